@@ -1,0 +1,72 @@
+#pragma once
+// The base of the application object: owns the core and the managers and supplies the core's
+// frame and render callbacks.
+#include <string>
+
+namespace OstrinEngine {
+
+class OST;
+class ostResourceManager;
+class CEntityManager;
+class CAudioManager;
+
+class CEngine {
+public:
+    CEngine();
+    CEngine(const CEngine&) = delete;
+    CEngine& operator=(const CEngine&) = delete;
+
+    // The process-wide engine pointer: the application object while it lives, null before and
+    // after, so nothing that outlives the application (at-exit singletons) can reach a dead one.
+    static CEngine* Instance();
+
+    virtual bool Update(float dt);
+    virtual bool Render();
+    virtual bool OnGfxRestore();
+    virtual bool OnFocusLost();
+    virtual bool OnFocusGain();
+    virtual bool OnExit();
+    virtual bool OnSessionLock();
+    virtual bool OnSessionUnlock();
+
+    // The core's frame and render callbacks.
+    static bool FrameFunc();
+    static bool RenderFunc();
+
+    std::string GetSaveFolder() const { return saveFolder_; }
+    OST* GetOST() const { return ost_; }
+    bool IsQuitting() const { return quit_; }
+    float GetTimeScale() const { return timeScale_; }
+    void SetTimeScale(float scale) { timeScale_ = scale; }
+    float GetMouseX() const { return mouseX_; }
+    float GetMouseY() const { return mouseY_; }
+    ostResourceManager* GetResourceManager() const { return resourceManager_; }
+    CEntityManager* GetEntityManager() const { return entityManager_; }
+    CAudioManager* GetAudioManager() const { return audioManager_; }
+
+protected:
+    // Not virtual-destructible on purpose: CApplication adds the virtual destructor.
+    ~CEngine();
+
+    int iconId_ = 0;
+    std::string logFileName_;
+    std::string resourcePackName_;
+    std::string cursorSpriteName_ = "Cursor";
+    std::u16string windowTitle_ = u"Harwick Application";
+    std::u16string versionText_;
+    std::string saveFolder_;
+    bool quit_ = false;
+    bool drawCursorSprite_ = true;
+    OST* ost_ = nullptr;
+    float frameRate_ = 400.0f;
+    float wideLogicalWidth_ = -1.0f, wideLogicalHeight_ = -1.0f;
+    float logicalWidth_ = 1024.0f, logicalHeight_ = 768.0f;
+    float displayWidth_ = 1024.0f, displayHeight_ = 768.0f;
+    float mouseX_ = 0.0f, mouseY_ = 0.0f;
+    float timeScale_ = 1.0f;
+    ostResourceManager* resourceManager_ = nullptr;
+    CEntityManager* entityManager_ = nullptr;
+    CAudioManager* audioManager_ = nullptr;
+};
+
+}  // namespace OstrinEngine

@@ -1,0 +1,63 @@
+#pragma once
+// Operating-system services: folders, paths, the system description, message boxes, the
+// registry stand-in and opening documents. Real: POSIX, /proc, XDG. Fake: configured by tests.
+#include <cstdint>
+#include <string>
+
+namespace OstrinEngine::platform {
+
+// The special folders the engine asks for, by their CSIDL numbers.
+enum class SpecialFolder : int {
+    Documents = 5,
+    Music = 13,
+    RoamingAppData = 26,
+    LocalAppData = 28,
+    CommonAppData = 35,
+    Pictures = 39,
+};
+
+struct MemoryStatus {
+    double totalPhysical = 0, availablePhysical = 0, totalPageFile = 0;  // bytes
+};
+
+enum class MessageBoxKind { Info, Warning, Error };
+
+class IOsServices {
+public:
+    virtual ~IOsServices() = default;
+
+    // The running program's file (GetModuleFileName); empty when it cannot be told.
+    virtual std::string ModuleFileName() = 0;
+    // SHGetFolderPath with the create flag; empty when the folder cannot be had.
+    virtual std::string SpecialFolderPath(SpecialFolder folder) = 0;
+
+    // Turns a content path (backslashes, any letter case) into a real path: separators
+    // normalised and, where the exact name is missing, each component matched without regard
+    // to case. Every file the engine touches goes through here.
+    virtual std::string ResolvePath(const std::string& path) = 0;
+    virtual bool CreateFolder(const std::string& path) = 0;  // an existing folder is success
+    virtual bool DeleteFile(const std::string& path) = 0;
+
+    // System description for the log header.
+    virtual std::string ComputerName() = 0;
+    virtual std::string SystemLanguage() = 0;
+    virtual std::string OsDescription() = 0;
+    virtual std::string CpuIdentifier() = 0;
+    virtual int CpuMegahertz() = 0;
+    virtual MemoryStatus Memory() = 0;
+    // -1 on mains power, 0-100 battery percent, -2 unknown.
+    virtual int PowerStatus() = 0;
+
+    // A modal message box; only logged when there is no display.
+    virtual void MessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind) = 0;
+
+    // The registry key under HKEY_CURRENT_USER: sets a text value; created tells whether the
+    // key is new. False when the store cannot be written.
+    virtual bool RegistrySetString(const std::string& subKey, const std::string& valueName,
+                                   const std::string& value, bool* created) = 0;
+
+    // "open" through the shell: the default program for a document or address.
+    virtual bool Open(const std::string& target) = 0;
+};
+
+}  // namespace OstrinEngine::platform

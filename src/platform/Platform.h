@@ -1,0 +1,34 @@
+#pragma once
+// The platform services the engine reaches. The real ones are made on first use; tests install
+// fakes before the core is created.
+#include <memory>
+
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/GfxDevice.h"
+#include "platform/OsServices.h"
+#include "platform/Window.h"
+
+namespace OstrinEngine::platform {
+
+struct Services {
+    std::unique_ptr<IWindow> window;
+    std::unique_ptr<IDisplay> display;
+    std::unique_ptr<IClock> clock;
+    std::unique_ptr<IOsServices> os;
+    std::unique_ptr<IGfxDevice> gfx;
+};
+
+Services& Get();
+void Install(std::unique_ptr<Services> services);
+// Drops the installed services (the next Get makes real ones again).
+void Reset();
+std::unique_ptr<Services> CreateRealServices();
+
+inline IWindow& Window() { return *Get().window; }
+inline IDisplay& Display() { return *Get().display; }
+inline IClock& Clock() { return *Get().clock; }
+inline IOsServices& Os() { return *Get().os; }
+inline IGfxDevice& Gfx() { return *Get().gfx; }
+
+}  // namespace OstrinEngine::platform
