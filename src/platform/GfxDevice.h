@@ -34,6 +34,8 @@ public:
     virtual void Clear(uint32_t argb) = 0;
     virtual void EndScene() = 0;
     virtual void Present() = 0;
+    // The back buffer as a 24-bit BMP file.
+    virtual bool SaveBackBuffer(const std::string& path) = 0;
 };
 
 }  // namespace OstrinEngine::platform

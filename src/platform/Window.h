@@ -78,6 +78,11 @@ protected:
     // Moves translated system events into the posted queue.
     virtual void PumpSystemEvents() = 0;
     virtual void OnDestroyed() = 0;
+    // A new window starts with an empty queue: a quit left by the previous one is not its own.
+    void ClearQueue() {
+        posted_.clear();
+        quitPosted_ = false;
+    }
 
     std::deque<WindowMessage> posted_;
     WindowProcedure procedure_;

@@ -11,6 +11,7 @@ public:
     static CLog* Instance();
 
     void Info(const std::string& text);
+    void Debug(const std::string& text);
     void Warning(const std::string& text);
     void Error(const std::string& text);
 

@@ -1,0 +1,2 @@
+-- Settings of this build of the sample game.
+GILDED_EDITION = false

@@ -1,0 +1,242 @@
+#include "app/Application.h"
+
+#include <FreeImage.h>
+
+#include <utf8.h>
+
+#include "core/OST.h"
+#include "platform/Platform.h"
+#include "util/Log.h"
+#include "util/SaveFolder.h"
+
+namespace OstrinEngine {
+
+CApplication::CApplication() = default;
+
+CApplication::~CApplication() {
+    // The render context and the custom cursor are released here once they exist.
+    if (imageLibraryStarted_) FreeImage_DeInitialise();
+    currentCursor_.reset();
+}
+
+std::string CApplication::Text(const std::string& key) {
+    // Until the string table is loaded every key reads as missing.
+    return "# NO STR #" + key;
+}
+
+void CApplication::ReadWorkArea() {
+    workAreaWidth_ = platform::Display().FullScreenClientWidth();
+    workAreaHeight_ = platform::Display().FullScreenClientHeight();
+}
+
+bool CApplication::Init() {
+    FreeImage_Initialise(FALSE);
+    imageLibraryStarted_ = true;
+    ReadWorkArea();
+
+    // Without a players list the game asks for full screen with widescreen on.
+    bool windowed = false, widescreen = true;
+
+    ost_->System_SetStateFunc(OST_MODECHANGEDFUNC, [] {
+        if (auto* app = dynamic_cast<CApplication*>(CEngine::Instance())) app->FullScreenChange();
+        return false;
+    });
+    ost_->System_SetStateFunc(OST_MODEQUERYFUNC, [] {
+        auto* app = dynamic_cast<CApplication*>(CEngine::Instance());
+        return app && app->CanSwitchMode();
+    });
+    ost_->System_SetStateFunc(OST_FRAMEFUNC, &CEngine::FrameFunc);
+    ost_->System_SetStateFunc(OST_RENDERFUNC, &CEngine::RenderFunc);
+    ost_->System_SetStateFunc(OST_GFXRESTOREFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnGfxRestore(); });
+    ost_->System_SetStateFunc(OST_FOCUSLOSTFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnFocusLost(); });
+    ost_->System_SetStateFunc(OST_FOCUSGAINFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnFocusGain(); });
+    ost_->System_SetStateFunc(OST_EXITFUNC, [] { return !CEngine::Instance() || CEngine::Instance()->OnExit(); });
+    ost_->System_SetStateFunc(OST_SESSIONLOCKFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnSessionLock(); });
+    ost_->System_SetStateFunc(OST_SESSIONUNLOCKFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnSessionUnlock(); });
+
+    const std::string logFile = saveFolder_ + logFileName_;
+    ost_->System_SetStateString(OST_LOGFILE, logFile.c_str());
+    ost_->System_SetStateString(OST_ICON, std::to_string(iconId_).c_str());
+    ost_->System_SetStateTitle(windowTitle_);
+
+    ost_->System_SetStateInt(OST_SCREENWIDTH, static_cast<int>(logicalWidth_ + 0.5f));
+    ost_->System_SetStateInt(OST_SCREENHEIGHT, static_cast<int>(logicalHeight_ + 0.5f));
+    ost_->System_SetStateInt(OST_DISPLAYWIDTH, static_cast<int>(displayWidth_ + 0.5f));
+    ost_->System_SetStateInt(OST_DISPLAYHEIGHT, static_cast<int>(displayHeight_ + 0.5f));
+    ost_->System_SetStateInt(OST_WIDEWIDTH, static_cast<int>(wideLogicalWidth_ + 0.5f));
+    ost_->System_SetStateInt(OST_WIDEHEIGHT, static_cast<int>(wideLogicalHeight_ + 0.5f));
+
+    ost_->System_SetStateBool(OST_WINDOWED, windowed);
+    ost_->System_SetStateBool(OST_WIDESCREEN, widescreen);
+    ost_->System_SetStateBool(OST_HIDEMOUSE, false);
+    ost_->System_SetStateInt(OST_FPS, static_cast<int>(frameRate_));
+    ost_->System_SetStateBool(OST_BOOLSTATE7, false);
+    ost_->System_SetStateBool(OST_USESOUND, false);
+    ost_->System_SetStateBool(OST_ZBUFFER, false);
+
+    if (!IsResolutionSupported()) {
+        ShowMessageBox(Text("ERRORS"), Text("RESOLUTION_NOT_SUPPORTED"));
+        return false;
+    }
+    CheckForcedFullScreen();
+    SelectWideScreen();
+    SelectNonWideScreen();
+    CheckForcedWindow();
+
+    CLog* log = CLog::Instance();
+    log->SetPath(saveFolder_ + "Log.txt");
+    log->WriteHeader();
+
+    const std::string module = platform::Os().ModuleFileName();
+    if (!module.empty())
+        log->Info("Executable file: " + module);
+    else
+        log->Info("Error checking filename. Returns 2");
+    std::string title, version;
+    utf8::utf16to8(windowTitle_.begin(), windowTitle_.end(), std::back_inserter(title));
+    utf8::utf16to8(versionText_.begin(), versionText_.end(), std::back_inserter(version));
+    log->Info("Application name: " + title + " (version: " + version + " Release)");
+
+    // The audio manager opens the audio device here once it exists; until then the game runs
+    // without audio, as it does on a machine without a sound card.
+    log->Info("Audiosystem is initialised.");
+    log->Warning("Audio device was not created. Complete without audio.");
+
+    log->Info("Try to init in windowed mode = " + std::to_string(windowed ? 1 : 0) +
+              " and widescreen mode = " + std::to_string(widescreen ? 1 : 0));
+    if (!ost_->System_Initiate()) {
+        log->Error("Error while graphic engine init.");
+        return false;
+    }
+    log->Info("Graphic engine init complete in windowed = " +
+              std::to_string(ost_->System_GetStateBool(OST_WINDOWED) ? 1 : 0) +
+              " and widescreen = " + std::to_string(ost_->System_GetStateBool(OST_WIDESCREEN) ? 1 : 0));
+    log->Info("Resolution selected: " + std::to_string(static_cast<int>(displayWidth_)) + " x " +
+              std::to_string(static_cast<int>(displayHeight_)));
+
+    // The resource-pack name of this game is empty, so no pack is attached. The resource-script
+    // manager, the entity manager and the render context are created here once they exist.
+    log->Info("Initialization completed.");
+    return true;
+}
+
+void CApplication::Run() {
+    ost_->Random_Seed(0);
+    ost_->System_Start();
+}
+
+bool CApplication::Update(float) {
+    if (ost_->Input_GetKeyState(18) && ost_->Input_KeyDown(13)) {
+        // Alt+Enter toggles the presentation once the mode switch exists.
+    }
+    return false;
+}
+
+bool CApplication::Render() { return false; }
+
+bool CApplication::OnFocusLost() {
+    customCursorVisible_ = false;
+    deviceLostAtFocusLoss_ = ost_->Gfx_CheckDeviceLost();
+    return false;
+}
+
+bool CApplication::OnFocusGain() {
+    customCursorVisible_ = true;
+    if (skipNextFocusCheck_) {
+        skipNextFocusCheck_ = false;
+    } else if (!deviceLostAtFocusLoss_ && !quit_) {
+        ReadWorkArea();
+        if (IsResolutionSupported()) {
+            CheckForcedFullScreen();
+            CheckForcedWindow();
+        } else {
+            PerformExit();
+            ShowMessageBox(Text("ERRORS"), Text("RESOLUTION_NOT_SUPPORTED"));
+        }
+    }
+    return false;
+}
+
+bool CApplication::OnSessionUnlock() {
+    skipNextFocusCheck_ = true;
+    return true;
+}
+
+// --- Screen-mode policy ------------------------------------------------------------------
+
+void CApplication::ShowMessage(const std::string& caption, const std::string& text) { ShowMessageBox(caption, text); }
+
+void CApplication::ShowMessageBox(const std::string& caption, const std::string& text) {
+    platform::Os().MessageBox(caption, text, platform::MessageBoxKind::Warning);
+}
+
+bool CApplication::IsFullScreenSupported() {
+    return IsDisplayModeAvailable(static_cast<int>(logicalWidth_), static_cast<int>(logicalHeight_)) ||
+           IsDisplayModeAvailable(static_cast<int>(displayWidth_), static_cast<int>(displayHeight_));
+}
+
+bool CApplication::IsResolutionSupported() {
+    if (logicalWidth_ <= workAreaWidth_ && logicalHeight_ <= workAreaHeight_) return true;
+    if (IsFullScreenSupported()) return true;
+    CLog::Instance()->Error("Resolution is not supported.");
+    return false;
+}
+
+void CApplication::CheckForcedFullScreen() {
+    if (modeCheckGuard_) return;
+    fullScreenForced_ = logicalWidth_ > workAreaWidth_ || logicalHeight_ > workAreaHeight_;
+    if (fullScreenForced_ && ost_->System_GetStateBool(OST_WINDOWED)) {
+        modeCheckGuard_ = true;
+        ShowMessageBox(Text("WARNING"), Text("FORCING_FULLSCREEN"));
+        SetFullScreen(true, false);
+        modeCheckGuard_ = false;
+    }
+}
+
+void CApplication::SelectWideScreen() {
+    if (modeCheckGuard_ || ost_->System_GetStateBool(OST_WINDOWED) ||
+        IsDisplayModeAvailable(static_cast<int>(logicalWidth_), static_cast<int>(logicalHeight_)))
+        return;
+    modeCheckGuard_ = true;
+    ost_->System_SetStateBool(OST_WIDESCREEN, true);
+    WideScreenChange();
+    modeCheckGuard_ = false;
+}
+
+void CApplication::SelectNonWideScreen() {
+    if (modeCheckGuard_ || ost_->System_GetStateBool(OST_WINDOWED) ||
+        IsDisplayModeAvailable(static_cast<int>(displayWidth_), static_cast<int>(displayHeight_)))
+        return;
+    modeCheckGuard_ = true;
+    ost_->System_SetStateBool(OST_WIDESCREEN, false);
+    WideScreenChange();
+    modeCheckGuard_ = false;
+}
+
+void CApplication::CheckForcedWindow() {
+    if (ost_->System_GetStateBool(OST_WINDOWED) || IsFullScreenSupported()) return;
+    ShowMessageBox(Text("WARNING"), Text("FORCING_WINDOW"));
+    SetFullScreen(false, false);
+}
+
+void CApplication::SetFullScreen(bool fullScreen, bool quiet) {
+    if (fullScreen == !ost_->System_GetStateBool(OST_WINDOWED)) return;
+    if (!fullScreen && fullScreenForced_) {
+        if (!quiet) ShowMessage(Text("WARNING"), Text("CANNOT_SWITCH_WINDOWED"));
+        return;
+    }
+    if (fullScreen && !IsFullScreenSupported()) {
+        if (!quiet) ShowMessage(Text("WARNING"), Text("FULLSCREEN_NOT_SUPPORTED"));
+        return;
+    }
+    // The core does not hand out its mode-change query; the application registered this one.
+    if (CanSwitchMode()) ost_->System_SetStateBool(OST_WINDOWED, !fullScreen);
+}
+
+bool CApplication::CanSwitchMode() {
+    if (ost_->System_GetStateBool(OST_WINDOWED) || !fullScreenForced_) return true;
+    ShowMessage(Text("WARNING"), Text("CANNOT_SWITCH_WINDOWED"));
+    return false;
+}
+
+}  // namespace OstrinEngine

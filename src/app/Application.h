@@ -1,0 +1,64 @@
+#pragma once
+// The application: start-up sequence, screen-mode policy, custom cursor and the reactions to
+// focus and session changes.
+#include <memory>
+#include <string>
+
+#include "app/Engine.h"
+
+namespace OstrinEngine {
+
+class CCursor;
+
+class CApplication : public CEngine {
+public:
+    CApplication();
+    virtual ~CApplication();
+
+    bool Update(float dt) override;
+    bool Render() override;
+    bool OnFocusLost() override;
+    bool OnFocusGain() override;
+    bool OnSessionUnlock() override;
+
+    virtual bool Init();
+    virtual void PerformExit() {}
+    virtual void ShowMessage(const std::string& caption, const std::string& text);
+    virtual void FullScreenChange() {}
+    virtual void WideScreenChange() {}
+
+    // Runs the main loop until it ends.
+    void Run();
+
+    void SetFullScreen(bool fullScreen, bool quiet);
+    bool CanSwitchMode();
+    void ShowMessageBox(const std::string& caption, const std::string& text);
+    bool IsResolutionSupported();
+    bool IsFullScreenSupported();
+    void CheckForcedFullScreen();
+    void SelectWideScreen();
+    void SelectNonWideScreen();
+    void CheckForcedWindow();
+
+    bool IsFullScreenForced() const { return fullScreenForced_; }
+
+protected:
+    // The text of a string-table key.
+    static std::string Text(const std::string& key);
+
+    bool fullScreenForced_ = false;
+    bool modeCheckGuard_ = false;
+    bool customCursorVisible_ = true;
+    bool trackMouseNotOverWindow_ = true;
+    int workAreaWidth_ = 0, workAreaHeight_ = 0;
+    bool skipNextFocusCheck_ = false;
+    std::shared_ptr<CCursor> currentCursor_;
+    int cursorDisplayMode_ = 2;
+    bool deviceLostAtFocusLoss_ = true;
+
+private:
+    void ReadWorkArea();
+    bool imageLibraryStarted_ = false;
+};
+
+}  // namespace OstrinEngine

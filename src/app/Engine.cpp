@@ -1,0 +1,68 @@
+#include "app/Engine.h"
+
+#include "core/OST.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+CEngine* g_engine = nullptr;
+}
+
+CEngine* CEngine::Instance() { return g_engine; }
+
+CEngine::CEngine() {
+    ost_ = ostCreate();
+    g_engine = this;
+}
+
+CEngine::~CEngine() {
+    // The managers are owned here; until a subsystem exists its line still marks the order.
+    entityManager_ = nullptr;
+    CLog::Instance()->Info("EntityManager is destroyed.");
+    audioManager_ = nullptr;
+    CLog::Instance()->Info("AudioManager is destroyed.");
+    if (resourceManager_) {
+        resourceManager_ = nullptr;
+        CLog::Instance()->Info("ResourceManager is destroyed.");
+    }
+    ost_->System_Shutdown();
+    CLog::Instance()->Info("Graphic engine is shutdown.");
+    ost_->Release();
+    ost_ = nullptr;
+    g_engine = nullptr;
+}
+
+bool CEngine::Update(float) { return false; }
+bool CEngine::Render() { return false; }
+bool CEngine::OnGfxRestore() { return true; }
+bool CEngine::OnFocusLost() { return false; }
+bool CEngine::OnFocusGain() { return false; }
+bool CEngine::OnExit() { return true; }
+bool CEngine::OnSessionLock() { return true; }
+bool CEngine::OnSessionUnlock() { return true; }
+
+bool CEngine::FrameFunc() {
+    CEngine* engine = g_engine;
+    if (!engine) return true;
+    OST* ost = engine->ost_;
+    const float dt = ost->Timer_GetDelta() * engine->timeScale_;
+    ost->Input_GetMousePos(&engine->mouseX_, &engine->mouseY_);
+    // The entity manager and the audio manager update here once they exist.
+    engine->Update(dt);
+    return engine->quit_;
+}
+
+bool CEngine::RenderFunc() {
+    CEngine* engine = g_engine;
+    if (!engine) return false;
+    OST* ost = engine->ost_;
+    if (!ost->Gfx_BeginScene()) return false;
+    ost->Gfx_Clear(0xFF000000);
+    // The entity manager's render pass comes here once it exists.
+    engine->Render();
+    // The engine's cursor sprite is drawn here once the resource-script manager exists.
+    ost->Gfx_EndScene();
+    return false;
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,44 @@
+#pragma once
+// Connects the application to the scripts: script host, game manager, application events
+// forwarded to global Lua functions, and the named cursors.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/Application.h"
+
+namespace OstrinEngine {
+
+class GameApp : public CApplication {
+public:
+    GameApp();
+    ~GameApp() override;
+
+    bool Update(float dt) override;
+    bool Render() override;
+    bool OnFocusLost() override;
+    bool OnFocusGain() override;
+    bool OnExit() override;
+    bool Init() override;
+    void PerformExit() override;
+    void ShowMessage(const std::string& caption, const std::string& text) override { DisplayMessage(caption, text); }
+    void FullScreenChange() override;
+    void WideScreenChange() override;
+
+    void DisplayMessage(const std::string& caption, const std::string& text);
+    bool IsInitComplete() const { return initComplete_; }
+
+protected:
+    std::string pendingCursorName_;
+    float pendingCursorDelay_ = 0.0f;
+    bool initComplete_ = false;
+    std::map<std::string, std::shared_ptr<CCursor>> cursors_;
+    std::map<std::string, int> cursorResourceIds_;
+    const char* builtInResourceScript_ = nullptr;
+    int builtInResourceScriptLength_ = 0;
+
+private:
+    bool performingExit_ = false;
+};
+
+}  // namespace OstrinEngine

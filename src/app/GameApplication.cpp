@@ -1,0 +1,46 @@
+#include "app/GameApplication.h"
+
+#include "util/SaveFolder.h"
+
+namespace OstrinEngine {
+namespace {
+// Build flags of this executable, which scripts can query.
+constexpr bool kSurveyBuild = false;
+constexpr bool kReleaseCandidateBuild = true;
+constexpr char kBuildDate[] = "16 July 2018";
+
+struct CursorResource {
+    const char* name;
+    int id;
+};
+constexpr CursorResource kCursorResources[] = {
+    {"CursorDown", 102},  {"CursorLeft", 103},    {"CursorLeftDown", 104}, {"CursorLeftUp", 105},
+    {"CursorGlass", 106}, {"CursorRight", 107},   {"CursorRightDown", 108}, {"CursorRightUp", 109},
+    {"CursorUp", 110},    {"CursorTalk", 111},    {"CursorApply", 112},    {"CursorEmpty", 113},
+};
+}  // namespace
+
+std::string GameApplication::SaveSubPath(bool gildedEdition) {
+    if (kSurveyBuild) return "Harwick\\Duskvane_Thornquell_Survey\\";
+    if (kReleaseCandidateBuild)
+        return gildedEdition ? "Harwick\\Duskvane_Thornquell_GD\\" : "Harwick\\Duskvane_Thornquell\\";
+    return gildedEdition ? "Harwick\\Duskvane_Thornquell_GD_Beta\\" : "Harwick\\Duskvane_Thornquell_Beta\\";
+}
+
+GameApplication::GameApplication() {
+    iconId_ = 101;
+    for (const char* c = kBuildDate; *c; ++c) versionText_.push_back(static_cast<char16_t>(*c));
+    for (const CursorResource& cursor : kCursorResources) cursorResourceIds_[cursor.name] = cursor.id;
+    // "Data/Scripts/Local/Settings.lua" runs here and sets GILDED_EDITION once the script host exists.
+    saveFolder_ = FindSaveFolder(SaveSubPath(gildedEdition_), ".");
+    windowTitle_ = gildedEdition_ ? u"Duskvane: Thornquell Gilded Edition" : u"Duskvane: Thornquell";
+}
+
+GameApplication::~GameApplication() = default;
+
+bool GameApplication::Init() {
+    // The built-in resource script is stored here once resource scripts exist.
+    return GameApp::Init();
+}
+
+}  // namespace OstrinEngine

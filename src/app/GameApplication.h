@@ -1,0 +1,24 @@
+#pragma once
+// The game's own leaf: icon, build date, cursor resources, settings script, save folder and
+// window title by edition, and the built-in resource script.
+#include "app/GameApp.h"
+
+namespace OstrinEngine {
+
+class GameApplication final : public GameApp {
+public:
+    GameApplication();
+    ~GameApplication() override;
+
+    bool Init() override;
+
+    // The save-folder sub path for an edition (backslash form).
+    static std::string SaveSubPath(bool gildedEdition);
+
+    bool IsGildedEdition() const { return gildedEdition_; }
+
+private:
+    bool gildedEdition_ = false;
+};
+
+}  // namespace OstrinEngine

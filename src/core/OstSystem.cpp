@@ -1,0 +1,440 @@
+// The core object's life, its state table, start-up, main loop and shutdown.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "core/OST_Impl.h"
+#include "platform/Platform.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+OST_Impl* g_core = nullptr;
+int g_coreReferences = 0;
+constexpr size_t kMaxLogText = 255;
+constexpr size_t kMaxErrorText = 255;
+constexpr size_t kMaxTitle = 255;
+}  // namespace
+
+OST* ostCreate() { return OST_Impl::Create(); }
+
+OST_Impl* OST_Impl::Create() {
+    if (!g_core) g_core = new OST_Impl();
+    ++g_coreReferences;
+    return g_core;
+}
+
+OST_Impl::OST_Impl() {
+    std::string module = platform::Os().ModuleFileName();
+    size_t slash = module.find_last_of("/\\");
+    appFolder_ = slash == std::string::npos ? std::string() : module.substr(0, slash + 1);
+}
+
+OST_Impl::~OST_Impl() = default;
+
+void OST_Impl::Release() {
+    if (--g_coreReferences > 0) return;
+    if (window_) System_Shutdown();
+    // Packs are dropped here once the pack list exists.
+    delete this;
+    g_core = nullptr;
+    g_coreReferences = 0;
+}
+
+void OST_Impl::System_Log(const char* format, ...) {
+    char text[kMaxLogText + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    CLog::Instance()->Info(text);
+}
+
+void OST_Impl::PostError(const std::string& text) {
+    System_Log("%s", text.c_str());
+    errorText_ = text.substr(0, kMaxErrorText);
+}
+
+bool OST_Impl::System_Launch(const char* target) { return target && platform::Os().Open(target); }
+
+// --- State table -------------------------------------------------------------------------
+
+void OST_Impl::System_SetStateBool(ostBoolState state, bool value) {
+    const bool deviceExists = platform::Gfx().Exists();
+    switch (state) {
+    case OST_WINDOWED:
+        if (sceneOpen_ || parentWindow_) return;
+        // Once the device exists a change switches the presentation (the mode switch).
+        windowed_ = value;
+        break;
+    case OST_WIDESCREEN: widescreen_ = value; break;
+    case OST_ZBUFFER: zBuffer_ = value; break;
+    case OST_TEXTUREFILTER: textureFilter_ = value; break;
+    case OST_TEXTURECLAMP: textureClamp_ = value; break;
+    case OST_STENCIL: stencilEnabled_ = value; break;
+    case OST_USESOUND: useSound_ = value; break;
+    case OST_DONTSUSPEND: dontSuspend_ = value; break;
+    case OST_HIDEMOUSE:
+        hideMouse_ = value;
+        if (window_) window_->ShowSystemCursor(!(hideMouse_ && active_));
+        break;
+    case OST_ADAPTIVEDELAY:
+        adaptiveDelayOn_ = value;
+        if (!value) adaptiveDelay_ = 0;
+        break;
+    case OST_BOOLSTATE7: break;
+    }
+    (void)deviceExists;
+}
+
+void OST_Impl::System_SetStateFunc(ostFuncState state, ostCallback value) {
+    switch (state) {
+    case OST_FRAMEFUNC: frameFunc_ = value; break;
+    case OST_RENDERFUNC: renderFunc_ = value; break;
+    case OST_FOCUSLOSTFUNC: focusLostFunc_ = value; break;
+    case OST_FOCUSGAINFUNC: focusGainFunc_ = value; break;
+    case OST_GFXRESTOREFUNC: gfxRestoreFunc_ = value; break;
+    case OST_EXITFUNC: exitFunc_ = value; break;
+    case OST_MODECHANGEDFUNC: modeChangedFunc_ = value; break;
+    case OST_MODEQUERYFUNC: modeQueryFunc_ = value; break;
+    case OST_SESSIONLOCKFUNC: sessionLockFunc_ = value; break;
+    case OST_SESSIONUNLOCKFUNC: sessionUnlockFunc_ = value; break;
+    }
+}
+
+void OST_Impl::System_SetStateHwnd(ostHwndState state, ostWindowHandle value) {
+    if (state == OST_HWNDPARENT && !window_) parentWindow_ = value;
+}
+
+void OST_Impl::System_SetStateInt(ostIntState state, int value) {
+    const bool deviceExists = platform::Gfx().Exists();
+    switch (state) {
+    case OST_SCREENWIDTH: if (!deviceExists) screenWidth_ = value; break;
+    case OST_SCREENHEIGHT: if (!deviceExists) screenHeight_ = value; break;
+    case OST_SCREENBPP: if (!deviceExists) screenBpp_ = value; break;
+    case OST_DISPLAYWIDTH: if (!deviceExists) displayWidth_ = value; break;
+    case OST_DISPLAYHEIGHT: if (!deviceExists) displayHeight_ = value; break;
+    case OST_WIDEWIDTH: if (!deviceExists) wideWidth_ = value; break;
+    case OST_WIDEHEIGHT: if (!deviceExists) wideHeight_ = value; break;
+    case OST_SAMPLERATE: sampleRate_ = value; break;  // the core's sound library is never loaded
+    case OST_FXVOLUME: fxVolume_ = value; break;
+    case OST_MUSVOLUME: musicVolume_ = value; break;
+    case OST_STREAMVOLUME: streamVolume_ = value; break;
+    case OST_FPS:
+        if (sceneOpen_) return;
+        frameRateLimit_ = value;
+        fixedStep_ = value > 0 ? 1000 / value : 0;
+        break;
+    case OST_POWERSTATUS: break;  // read only
+    case OST_STENCILMODE:
+        if (deviceExists && value != stencilMode_) stencilMode_ = value;
+        break;
+    }
+}
+
+void OST_Impl::System_SetStateString(ostStringState state, const char* value) {
+    switch (state) {
+    case OST_ICON:
+        iconName_ = value ? value : "";
+        if (window_) window_->SetIcon(iconName_);
+        break;
+    case OST_TITLE: {
+        // Narrow titles are taken as UTF-8 ASCII; the application sets the UTF-16 form.
+        std::u16string title;
+        for (const char* c = value; c && *c; ++c) title.push_back(static_cast<unsigned char>(*c));
+        System_SetStateTitle(title);
+        break;
+    }
+    case OST_INIFILE:
+        iniFile_ = value ? MakePath(value) : std::string();
+        break;
+    case OST_LOGFILE: {
+        logFile_ = value ? MakePath(value) : std::string();
+        if (logFile_.empty()) break;
+        std::FILE* file = std::fopen(platform::Os().ResolvePath(logFile_).c_str(), "w");
+        if (file)
+            std::fclose(file);
+        else
+            logFile_.clear();
+        break;
+    }
+    }
+}
+
+void OST_Impl::System_SetStateTitle(const std::u16string& title) {
+    title_ = title.substr(0, kMaxTitle);
+    if (window_) window_->SetTitle(title_);
+}
+
+bool OST_Impl::System_GetStateBool(ostBoolState state) {
+    switch (state) {
+    case OST_WINDOWED: return windowed_;
+    case OST_ZBUFFER: return zBuffer_;
+    case OST_TEXTUREFILTER: return textureFilter_;
+    case OST_USESOUND: return useSound_;
+    case OST_DONTSUSPEND: return dontSuspend_;
+    case OST_HIDEMOUSE: return hideMouse_;
+    case OST_WIDESCREEN: return widescreen_;
+    case OST_TEXTURECLAMP: return textureClamp_;
+    case OST_STENCIL: return stencilEnabled_;
+    default: return false;
+    }
+}
+
+ostCallback OST_Impl::System_GetStateFunc(ostFuncState state) {
+    switch (state) {
+    case OST_FRAMEFUNC: return frameFunc_;
+    case OST_RENDERFUNC: return renderFunc_;
+    case OST_FOCUSLOSTFUNC: return focusLostFunc_;
+    case OST_FOCUSGAINFUNC: return focusGainFunc_;
+    case OST_EXITFUNC: return exitFunc_;
+    default: return nullptr;
+    }
+}
+
+ostWindowHandle OST_Impl::System_GetStateHwnd(ostHwndState state) {
+    switch (state) {
+    case OST_HWND: return window_;
+    case OST_HWNDPARENT: return parentWindow_;
+    }
+    return nullptr;
+}
+
+int OST_Impl::System_GetStateInt(ostIntState state) {
+    switch (state) {
+    case OST_SCREENWIDTH: return screenWidth_;
+    case OST_SCREENHEIGHT: return screenHeight_;
+    case OST_SCREENBPP: return screenBpp_;
+    case OST_SAMPLERATE: return sampleRate_;
+    case OST_FXVOLUME: return fxVolume_;
+    case OST_MUSVOLUME: return musicVolume_;
+    case OST_STREAMVOLUME: return streamVolume_;
+    case OST_FPS: return frameRateLimit_;
+    case OST_POWERSTATUS: return powerStatus_;
+    case OST_DISPLAYWIDTH: return displayWidth_;
+    case OST_DISPLAYHEIGHT: return displayHeight_;
+    case OST_WIDEWIDTH: return wideWidth_;
+    case OST_WIDEHEIGHT: return wideHeight_;
+    default: return 0;
+    }
+}
+
+const char* OST_Impl::System_GetStateString(ostStringState state) {
+    switch (state) {
+    case OST_ICON: return iconName_.empty() ? nullptr : iconName_.c_str();
+    case OST_INIFILE: return iniFile_.empty() ? nullptr : iniFile_.c_str();
+    case OST_LOGFILE: return logFile_.empty() ? nullptr : logFile_.c_str();
+    default: return nullptr;
+    }
+}
+
+std::string OST_Impl::MakePath(const std::string& name) const {
+    // Absolute names (either form) stay; others are below the application folder.
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))) return name;
+    return appFolder_ + name;
+}
+
+// --- Start-up, main loop, shutdown -------------------------------------------------------
+
+void OST_Impl::MakeWindowPlacements() {
+    auto& display = platform::Display();
+    const platform::FrameMetrics frame = display.Frame();
+    const int screenW = display.ScreenWidth(), screenH = display.ScreenHeight();
+
+    const int outerW = screenWidth_ + 2 * frame.dialogFrameX;
+    const int outerH = screenHeight_ + 2 * frame.dialogFrameY + frame.captionHeight;
+    int left = (screenW - outerW) / 2, top = (screenH - outerH) / 2;
+    if (auto work = display.WorkArea()) {
+        if (work->Height() < outerH || work->Width() < outerW) {
+            windowed_ = false;  // does not fit: the game starts in full screen
+        } else {
+            left = (work->Width() - outerW) / 2;
+            top = (work->Height() - outerH) / 2;
+        }
+    }
+    windowedNormal_ = {{left, top, left + outerW, top + outerH}, platform::WindowStyle::Windowed};
+    fullNormal_ = {{0, 0, screenWidth_, screenHeight_}, platform::WindowStyle::FullScreen};
+    fullWide_ = {{0, 0, displayWidth_, displayHeight_}, platform::WindowStyle::FullScreen};
+    if (parentWindow_) {
+        windowedNormal_ = {{0, 0, screenWidth_, screenHeight_}, platform::WindowStyle::Child};
+        windowed_ = true;
+    }
+    windowedWide_ = windowedNormal_;
+    const int wideOuterW = wideWidth_ + 2 * frame.dialogFrameX;
+    windowedWide_.rect.left = (screenW - wideOuterW) / 2;
+    windowedWide_.rect.right = windowedWide_.rect.left + wideOuterW;
+}
+
+bool OST_Impl::System_Initiate() {
+    System_Log("Start init graphic engine.");
+
+    MakeWindowPlacements();
+    platform::IWindow& window = platform::Window();
+    window.SetProcedure([this](const platform::WindowMessage& message) { return WindowProc(message); });
+    platform::WindowCreateParams params;
+    params.title = title_;
+    if (windowed_) {
+        const Placement& placement = widescreen_ ? windowedWide_ : windowedNormal_;
+        params.placement = placement.rect;
+        params.style = placement.style;
+        params.parent = parentWindow_;
+    } else {
+        const Placement& placement = widescreen_ ? fullWide_ : fullNormal_;
+        params.placement = placement.rect;
+        params.style = platform::WindowStyle::FullScreen;
+    }
+    if (!window.Create(params)) {
+        PostError("Can't create window");
+        return false;
+    }
+    window_ = &window;
+    if (!iconName_.empty()) window.SetIcon(iconName_);
+
+    window.Show();
+    Random_Seed(0);
+    ReadPowerStatus();
+    InitInput();
+
+    if (!InitGraphics()) {
+        platform::Os().MessageBox("Error", "Can't initialize graphic engine.\nThe game will be shutdown.",
+                                  platform::MessageBoxKind::Error);
+        System_Shutdown();
+        return false;
+    }
+    // The core's own sound facility stays off in this engine: the audio manager drives audio.
+
+    totalTime_ = 0.0f;
+    fps_ = 0.0f;
+    frameStart_ = fpsStart_ = platform::Clock().Milliseconds();
+    framesSinceFps_ = 0;
+    elapsed_ = 0;
+    loopNesting_ = 0;
+    return true;
+}
+
+bool OST_Impl::System_Start() {
+    if (!window_) {
+        PostError("System_Start: System_Initiate wasn't called");
+        return false;
+    }
+    if (!frameFunc_) {
+        PostError("System_Start: No frame function defined");
+        return false;
+    }
+    platform::IClock& clock = platform::Clock();
+    ++loopNesting_;
+    active_ = true;
+
+    for (;;) {
+        if (!parentWindow_) {
+            platform::WindowMessage message;
+            if (window_ && window_->PeekMessage(message)) {
+                if (message.message == platform::WM_QUIT) break;
+                window_->DispatchMessage(message);
+                continue;
+            }
+            if (!window_) break;  // destroyed without a quit message reaching us
+        }
+        UpdateMouseOver();
+
+        if (!active_ && !dontSuspend_) {
+            clock.Sleep(1);
+            continue;
+        }
+
+        do {
+            elapsed_ = clock.Milliseconds() - frameStart_;
+        } while (elapsed_ == 0);
+
+        if (elapsed_ >= static_cast<uint32_t>(fixedStep_ + adaptiveDelay_)) {
+            deltaTime_ = elapsed_ / 1000.0f;
+            if (deltaTime_ > 0.2f) deltaTime_ = fixedStep_ ? fixedStep_ / 1000.0f : 0.01f;
+            ++framesSinceFps_;
+            totalTime_ += deltaTime_;
+            frameStart_ = clock.Milliseconds();
+            const uint32_t sinceFps = frameStart_ - fpsStart_;
+            if (sinceFps >= 500) {
+                fps_ = framesSinceFps_ * 1000.0f / sinceFps;
+                framesSinceFps_ = 0;
+                fpsStart_ = frameStart_;
+                ReadPowerStatus();
+            }
+            if (frameFunc_()) break;
+            if (renderFunc_) renderFunc_();
+            if (adaptiveDelayOn_) UpdateAdaptiveDelay(clock.Milliseconds() - frameStart_);
+            if (parentWindow_) break;
+            ClearQueue();
+        } else if (fixedStep_ && static_cast<int>(elapsed_) + 3 < fixedStep_) {
+            clock.Sleep(1);
+        }
+
+        if (modeSwitchDeadline_ > 0.0f && Timer_GetTime() >= modeSwitchDeadline_) {
+            // The delayed return to full screen after Win+Tab belongs to the mode switch.
+            modeSwitchDeadline_ = -1.0f;
+        }
+    }
+
+    ClearQueue();
+    if (--loopNesting_ == 0) active_ = false;
+    return true;
+}
+
+void OST_Impl::UpdateAdaptiveDelay(uint32_t frameDuration) {
+    const float d = static_cast<float>(frameDuration);
+    float& m = smoothedFrameTime_;
+    float weight = 0.05f;
+    if (m * 1.1f < d && m > 15.0f)
+        weight = 0.4f;
+    else if (0.75f * m < d && d < m)
+        weight = 0.001f;
+    m += weight * (d - m);
+    int g = static_cast<int>(m);
+    if (g > 0) {
+        // 1000 mod g can leave nothing of the divisor: keep the smoothed value then.
+        const double divisor = 1.0 - (1000 % g) / 1000.0;
+        if (divisor > 0.0) g = static_cast<int>(g / divisor);
+    }
+    adaptiveDelay_ = g - fixedStep_ > 0 ? g - fixedStep_ : 0;
+}
+
+void OST_Impl::ReadPowerStatus() { powerStatus_ = platform::Os().PowerStatus(); }
+
+void OST_Impl::System_Shutdown() {
+    System_Log("Finishing starting.");
+    ClearQueue();
+    ReleaseGraphics();
+    if (window_) {
+        platform::IWindow* window = window_;
+        window->Destroy();
+        window->SetProcedure(nullptr);
+        window_ = nullptr;
+    }
+    System_Log("Finishing complete.");
+}
+
+// --- Random numbers ----------------------------------------------------------------------
+
+namespace {
+uint32_t g_randomSeed = 0;
+}
+
+void OST_Impl::Random_Seed(int seed) {
+    g_randomSeed = seed ? static_cast<uint32_t>(seed) : platform::Clock().Milliseconds();
+}
+
+int OST_Impl::Random_Int(int min, int max) {
+    g_randomSeed = g_randomSeed * 214013u + 2531011u;
+    if (max < min) return min;  // an empty range has no other answer and must not divide by zero
+    const uint32_t range = static_cast<uint32_t>(max) - static_cast<uint32_t>(min) + 1u;
+    const uint32_t mixed = g_randomSeed ^ (g_randomSeed >> 15);
+    if (range == 0) return static_cast<int>(static_cast<uint32_t>(min) + mixed);  // the full int range
+    return static_cast<int>(static_cast<uint32_t>(min) + mixed % range);
+}
+
+float OST_Impl::Random_Float(float min, float max) {
+    g_randomSeed = g_randomSeed * 214013u + 2531011u;
+    const long double factor = static_cast<long double>(g_randomSeed >> 16) * 65537.0L / 4294967296.0L;
+    return static_cast<float>(min + (max - min) * factor);
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,12 @@
+// The entry point: one application object on the stack; a failed start-up ends with status 1.
+#include "app/GameApplication.h"
+
+int main() {
+    bool started = false;
+    {
+        OstrinEngine::GameApplication application;
+        started = application.Init();
+        if (started) application.Run();
+    }
+    return started ? 0 : 1;
+}

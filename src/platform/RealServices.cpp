@@ -1,0 +1,20 @@
+#include "platform/Platform.h"
+#include "platform/opengl/GlDevice.h"
+#include "platform/posix/PosixClock.h"
+#include "platform/posix/PosixOsServices.h"
+#include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace OstrinEngine::platform {
+
+std::unique_ptr<Services> CreateRealServices() {
+    auto services = std::make_unique<Services>();
+    services->window = std::make_unique<SdlWindow>();
+    services->display = std::make_unique<SdlDisplay>();
+    services->clock = std::make_unique<PosixClock>();
+    services->os = std::make_unique<PosixOsServices>();
+    services->gfx = std::make_unique<GlDevice>();
+    return services;
+}
+
+}  // namespace OstrinEngine::platform

@@ -1,0 +1,44 @@
+#include "platform/fake/FakeOsServices.h"
+
+#include "platform/PathResolver.h"
+#include "platform/posix/PosixFileSystem.h"
+
+namespace OstrinEngine::platform {
+
+void FakeOsServices::SetRoot(const std::string& root) {
+    specialFolders_.clear();
+    if (root.empty()) return;
+    specialFolders_[SpecialFolder::RoamingAppData] = root + "/RoamingAppData";
+    specialFolders_[SpecialFolder::CommonAppData] = root + "/CommonAppData";
+    specialFolders_[SpecialFolder::LocalAppData] = root + "/LocalAppData";
+    specialFolders_[SpecialFolder::Documents] = root + "/Documents";
+    specialFolders_[SpecialFolder::Music] = root + "/Music";
+    specialFolders_[SpecialFolder::Pictures] = root + "/Pictures";
+}
+
+std::string FakeOsServices::SpecialFolderPath(SpecialFolder folder) {
+    const auto found = specialFolders_.find(folder);
+    if (found == specialFolders_.end() || found->second.empty()) return {};
+    if (!posix::MakeFolderTree(found->second)) return {};
+    return found->second;
+}
+
+std::string FakeOsServices::ResolvePath(const std::string& path) { return ResolveCaseInsensitivePath(path); }
+
+bool FakeOsServices::CreateFolder(const std::string& path) { return posix::MakeFolder(ResolvePath(path)); }
+
+bool FakeOsServices::DeleteFile(const std::string& path) { return posix::RemoveFile(ResolvePath(path)); }
+
+bool FakeOsServices::RegistrySetString(const std::string& subKey, const std::string& valueName,
+                                       const std::string& value, bool* created) {
+    if (!registryWritable) return false;
+    bool isNew = true;
+    for (const auto& entry : registry) {
+        if (entry.first.first == subKey) isNew = false;
+    }
+    registry[{subKey, valueName}] = value;
+    if (created) *created = isNew;
+    return true;
+}
+
+}  // namespace OstrinEngine::platform

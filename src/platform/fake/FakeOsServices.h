@@ -1,0 +1,78 @@
+#pragma once
+// Os services for tests: special folders are folders below a root the test owns, paths resolve
+// on the real file system, and everything that would reach the desktop (message boxes, the
+// registry, opening documents) is recorded instead.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/OsServices.h"
+
+namespace OstrinEngine::platform {
+
+class FakeOsServices : public IOsServices {
+public:
+    struct RecordedMessageBox {
+        std::string caption, text;
+        MessageBoxKind kind;
+    };
+
+    // Special folders default to root + "/RoamingAppData", "/CommonAppData", "/LocalAppData",
+    // "/Documents", "/Music" and "/Pictures"; with an empty root they cannot be had.
+    explicit FakeOsServices(const std::string& root = "") { SetRoot(root); }
+    // Points all six special folders below root again (explicit paths set before are dropped).
+    void SetRoot(const std::string& root);
+
+    // An explicit path for one special folder; an empty path makes it unavailable.
+    void SetSpecialFolder(SpecialFolder folder, std::string path) { specialFolders_[folder] = std::move(path); }
+
+    std::string ModuleFileName() override { return moduleFileName; }
+    // Made on request, like the real one; empty when it cannot be made.
+    std::string SpecialFolderPath(SpecialFolder folder) override;
+
+    std::string ResolvePath(const std::string& path) override;
+    bool CreateFolder(const std::string& path) override;
+    bool DeleteFile(const std::string& path) override;
+
+    std::string ComputerName() override { return computerName; }
+    std::string SystemLanguage() override { return systemLanguage; }
+    std::string OsDescription() override { return osDescription; }
+    std::string CpuIdentifier() override { return cpuIdentifier; }
+    int CpuMegahertz() override { return cpuMegahertz; }
+    MemoryStatus Memory() override { return memory; }
+    int PowerStatus() override { return powerStatus; }
+
+    void MessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind) override {
+        messageBoxes.push_back({caption, text, kind});
+    }
+
+    bool RegistrySetString(const std::string& subKey, const std::string& valueName, const std::string& value,
+                           bool* created) override;
+
+    bool Open(const std::string& target) override {
+        openedTargets.push_back(target);
+        return openSucceeds;
+    }
+
+    std::string moduleFileName = "/opt/game/ostrin";
+    std::string computerName = "TESTBOX";
+    std::string systemLanguage = "en_US.UTF-8";
+    std::string osDescription = "Test OS 1.0";
+    std::string cpuIdentifier = "Test CPU Family 6";
+    int cpuMegahertz = 2400;
+    MemoryStatus memory{8192.0 * 1048576, 4096.0 * 1048576, 2048.0 * 1048576};
+    int powerStatus = -1;
+
+    std::vector<RecordedMessageBox> messageBoxes;
+    // (sub key, value name) -> value.
+    std::map<std::pair<std::string, std::string>, std::string> registry;
+    bool registryWritable = true;
+    std::vector<std::string> openedTargets;
+    bool openSucceeds = true;
+
+private:
+    std::map<SpecialFolder, std::string> specialFolders_;
+};
+
+}  // namespace OstrinEngine::platform

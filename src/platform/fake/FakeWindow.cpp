@@ -1,0 +1,60 @@
+#include "platform/fake/FakeWindow.h"
+
+#include <cctype>
+
+namespace OstrinEngine::platform {
+
+bool FakeWindow::Create(const WindowCreateParams& params) {
+    if (failCreate || exists_) return false;
+    created = params;
+    ++createCount;
+    exists_ = true;
+    ClearQueue();
+    placement = params.placement;
+    style = params.style;
+    title = params.title;
+    clientWidth = params.placement.Width();
+    clientHeight = params.placement.Height();
+    SendMessage(WM_CREATE);
+    return true;
+}
+
+void FakeWindow::Destroy() {
+    if (!exists_) return;
+    ++destroyCount;
+    SendMessage(WM_DESTROY);
+    exists_ = false;
+}
+
+void FakeWindow::SetPlacement(const Rect& value, WindowStyle newStyle) {
+    placement = value;
+    style = newStyle;
+    clientWidth = value.Width();
+    clientHeight = value.Height();
+}
+
+bool FakeWindow::GetCursorClientPos(int& x, int& y) const {
+    x = cursorX;
+    y = cursorY;
+    return true;
+}
+
+void FakeWindow::SetCursorClientPos(int x, int y) {
+    cursorX = x;
+    cursorY = y;
+    cursorMoves.emplace_back(x, y);
+}
+
+void FakeWindow::ScreenToClient(int& x, int& y) const {
+    x -= windowX;
+    y -= windowY;
+}
+
+int FakeWindow::KeyCharacter(int virtualKey) const {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return KeyHeld(VK_SHIFT) ? virtualKey : std::tolower(virtualKey);
+    if ((virtualKey >= '0' && virtualKey <= '9') || virtualKey == VK_SPACE) return virtualKey;
+    if (virtualKey == VK_RETURN) return '\r';
+    return 0;
+}
+
+}  // namespace OstrinEngine::platform

@@ -1,0 +1,22 @@
+#pragma once
+// Small file-system helpers shared by the real and the fake os services. Paths here are real
+// paths (already resolved).
+#include <string>
+
+namespace OstrinEngine::platform::posix {
+
+// mkdir of one level; a folder that exists already is success.
+bool MakeFolder(const std::string& path);
+// mkdir -p; a folder that exists already is success.
+bool MakeFolderTree(const std::string& path);
+bool IsFolder(const std::string& path);
+bool RemoveFile(const std::string& path);
+// The whole file; false when it cannot be read. Reads /proc files, whose size stat cannot tell.
+bool ReadWholeFile(const std::string& path, std::string& out);
+// Writes through a temporary file in the same folder and renames it over the target, so a
+// reader never sees half a file.
+bool ReplaceFile(const std::string& path, const std::string& content);
+// $HOME, else the password database's home folder; empty when neither tells.
+std::string HomeFolder();
+
+}  // namespace OstrinEngine::platform::posix

@@ -1,0 +1,48 @@
+#pragma once
+// The real os services: XDG folders, /proc and /sys for the system description, a text file
+// for the registry key, SDL for message boxes, xdg-open for documents.
+#include <string>
+
+#include "platform/OsServices.h"
+
+namespace OstrinEngine::platform {
+
+class PosixOsServices : public IOsServices {
+public:
+    // systemRoot is put in front of /proc, /sys, /etc and /var paths, so tests can point the
+    // description at a tree of their own; empty in the program.
+    explicit PosixOsServices(std::string systemRoot = "");
+
+    std::string ModuleFileName() override;
+    std::string SpecialFolderPath(SpecialFolder folder) override;
+
+    std::string ResolvePath(const std::string& path) override;
+    bool CreateFolder(const std::string& path) override;
+    bool DeleteFile(const std::string& path) override;
+
+    std::string ComputerName() override;
+    std::string SystemLanguage() override;
+    std::string OsDescription() override;
+    std::string CpuIdentifier() override;
+    int CpuMegahertz() override;
+    MemoryStatus Memory() override;
+    int PowerStatus() override;
+
+    void MessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind) override;
+
+    bool RegistrySetString(const std::string& subKey, const std::string& valueName,
+                           const std::string& value, bool* created) override;
+    // The file the registry stand-in lives in.
+    std::string RegistryFilePath() const;
+
+    bool Open(const std::string& target) override;
+
+private:
+    std::string SystemFile(const std::string& path) const { return systemRoot_ + path; }
+    // The first "key : value" line of a /proc file whose key is the given one.
+    std::string ProcField(const std::string& file, const std::string& key) const;
+
+    std::string systemRoot_;
+};
+
+}  // namespace OstrinEngine::platform

@@ -1,0 +1,319 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <utf8.h>
+
+#include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlVideo.h"
+
+namespace OstrinEngine::platform {
+namespace {
+
+struct KeyPair {
+    SDL_Keycode keycode;
+    int virtualKey;
+};
+
+constexpr KeyPair kKeys[] = {
+    {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB}, {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN},
+    {SDLK_LSHIFT, VK_SHIFT}, {SDLK_RSHIFT, VK_SHIFT}, {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL},
+    {SDLK_LALT, VK_MENU}, {SDLK_RALT, VK_MENU}, {SDLK_PAUSE, VK_PAUSE}, {SDLK_CAPSLOCK, VK_CAPITAL},
+    {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_SPACE, VK_SPACE}, {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT},
+    {SDLK_END, VK_END}, {SDLK_HOME, VK_HOME}, {SDLK_LEFT, VK_LEFT}, {SDLK_UP, VK_UP}, {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_DOWN, VK_DOWN}, {SDLK_INSERT, VK_INSERT}, {SDLK_DELETE, VK_DELETE}, {SDLK_LGUI, VK_LWIN},
+    {SDLK_RGUI, VK_RWIN}, {SDLK_APPLICATION, VK_APPS}, {SDLK_KP_MULTIPLY, VK_MULTIPLY}, {SDLK_KP_PLUS, VK_ADD},
+    {SDLK_KP_MINUS, VK_SUBTRACT}, {SDLK_KP_PERIOD, VK_DECIMAL}, {SDLK_KP_DIVIDE, VK_DIVIDE},
+    {SDLK_NUMLOCKCLEAR, VK_NUMLOCK}, {SDLK_SCROLLLOCK, VK_SCROLL}, {SDLK_SEMICOLON, VK_OEM_1},
+    {SDLK_EQUALS, VK_OEM_PLUS}, {SDLK_COMMA, VK_OEM_COMMA}, {SDLK_MINUS, VK_OEM_MINUS},
+    {SDLK_PERIOD, VK_OEM_PERIOD}, {SDLK_SLASH, VK_OEM_2}, {SDLK_BACKQUOTE, VK_OEM_3},
+    {SDLK_LEFTBRACKET, VK_OEM_4}, {SDLK_BACKSLASH, VK_OEM_5}, {SDLK_RIGHTBRACKET, VK_OEM_6},
+    {SDLK_QUOTE, VK_OEM_7},
+};
+
+SDL_Scancode ScancodeFromVirtualKey(int virtualKey) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return SDL_GetScancodeFromKey(SDLK_a + (virtualKey - 'A'));
+    if (virtualKey >= '0' && virtualKey <= '9') return SDL_GetScancodeFromKey(SDLK_0 + (virtualKey - '0'));
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (virtualKey - VK_F1));
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9)
+        return virtualKey == VK_NUMPAD0 ? SDL_SCANCODE_KP_0
+                                        : static_cast<SDL_Scancode>(SDL_SCANCODE_KP_1 + (virtualKey - VK_NUMPAD0 - 1));
+    for (const KeyPair& pair : kKeys)
+        if (pair.virtualKey == virtualKey) return SDL_GetScancodeFromKey(pair.keycode);
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+// The US layout's shifted symbols, as ToAscii gives them there.
+char ShiftedSymbol(int virtualKey) {
+    switch (virtualKey) {
+    case '1': return '!'; case '2': return '@'; case '3': return '#'; case '4': return '$';
+    case '5': return '%'; case '6': return '^'; case '7': return '&'; case '8': return '*';
+    case '9': return '('; case '0': return ')';
+    case VK_OEM_1: return ':'; case VK_OEM_PLUS: return '+'; case VK_OEM_COMMA: return '<';
+    case VK_OEM_MINUS: return '_'; case VK_OEM_PERIOD: return '>'; case VK_OEM_2: return '?';
+    case VK_OEM_3: return '~'; case VK_OEM_4: return '{'; case VK_OEM_5: return '|';
+    case VK_OEM_6: return '}'; case VK_OEM_7: return '"';
+    default: return 0;
+    }
+}
+
+char PlainSymbol(int virtualKey) {
+    switch (virtualKey) {
+    case VK_OEM_1: return ';'; case VK_OEM_PLUS: return '='; case VK_OEM_COMMA: return ',';
+    case VK_OEM_MINUS: return '-'; case VK_OEM_PERIOD: return '.'; case VK_OEM_2: return '/';
+    case VK_OEM_3: return '`'; case VK_OEM_4: return '['; case VK_OEM_5: return '\\';
+    case VK_OEM_6: return ']'; case VK_OEM_7: return '\'';
+    case VK_MULTIPLY: return '*'; case VK_ADD: return '+'; case VK_SUBTRACT: return '-';
+    case VK_DECIMAL: return '.'; case VK_DIVIDE: return '/';
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int SdlWindow::VirtualKeyFromKeycode(int keycode) {
+    if (keycode >= SDLK_a && keycode <= SDLK_z) return 'A' + (keycode - SDLK_a);
+    if (keycode >= SDLK_0 && keycode <= SDLK_9) return '0' + (keycode - SDLK_0);
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F12) return VK_F1 + (keycode - SDLK_F1);
+    if (keycode == SDLK_KP_0) return VK_NUMPAD0;
+    if (keycode >= SDLK_KP_1 && keycode <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (keycode - SDLK_KP_1);
+    for (const KeyPair& pair : kKeys)
+        if (pair.keycode == keycode) return pair.virtualKey;
+    return 0;
+}
+
+SdlWindow::~SdlWindow() {
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::Create(const WindowCreateParams& params) {
+    if (window_ || !sdl::EnsureVideo()) return false;
+    const FrameMetrics frame = SdlDisplay::kFrame;
+    int x = params.placement.left, y = params.placement.top;
+    int w = params.placement.Width(), h = params.placement.Height();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (params.style == WindowStyle::Windowed) {
+        // The placement is the outer rectangle; SDL places the client area.
+        x += frame.dialogFrameX;
+        y += frame.dialogFrameY + frame.captionHeight;
+        w -= 2 * frame.dialogFrameX;
+        h -= 2 * frame.dialogFrameY + frame.captionHeight;
+    } else if (params.style == WindowStyle::FullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    std::string title;
+    utf8::utf16to8(params.title.begin(), params.title.end(), std::back_inserter(title));
+    window_ = SDL_CreateWindow(title.c_str(), x, y, w > 0 ? w : 1, h > 0 ? h : 1, flags);
+    if (!window_) return false;
+    ClearQueue();
+    SendMessage(WM_CREATE);
+    return true;
+}
+
+void SdlWindow::Destroy() {
+    if (!window_) return;
+    SendMessage(WM_DESTROY);
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    OnDestroyed();
+}
+
+void SdlWindow::Show() {
+    if (!window_) return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+void SdlWindow::Minimize() {
+    if (window_) SDL_MinimizeWindow(window_);
+}
+
+void SdlWindow::SetPlacement(const Rect& placement, WindowStyle style) {
+    if (!window_) return;
+    if (style == WindowStyle::FullScreen) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    const FrameMetrics frame = SdlDisplay::kFrame;
+    const int extraW = style == WindowStyle::Windowed ? 2 * frame.dialogFrameX : 0;
+    const int extraH = style == WindowStyle::Windowed ? 2 * frame.dialogFrameY + frame.captionHeight : 0;
+    SDL_SetWindowSize(window_, placement.Width() - extraW, placement.Height() - extraH);
+    SDL_SetWindowPosition(window_, placement.left + extraW / 2, placement.top + extraH - frame.dialogFrameY);
+}
+
+void SdlWindow::SetTitle(const std::u16string& title) {
+    if (!window_) return;
+    std::string utf8Title;
+    utf8::utf16to8(title.begin(), title.end(), std::back_inserter(utf8Title));
+    SDL_SetWindowTitle(window_, utf8Title.c_str());
+}
+
+void SdlWindow::SetIcon(const std::string& iconName) {
+    // Icons are pictures of the game: a BMP file of that name, when there is one.
+    if (!window_ || iconName.size() < 4 || iconName.compare(iconName.size() - 4, 4, ".bmp") != 0) return;
+    if (SDL_Surface* icon = SDL_LoadBMP(iconName.c_str())) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+int SdlWindow::ClientWidth() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+
+int SdlWindow::ClientHeight() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+bool SdlWindow::GetCursorClientPos(int& x, int& y) const {
+    if (!window_) return false;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    x = gx - wx;
+    y = gy - wy;
+    return true;
+}
+
+void SdlWindow::SetCursorClientPos(int x, int y) {
+    if (window_) SDL_WarpMouseInWindow(window_, x, y);
+}
+
+bool SdlWindow::CursorOverClient() const { return window_ && SDL_GetMouseFocus() == window_; }
+
+void SdlWindow::ScreenToClient(int& x, int& y) const {
+    int wx = 0, wy = 0;
+    if (window_) SDL_GetWindowPosition(window_, &wx, &wy);
+    x -= wx;
+    y -= wy;
+}
+
+void SdlWindow::SetCapture(bool captured) { SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE); }
+
+bool SdlWindow::IsForeground() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+void SdlWindow::ShowSystemCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+bool SdlWindow::KeyHeld(int virtualKey) const {
+    const SDL_Keymod mods = SDL_GetModState();
+    switch (virtualKey) {
+    case VK_SHIFT: return mods & KMOD_SHIFT;
+    case VK_CONTROL: return mods & KMOD_CTRL;
+    case VK_MENU: return mods & KMOD_ALT;
+    case VK_LBUTTON: return SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK;
+    case VK_RBUTTON: return SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK;
+    case VK_MBUTTON: return SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_MMASK;
+    default: break;
+    }
+    const SDL_Scancode scancode = ScancodeFromVirtualKey(virtualKey);
+    if (scancode == SDL_SCANCODE_UNKNOWN) return false;
+    return SDL_GetKeyboardState(nullptr)[scancode] != 0;
+}
+
+bool SdlWindow::KeyToggled(int virtualKey) const {
+    const SDL_Keymod mods = SDL_GetModState();
+    switch (virtualKey) {
+    case VK_CAPITAL: return mods & KMOD_CAPS;
+    case VK_NUMLOCK: return mods & KMOD_NUM;
+    case VK_SCROLL: return mods & KMOD_SCROLL;
+    default: return false;
+    }
+}
+
+int SdlWindow::KeyCharacter(int virtualKey) const {
+    const bool shift = KeyHeld(VK_SHIFT);
+    if (KeyHeld(VK_CONTROL) || KeyHeld(VK_MENU)) return 0;
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        const bool upper = shift != KeyToggled(VK_CAPITAL);
+        return upper ? virtualKey : std::tolower(virtualKey);
+    }
+    if (virtualKey >= '0' && virtualKey <= '9') return shift ? ShiftedSymbol(virtualKey) : virtualKey;
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) return '0' + (virtualKey - VK_NUMPAD0);
+    switch (virtualKey) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_BACK: return '\b';
+    case VK_TAB: return '\t';
+    case VK_ESCAPE: return 27;
+    default: break;
+    }
+    if (shift) {
+        if (char symbol = ShiftedSymbol(virtualKey)) return symbol;
+    }
+    return PlainSymbol(virtualKey);
+}
+
+void SdlWindow::PumpSystemEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            // SIGTERM and SIGINT arrive here: they take the close command's path, so the game saves.
+            if (window_) PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case SDL_WINDOWEVENT:
+            if (!window_ || event.window.windowID != SDL_GetWindowID(window_)) break;
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(WM_ACTIVATE, 1, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: PostMessage(WM_ACTIVATE, WA_INACTIVE, 0); break;
+            case SDL_WINDOWEVENT_MINIMIZED: PostMessage(WM_ACTIVATE, WA_INACTIVE | (1u << 16), 0); break;
+            case SDL_WINDOWEVENT_EXPOSED: PostMessage(WM_PAINT); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                PostMessage(WM_SIZE, SIZE_RESTORED, MakePointParam(event.window.data1, event.window.data2));
+                break;
+            default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int virtualKey = VirtualKeyFromKeycode(event.key.keysym.sym);
+            if (!virtualKey) break;
+            const bool down = event.type == SDL_KEYDOWN;
+            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (virtualKey == VK_MENU) altHeld_ = down;
+            // As on the system the engine was made for: keys with Alt held, and F10, are system keys.
+            const bool system = alt || altHeld_ || virtualKey == VK_F1 + 9 || virtualKey == VK_MENU;
+            const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+            PostMessage(message, static_cast<uintptr_t>(virtualKey),
+                        MakeKeyParam(event.key.keysym.scancode, down ? event.key.repeat != 0 : true, alt));
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            PostMessage(WM_MOUSEMOVE, 0, MakePointParam(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int index = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1
+                        : event.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            if (index < 0) break;
+            static constexpr uint32_t kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+            static constexpr uint32_t kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+            static constexpr uint32_t kDouble[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+            uint32_t message = event.type == SDL_MOUSEBUTTONUP ? kUp[index]
+                               : event.button.clicks == 2  ? kDouble[index] : kDown[index];
+            PostMessage(message, 0, MakePointParam(event.button.x, event.button.y));
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int gx = 0, gy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            int delta = event.wheel.y * WHEEL_DELTA;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+            PostMessage(WM_MOUSEWHEEL, MakeWheelParam(delta), MakePointParam(gx, gy));
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+}  // namespace OstrinEngine::platform

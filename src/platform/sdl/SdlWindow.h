@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/Window.h"
+
+struct SDL_Window;
+
+namespace OstrinEngine::platform {
+
+class SdlWindow final : public IWindow {
+public:
+    ~SdlWindow() override;
+
+    bool Create(const WindowCreateParams& params) override;
+    void Destroy() override;
+    bool Exists() const override { return window_ != nullptr; }
+    void Show() override;
+    void Minimize() override;
+    void SetPlacement(const Rect& placement, WindowStyle style) override;
+    void SetTitle(const std::u16string& title) override;
+    void SetIcon(const std::string& iconName) override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+
+    bool GetCursorClientPos(int& x, int& y) const override;
+    void SetCursorClientPos(int x, int y) override;
+    bool CursorOverClient() const override;
+    void ScreenToClient(int& x, int& y) const override;
+    void SetCapture(bool captured) override;
+    bool IsForeground() const override;
+    void ShowSystemCursor(bool shown) override;
+    bool KeyHeld(int virtualKey) const override;
+    bool KeyToggled(int virtualKey) const override;
+    int KeyCharacter(int virtualKey) const override;
+
+    SDL_Window* Handle() const { return window_; }
+
+    // SDL keycode to virtual-key code (0 for keys the engine has no code for).
+    static int VirtualKeyFromKeycode(int keycode);
+
+protected:
+    void PumpSystemEvents() override;
+    void OnDestroyed() override {}
+
+private:
+    SDL_Window* window_ = nullptr;
+    bool altHeld_ = false;
+};
+
+}  // namespace OstrinEngine::platform

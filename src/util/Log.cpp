@@ -1,0 +1,144 @@
+#include "util/Log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/Engine.h"
+#include "platform/Platform.h"
+#include "util/SystemInfo.h"
+
+namespace OstrinEngine {
+namespace {
+
+constexpr int kKeptRuns = 6;
+const char* const kLogEntryLine = "Log entry:\n";
+
+CLog* g_log = nullptr;
+
+// Zero-padded decimal; never truncates, whatever the value.
+std::string Padded(int value, size_t width) {
+    std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return value < 0 ? "-" + digits : digits;
+}
+
+// The log was written in text mode on its first platform: every "\n" is CR LF on disk, and a
+// CR LF read back is one "\n". Other bytes pass unchanged.
+std::string ToDiskText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string FromDiskText(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        out += bytes[i];
+    }
+    return out;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::vector<char> buffer(16384);
+    size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) out.append(buffer.data(), n);
+    std::fclose(file);
+    return true;
+}
+
+// The earlier runs the new header keeps: from the ruler above the sixth-last "Log entry:" line
+// to the end; all of it with fewer such lines; nothing when the file holds no run at all.
+std::string CarriedOverText(const std::string& text) {
+    const std::string entryLine = kLogEntryLine;
+    std::vector<size_t> lineStarts;
+    std::vector<size_t> entryLines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        // A whole line, so an entry whose text happens to end in "Log entry:" starts no run.
+        if (text.compare(start, next - start, entryLine) == 0) entryLines.push_back(lineStarts.size());
+        lineStarts.push_back(start);
+        start = next;
+    }
+    if (entryLines.empty()) return {};
+    if (entryLines.size() < static_cast<size_t>(kKeptRuns)) return text;
+    const size_t first = entryLines[entryLines.size() - kKeptRuns];
+    return text.substr(lineStarts[first > 0 ? first - 1 : 0]);
+}
+
+std::string HeaderBlock() {
+    const std::string ruler(70, '-');
+    const platform::LocalTime now = platform::Clock().Now();
+    return ruler + "\n" + kLogEntryLine +
+           "Date: " + Padded(now.day, 2) + "." + Padded(now.month, 2) + "." + std::to_string(now.year) + ", " +
+           Padded(now.hour, 2) + ":" + Padded(now.minute, 2) + ":" + Padded(now.second, 2) + "\n" +
+           "Name: " + GetComputerNameText() + "\n" +
+           "OS: " + GetOsText() + " (" + GetSystemLanguageText() + ")\n" +
+           "CPU: " + GetCpuText() + "\n" +
+           "Memory: " + GetMemoryText() + "\n" +
+           "Video device: " + GetVideoText() + "\n" + ruler;
+}
+
+}  // namespace
+
+CLog* CLog::Instance() {
+    if (!g_log) {
+        g_log = new CLog();
+        std::atexit([] {
+            delete g_log;
+            g_log = nullptr;
+        });
+    }
+    return g_log;
+}
+
+void CLog::Info(const std::string& text) { Write("Info: " + text); }
+void CLog::Debug(const std::string& text) { Write("Debug: " + text); }
+void CLog::Warning(const std::string& text) { Write("Warning: " + text); }
+void CLog::Error(const std::string& text) { Write("Error: " + text); }
+
+void CLog::Write(const std::string& text) {
+    if (path_.empty()) {
+        const CEngine* engine = CEngine::Instance();
+        path_ = (engine ? engine->GetSaveFolder() : std::string()) + "Log.txt";
+        WriteHeader();
+    }
+    const platform::LocalTime now = platform::Clock().Now();
+    const std::string entry = "\n" + Padded(now.hour, 2) + ":" + Padded(now.minute, 2) + ":" + Padded(now.second, 2) +
+                              ":" + Padded(now.millisecond, 3) + "\t" + text;
+
+    // "r+": the file must exist; without one (the header could not be written) the entry is
+    // dropped rather than starting a log without its header.
+    std::FILE* file = std::fopen(platform::Os().ResolvePath(path_).c_str(), "r+b");
+    if (!file) return;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const std::string bytes = ToDiskText(entry);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+    }
+    std::fclose(file);
+}
+
+void CLog::WriteHeader() {
+    const std::string resolved = platform::Os().ResolvePath(path_);
+    std::string existing;
+    std::string carried;
+    if (ReadFile(resolved, existing)) carried = CarriedOverText(FromDiskText(existing));
+
+    const std::string content = carried + (carried.empty() ? "" : "\n\n") + HeaderBlock();
+    std::FILE* file = std::fopen(resolved.c_str(), "wb");
+    if (!file) return;
+    const std::string bytes = ToDiskText(content);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+}  // namespace OstrinEngine

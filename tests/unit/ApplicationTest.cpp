@@ -1,0 +1,105 @@
+// The application object's start-up, frame and close on the fake platform.
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "app/GameApp.h"
+#include "core/OST.h"
+#include "platform/fake/FakeServices.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+using namespace platform;
+
+class CountingApp final : public GameApp {
+public:
+    explicit CountingApp(const std::string& saveFolder) { saveFolder_ = saveFolder; }
+    bool Update(float dt) override {
+        ++updates;
+        if (onUpdate) onUpdate(updates);
+        return GameApp::Update(dt);
+    }
+    int updates = 0;
+    std::function<void(int)> onUpdate;
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakes = InstallFakes();
+        fakes.clock->SetAutoAdvance(1);
+        CLog::Instance()->SetPath("");
+    }
+    void TearDown() override {
+        CLog::Instance()->SetPath("");
+        Reset();
+    }
+    std::string Log() const { return temp.Read("Log.txt"); }
+
+    test::TempFolder temp;
+    FakeServices fakes{};
+};
+
+TEST_F(ApplicationTest, CloseCommandEndsTheLoopAfterAnUndrawnFrame) {
+    {
+        CountingApp app(temp.Path() + "/");
+        ASSERT_TRUE(app.Init());
+        EXPECT_NE(Log().find("Info: Initialization completed."), std::string::npos);
+        app.onUpdate = [&](int n) {
+            if (n == 3) fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE);
+        };
+        app.Run();
+        EXPECT_TRUE(app.IsQuitting());
+        EXPECT_EQ(app.updates, 4);
+        EXPECT_EQ(fakes.gfx->beginScenes, 3);  // the frame after the close is updated, not drawn
+        EXPECT_TRUE(fakes.window->Exists());   // the close itself was refused
+        ASSERT_FALSE(fakes.gfx->clears.empty());
+        EXPECT_EQ(fakes.gfx->clears.front(), 0xFF000000u);
+        EXPECT_EQ(CEngine::Instance(), &app);
+    }
+    EXPECT_EQ(CEngine::Instance(), nullptr);
+    EXPECT_FALSE(fakes.window->Exists());
+    // A singleton used after the application is gone does not reach it.
+    CLog::Instance()->SetPath("");
+    CLog::Instance()->Info("after the application");
+}
+
+TEST_F(ApplicationTest, StartsFullScreenWidescreenWithoutAPlayersList) {
+    CountingApp app(temp.Path() + "/");
+    ASSERT_TRUE(app.Init());
+    OST* ost = app.GetOST();
+    EXPECT_FALSE(ost->System_GetStateBool(OST_WINDOWED));
+    EXPECT_TRUE(ost->System_GetStateBool(OST_WIDESCREEN));
+    EXPECT_EQ(ost->System_GetStateInt(OST_FPS), 400);
+    EXPECT_EQ(ost->System_GetStateInt(OST_SCREENWIDTH), 1024);
+    EXPECT_EQ(ost->System_GetStateInt(OST_WIDEWIDTH), 1366);
+    EXPECT_EQ(ost->System_GetStateInt(OST_DISPLAYWIDTH), 1920);
+    EXPECT_FALSE(ost->System_GetStateBool(OST_USESOUND));
+    EXPECT_TRUE(ost->System_GetStateBool(OST_DONTSUSPEND));
+    EXPECT_TRUE(ost->System_GetStateBool(OST_HIDEMOUSE));
+    EXPECT_NE(Log().find("Info: Try to init in windowed mode = 0 and widescreen mode = 1"), std::string::npos);
+    EXPECT_NE(Log().find("Info: Resolution selected: 1920 x 1080"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, UnsupportedResolutionFailsBeforeTheWindowExists) {
+    fakes.display->SetDesktop(800, 600, {{640, 480, 32, 60}, {800, 600, 32, 60}});
+    fakes.display->modes = {{640, 480, 32, 60}};
+    CountingApp app(temp.Path() + "/");
+    EXPECT_FALSE(app.Init());
+    EXPECT_EQ(fakes.window->createCount, 0);
+    EXPECT_NE(Log().find("Error: Resolution is not supported."), std::string::npos);
+    ASSERT_EQ(fakes.os->messageBoxes.size(), 1u);
+    EXPECT_EQ(fakes.os->messageBoxes[0].text, "# NO STR #RESOLUTION_NOT_SUPPORTED");
+}
+
+TEST_F(ApplicationTest, GraphicsFailureIsLoggedAndInitFails) {
+    fakes.gfx->failCreate = true;
+    CountingApp app(temp.Path() + "/");
+    EXPECT_FALSE(app.Init());
+    EXPECT_NE(Log().find("Error: Error while graphic engine init."), std::string::npos);
+    EXPECT_EQ(Log().find("Initialization completed."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace OstrinEngine

@@ -1,0 +1,216 @@
+#include "util/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "UtilTestSupport.h"
+#include "platform/Platform.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDisplay.h"
+#include "platform/fake/FakeGfxDevice.h"
+#include "platform/fake/FakeOsServices.h"
+
+namespace OstrinEngine {
+namespace {
+
+using testing::ReadFile;
+using testing::ScopedCurrentFolder;
+using testing::TempFolder;
+
+const std::string kRuler(70, '-');
+const std::string kVideo = "Fake Adapter\nD3D Driver: fake driver\nVersion: 1.2.3.4\nMax texture size: 4096 x 4096";
+
+std::string FromDisk(const std::string& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text += bytes[i];
+    }
+    return text;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto services = std::make_unique<platform::Services>();
+        services->clock = std::make_unique<platform::FakeClock>();
+        clock = static_cast<platform::FakeClock*>(services->clock.get());
+        services->os = std::make_unique<platform::FakeOsServices>(folder.Path());
+        os = static_cast<platform::FakeOsServices*>(services->os.get());
+        services->display = std::make_unique<platform::FakeDisplay>();
+        services->gfx = std::make_unique<platform::FakeGfxDevice>();
+        gfx = static_cast<platform::FakeGfxDevice*>(services->gfx.get());
+        platform::Install(std::move(services));
+        clock->SetLocalTime({2019, 3, 5, 7, 8, 9, 0});
+        // The engine's own form: a save folder with backslashes.
+        log().SetPath(folder.Path() + "\\Log.txt");
+    }
+    void TearDown() override {
+        log().SetPath("");
+        platform::Reset();
+    }
+
+    static CLog& log() { return *CLog::Instance(); }
+    std::string Disk() const { return ReadFile(folder / "Log.txt"); }
+    std::string Text() const { return FromDisk(Disk()); }
+
+    // A header as the fakes describe the machine, stamped with the given day.
+    std::string ExpectedHeader(const std::string& date, const std::string& video) const {
+        return kRuler + "\nLog entry:\nDate: " + date + "\nName: TESTBOX\nOS: Test OS 1.0 (en_US.UTF-8)\n" +
+               "CPU: Test CPU Family 6 @2400 MHz\nMemory: 8192 Mb total, 4096 Mb free, 2048 Mb virtual\n" +
+               "Video device: " + video + "\n" + kRuler;
+    }
+
+    // Earlier runs: a header and one entry each, told apart by their day.
+    void WriteRuns(int count) {
+        for (int run = 1; run <= count; ++run) {
+            clock->SetLocalTime({2019, 3, run, 7, 8, 9, 0});
+            log().WriteHeader();
+            log().Info("run " + std::to_string(run));
+        }
+        clock->SetLocalTime({2019, 4, 1, 10, 0, 0, 0});
+    }
+
+    TempFolder folder;
+    platform::FakeClock* clock = nullptr;
+    platform::FakeOsServices* os = nullptr;
+    platform::FakeGfxDevice* gfx = nullptr;
+};
+
+TEST_F(LogTest, HeaderDescribesTheMachineInOrderWithCrLfLineEnds) {
+    log().WriteHeader();
+    EXPECT_EQ(Text(), ExpectedHeader("05.03.2019, 07:08:09", kVideo));
+
+    const std::string disk = Disk();
+    EXPECT_EQ(Count(disk, "\n"), Count(disk, "\r\n")) << "every line break is CR LF on disk";
+    EXPECT_EQ(Count(disk, "\r\n"), 11u);
+    EXPECT_NE(disk.back(), '\n');
+}
+
+TEST_F(LogTest, HeaderFallsBackWhenTheSystemTellsNothing) {
+    platform::Get().gfx.reset();
+    os->osDescription.clear();
+    os->memory = {1.4 * 1048576, 0.6 * 1048576, 0};
+    clock->SetLocalTime({2020, 12, 31, 23, 59, 58, 999});
+    log().WriteHeader();
+    const std::string text = Text();
+    EXPECT_NE(text.find("\nDate: 31.12.2020, 23:59:58\n"), std::string::npos);
+    EXPECT_NE(text.find("\nOS: Unknown (en_US.UTF-8)\n"), std::string::npos);
+    EXPECT_NE(text.find("\nMemory: 1 Mb total, 1 Mb free, 0 Mb virtual\n"), std::string::npos);
+    EXPECT_NE(text.find("\nVideo device: \n" + kRuler), std::string::npos);
+}
+
+TEST_F(LogTest, EntriesCarryTimePrefixAndTextLiterally) {
+    log().WriteHeader();
+    const std::string header = Disk();
+    struct Case {
+        int millisecond;
+        void (CLog::*write)(const std::string&);
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {5, &CLog::Info, "printf %d %s %n stays", "\r\n07:08:09:005\tInfo: printf %d %s %n stays"},
+        {50, &CLog::Warning, "w", "\r\n07:08:09:050\tWarning: w"},
+        {999, &CLog::Error, "e", "\r\n07:08:09:999\tError: e"},
+        {0, &CLog::Debug, "d", "\r\n07:08:09:000\tDebug: d"},
+        {7, &CLog::Write, "raw\ttext \xC3\xA4 two\nlines", "\r\n07:08:09:007\traw\ttext \xC3\xA4 two\r\nlines"},
+    };
+    std::string expected = header;
+    for (const Case& c : cases) {
+        clock->SetLocalTime({2019, 3, 5, 7, 8, 9, c.millisecond});
+        (log().*c.write)(c.text);
+        expected += c.expected;
+        EXPECT_EQ(Disk(), expected) << c.text;
+    }
+}
+
+TEST_F(LogTest, FirstRunStartsWithTheRulerAndKeepsNothing) {
+    // A file without any run in it is not carried over either.
+    testing::WriteFile(folder / "Log.txt", "stray text\r\n");
+    log().WriteHeader();
+    EXPECT_EQ(Disk().compare(0, kRuler.size() + 2, kRuler + "\r\n"), 0);
+    EXPECT_EQ(Count(Text(), "Log entry:\n"), 1u);
+}
+
+TEST_F(LogTest, SixEarlierRunsAreKeptWhole) {
+    WriteRuns(6);
+    const std::string before = Disk();
+    log().WriteHeader();
+    const std::string after = Disk();
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(FromDisk(after.substr(before.size())), "\n\n" + ExpectedHeader("01.04.2019, 10:00:00", kVideo));
+    EXPECT_EQ(Count(Text(), "Log entry:\n"), 7u);
+}
+
+TEST_F(LogTest, SeventhEarlierRunDropsTheOldest) {
+    WriteRuns(7);
+    const std::string before = Disk();
+    log().WriteHeader();
+
+    // What stays starts at the ruler above the second run's header, byte for byte.
+    const size_t secondRun = before.find("Log entry:\r\n", before.find("Log entry:\r\n") + 1);
+    const size_t secondRuler = secondRun - (kRuler.size() + 2);
+    const std::string kept = before.substr(secondRuler);
+    const std::string after = Disk();
+    ASSERT_EQ(after.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ(after.compare(kept.size(), 4 + kRuler.size(), "\r\n\r\n" + kRuler), 0);
+
+    const std::string text = Text();
+    EXPECT_EQ(Count(text, "Log entry:\n"), 7u);
+    EXPECT_EQ(text.find("Info: run 1"), std::string::npos);
+    EXPECT_NE(text.find("Info: run 2"), std::string::npos);
+    EXPECT_NE(text.find("Info: run 7"), std::string::npos);
+    EXPECT_NE(text.back(), '\n');
+}
+
+TEST_F(LogTest, AnEntryEndingInLogEntryStartsNoRun) {
+    WriteRuns(5);
+    log().WriteHeader();
+    log().Info("Log entry:");
+    log().Info("after");
+    log().WriteHeader();
+    // Six real runs were in the file: all stay, the first included.
+    const std::string text = Text();
+    EXPECT_EQ(Count(text, kRuler + "\nLog entry:\n"), 7u);
+    EXPECT_NE(text.find("Info: run 1"), std::string::npos);
+}
+
+TEST_F(LogTest, EntryIsDroppedWhenTheFileDoesNotExist) {
+    log().Info("lost");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Log.txt"));
+
+    // A header that cannot be written (its folder is missing) writes nothing either.
+    log().SetPath(folder.Path() + "\\missing\\Log.txt");
+    log().WriteHeader();
+    log().Info("lost too");
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+TEST_F(LogTest, EarlyEntryWritesItsOwnHeaderAndStartUpWritesASecond) {
+    // No engine exists here, so the save folder is empty and the log goes to the current folder.
+    ScopedCurrentFolder current(folder.Path());
+    log().SetPath("");
+    clock->SetLocalTime({2019, 3, 5, 7, 8, 9, 42});
+    log().Error("Resolution is not supported.");
+    EXPECT_EQ(log().GetPath(), "Log.txt");
+    const std::string first = ExpectedHeader("05.03.2019, 07:08:09", kVideo) +
+                              "\n07:08:09:042\tError: Resolution is not supported.";
+    EXPECT_EQ(Text(), first);
+
+    // The start-up sequence sets the same path and writes the run's header again.
+    log().SetPath("Log.txt");
+    log().WriteHeader();
+    EXPECT_EQ(Text(), first + "\n\n" + ExpectedHeader("05.03.2019, 07:08:09", kVideo));
+}
+
+}  // namespace
+}  // namespace OstrinEngine

@@ -1,0 +1,147 @@
+#include "util/SaveFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "UtilTestSupport.h"
+#include "platform/Platform.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDisplay.h"
+#include "platform/fake/FakeOsServices.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+using platform::SpecialFolder;
+using testing::ReadFile;
+using testing::ScopedCurrentFolder;
+using testing::TempFolder;
+using testing::WriteFile;
+
+namespace fs = std::filesystem;
+
+const std::string kSubPath = "Harwick\\Duskvane_Thornquell\\";
+const std::string kWarning = "Warning: Unable to find suitable folder to save data.";
+
+class SaveFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto services = std::make_unique<platform::Services>();
+        services->clock = std::make_unique<platform::FakeClock>();
+        services->os = std::make_unique<platform::FakeOsServices>(root.Path());
+        os = static_cast<platform::FakeOsServices*>(services->os.get());
+        services->display = std::make_unique<platform::FakeDisplay>();
+        display = static_cast<platform::FakeDisplay*>(services->display.get());
+        platform::Install(std::move(services));
+        // The warning goes to the log; keep it out of the folders under test.
+        CLog::Instance()->SetPath(logFolder / "Log.txt");
+        CLog::Instance()->WriteHeader();
+    }
+    void TearDown() override {
+        CLog::Instance()->SetPath("");
+        platform::Reset();
+    }
+
+    // A regular file where a folder would go: no folder can be made there, whoever runs this.
+    void Block(const std::string& relative) { WriteFile(root / relative, "not a folder"); }
+    std::string Log() const { return ReadFile(logFolder / "Log.txt"); }
+
+    TempFolder root, logFolder;
+    platform::FakeOsServices* os = nullptr;
+    platform::FakeDisplay* display = nullptr;
+};
+
+TEST_F(SaveFolderTest, RoamingFolderComesFirst) {
+    const std::string folder = FindSaveFolder(kSubPath, ".");
+    EXPECT_EQ(folder, root.Path() + "/RoamingAppData\\Harwick\\Duskvane_Thornquell\\");
+    EXPECT_TRUE(fs::is_directory(root / "RoamingAppData/Harwick/Duskvane_Thornquell"));
+    EXPECT_FALSE(fs::exists(root / "RoamingAppData/Harwick/Duskvane_Thornquell/writetest.dat"));
+    EXPECT_EQ(Log().find("Unable to find"), std::string::npos);
+}
+
+TEST_F(SaveFolderTest, BlockedCandidatesFallThroughInOrder) {
+    Block("RoamingAppData/Harwick");
+    EXPECT_EQ(FindSaveFolder(kSubPath, "."), root.Path() + "/CommonAppData\\" + kSubPath);
+    EXPECT_TRUE(fs::is_directory(root / "CommonAppData/Harwick/Duskvane_Thornquell"));
+    EXPECT_FALSE(fs::exists(root / "CommonAppData/Harwick/Duskvane_Thornquell/writetest.dat"));
+
+    // A common folder that cannot be had at all, the local one is next.
+    os->SetSpecialFolder(SpecialFolder::CommonAppData, "");
+    EXPECT_EQ(FindSaveFolder(kSubPath, "."), root.Path() + "/LocalAppData\\" + kSubPath);
+    EXPECT_EQ(Log().find("Unable to find"), std::string::npos);
+}
+
+TEST_F(SaveFolderTest, NoWritableFolderWarnsAndFallsBackToTheCurrentFolder) {
+    Block("RoamingAppData/Harwick/Duskvane_Thornquell");
+    Block("CommonAppData");
+    os->SetSpecialFolder(SpecialFolder::LocalAppData, "");
+
+    const std::string folder = FindSaveFolder(kSubPath, ".");
+    EXPECT_EQ(folder, ".\\");
+    const std::string log = Log();
+    EXPECT_NE(log.find("\t" + kWarning), std::string::npos);
+    EXPECT_EQ(log.size() - log.rfind(kWarning), kWarning.size()) << "the warning is the last entry";
+
+    // What is written below the fallback lands in the current folder.
+    TempFolder current;
+    ScopedCurrentFolder inside(current.Path());
+    EXPECT_TRUE(IsFolderWritable(folder));
+    EXPECT_EQ(os->ResolvePath(folder + "Saves\\Players.xml"), "./Saves/Players.xml");
+}
+
+TEST_F(SaveFolderTest, SubPathLevelsAreCreatedAndCompletedWithABackslash) {
+    EXPECT_EQ(CreateSpecialSubFolder(SpecialFolder::Documents, "Harwick\\Extras"),
+              root.Path() + "/Documents\\Harwick\\Extras\\");
+    EXPECT_TRUE(fs::is_directory(root / "Documents/Harwick/Extras"));
+
+    // The desktop functions ask for the folder itself this way.
+    const std::string pictures = CreateSpecialSubFolder(SpecialFolder::Pictures, "\\");
+    EXPECT_EQ(pictures, root.Path() + "/Pictures\\\\");
+    EXPECT_TRUE(IsFolderWritable(pictures));
+
+    os->SetSpecialFolder(SpecialFolder::Music, "");
+    EXPECT_EQ(CreateSpecialSubFolder(SpecialFolder::Music, kSubPath), "");
+}
+
+TEST_F(SaveFolderTest, WriteTestLeavesNoFileBehind) {
+    fs::create_directories(root / "Data");
+    // A probe left over from a crashed run is replaced and removed as well.
+    WriteFile(root / "Data/writetest.dat", "old");
+    EXPECT_TRUE(IsFolderWritable(root.Path() + "/Data/"));
+    EXPECT_FALSE(fs::exists(root / "Data/writetest.dat"));
+    // Slashes, backslashes and another letter case reach the same folder.
+    EXPECT_TRUE(IsFolderWritable(root.Path() + "\\DATA\\"));
+    EXPECT_FALSE(fs::exists(root / "Data/writetest.dat"));
+
+    EXPECT_FALSE(IsFolderWritable(root.Path() + "/Missing/"));
+    // An unresolved special folder must not pass as the current folder.
+    ScopedCurrentFolder inside(root.Path());
+    EXPECT_FALSE(IsFolderWritable(""));
+    EXPECT_FALSE(fs::exists(root / "writetest.dat"));
+}
+
+TEST_F(SaveFolderTest, DisplayModeNeedsExactlyThatSize) {
+    display->modes = {{800, 600, 16, 60}, {1024, 768, 32, 75}, {1366, 768, 32, 60}};
+    EXPECT_TRUE(IsDisplayModeAvailable(1024, 768));
+    EXPECT_TRUE(IsDisplayModeAvailable(800, 600));
+    EXPECT_FALSE(IsDisplayModeAvailable(1024, 600));
+    EXPECT_FALSE(IsDisplayModeAvailable(768, 1024));
+    display->modes.clear();
+    EXPECT_FALSE(IsDisplayModeAvailable(1024, 768));
+}
+
+TEST(CountLinesTest, LineBreaksPlusOne) {
+    const std::pair<std::string, int> cases[] = {
+        {"", 1}, {"one", 1}, {"one\ntwo", 2}, {"one\ntwo\nthree", 3}, {"one\ntwo\n", 3}, {"\n\n", 3}, {"a\r\nb", 2},
+    };
+    for (const auto& [text, lines] : cases) {
+        EXPECT_EQ(CountLines(text), lines) << text;
+        EXPECT_EQ(CountLines(std::u16string(text.begin(), text.end())), lines) << text;
+    }
+}
+
+}  // namespace
+}  // namespace OstrinEngine
