@@ -2,6 +2,9 @@
 
 #include "core/OST.h"
 #include "platform/Platform.h"
+#include "script/DeferredCallQueue.h"
+#include "script/GameManager.h"
+#include "script/ScriptManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
@@ -13,8 +16,13 @@ GameApp::GameApp() {
     wideLogicalHeight_ = 768.0f;
     displayWidth_ = static_cast<float>(platform::Display().ScreenWidth());
     displayHeight_ = static_cast<float>(platform::Display().ScreenHeight());
-    // The script host opens here, the deferred bindings run, SCR_W and SCR_H are set and the
-    // game manager runs the first game script.
+    // The first access opens the Lua state with every binding, before any script runs.
+    CScriptManager& scripts = CScriptManager::Instance();
+    CDeferredCallQueue::Instance().RunAll();
+    scripts.SetGlobalNumber("SCR_W", logicalWidth_);
+    scripts.SetGlobalNumber("SCR_H", logicalHeight_);
+    // Publishes "GM", replaces "dofile" and runs "Data/Scripts/InitGame.lua".
+    CGameManager::Instance();
 }
 
 GameApp::~GameApp() {
@@ -34,9 +42,14 @@ bool GameApp::Init() {
         ost_->Input_SetMousePos(x, y);
     }
     initComplete_ = true;
+    // "GetGameApp", the class "GameApp" and the global APP are published here, and the console
+    // is created ("RegisterConsoleCommands") and hidden, once they exist; then "MouseHolder".
+    CScriptManager& scripts = CScriptManager::Instance();
+    scripts.CallFunction("InitResources");
     ost_->System_SetStateBool(OST_DONTSUSPEND, true);
     ost_->System_SetStateBool(OST_TEXTURECLAMP, false);
     drawCursorSprite_ = false;
+    scripts.CallFunction("StartApplication");
     return true;
 }
 
@@ -50,6 +63,7 @@ bool GameApp::Update(float dt) {
             pendingCursorName_.clear();
         }
     }
+    CGameManager::Instance().UpdateTimer(dt);
     return CApplication::Update(dt);
 }
 
@@ -58,15 +72,20 @@ bool GameApp::Render() { return CApplication::Render(); }
 bool GameApp::OnFocusLost() {
     CApplication::OnFocusLost();
     if (initComplete_) {
-        // "AppFocusLost" is called here, and suspension is scheduled on the game manager's
-        // timer; until then the loop keeps running while inactive.
+        CScriptManager::Instance().CallFunction("AppFocusLost");
+        // The loop keeps running until the game manager's timer next runs, then sleeps while
+        // the window is inactive.
         ost_->System_SetStateBool(OST_DONTSUSPEND, true);
+        CGameManager::Instance().GetTimer().AddAction(0.0f, false, 0.0f, -1.0f, [] {
+            if (CEngine* engine = CEngine::Instance()) engine->GetOST()->System_SetStateBool(OST_DONTSUSPEND, false);
+        });
     }
     return false;
 }
 
 bool GameApp::OnFocusGain() {
     CApplication::OnFocusGain();
+    if (initComplete_) CScriptManager::Instance().CallFunction("AppFocusGain");
     return false;
 }
 
@@ -80,7 +99,8 @@ void GameApp::PerformExit() {
     if (performingExit_) return;
     performingExit_ = true;
     quit_ = true;
-    // Lua "PerformExit" and the players' save run here.
+    CScriptManager::Instance().CallFunction("PerformExit");
+    // The players list and the profiles are saved here once they exist.
     performingExit_ = false;
 }
 

@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "script/ScriptManager.h"
 #include "util/SaveFolder.h"
 
 namespace OstrinEngine {
@@ -31,7 +32,9 @@ GameApplication::GameApplication() {
     iconId_ = 101;
     for (const char* c = kBuildDate; *c; ++c) versionText_.push_back(static_cast<char16_t>(*c));
     for (const CursorResource& cursor : kCursorResources) cursorResourceIds_[cursor.name] = cursor.id;
-    // "Data/Scripts/Local/Settings.lua" runs here and sets GILDED_EDITION once the script host exists.
+    CScriptManager& scripts = CScriptManager::Instance();
+    scripts.RunFile("Data/Scripts/Local/Settings.lua");
+    gildedEdition_ = scripts.IsGlobalTrue("GILDED_EDITION");
     saveFolder_ = FindSaveFolder(SaveSubPath(gildedEdition_), ".");
     windowTitle_ = gildedEdition_ ? u"Duskvane: Thornquell Gilded Edition" : u"Duskvane: Thornquell";
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
-#include "TempFolder.h"
+#include "UtilTestSupport.h"
 
 namespace OstrinEngine {
 namespace {
@@ -38,7 +38,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    test::TempFolder game, home;
+    testing::TempFolder game, home;
 };
 
 TEST_F(StartupTest, StartsAndStopsInOrderOnSigterm) {

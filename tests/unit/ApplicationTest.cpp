@@ -1,10 +1,12 @@
 // The application object's start-up, frame and close on the fake platform.
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "UtilTestSupport.h"
 #include "app/GameApp.h"
 #include "core/OST.h"
 #include "platform/fake/FakeServices.h"
+#include "script/GameManager.h"
+#include "script/ScriptManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
@@ -27,17 +29,23 @@ public:
 class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Scripts run before the save folder is known log into the working folder.
+        cwd = std::make_unique<testing::ScopedCurrentFolder>(temp.Path());
         fakes = InstallFakes();
         fakes.clock->SetAutoAdvance(1);
         CLog::Instance()->SetPath("");
     }
     void TearDown() override {
+        CGameManager::Destroy();
+        CScriptManager::Shutdown();
         CLog::Instance()->SetPath("");
         Reset();
+        cwd.reset();
     }
-    std::string Log() const { return temp.Read("Log.txt"); }
+    std::string Log() const { return testing::ReadFile(temp / "Log.txt"); }
 
-    test::TempFolder temp;
+    testing::TempFolder temp;
+    std::unique_ptr<testing::ScopedCurrentFolder> cwd;
     FakeServices fakes{};
 };
 

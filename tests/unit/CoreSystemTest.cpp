@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "TempFolder.h"
+#include "UtilTestSupport.h"
 #include "core/OST_Impl.h"
 #include "platform/fake/FakeServices.h"
 #include "util/Log.h"
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         fakes = InstallFakes();
         fakes.clock->SetAutoAdvance(1);
-        temp.Write("Log.txt", "");
+        testing::WriteFile(temp / "Log.txt", "");
         CLog::Instance()->SetPath(temp / "Log.txt");
         core = static_cast<OST_Impl*>(ostCreate());
         g_frame = g_render = g_exit = g_focusLost = g_focusGain = nullptr;
@@ -49,9 +49,9 @@ protected:
         core->System_SetStateFunc(OST_FOCUSGAINFUNC, FocusGainThunk);
         ASSERT_TRUE(core->System_Initiate());
     }
-    std::string LogText() const { return temp.Read("Log.txt"); }
+    std::string LogText() const { return testing::ReadFile(temp / "Log.txt"); }
 
-    test::TempFolder temp;
+    testing::TempFolder temp;
     FakeServices fakes{};
     OST_Impl* core = nullptr;
 };
@@ -116,10 +116,10 @@ TEST_F(CoreTest, SizesAreFixedOnceTheDeviceExistsAndStatesSetInAScene) {
 
 TEST_F(CoreTest, LogFileStateCreatesTheFileOrStaysUnset) {
     const std::string file = temp / "core.log";
-    temp.Write("core.log", "old");
+    testing::WriteFile(temp / "core.log", "old");
     core->System_SetStateString(OST_LOGFILE, file.c_str());
     ASSERT_NE(core->System_GetStateString(OST_LOGFILE), nullptr);
-    EXPECT_EQ(temp.Read("core.log"), "");  // truncated
+    EXPECT_EQ(testing::ReadFile(temp / "core.log"), "");  // truncated
     // A folder cannot be opened as a file: the state ends up unset.
     core->System_SetStateString(OST_LOGFILE, (temp.Path() + "/").c_str());
     EXPECT_EQ(core->System_GetStateString(OST_LOGFILE), nullptr);
@@ -354,15 +354,15 @@ TEST_F(CoreTest, SnapshotTakesTheFirstFreeNumber) {
     core->Release();
     core = static_cast<OST_Impl*>(ostCreate());  // the application folder is read at creation
     Start();
-    temp.Write("shot000.bmp", "keep");
-    temp.Write("shot002.bmp", "keep");
+    testing::WriteFile(temp / "shot000.bmp", "keep");
+    testing::WriteFile(temp / "shot002.bmp", "keep");
     core->System_Snapshot();
     core->System_Snapshot();
     ASSERT_EQ(fakes.gfx->savedBackBuffers.size(), 2u);
     EXPECT_EQ(fakes.gfx->savedBackBuffers[0], temp / "shot001.bmp");
     EXPECT_EQ(fakes.gfx->savedBackBuffers[1], temp / "shot003.bmp");
-    EXPECT_EQ(temp.Read("shot000.bmp"), "keep");
-    EXPECT_EQ(temp.Read("shot002.bmp"), "keep");
+    EXPECT_EQ(testing::ReadFile(temp / "shot000.bmp"), "keep");
+    EXPECT_EQ(testing::ReadFile(temp / "shot002.bmp"), "keep");
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "script/GameManager.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "script/ScriptLoader.h"
+#include "script/ScriptManager.h"
+
+namespace OstrinEngine {
+namespace {
+CGameManager* g_gameManager = nullptr;
+}  // namespace
+
+CGameManager& CGameManager::Instance() {
+    if (!g_gameManager) {
+        // Created after the host, so destroyed before it at exit.
+        CScriptManager& host = CScriptManager::Instance();
+        g_gameManager = new CGameManager();
+        static const bool registered = (std::atexit(&CGameManager::Destroy), true);
+        (void)registered;
+        // The timer's callbacks may hold Lua references: they go before the state closes.
+        host.AddCloseHandler(&CGameManager::Destroy);
+        g_gameManager->Start();
+    }
+    return *g_gameManager;
+}
+
+bool CGameManager::Exists() { return g_gameManager != nullptr; }
+
+void CGameManager::Destroy() {
+    CGameManager* gameManager = g_gameManager;
+    g_gameManager = nullptr;
+    delete gameManager;
+}
+
+void CGameManager::Start() {
+    CScriptManager& host = CScriptManager::Instance();
+    host.SetGlobal("GM", this);
+    host.DoString(GetDofileReplacementChunk() + "\ndofile('" + std::string(kFirstScript) + "')\n", "=dofile");
+}
+
+CGameManager::~CGameManager() = default;
+
+void CGameManager::UpdateTimer(float dt) {
+    if (!paused_) timer_.Update(dt);
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,21 @@
+#pragma once
+// The Lua bindings of the engine, registered in one fixed order from QueueScriptBindings:
+// base classes before the classes derived from them, and a later registration of a global name
+// replaces an earlier one. Each binding file (FooLua.cpp beside Foo.cpp) offers one function
+// that registers everything of its class into the global table; add it to the declarations
+// below and at its place in ScriptBindings.cpp.
+#include <luabind/lua_include.hpp>
+
+namespace OstrinEngine {
+
+class CDeferredCallQueue;
+
+// Pushes every registration, in order, on the queue; the script host runs them at its first use.
+void QueueScriptBindings(CDeferredCallQueue& queue);
+
+void RegisterTimerLua(lua_State* L);
+void RegisterGameManagerLua(lua_State* L);
+void RegisterScriptManagerLua(lua_State* L);
+void RegisterScriptLoaderLua(lua_State* L);
+
+}  // namespace OstrinEngine

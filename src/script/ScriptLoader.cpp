@@ -1,0 +1,185 @@
+#include "script/ScriptLoader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "platform/Platform.h"
+#include "script/ScriptCrypto.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptPack.h"
+#include "script/ScriptPackKeys.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+std::string LastElement(const std::string& path) {
+    size_t separator = LastSeparator(path);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string ResolvedPackPath() { return platform::Os().ResolvePath(kScriptPackName); }
+
+// The key setting as the engine sees it; a settings file that cannot be used is logged (never
+// its values) and the compiled-in defaults stay in force.
+CScriptPackKeys EngineKeys() {
+    CScriptPackKeys keys;
+    std::string error;
+    if (!CScriptPackKeys::FromEnvironment(&keys, &error,
+                                          [](const std::string& path) { return platform::Os().ResolvePath(path); }))
+        CLog::Instance()->Error("Script keys: " + error + "; the built-in keys are used.");
+    return keys;
+}
+
+// The folder part of a normalised entry name, up to and including its last "\\"; the whole
+// name when it has none.
+std::string EntryFolder(const std::string& normalised) {
+    size_t separator = normalised.rfind('\\');
+    return separator == std::string::npos ? normalised : normalised.substr(0, separator + 1);
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+}  // namespace
+
+bool IsPackedLuaScripts() { return true; }
+
+bool ReadScriptFromPack(const std::string& name, std::string* source) {
+    source->clear();
+    CScriptPack pack(ResolvedPackPath());
+    if (!pack.IsOpen()) {
+        CLog::Instance()->Error(std::string("Script pack ") + kScriptPackName + " cannot be opened (missing or not a pack); "
+                                "cannot load " + name);
+        return false;
+    }
+    if (!pack.FindEntry(name)) return false;
+    CScriptPackKeys keys = EngineKeys();
+    std::string content, error;
+    if (!pack.ReadCurrentEntry(keys.entryPassword, &content, &error)) {
+        CLog::Instance()->Error("Script " + name + " in " + kScriptPackName + " cannot be read: " + error);
+        return false;
+    }
+    if (!CScriptCrypto::DecryptScript(content, keys, source)) {
+        CLog::Instance()->Error("Script " + name + " in " + kScriptPackName +
+                                " does not decrypt (damaged, or packed with other keys)");
+        return false;
+    }
+    return true;
+}
+
+bool LoadScriptFromPack(const std::string& name) {
+    std::string source;
+    if (!ReadScriptFromPack(name, &source)) return false;
+    // Named after the script, so messages read "Data/Scripts/InitGame.asc:12: ...".
+    CScriptManager::Instance().DoString(source, "@" + name);
+    std::fill(source.begin(), source.end(), '\0');
+    return true;
+}
+
+bool IsFileExists(const std::string& path) {
+    if (ExtractFileExtention(path) == "lua") {
+        std::string entry = path.substr(0, path.size() - 3) + "asc";
+        CScriptPack pack(ResolvedPackPath());
+        return pack.IsOpen() && pack.FindEntry(entry);
+    }
+    std::error_code ec;
+    return std::filesystem::exists(platform::Os().ResolvePath(path), ec);
+}
+
+std::vector<std::string> ParseDirectory(const std::string& path, bool recursive) {
+    std::vector<std::string> result;
+    const std::string lower = ToLowerPath(path);
+    if (StartsWith(lower, "data\\scripts") || StartsWith(lower, "extras\\data\\scripts")) {
+        std::string prefix = CScriptPack::NormaliseName(path);
+        if (prefix.empty() || prefix.back() != '\\') prefix += '\\';
+        CScriptPack pack(ResolvedPackPath());
+        for (const std::string& entry : pack.GetEntryNames()) {
+            const std::string name = CScriptPack::NormaliseName(entry);
+            const std::string folder = EntryFolder(name);
+            if (recursive ? StartsWith(folder, prefix) : folder == prefix) {
+                std::string listed = name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string();
+                result.push_back(listed + ".LUA");
+            }
+        }
+        return result;
+    }
+
+    if (!IsFileExists(path)) return result;
+    namespace fs = std::filesystem;
+    const fs::path root = platform::Os().ResolvePath(path);
+    std::string base = path;
+    std::replace(base.begin(), base.end(), '/', '\\');
+    while (!base.empty() && base.back() == '\\') base.pop_back();
+    auto list = [&](auto iterator) {
+        std::error_code ec;
+        for (decltype(iterator) end; !ec && iterator != end; iterator.increment(ec)) {
+            if (!iterator->is_regular_file(ec)) continue;
+            std::string relative = iterator->path().lexically_relative(root).generic_string();
+            std::replace(relative.begin(), relative.end(), '/', '\\');
+            result.push_back(base + "\\" + relative);
+        }
+    };
+    std::error_code ec;
+    if (recursive)
+        list(fs::recursive_directory_iterator(root, ec));
+    else
+        list(fs::directory_iterator(root, ec));
+    return result;
+}
+
+std::string ExtractFileExtention(const std::string& path) {
+    std::string element = LastElement(path);
+    size_t dot = element.rfind('.');
+    return dot == std::string::npos ? std::string() : element.substr(dot + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+    std::string element = LastElement(path);
+    size_t dot = element.rfind('.');
+    return dot == std::string::npos ? element : element.substr(0, dot);
+}
+
+std::string ExtractFilePath(const std::string& path) {
+    size_t separator = LastSeparator(path);
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+std::string ToLowerPath(const std::string& path) {
+    std::string result = path;
+    for (char& c : result) c = IsSeparator(c) ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::string PackString(const std::string& text, bool encrypt) {
+    CScriptPackKeys keys = EngineKeys();
+    return CScriptCrypto::PackString(text, encrypt, keys.stringPassPhrase);
+}
+
+const std::string& GetDofileReplacementChunk() {
+    // The whole name is used (a blank inside it included) and only a final ".lua" becomes
+    // ".asc"; the pack reader treats "/" and "\\" alike.
+    static const std::string chunk = R"lua(
+local standardDofile = dofile
+function dofile(filename)
+    if type(filename) ~= 'string' or not string.find(filename, '[/\\]') then
+        error('load file invalid format, ' .. tostring(filename), 2)
+    end
+    if IsPackedLuaScripts() then
+        local name = string.gsub(filename, '%.[Ll][Uu][Aa]$', '.asc')
+        if not LoadScriptFromPack(name) then
+            error('error loading ' .. filename, 2)
+        end
+    else
+        standardDofile(filename)
+    end
+end
+)lua";
+    return chunk;
+}
+
+}  // namespace OstrinEngine

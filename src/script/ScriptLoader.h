@@ -1,0 +1,49 @@
+#pragma once
+// Finding and running scripts: the script pack "Scripts.pak" in the working folder, the Lua
+// "dofile" that reads from it, the existence test and folder listing that know about it, and
+// the path functions the scripts use.
+#include <string>
+#include <vector>
+
+namespace OstrinEngine {
+
+constexpr const char* kScriptPackName = "Scripts.pak";
+
+// This build always reads its scripts from the pack.
+bool IsPackedLuaScripts();
+
+// Reads, decrypts and runs one pack entry ("Data/Scripts/InitGame.asc"; "/" and "\\" alike, any
+// letter case). The chunk is named after `name`. False, with an Error entry in the log, when
+// the pack is missing, the entry unreadable (damaged, or the wrong entry password) or its
+// content does not decrypt; false without a log entry when there is no such entry. True once
+// the script ran, whether or not it raised an error (that one is reported as usual).
+bool LoadScriptFromPack(const std::string& name);
+// The decrypted source of a pack entry; the same failures as LoadScriptFromPack.
+bool ReadScriptFromPack(const std::string& name, std::string* source);
+
+// A path with the extension "lua" (exactly) answers whether the pack holds the matching ".asc"
+// entry; any other path whether it exists on disk.
+bool IsFileExists(const std::string& path);
+
+// Folders below "data\\scripts" or "extras\\data\\scripts" (any case, "/" or "\\") are listed
+// from the pack: the upper-cased entry names of the folder (and of its sub-folders when
+// recursive), in archive order, each ending in ".LUA". Other folders are listed from disk: every
+// regular file as the folder's path joined with the file's, with "\\" separators.
+std::vector<std::string> ParseDirectory(const std::string& path, bool recursive = false);
+
+// Paths split at "/" and "\\" alike.
+std::string ExtractFileExtention(const std::string& path);  // "lua"
+std::string ExtractFileName(const std::string& path);       // "InitGame"
+std::string ExtractFilePath(const std::string& path);       // "Data/Scripts"
+// Every "/" turned into "\\" and every letter lower-cased: a key that ignores letter case and
+// separator style.
+std::string ToLowerPath(const std::string& path);
+
+// The scripts' string encryption under the string pass phrase (see CScriptCrypto::PackString).
+std::string PackString(const std::string& text, bool encrypt);
+
+// The Lua chunk that replaces "dofile" with the pack reader: a script path ending in ".lua" is
+// read from the pack entry of the same name ending in ".asc".
+const std::string& GetDofileReplacementChunk();
+
+}  // namespace OstrinEngine

@@ -1,0 +1,281 @@
+#include "script/ScriptManager.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include <lua.hpp>
+
+#include "script/DeferredCallQueue.h"
+#include "script/ScriptBindings.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+CScriptManager* g_host = nullptr;
+
+// The error value as text. A value that is neither a string nor a number (a table handed to
+// `error`, for one) is described instead of being read as a null string. Numbers are converted
+// on a copy: converting in place would change the error value the caller gets back.
+std::string ErrorValueText(lua_State* L, int index) {
+    int type = lua_type(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        lua_pushvalue(L, index);
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        std::string result(text, length);
+        lua_pop(L, 1);
+        return result;
+    }
+    return std::string("(error object is a ") + lua_typename(L, type) + " value)";
+}
+
+// debug.traceback(<first value of the current frame>, 2) when that value is a string or a
+// number and the debug library is there; answers whether a value was pushed. Raw accesses and a
+// protected call: reporting an error must not raise another one.
+bool PushTraceback(lua_State* L) {
+    int first = lua_type(L, 1);
+    if (first != LUA_TSTRING && first != LUA_TNUMBER) return false;
+    lua_pushliteral(L, "debug");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushliteral(L, "traceback");
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, 2);
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+// Runs `function` on the `nargs` values on top of the stack, under the host's message handler.
+int ProtectedCall(lua_State* L, lua_CFunction function, int nargs, int nresults) {
+    int base = lua_gettop(L) - nargs;
+    lua_pushcfunction(L, &CScriptManager::OnPcallError);
+    lua_insert(L, base + 1);
+    lua_pushcfunction(L, function);
+    lua_insert(L, base + 2);
+    int result = lua_pcall(L, nargs, nresults, base + 1);
+    lua_remove(L, base + 1);
+    return result;
+}
+
+int IndexThunk(lua_State* L) {  // target, key -> target[key]
+    lua_gettable(L, 1);
+    return 1;
+}
+
+int GetGlobalThunk(lua_State* L) {  // name -> _G[name]
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    return 1;
+}
+
+int SetGlobalThunk(lua_State* L) {  // name, value
+    lua_settable(L, LUA_GLOBALSINDEX);
+    return 0;
+}
+
+// Lua ends the process after this; the log keeps the reason.
+int OnPanic(lua_State* L) {
+    CLog::Instance()->Error("Lua panic: " + ErrorValueText(L, -1));
+    return 0;
+}
+
+}  // namespace
+
+CScriptManager& CScriptManager::Instance() {
+    if (!g_host) {
+        g_host = new CScriptManager();
+        static const bool registered = (std::atexit(&CScriptManager::DestroyAtExit), true);
+        (void)registered;
+    }
+    return *g_host;
+}
+
+bool CScriptManager::Exists() { return g_host != nullptr; }
+
+void CScriptManager::Shutdown() { Destroy(true); }
+
+void CScriptManager::DestroyAtExit() { Destroy(false); }
+
+void CScriptManager::Destroy(bool dropQueuedCalls) {
+    if (!g_host) return;
+    CScriptManager* host = g_host;
+    // The handlers may still use the host (and add no further handlers that matter).
+    while (!host->closeHandlers_.empty()) {
+        std::function<void()> handler = std::move(host->closeHandlers_.back());
+        host->closeHandlers_.pop_back();
+        if (handler) handler();
+    }
+    g_host = nullptr;
+    delete host;
+    if (dropQueuedCalls) CDeferredCallQueue::Instance().Clear();
+}
+
+CScriptManager::CScriptManager() {
+    state_ = luaL_newstate();
+    if (!state_) throw std::bad_alloc();
+    lua_atpanic(state_, &OnPanic);
+    luaL_openlibs(state_);
+    // The debug library's table stays at the bottom of the main stack for the life of the
+    // state: an error reported from engine code then finds no message at index 1 of the frame
+    // and is reported as the message alone, without a traceback of the engine's own call.
+    luaopen_debug(state_);
+    luabind::open(state_);
+    luabind::set_pcall_callback(&CScriptManager::OnPcallError);
+    // Run at the first operation, so every binding exists before any script runs.
+    QueueScriptBindings(CDeferredCallQueue::Instance());
+}
+
+CScriptManager::~CScriptManager() {
+    if (state_) lua_close(state_);
+}
+
+lua_State* CScriptManager::GetState() {
+    CDeferredCallQueue::Instance().RunAll();
+    return state_;
+}
+
+void CScriptManager::DoString(const std::string& text) { DoString(text, text); }
+
+void CScriptManager::DoString(const std::string& text, const std::string& chunkName) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    int result = luaL_loadbuffer(L, text.c_str(), std::strlen(text.c_str()), chunkName.c_str());
+    if (result == 0) result = lua_pcall(L, 0, 0, 0);
+    if (result != 0) {
+        PrintToConsole(ErrorValueText(L, -1));
+        ReportError(L);
+    }
+}
+
+void CScriptManager::RunFile(const std::string& path) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    lua_pushliteral(L, "dofile");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_pushlstring(L, path.data(), path.size());
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        PrintToConsole(ErrorValueText(L, -1));
+        ReportError(L);
+    }
+}
+
+void CScriptManager::SetGlobalNumber(const std::string& name, double value) {
+    lua_State* L = GetState();
+    SetGlobalObject(name, luabind::object(L, value));
+}
+
+void CScriptManager::SetGlobalString(const std::string& name, const std::string& value) {
+    lua_State* L = GetState();
+    SetGlobalObject(name, luabind::object(L, value));
+}
+
+void CScriptManager::SetGlobalObject(const std::string& name, const luabind::object& value) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    lua_pushlstring(L, name.data(), name.size());
+    if (value.is_valid())
+        value.push(L);
+    else
+        lua_pushnil(L);
+    ProtectedCall(L, &SetGlobalThunk, 2, 0);
+}
+
+luabind::object CScriptManager::GetGlobal(const std::string& name) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    lua_pushlstring(L, name.data(), name.size());
+    if (ProtectedCall(L, &GetGlobalThunk, 1, 1) != 0) return luabind::object();
+    return luabind::object(luabind::from_stack(L, -1));
+}
+
+bool CScriptManager::IsGlobalTrue(const std::string& name) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    lua_pushlstring(L, name.data(), name.size());
+    if (ProtectedCall(L, &GetGlobalThunk, 1, 1) != 0) return false;
+    return lua_toboolean(L, -1) != 0;
+}
+
+bool CScriptManager::LookUp(const luabind::object& target, const std::string& key, luabind::object* result) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    if (target.is_valid())
+        target.push(L);
+    else
+        lua_pushnil(L);
+    lua_pushlstring(L, key.data(), key.size());
+    if (ProtectedCall(L, &IndexThunk, 2, 1) != 0) return false;
+    *result = luabind::object(luabind::from_stack(L, -1));
+    return true;
+}
+
+bool CScriptManager::IsScriptRunning() {
+    lua_Debug frame;
+    return lua_getstack(state_, 0, &frame) != 0;
+}
+
+luabind::object CScriptManager::Anchor(const luabind::object& value) {
+    if (!value.is_valid()) return luabind::object();
+    // The registry is shared by every thread of the state, so the reference can be re-taken on
+    // the main thread, which lives as long as the host.
+    lua_State* L = state_;
+    value.push(L);
+    luabind::object anchored(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return anchored;
+}
+
+void CScriptManager::ReportError() { ReportError(GetState()); }
+
+void CScriptManager::ReportError(lua_State* L) {
+    int top = lua_gettop(L);
+    std::string message = top > 0 ? ErrorValueText(L, -1) : std::string("(no error object)");
+    if (g_host)
+        g_host->PrintToConsole(message);
+    else
+        CLog::Instance()->Info(message);
+
+    // Without a traceback of its own the report names the message alone.
+    std::string traceback = message;
+    if (PushTraceback(L)) traceback = lua_isstring(L, -1) ? ErrorValueText(L, -1) : std::string();
+    lua_settop(L, top);
+
+    if (traceback.compare(0, message.size(), message) == 0)
+        CLog::Instance()->Error("Lua error: " + traceback);
+    else
+        CLog::Instance()->Error("Lua error: " + message + "\nstack:\n" + traceback);
+}
+
+void CScriptManager::PrintToConsole(const std::string& text) {
+    CLog::Instance()->Info(text);
+    if (consolePrinter_) consolePrinter_(text);
+}
+
+void CScriptManager::AddCloseHandler(std::function<void()> handler) {
+    closeHandlers_.push_back(std::move(handler));
+}
+
+int CScriptManager::OnPcallError(lua_State* L) {
+    ReportError(L);
+    return 1;  // the error value, unchanged
+}
+
+void CScriptManager::LogCallFailure(const std::string& what, const std::exception& e) {
+    CLog::Instance()->Error("Lua call \"" + what + "\" failed: " + e.what());
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,180 @@
+#pragma once
+// The one Lua state of the process and the only door to it: runs chunks and script files, calls
+// global Lua functions by name, publishes engine objects as Lua globals and reports script
+// errors (console line, log entries). No operation lets a script error reach its caller.
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <luabind/luabind.hpp>
+#include <luabind/object.hpp>
+
+namespace OstrinEngine {
+
+class CScriptManager {
+public:
+    using ConsolePrinter = std::function<void(const std::string&)>;
+
+    // The host, created on first use (the Lua state opened with the standard libraries and
+    // luabind, every binding queued); closed at process exit.
+    static CScriptManager& Instance();
+    static bool Exists();
+    // Runs the close handlers, closes the Lua state and drops the queued bindings; the next
+    // Instance opens a fresh state. Exit does the same.
+    static void Shutdown();
+
+    CScriptManager(const CScriptManager&) = delete;
+    CScriptManager& operator=(const CScriptManager&) = delete;
+
+    // Every operation below first runs the deferred-call queue, so the bindings exist before
+    // the first script runs.
+    lua_State* GetState();
+
+    // Runs a chunk (up to its first NUL). A chunk that fails to compile or raises an error is
+    // reported and otherwise ignored. The one-argument form names the chunk by its own text.
+    void DoString(const std::string& text);
+    void DoString(const std::string& text, const std::string& chunkName);
+
+    // Runs a script file by its script path ("Data/Scripts/Local/Settings.lua") through the
+    // Lua global "dofile" of the moment (the game manager installs the one that reads the pack).
+    // The path is handed over as a Lua string, never spliced into Lua source.
+    void RunFile(const std::string& path);
+
+    // Calls the global Lua function `name` with the given arguments (numbers, strings, engine
+    // pointers as references, engine values as copies) and discards its results.
+    template <class... Args>
+    void CallFunction(const std::string& name, const Args&... args);
+    // The same, answering the first result; an empty (invalid) object when the call failed.
+    template <class... Args>
+    luabind::object CallFunctionWithResult(const std::string& name, const Args&... args);
+    // The same, answering the result when it is a Lua string, else the empty text.
+    template <class... Args>
+    std::string CallStringFunction(const std::string& name, const Args&... args);
+
+    // Sets a Lua global. An engine pointer becomes a reference typed as its most derived bound
+    // class, which Lua never deletes; a null pointer becomes nil.
+    template <class T>
+    void SetGlobal(const std::string& name, const T& value);
+    void SetGlobalNumber(const std::string& name, double value);
+    void SetGlobalString(const std::string& name, const std::string& value);
+    // The global's value (nil when unset), anchored to the main state; an empty (invalid) object
+    // when reading it raised an error (reported).
+    luabind::object GetGlobal(const std::string& name);
+    // Lua truth of a global: nil and false are false, every other value true.
+    bool IsGlobalTrue(const std::string& name);
+
+    // Looks `key` up in `target` (target[key], metamethods included) without letting a failure
+    // escape: indexing nil or a number is reported like a Lua error and answers false.
+    bool LookUp(const luabind::object& target, const std::string& key, luabind::object* result);
+
+    // Whether Lua code is running on the main state, so that an engine call in progress was
+    // made by a script (a bound function on the stack) rather than by the engine's own loop.
+    bool IsScriptRunning();
+
+    // A copy of `value` whose reference belongs to the main Lua state. Script values handed to
+    // the engine inside a coroutine must be anchored before they are stored: the coroutine's
+    // own state dies with it.
+    luabind::object Anchor(const luabind::object& value);
+
+    // Reports the error value on top of the stack of `L` (left there): the message to the
+    // console, then "Lua error: " with the traceback (or the message, "\nstack:\n" and the
+    // traceback) to the log as an Error entry.
+    void ReportError();
+    static void ReportError(lua_State* L);
+    // One console line and an Info entry in the log. Until a console printer is installed only
+    // the log gets the line.
+    void PrintToConsole(const std::string& text);
+    void SetConsolePrinter(ConsolePrinter printer) { consolePrinter_ = std::move(printer); }
+
+    // Runs before the Lua state closes, latest first: owners of Lua references (the game
+    // manager's timer callbacks, for one) release them here.
+    void AddCloseHandler(std::function<void()> handler);
+
+    // luabind's pcall error callback: the message handler of every call luabind makes into Lua.
+    static int OnPcallError(lua_State* L);
+
+private:
+    CScriptManager();
+    ~CScriptManager();
+
+    // Assigns through the global table's metamethods, protected: a strict-globals script
+    // cannot panic the state.
+    void SetGlobalObject(const std::string& name, const luabind::object& value);
+
+    static void Destroy(bool dropQueuedCalls);
+    static void DestroyAtExit();
+    // An exception other than luabind's two (an unregistered class, memory) is logged.
+    static void LogCallFailure(const std::string& what, const std::exception& e);
+
+    lua_State* state_ = nullptr;
+    ConsolePrinter consolePrinter_;
+    std::vector<std::function<void()>> closeHandlers_;
+};
+
+// Restores the stack top of a Lua state when it goes out of scope: a failed luabind call
+// leaves its error message behind.
+class CLuaStackGuard {
+public:
+    explicit CLuaStackGuard(lua_State* L) : L_(L), top_(lua_gettop(L)) {}
+    ~CLuaStackGuard() { lua_settop(L_, top_); }
+    CLuaStackGuard(const CLuaStackGuard&) = delete;
+    CLuaStackGuard& operator=(const CLuaStackGuard&) = delete;
+
+private:
+    lua_State* L_;
+    int top_;
+};
+
+template <class... Args>
+void CScriptManager::CallFunction(const std::string& name, const Args&... args) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    luabind::object function = GetGlobal(name);
+    if (!function.is_valid()) return;
+    try {
+        luabind::call_function<void>(function, args...);
+    } catch (const luabind::error&) {
+    } catch (const luabind::cast_failed&) {
+    } catch (const std::exception& e) {
+        LogCallFailure(name, e);
+    }
+}
+
+template <class... Args>
+luabind::object CScriptManager::CallFunctionWithResult(const std::string& name, const Args&... args) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    luabind::object function = GetGlobal(name);
+    if (!function.is_valid()) return luabind::object();
+    try {
+        return luabind::call_function<luabind::object>(function, args...);
+    } catch (const luabind::error&) {
+    } catch (const luabind::cast_failed&) {
+    } catch (const std::exception& e) {
+        LogCallFailure(name, e);
+    }
+    return luabind::object();
+}
+
+template <class... Args>
+std::string CScriptManager::CallStringFunction(const std::string& name, const Args&... args) {
+    luabind::object result = CallFunctionWithResult(name, args...);
+    if (!result.is_valid() || luabind::type(result) != LUA_TSTRING) return std::string();
+    return luabind::object_cast<std::string>(result);
+}
+
+template <class T>
+void CScriptManager::SetGlobal(const std::string& name, const T& value) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    try {
+        SetGlobalObject(name, luabind::object(L, value));
+    } catch (const luabind::error&) {
+    } catch (const luabind::cast_failed&) {
+    } catch (const std::exception& e) {
+        LogCallFailure(name, e);
+    }
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,13 @@
+#include <luabind/luabind.hpp>
+
+#include "script/ScriptBindings.h"
+#include "util/Timer.h"
+
+namespace OstrinEngine {
+
+void RegisterTimerLua(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<Timer>("Timer").def("Clear", &Timer::Clear)];
+}
+
+}  // namespace OstrinEngine

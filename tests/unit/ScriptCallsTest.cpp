@@ -1,0 +1,182 @@
+#include "script/ScriptCalls.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../fixtures/script/ScriptTestSupport.h"
+#include "script/ScriptMethodCallback.h"
+
+namespace OstrinEngine {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class ScriptCallsTest : public testing::ScriptTest {};
+
+TEST_F(ScriptCallsTest, CallsGlobalFunctionsWithUpToTwoArgumentsAndResults) {
+    Host().DoString(R"(
+        function f0() got0 = true end
+        function f1(a) got1 = a end
+        function f2(a, b) got2 = a .. '|' .. tostring(b) end
+        function twice(n) return n * 2, 'second result' end
+        function greet(who, punct) return 'hello ' .. who .. punct end
+        function nothing() end
+        function number() return 7 end
+    )");
+    Host().CallFunction("f0");
+    Host().CallFunction("f1", std::string("one"));
+    Host().CallFunction("f2", "two", 2.5f);
+    EXPECT_TRUE(Host().IsGlobalTrue("got0"));
+    EXPECT_EQ(GlobalText("got1"), "one");
+    EXPECT_EQ(GlobalText("got2"), "two|2.5");
+
+    luabind::object result = Host().CallFunctionWithResult("twice", 21);
+    ASSERT_EQ(luabind::type(result), LUA_TNUMBER);
+    EXPECT_EQ(luabind::object_cast<int>(result), 42);
+    EXPECT_EQ(Host().CallStringFunction("greet", std::string("Ann"), std::string("!")), "hello Ann!");
+    // Only a Lua string counts as a text result.
+    EXPECT_EQ(Host().CallStringFunction("nothing"), "");
+    EXPECT_EQ(Host().CallStringFunction("number"), "");
+    EXPECT_TRUE(LogEntries("Error").empty());
+}
+
+TEST_F(ScriptCallsTest, MissingFunctionIsReportedOnceAndTheEngineCarriesOn) {
+    std::vector<std::string> console;
+    Host().SetConsolePrinter([&](const std::string& line) { console.push_back(line); });
+    lua_State* L = this->L();
+    const int top = lua_gettop(L);
+    Host().CallFunction("InitResources");
+    EXPECT_FALSE(Host().CallFunctionWithResult("GetAutocompletion", std::string("x")).is_valid());
+    EXPECT_EQ(lua_gettop(L), top);
+    ASSERT_EQ(console.size(), 2u);
+    EXPECT_EQ(console[0], "attempt to call a nil value");
+    EXPECT_EQ(LogEntries("Info"), console);
+    auto errors = LogEntries("Error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors[0], StartsWith("Lua error: attempt to call a nil value\nstack traceback:"));
+}
+
+TEST_F(ScriptCallsTest, RuntimeErrorInsideTheFunctionIsReportedWithItsStack) {
+    Host().DoString(
+        "function inner() error('boom') end\n"
+        "function PerformExit() inner(); reached = true end\n"
+        "function Broken() return inner() end\n");
+    lua_State* L = this->L();
+    const int top = lua_gettop(L);
+    Host().CallFunction("PerformExit");
+    EXPECT_EQ(Host().CallStringFunction("Broken"), "");
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_FALSE(Host().IsGlobalTrue("reached"));
+    auto errors = LogEntries("Error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors[0], StartsWith("Lua error: [string \"function inner() error('boom') end...\"]:1: boom\n"
+                                      "stack traceback:\n"));
+    EXPECT_THAT(errors[0], HasSubstr("in function 'inner'"));
+}
+
+TEST_F(ScriptCallsTest, MethodGetsItsObjectAsSelfAndTheArgumentsInOrder) {
+    Host().DoString(R"(
+        Level = {}
+        Level.__index = Level
+        function Level:OnObjectMouseDown(a, b) self.log = self.log .. 'down(' .. tostring(a) .. ',' .. tostring(b) .. ')' end
+        level = setmetatable({log = ''}, Level)
+        function level:OnUpdate(dt) self.log = self.log .. 'update(' .. dt .. ')' end
+        function level:OnLoaded() self.log = self.log .. 'loaded;' .. tostring(self == level) .. ';' end
+    )");
+    luabind::object level = Global("level");
+    CallScriptMethod("OnLoaded", level);
+    CallScriptMethod("OnUpdate", level, 0.5f);
+    CallScriptMethod("OnObjectMouseDown", level, std::string("door"), 1);
+    Host().DoString("log = level.log");
+    EXPECT_EQ(GlobalText("log"), "loaded;true;update(0.5)down(door,1)");
+}
+
+TEST_F(ScriptCallsTest, MethodOnNothingOrAMissingMethodIsReportedNotFatal) {
+    lua_State* L = this->L();
+    const int top = lua_gettop(L);
+    CallScriptMethod("OnUpdate", luabind::object(), 0.1f);
+    CallScriptMethod("OnUpdate", luabind::object(L, 5));
+    Host().DoString("screen = {}");
+    CallScriptMethod("OnMissing", Global("screen"));
+    EXPECT_EQ(lua_gettop(L), top);
+    auto errors = LogEntries("Error");
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_THAT(errors[0], HasSubstr("attempt to index a nil value"));
+    EXPECT_THAT(errors[1], HasSubstr("attempt to index a number value"));
+    EXPECT_THAT(errors[2], HasSubstr("attempt to call a nil value"));
+}
+
+void RaiseDropped(const luabind::object& target) { CallScriptMethod("OnLoaded", target); }
+void RaisePassedOn(const luabind::object& target) { CallScriptMethodPassingErrors("OnLoaded", target); }
+
+TEST_F(ScriptCallsTest, PassedOnErrorsReachTheCallingScriptDroppedOnesDoNot) {
+    luabind::module(L())[luabind::def("RaiseDropped", &RaiseDropped), luabind::def("RaisePassedOn", &RaisePassedOn)];
+    Host().DoString(R"(
+        level = {}
+        function level:OnLoaded() error('level script broken') end
+        okDropped = pcall(RaiseDropped, level)
+        okPassed, message = pcall(RaisePassedOn, level)
+        continued = true
+    )");
+    EXPECT_TRUE(Host().IsGlobalTrue("okDropped"));
+    EXPECT_FALSE(Host().IsGlobalTrue("okPassed"));
+    EXPECT_THAT(GlobalText("message"), HasSubstr("level script broken"));
+    EXPECT_TRUE(Host().IsGlobalTrue("continued"));
+    EXPECT_EQ(LogEntries("Error").size(), 2u) << "each failure reported once";
+
+    // Raised by the engine itself, the error is dropped after its report.
+    lua_State* L = this->L();
+    const int top = lua_gettop(L);
+    EXPECT_NO_THROW(CallScriptMethodPassingErrors("OnLoaded", Global("level")));
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_EQ(LogEntries("Error").size(), 3u);
+}
+
+std::vector<std::function<void()>>* g_stored = nullptr;
+void Remember(const std::string& method, const luabind::object& target) {
+    g_stored->push_back(ScriptMethodCallback(method, target));
+}
+
+TEST_F(ScriptCallsTest, StoredCallbacksSurviveCopiesAndTheCoroutineThatMadeThem) {
+    std::vector<std::function<void()>> stored;
+    g_stored = &stored;
+    luabind::module(L())[luabind::def("Remember", &Remember)];
+    Host().DoString(R"(
+        local co = coroutine.create(function()
+            local target = {n = 0}
+            function target:Tick() self.n = self.n + 1; ticks = self.n end
+            Remember('Tick', target)
+        end)
+        assert(coroutine.resume(co))
+        co = nil
+    )");
+    lua_gc(L(), LUA_GCCOLLECT, 0);
+    lua_gc(L(), LUA_GCCOLLECT, 0);
+    ASSERT_EQ(stored.size(), 1u);
+    // Copies made and the earlier ones dropped: the last still reaches the same object.
+    std::function<void()> copy = stored[0];
+    {
+        std::vector<std::function<void()>> more(3, copy);
+        stored.clear();
+        more[2]();
+    }
+    copy();
+    EXPECT_EQ(GlobalNumber("ticks"), 2.0);
+
+    Host().DoString("function Later() later = (later or 0) + 1 end");
+    std::function<void()> byName = MakeScriptFunctionCallback("Later");
+    byName();
+    byName();
+    EXPECT_EQ(GlobalNumber("later"), 2.0);
+    copy = nullptr;
+    g_stored = nullptr;
+    EXPECT_TRUE(LogEntries("Error").empty());
+}
+
+}  // namespace
+}  // namespace OstrinEngine

@@ -1,0 +1,165 @@
+#include "script/ScriptLoader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../fixtures/script/ScriptTestSupport.h"
+
+namespace OstrinEngine {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class ScriptLoaderTest : public testing::ScriptTest {
+protected:
+    // The engine's dofile, as the game manager installs it.
+    void InstallDofile() { Host().DoString(GetDofileReplacementChunk(), "=dofile"); }
+};
+
+TEST_F(ScriptLoaderTest, DofileRunsScriptsFromThePackByTheirScriptPath) {
+    BuildPack({
+        {"Data/Scripts/InitGame.lua", "runs = (runs or 0) + 1"},
+        {"Data/Scripts/Evaluate.lua", "evaluate = true"},
+        {"Data/Scripts/My Level.lua", "blank = true"},
+        {"Data/Scripts/Levels/Nested.lua", "dofile('Data/Scripts/Levels/Inner.lua'); nested = inner"},
+        {"Data/Scripts/Levels/Inner.lua", "inner = 'yes'"},
+    });
+    InstallDofile();
+    // Any letter case, either separator, a blank inside the name, "lua" inside the name.
+    for (const char* path : {"Data/Scripts/InitGame.lua", "data\\scripts\\initgame.lua", "DATA/SCRIPTS/INITGAME.LUA"})
+        Host().RunFile(path);
+    Host().RunFile("Data/Scripts/Evaluate.lua");
+    Host().RunFile("Data/Scripts/My Level.lua");
+    Host().DoString("dofile('Data/Scripts/Levels/Nested.lua')");
+    EXPECT_EQ(GlobalNumber("runs"), 3.0);
+    EXPECT_TRUE(Host().IsGlobalTrue("evaluate"));
+    EXPECT_TRUE(Host().IsGlobalTrue("blank"));
+    EXPECT_EQ(GlobalText("nested"), "yes");
+    EXPECT_TRUE(LogEntries("Error").empty());
+}
+
+TEST_F(ScriptLoaderTest, DofileReportsBadNamesAndMissingScriptsInTheCallingScript) {
+    BuildPack({{"Data/Scripts/InitGame.lua", ""}});
+    InstallDofile();
+    Host().DoString("ok, message = pcall(dofile, 'InitGame.lua')");
+    EXPECT_FALSE(Host().IsGlobalTrue("ok"));
+    EXPECT_EQ(GlobalText("message"), "load file invalid format, InitGame.lua");
+    Host().DoString("ok, message = pcall(dofile, 'Data/Scripts/Nope.lua')");
+    EXPECT_EQ(GlobalText("message"), "error loading Data/Scripts/Nope.lua");
+    Host().RunFile("Data/Scripts/Nope.lua");
+    auto errors = LogEntries("Error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Lua error: error loading Data/Scripts/Nope.lua");
+}
+
+TEST_F(ScriptLoaderTest, PackedScriptWithAnErrorStillCountsAsLoadedAndNamesItself) {
+    BuildPack({{"Data/Scripts/Bad.lua", "first = true\nlocal t = nil\nlocal x = t.y\nlast = true"}});
+    InstallDofile();
+    Host().DoString("loaded = LoadScriptFromPack('Data/Scripts/Bad.asc')");
+    EXPECT_TRUE(Host().IsGlobalTrue("loaded"));
+    EXPECT_TRUE(Host().IsGlobalTrue("first"));
+    EXPECT_FALSE(Host().IsGlobalTrue("last"));
+    auto errors = LogEntries("Error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("Data/Scripts/Bad.asc:3: attempt to index local 't' (a nil value)"));
+    // Called from a script, the report's stack part starts with the name asked for.
+    EXPECT_THAT(errors[0], HasSubstr("\nstack:\nData/Scripts/Bad.asc\nstack traceback:"));
+}
+
+TEST_F(ScriptLoaderTest, IsFileExistsAsksThePackForLuaAndTheDiskForEverythingElse) {
+    BuildPack({{"Data/Scripts/InitGame.lua", ""}});
+    testing::WriteFile(Folder() / "Data/Scripts/OnlyOnDisk.lua", "");
+    testing::WriteFile(Folder() / "Data/Strings.txt", "");
+    struct Case {
+        const char* path;
+        bool exists;
+    };
+    for (const Case& c : {Case{"Data/Scripts/InitGame.lua", true}, Case{"Data\\Scripts\\InitGame.lua", true},
+                          Case{"data/scripts/initgame.lua", true}, Case{"Data/Scripts/OnlyOnDisk.lua", false},
+                          Case{"Data/Scripts/OnlyOnDisk.LUA", true}, Case{"Data/Scripts/InitGame.LUA", false},
+                          Case{"Data\\Strings.txt", true}, Case{"data\\strings.TXT", true}, Case{"Data", true},
+                          Case{"Data/Missing.txt", false}})
+        EXPECT_EQ(IsFileExists(c.path), c.exists) << c.path;
+    std::filesystem::remove(Folder() / "Scripts.pak");
+    EXPECT_FALSE(IsFileExists("Data/Scripts/InitGame.lua"));
+}
+
+TEST_F(ScriptLoaderTest, ParseDirectoryListsScriptFoldersFromThePack) {
+    BuildPack({
+        {"Data/Scripts/InitGame.lua", ""},
+        {"Data/Scripts/Levels/L1.lua", ""},
+        {"Data/Scripts/Levels/L2.lua", ""},
+        {"Data/Scripts/Levels/Sub/S1.lua", ""},
+        {"Data/Scripts/LevelsOld/X.lua", ""},
+        {"Extras/Data/Scripts/Bonus.lua", ""},
+    });
+    EXPECT_THAT(ParseDirectory("Data\\Scripts\\Levels"),
+                ElementsAre("DATA\\SCRIPTS\\LEVELS\\L1.LUA", "DATA\\SCRIPTS\\LEVELS\\L2.LUA"));
+    EXPECT_EQ(ParseDirectory("data/scripts/levels/"), ParseDirectory("Data\\Scripts\\Levels"));
+    EXPECT_THAT(ParseDirectory("Data\\Scripts\\Levels", true),
+                ElementsAre("DATA\\SCRIPTS\\LEVELS\\L1.LUA", "DATA\\SCRIPTS\\LEVELS\\L2.LUA",
+                            "DATA\\SCRIPTS\\LEVELS\\SUB\\S1.LUA"));
+    EXPECT_THAT(ParseDirectory("Extras/Data/Scripts"), ElementsAre("EXTRAS\\DATA\\SCRIPTS\\BONUS.LUA"));
+    EXPECT_TRUE(ParseDirectory("Data\\Scripts\\Nothing").empty());
+
+    // Listed names run through dofile as they are.
+    Host().DoString(GetDofileReplacementChunk());
+    Host().DoString(
+        "local list = ParseDirectory('Data\\\\Scripts\\\\Levels', true)\n"
+        "count = list:size(); first = list:get(0)\n"
+        "ok = pcall(function() return list:get(count) end)\n"
+        "dofile(first)\n");
+    EXPECT_EQ(GlobalNumber("count"), 3.0);
+    EXPECT_EQ(GlobalText("first"), "DATA\\SCRIPTS\\LEVELS\\L1.LUA");
+    EXPECT_FALSE(Host().IsGlobalTrue("ok")) << "an index past the end is a Lua error";
+    EXPECT_TRUE(LogEntries("Error").empty());
+}
+
+TEST_F(ScriptLoaderTest, ParseDirectoryListsOtherFoldersFromDisk) {
+    testing::WriteFile(Folder() / "Saves/a.xml", "");
+    testing::WriteFile(Folder() / "Saves/Sub/b.xml", "");
+    std::filesystem::create_directories(Folder() / "Saves/Empty");
+    EXPECT_THAT(ParseDirectory("Saves"), ElementsAre("Saves\\a.xml"));
+    std::vector<std::string> all = ParseDirectory("saves\\", true);
+    std::sort(all.begin(), all.end());
+    EXPECT_THAT(all, ElementsAre("saves\\Sub\\b.xml", "saves\\a.xml"));
+    EXPECT_TRUE(ParseDirectory("Missing").empty());
+}
+
+TEST_F(ScriptLoaderTest, PathFunctions) {
+    struct Case {
+        const char* path;
+        const char* extension;
+        const char* name;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"Data/Scripts/InitGame.lua", "lua", "InitGame", "Data/Scripts"},
+                          Case{"Data\\Sounds\\door.open.ogg", "ogg", "door.open", "Data\\Sounds"},
+                          Case{"Data/v1.2/README", "", "README", "Data/v1.2"}, Case{"plain", "", "plain", ""},
+                          Case{"", "", "", ""}}) {
+        EXPECT_EQ(ExtractFileExtention(c.path), c.extension) << c.path;
+        EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+        EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
+    }
+    EXPECT_EQ(ToLowerPath("Data/Scripts\\InitGame.LUA"), "data\\scripts\\initgame.lua");
+}
+
+TEST_F(ScriptLoaderTest, PackStringFromScripts) {
+    Host().DoString(
+        "packed = PackString('Gold=120', true)\n"
+        "unpacked = PackString(packed, false)\n"
+        "ok, message = pcall(PackString, 'ABCDEF0123', false)\n"
+        "after = true\n");
+    EXPECT_NE(GlobalText("packed"), "Gold=120");
+    EXPECT_EQ(GlobalText("unpacked"), "Gold=120");
+    EXPECT_FALSE(Host().IsGlobalTrue("ok"));
+    EXPECT_TRUE(Host().IsGlobalTrue("after"));
+}
+
+}  // namespace
+}  // namespace OstrinEngine

@@ -1,0 +1,185 @@
+#include "util/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OstrinEngine {
+namespace {
+
+// Steps a timer with a fixed dt and records, per update, whether the callback ran.
+struct Stepper {
+    Timer timer;
+    int calls = 0;
+
+    // The 1-based numbers of the updates in which the callback ran, over `updates` updates.
+    std::vector<int> Run(int updates, float dt) {
+        std::vector<int> ranIn;
+        for (int i = 1; i <= updates; ++i) {
+            int before = calls;
+            timer.Update(dt);
+            if (calls != before) ranIn.push_back(i);
+        }
+        return ranIn;
+    }
+};
+
+TEST(TimerTest, OneShotRunsOnceAfterItsDelayThenLeaves) {
+    struct Case {
+        float delay, dt;
+        int firesIn, removedAfter;
+    };
+    // Delay 1.0 at 0.3 s: four updates count the delay down to -0.2, the fifth fires, the sixth
+    // removes. Delay 0: the first update fires, the second removes.
+    for (const Case& c : {Case{1.0f, 0.3f, 5, 6}, Case{0.0f, 0.1f, 1, 2}, Case{0.5f, 0.5f, 2, 3}}) {
+        SCOPED_TRACE(c.delay);
+        Stepper s;
+        s.timer.AddAction(c.delay, false, 0.0f, -1.0f, [&s] { ++s.calls; });
+        for (int i = 1; i <= c.removedAfter; ++i) {
+            s.timer.Update(c.dt);
+            EXPECT_EQ(s.calls, i >= c.firesIn ? 1 : 0) << "update " << i;
+            EXPECT_EQ(s.timer.GetActionCount(), i >= c.removedAfter ? 0u : 1u) << "update " << i;
+        }
+        s.Run(5, c.dt);
+        EXPECT_EQ(s.calls, 1);
+    }
+}
+
+TEST(TimerTest, RunTimeTicksWhileTimeRemainsAndForeverNeverEnds) {
+    // 0.5 s at 0.2 s: ticks with 0.5, 0.3 and 0.1 left, then finishes.
+    Stepper bounded;
+    bounded.timer.AddAction(0.0f, false, 0.0f, 0.5f, [&] { ++bounded.calls; });
+    EXPECT_EQ(bounded.Run(6, 0.2f), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(bounded.timer.IsEmpty());
+
+    Stepper forever;
+    forever.timer.AddAction(0.0f, false, 0.0f, IAction::kRunForever, [&] { ++forever.calls; });
+    EXPECT_EQ(forever.Run(50, 1.0f).size(), 50u);
+    EXPECT_EQ(forever.timer.GetActionCount(), 1u);
+    forever.timer.Clear();
+    EXPECT_TRUE(forever.timer.IsEmpty());
+    EXPECT_EQ(forever.calls, 50) << "Clear runs no tick";
+}
+
+TEST(TimerTest, RepeatingActionRunsAgainAfterEachPeriod) {
+    // Run one tick, then the period of 1.0 s counts down at 0.25 s per update.
+    Stepper s;
+    s.timer.AddAction(0.0f, true, 1.0f, 0.0f, [&] { ++s.calls; });
+    std::vector<int> ranIn = s.Run(20, 0.25f);
+    ASSERT_GE(ranIn.size(), 3u);
+    EXPECT_EQ(ranIn[0], 1);
+    // Every run is followed by the same gap: the period never skips a run, also when it runs
+    // out exactly at zero (1.0 is a whole number of 0.25 steps).
+    int gap = ranIn[1] - ranIn[0];
+    EXPECT_GT(gap, 4);
+    for (size_t i = 2; i < ranIn.size(); ++i) EXPECT_EQ(ranIn[i] - ranIn[i - 1], gap) << "run " << i;
+    EXPECT_EQ(s.timer.GetActionCount(), 1u);
+}
+
+TEST(TimerTest, TimeDependentActionGetsEveryStepForItsDuration) {
+    Timer timer;
+    std::vector<float> steps;
+    auto action = timer.AddTimeDependentAction(0.0f, false, 0.0f, IAction::kRunForever, 0.3f,
+                                               [&](float dt) { steps.push_back(dt); });
+    for (int i = 0; i < 6; ++i) timer.Update(0.1f);
+    // Remaining duration 0.3, 0.2, 0.1, ~0: four ticks, then the duration is spent.
+    ASSERT_GE(steps.size(), 3u);
+    ASSERT_LE(steps.size(), 4u);
+    for (float dt : steps) EXPECT_FLOAT_EQ(dt, 0.1f);
+    EXPECT_TRUE(timer.IsEmpty());
+    EXPECT_TRUE(action->IsFinished());
+}
+
+TEST(TimerTest, CallbackThatSchedulesWaitsForTheNextPass) {
+    Timer timer;
+    std::vector<std::string> order;
+    timer.AddAction(0.0f, false, 0.0f, -1.0f, [&] {
+        order.push_back("first");
+        timer.AddAction(0.0f, false, 0.0f, -1.0f, [&] { order.push_back("added"); });
+    });
+    timer.Update(0.1f);
+    EXPECT_EQ(order, (std::vector<std::string>{"first"}));
+    timer.Update(0.1f);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "added"}));
+}
+
+TEST(TimerTest, ActionThatFinishesItselfLeavesAtOnce) {
+    Timer timer;
+    int calls = 0;
+    std::shared_ptr<Action> self;
+    self = timer.AddAction(0.0f, false, 0.0f, IAction::kRunForever, [&] {
+        ++calls;
+        self->Finish();
+    });
+    int other = 0;
+    timer.AddAction(0.0f, false, 0.0f, IAction::kRunForever, [&] { ++other; });
+    timer.Update(0.1f);
+    timer.Update(0.1f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(other, 2);
+    EXPECT_EQ(timer.GetActionCount(), 1u);
+    self.reset();
+}
+
+TEST(TimerTest, ActionFinishedOrClearedByAnotherCallbackDoesNotRunAnyMore) {
+    // Later in the same pass: a finished action is not run, not even once more.
+    {
+        Timer timer;
+        std::vector<std::string> ran;
+        std::shared_ptr<Action> victim;
+        timer.AddAction(0.0f, false, 0.0f, IAction::kRunForever, [&] {
+            ran.push_back("killer");
+            if (victim) victim->Finish();
+        });
+        victim = timer.AddAction(0.0f, false, 0.0f, IAction::kRunForever, [&] { ran.push_back("victim"); });
+        timer.Update(0.1f);
+        timer.Update(0.1f);
+        EXPECT_EQ(ran, (std::vector<std::string>{"killer", "killer"}));
+        EXPECT_EQ(timer.GetActionCount(), 1u);
+    }
+    // Clear from a callback: nothing later in the snapshot fires, nothing stays.
+    {
+        Timer timer;
+        std::vector<std::string> ran;
+        timer.AddAction(0.0f, false, 0.0f, -1.0f, [&] { ran.push_back("before"); });
+        timer.AddAction(0.0f, false, 0.0f, -1.0f, [&] {
+            ran.push_back("clearer");
+            timer.Clear();
+        });
+        timer.AddAction(0.0f, false, 0.0f, -1.0f, [&] { ran.push_back("after"); });
+        timer.Update(0.1f);
+        EXPECT_EQ(ran, (std::vector<std::string>{"before", "clearer"}));
+        EXPECT_TRUE(timer.IsEmpty());
+        timer.Update(0.1f);
+        EXPECT_EQ(ran.size(), 2u);
+    }
+}
+
+TEST(TimerTest, CallbackMayDestroyTheTimer) {
+    auto timer = std::make_unique<Timer>();
+    int later = 0;
+    timer->AddAction(0.0f, false, 0.0f, -1.0f, [&] { timer.reset(); });
+    timer->AddAction(0.0f, false, 0.0f, -1.0f, [&] { ++later; });
+    Timer* raw = timer.get();
+    raw->Update(0.1f);
+    EXPECT_EQ(timer, nullptr);
+    EXPECT_EQ(later, 0);
+}
+
+TEST(TimerTest, FinishRunsItsCallbackOnce) {
+    Action action(0.0f, false, 0.0f, 0.0f, [] {});
+    int finished = 0;
+    action.SetOnFinish([&] {
+        ++finished;
+        action.Finish();  // a nested finish finds nothing to run
+    });
+    action.Finish();
+    action.Finish();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(action.IsFinished());
+}
+
+}  // namespace
+}  // namespace OstrinEngine
