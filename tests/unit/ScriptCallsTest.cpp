@@ -137,13 +137,13 @@ TEST_F(ScriptCallsTest, PassedOnErrorsReachTheCallingScriptDroppedOnesDoNot) {
     EXPECT_EQ(LogEntries("Error").size(), 3u);
 }
 
-std::vector<std::function<void()>>* g_stored = nullptr;
+std::vector<ScriptMethodCallback>* g_stored = nullptr;
 void Remember(const std::string& method, const luabind::object& target) {
     g_stored->push_back(ScriptMethodCallback(method, target));
 }
 
 TEST_F(ScriptCallsTest, StoredCallbacksSurviveCopiesAndTheCoroutineThatMadeThem) {
-    std::vector<std::function<void()>> stored;
+    std::vector<ScriptMethodCallback> stored;
     g_stored = &stored;
     luabind::module(L())[luabind::def("Remember", &Remember)];
     Host().DoString(R"(
@@ -153,11 +153,18 @@ TEST_F(ScriptCallsTest, StoredCallbacksSurviveCopiesAndTheCoroutineThatMadeThem)
             Remember('Tick', target)
         end)
         assert(coroutine.resume(co))
+        threads = setmetatable({}, {__mode = 'k'})
+        threads[co] = true
         co = nil
     )");
     lua_gc(L(), LUA_GCCOLLECT, 0);
     lua_gc(L(), LUA_GCCOLLECT, 0);
+    Host().DoString("coroutine_collected = next(threads) == nil");
+    ASSERT_TRUE(Host().IsGlobalTrue("coroutine_collected"));
     ASSERT_EQ(stored.size(), 1u);
+    // The coroutine's own state is gone: the callback must hold its reference through the main
+    // state (Lua itself cannot tell a dangling state from a live one).
+    EXPECT_EQ(stored[0].GetTarget().interpreter(), L());
     // Copies made and the earlier ones dropped: the last still reaches the same object.
     std::function<void()> copy = stored[0];
     {
