@@ -126,9 +126,7 @@ void CApplication::Run() {
 }
 
 bool CApplication::Update(float) {
-    if (ost_->Input_GetKeyState(18) && ost_->Input_KeyDown(13)) {
-        // Alt+Enter toggles the presentation once the mode switch exists.
-    }
+    if (ost_->Input_GetKeyState(18) && ost_->Input_KeyDown(13)) ost_->System_ToggleWindowed();
     return false;
 }
 

@@ -3,6 +3,7 @@
 // application fills its state table before start-up and then runs its main loop.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace OstrinEngine {
 
@@ -69,6 +70,20 @@ constexpr int OSTPWR_UNSUPPORTED = -2;
 using ostCallback = bool (*)();
 using ostWindowHandle = void*;
 
+namespace platform {
+class IGfxTexture;
+class IGfxPixelShader;
+}  // namespace platform
+
+// A texture handle is the device's texture; a shader handle the device's pixel shader.
+using ostTexture = platform::IGfxTexture*;
+using ostShader = platform::IGfxPixelShader*;
+
+// A render target: its texture (level 0's size) and an optional depth surface. The record is
+// the handle that Target_Create gives.
+struct ostRenderTarget;
+using ostTarget = ostRenderTarget*;
+
 // One queued input event, positions in logical pixels.
 struct ostInputEvent {
     int type = 0;  // OSTINP_*
@@ -96,6 +111,94 @@ enum {
     OSTINP_SCROLLLOCK = 16,
     OSTINP_NUMLOCK = 32,
     OSTINP_REPEAT = 64,
+};
+
+// The drawing unit and the vertex buffer's layout (32 bytes).
+struct ostVertex {
+    float x = 0.0f, y = 0.0f;  // logical pixels
+    float z = 0.0f;            // depth 0..1
+    uint32_t col = 0;          // 0xAARRGGBB
+    float tx = 0.0f, ty = 0.0f;
+    float tx2 = 0.0f, ty2 = 0.0f;  // mask texture
+};
+static_assert(sizeof(ostVertex) == 32, "ostVertex is the vertex buffer's layout");
+
+struct ostTriple {
+    ostVertex v[3];
+    ostTexture tex = nullptr;
+    int blend = 2;
+};
+
+// The quad the core draws: corners top-left, top-right, bottom-right, bottom-left.
+struct ostMaskedQuad {
+    ostVertex v[4];
+    ostTexture tex = nullptr;
+    int blend = 2;
+    ostTexture maskTex = nullptr;
+    float maskOffsetX = 0.0f, maskOffsetY = 0.0f;  // fractions of the mask texture
+    float maskScaleX = 1.0f, maskScaleY = 1.0f;
+    int stencilMode = 0;       // applied as OST_STENCILMODE
+    bool maskSampler = true;   // applied as OST_TEXTURECLAMP
+};
+
+// An indexed triangle mesh: whole triangles, each index naming one of the vertices.
+struct ostTriangleList {
+    std::vector<ostVertex> vertices;
+    std::vector<uint16_t> indices;
+    ostTexture tex = nullptr;
+    int blend = 2;
+    ostTexture maskTex = nullptr;
+    float maskOffsetX = 0.0f, maskOffsetY = 0.0f;
+    float maskScaleX = 1.0f, maskScaleY = 1.0f;
+    int stencilMode = 0;
+    bool maskSampler = true;
+};
+
+// Blend codes: a set of bits.
+enum {
+    BLEND_COLORMUL = 0,
+    BLEND_COLORADD = 1,
+    BLEND_ALPHAADD = 0,
+    BLEND_ALPHABLEND = 2,
+    BLEND_NOZWRITE = 0,
+    BLEND_ZWRITE = 4,
+    BLEND_CUSTOM = 8,  // the factors below instead of bits 1, 2 and 4
+    BLEND_DEFAULT = BLEND_COLORMUL | BLEND_ALPHABLEND | BLEND_NOZWRITE,
+
+    // Custom source factor (the first set bit; none: source alpha).
+    BLEND_SRC_ZERO = 0x10,
+    BLEND_SRC_ONE = 0x20,
+    BLEND_SRC_SRCCOLOR = 0x40,
+    BLEND_SRC_INVSRCCOLOR = 0x80,
+    BLEND_SRC_INVSRCALPHA = 0x200,
+    BLEND_SRC_DESTALPHA = 0x400,
+    BLEND_SRC_INVDESTALPHA = 0x800,
+    BLEND_SRC_DESTCOLOR = 0x1000,
+    BLEND_SRC_INVDESTCOLOR = 0x2000,
+    // Custom destination factor (the first set bit; none: inverse source alpha).
+    BLEND_DST_ZERO = 0x4000,
+    BLEND_DST_ONE = 0x8000,
+    BLEND_DST_SRCCOLOR = 0x10000,
+    BLEND_DST_INVSRCCOLOR = 0x20000,
+    BLEND_DST_SRCALPHA = 0x40000,
+    BLEND_DST_DESTALPHA = 0x100000,
+    BLEND_DST_INVDESTALPHA = 0x200000,
+    BLEND_DST_DESTCOLOR = 0x400000,
+    BLEND_DST_INVDESTCOLOR = 0x800000,
+};
+
+// Primitive types of a batch.
+enum {
+    OSTPRIM_LINES = 2,
+    OSTPRIM_TRIPLES = 3,
+    OSTPRIM_QUADS = 4,
+};
+
+// Gfx_ClearEx flags.
+enum {
+    OSTCLEAR_TARGET = 1,
+    OSTCLEAR_ZBUFFER = 2,
+    OSTCLEAR_STENCIL = 4,
 };
 
 class OST {
@@ -126,6 +229,25 @@ public:
     virtual const char* System_GetStateString(ostStringState state) = 0;
     virtual std::u16string System_GetStateTitle() = 0;
 
+    // Files: from disk (relative names below the application folder), else the attached packs.
+    virtual void* Resource_Load(const char* name, uint32_t* size = nullptr) = 0;
+    virtual void Resource_Free(void* data) = 0;
+    virtual bool Resource_AttachPack(const char* fileName, const char* password = nullptr) = 0;
+    virtual void Resource_RemovePack(const char* fileName) = 0;
+    virtual void Resource_RemoveAllPacks() = 0;
+    // The path rule; the text is valid until the next call.
+    virtual const char* Resource_MakePath(const char* name = nullptr) = 0;
+    // One search at a time: a wildcard starts one, null continues it.
+    virtual const char* Resource_EnumFiles(const char* wildcard = nullptr) = 0;
+    virtual const char* Resource_EnumFolders(const char* wildcard = nullptr) = 0;
+
+    virtual void Ini_SetInt(const char* section, const char* name, int value) = 0;
+    virtual int Ini_GetInt(const char* section, const char* name, int defaultValue) = 0;
+    virtual void Ini_SetFloat(const char* section, const char* name, float value) = 0;
+    virtual float Ini_GetFloat(const char* section, const char* name, float defaultValue) = 0;
+    virtual void Ini_SetString(const char* section, const char* name, const char* value) = 0;
+    virtual const char* Ini_GetString(const char* section, const char* name, const char* defaultValue) = 0;
+
     virtual void Random_Seed(int seed = 0) = 0;
     virtual int Random_Int(int min, int max) = 0;
     virtual float Random_Float(float min, float max) = 0;
@@ -133,6 +255,8 @@ public:
     virtual float Timer_GetTime() = 0;
     virtual float Timer_GetDelta() = 0;
     virtual float Timer_GetFPS() = 0;
+
+    // (The core's own sound facility, Effect_* to Channel_*, takes its slots here.)
 
     virtual void Input_GetMousePos(float* x, float* y) = 0;
     virtual void Input_SetMousePos(float x, float y) = 0;
@@ -146,9 +270,45 @@ public:
     virtual int Input_GetChar() = 0;
     virtual bool Input_GetEvent(ostInputEvent* event) = 0;
 
-    virtual bool Gfx_BeginScene(uint32_t target = 0) = 0;
+    virtual bool Gfx_BeginScene(ostTarget target = nullptr) = 0;
     virtual void Gfx_EndScene() = 0;
+    virtual void Gfx_ClearEx(uint32_t color, float z, uint32_t stencil, uint32_t flags) = 0;
     virtual void Gfx_Clear(uint32_t color) = 0;
+    virtual void Gfx_RenderLine(float x1, float y1, float x2, float y2, uint32_t color = 0xFFFFFFFF,
+                                float z = 0.5f) = 0;
+    virtual void Gfx_RenderTriple(const ostTriple* triple) = 0;
+    virtual void Gfx_RenderQuad(const ostMaskedQuad* quad) = 0;
+    virtual void Gfx_RenderTriangleList(const ostTriangleList* list) = 0;
+    // Vertices are written into the returned array, then Gfx_FinishBatch tells how many primitives.
+    virtual ostVertex* Gfx_StartBatch(int primitiveType, ostTexture texture, ostTexture texture2, int blend,
+                                      int* maxPrimitives) = 0;
+    virtual void Gfx_FinishBatch(int primitiveCount) = 0;
+    virtual bool Gfx_SetClipping(int x = 0, int y = 0, int width = 0, int height = 0, bool given = false) = 0;
+    virtual void Gfx_SetTransform(float x = 0, float y = 0, float dx = 0, float dy = 0, float rotation = 0,
+                                  float hscale = 0, float vscale = 0) = 0;
+
+    virtual ostTarget Target_Create(int width, int height, bool zbuffer) = 0;
+    virtual void Target_Free(ostTarget target) = 0;
+    virtual ostTexture Target_GetTexture(ostTarget target) = 0;
+
+    virtual ostShader Shader_Create(const char* fileName) = 0;
+    virtual void Shader_Free(ostShader shader) = 0;
+    virtual void Gfx_SetShader(ostShader shader) = 0;
+
+    virtual ostTexture Texture_Create(int width, int height) = 0;
+    // With size 0 the first argument names a file; otherwise it points at an image of size bytes.
+    virtual ostTexture Texture_Load(const char* fileNameOrData, uint32_t size = 0, bool mipmap = false) = 0;
+    virtual void Texture_Free(ostTexture texture) = 0;
+    virtual int Texture_GetWidth(ostTexture texture, bool imageSize = false) = 0;
+    virtual int Texture_GetHeight(ostTexture texture, bool imageSize = false) = 0;
+    virtual int Texture_GetPixelCount(ostTexture texture, bool imageSize = false) = 0;
+    // Rows are 4 x the surface width bytes apart.
+    virtual uint32_t* Texture_Lock(ostTexture texture, bool readOnly = true, int left = 0, int top = 0,
+                                   int width = 0, int height = 0) = 0;
+    virtual void Texture_Unlock(ostTexture texture) = 0;
+
+    virtual bool System_ToggleWindowed() = 0;
+    virtual bool System_IsModeAvailable(bool windowed, bool widescreen) = 0;
 
 protected:
     virtual ~OST() = default;

@@ -1,13 +1,28 @@
 #pragma once
-// The single implementation of the core over the platform layer.
+// The single implementation of the core over the platform layer. Its definition is split by
+// area: OstSystem (life, states, main loop), OstWindowProc, OstInput, OstGraphics (device,
+// scene, clipping, transforms), OstDrawing (batches and blend codes), OstTextures (textures,
+// render targets, shaders), OstPresentation (modes, geometry, switching), OstResources (files
+// and packs), OstIni.
 #include <array>
 #include <deque>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/OST.h"
+#include "platform/GfxDevice.h"
 #include "platform/Window.h"
 
 namespace OstrinEngine {
+
+struct ostRenderTarget {
+    int width = 0, height = 0;  // level 0 of the texture as created
+    platform::IGfxTexture* texture = nullptr;
+    platform::IGfxSurface* depth = nullptr;
+    bool hasDepth = false;  // made again with the texture after every reset
+    ostRenderTarget* next = nullptr;
+};
 
 class OST_Impl final : public OST {
 public:
@@ -38,6 +53,22 @@ public:
     const char* System_GetStateString(ostStringState state) override;
     std::u16string System_GetStateTitle() override { return title_; }
 
+    void* Resource_Load(const char* name, uint32_t* size = nullptr) override;
+    void Resource_Free(void* data) override;
+    bool Resource_AttachPack(const char* fileName, const char* password = nullptr) override;
+    void Resource_RemovePack(const char* fileName) override;
+    void Resource_RemoveAllPacks() override;
+    const char* Resource_MakePath(const char* name = nullptr) override;
+    const char* Resource_EnumFiles(const char* wildcard = nullptr) override;
+    const char* Resource_EnumFolders(const char* wildcard = nullptr) override;
+
+    void Ini_SetInt(const char* section, const char* name, int value) override;
+    int Ini_GetInt(const char* section, const char* name, int defaultValue) override;
+    void Ini_SetFloat(const char* section, const char* name, float value) override;
+    float Ini_GetFloat(const char* section, const char* name, float defaultValue) override;
+    void Ini_SetString(const char* section, const char* name, const char* value) override;
+    const char* Ini_GetString(const char* section, const char* name, const char* defaultValue) override;
+
     void Random_Seed(int seed = 0) override;
     int Random_Int(int min, int max) override;
     float Random_Float(float min, float max) override;
@@ -58,34 +89,125 @@ public:
     int Input_GetChar() override { return lastChar_; }
     bool Input_GetEvent(ostInputEvent* event) override;
 
-    bool Gfx_BeginScene(uint32_t target = 0) override;
+    bool Gfx_BeginScene(ostTarget target = nullptr) override;
     void Gfx_EndScene() override;
+    void Gfx_ClearEx(uint32_t color, float z, uint32_t stencil, uint32_t flags) override;
     void Gfx_Clear(uint32_t color) override;
+    void Gfx_RenderLine(float x1, float y1, float x2, float y2, uint32_t color = 0xFFFFFFFF, float z = 0.5f) override;
+    void Gfx_RenderTriple(const ostTriple* triple) override;
+    void Gfx_RenderQuad(const ostMaskedQuad* quad) override;
+    void Gfx_RenderTriangleList(const ostTriangleList* list) override;
+    ostVertex* Gfx_StartBatch(int primitiveType, ostTexture texture, ostTexture texture2, int blend,
+                              int* maxPrimitives) override;
+    void Gfx_FinishBatch(int primitiveCount) override;
+    bool Gfx_SetClipping(int x = 0, int y = 0, int width = 0, int height = 0, bool given = false) override;
+    void Gfx_SetTransform(float x = 0, float y = 0, float dx = 0, float dy = 0, float rotation = 0, float hscale = 0,
+                          float vscale = 0) override;
+
+    ostTarget Target_Create(int width, int height, bool zbuffer) override;
+    void Target_Free(ostTarget target) override;
+    ostTexture Target_GetTexture(ostTarget target) override;
+
+    ostShader Shader_Create(const char* fileName) override;
+    void Shader_Free(ostShader shader) override;
+    void Gfx_SetShader(ostShader shader) override;
+
+    ostTexture Texture_Create(int width, int height) override;
+    ostTexture Texture_Load(const char* fileNameOrData, uint32_t size = 0, bool mipmap = false) override;
+    void Texture_Free(ostTexture texture) override;
+    int Texture_GetWidth(ostTexture texture, bool imageSize = false) override;
+    int Texture_GetHeight(ostTexture texture, bool imageSize = false) override;
+    int Texture_GetPixelCount(ostTexture texture, bool imageSize = false) override;
+    uint32_t* Texture_Lock(ostTexture texture, bool readOnly = true, int left = 0, int top = 0, int width = 0,
+                           int height = 0) override;
+    void Texture_Unlock(ostTexture texture) override;
+
+    bool System_ToggleWindowed() override;
+    bool System_IsModeAvailable(bool windowed, bool widescreen) override;
 
     // Beyond the interface.
     void ScreenToGame(float* x, float* y);
     void GameToScreen(float* x, float* y);
     void SetStoredMousePos(float x, float y);
+    // The cursor that WM_SETCURSOR shows while the system cursor is visible.
+    void SetSystemCursor(void* cursor) { systemCursor_ = cursor; }
+    void* GetSystemCursor() const { return systemCursor_; }
 
     // The window procedure: every window message of the core's window comes here.
     intptr_t WindowProc(const platform::WindowMessage& message);
+    // The low-level keyboard hook's decision for a key-down: true consumes the key.
+    bool KeyboardHook(int virtualKey);
 
     // The fixed step in ms that the frame-rate limit gives (0: none).
     int GetFixedStep() const { return fixedStep_; }
     int GetAdaptiveDelay() const { return adaptiveDelay_; }
 
+    // The presentation geometry: the back buffer's size, the logical screen's scale and margins
+    // in it, and the visible limits (0 or negative) beside the logical screen.
+    int PresentationWidth() const;
+    int PresentationHeight() const;
+    float Scale() const;
+    int MarginX() const;
+    int MarginY() const;
+    int LeftVisibleLimit() const;
+    int TopVisibleLimit() const;
+    // The presentation record of a pair of flags and the current one.
+    const platform::PresentParams& PresentationRecord(bool windowed, bool widescreen) const;
+    const platform::PresentParams& CurrentPresentation() const { return current_->params; }
+    const platform::Rect& WindowPlacement(bool windowed, bool widescreen) const;
+
 private:
     OST_Impl();
     ~OST_Impl() override;
 
+    struct Placement {
+        platform::Rect rect;
+        platform::WindowStyle style = platform::WindowStyle::Windowed;
+    };
+    struct Presentation {
+        platform::PresentParams params;
+        Placement placement;
+    };
+
     void PostError(const std::string& text);
-    std::string MakePath(const std::string& name) const;
     void CallFocusCallback(bool active);
     void ReadPowerStatus();
     void UpdateAdaptiveDelay(uint32_t frameDuration);
     void MakeWindowPlacements();
+
+    // Graphics.
     bool InitGraphics();
+    bool InitDeviceStates();
+    bool RestoreGraphics();
+    void ReleaseBatchBuffers();
+    void ReleaseTargetSurfaces();
     void ReleaseGraphics();
+    void FlushBatch(bool endOfScene);
+    void ApplyBlendMode(int blend);
+    void SetProjection(int x, int y, int width, int height, float offsetX, float offsetY, float scaleX, float scaleY);
+    void SetLogicalProjection();
+    void SetPixelProjection(int width, int height);
+    void SetMaskMatrix(float scaleX, float scaleY, float offsetX, float offsetY);
+    void BindTextures(ostTexture texture, ostTexture texture2);
+    // A texture about to die: the pending batch is drawn and no stage keeps it.
+    void ForgetTexture(ostTexture texture);
+    bool ReadDesktopFormat();
+    bool CurrentTargetHasDepth() const;
+    void ApplyZEnable();
+    void ApplyTextureFilter();
+    void ApplyTextureClamp();
+    void ApplyStencilMode(int mode);
+
+    // Presentation modes.
+    Presentation& RecordFor(bool windowed, bool widescreen);
+    const Presentation& RecordFor(bool windowed, bool widescreen) const;
+    void BuildPresentationRecords(platform::PixelFormat desktopFormat);
+    bool SetParameters(Presentation& record, int width, int height, bool exact);
+    void SelectCurrentRecord();
+    void ApplyModeWindow();
+    void SwitchMode(bool widescreenState, bool value);
+    void ApplyPresentationInterval();
+    void LogMode();
 
     // Input.
     void InitInput();
@@ -93,10 +215,12 @@ private:
     void UpdateMouseOver();
     void ClearQueue();
 
-    struct Placement {
-        platform::Rect rect;
-        platform::WindowStyle style = platform::WindowStyle::Windowed;
-    };
+    // Files.
+    struct Pack;
+    struct FileSearch;
+    void StartSearch(const char* wildcard);
+    void CloseSearch();
+    const char* NextMatch(bool folders);
 
     platform::IWindow* window_ = nullptr;  // set while the window exists
     bool active_ = false;
@@ -112,8 +236,8 @@ private:
 
     int wideWidth_ = -1, wideHeight_ = -1, displayWidth_ = 800, displayHeight_ = 600;
     int screenWidth_ = 800, screenHeight_ = 600, screenBpp_ = 32, stencilMode_ = -1;
-    bool windowed_ = false, widescreen_ = false, zBuffer_ = false, stencilEnabled_ = false,
-         textureFilter_ = true;
+    bool windowed_ = false, widescreen_ = false, zBuffer_ = false, depthBufferCreated_ = false,
+         stencilEnabled_ = false, textureFilter_ = true;
     std::string iniFile_, logFile_;
 
     bool useSound_ = true;
@@ -121,11 +245,30 @@ private:
     int frameRateLimit_ = 0;
     bool hideMouse_ = true, dontSuspend_ = false;
     ostWindowHandle parentWindow_ = nullptr;
+    void* systemCursor_ = nullptr;
     bool textureClamp_ = false;
     int powerStatus_ = OSTPWR_UNSUPPORTED;
 
-    Placement windowedNormal_, fullNormal_, fullWide_, windowedWide_;
-    bool sceneOpen_ = false;
+    // The four presentation records and the current one.
+    Presentation windowedWide_, windowedNormal_, fullNormal_, fullWide_;
+    Presentation* current_ = &windowedNormal_;
+    bool revertingMode_ = false;
+
+    // Graphics.
+    platform::IGfxVertexBuffer* vertexBuffer_ = nullptr;
+    platform::IGfxIndexBuffer* indexBuffer_ = nullptr;
+    ostRenderTarget* targets_ = nullptr;
+    ostRenderTarget* currentTarget_ = nullptr;
+    platform::Matrix view_ = platform::Matrix::Identity(), projection_ = platform::Matrix::Identity();
+    struct TextureEntry {
+        int width = 0, height = 0;  // the image's own size
+    };
+    std::unordered_map<platform::IGfxTexture*, TextureEntry> textures_;
+    ostVertex* lockedVertices_ = nullptr;  // set exactly while a scene is open
+    bool sceneBegun_ = false;              // the device's scene, kept balanced
+    int primCount_ = 0, primType_ = OSTPRIM_QUADS, currentBlend_ = -1;
+    ostTexture currentTexture_ = nullptr, currentTexture2_ = nullptr;
+    ostShader currentShader_ = nullptr;
 
     // Timing.
     float totalTime_ = 0.0f, deltaTime_ = 0.0f;
@@ -138,6 +281,7 @@ private:
     float smoothedFrameTime_ = 0.0f;
     int loopNesting_ = 0;
 
+    bool keyboardHookInstalled_ = false;
     bool returnToFullScreen_ = false;
     float modeSwitchDeadline_ = -1.0f;
 
@@ -147,6 +291,13 @@ private:
     bool mouseOver_ = false, captured_ = false;
     std::array<uint8_t, 256> keyState_{};
     std::deque<ostInputEvent> events_;
+
+    // Files and packs.
+    Pack* packs_ = nullptr;
+    FileSearch* search_ = nullptr;
+    std::string searchResult_;
+    std::string pathBuffer_;
+    std::string iniBuffer_;
 };
 
 }  // namespace OstrinEngine

@@ -10,16 +10,18 @@ namespace OstrinEngine {
 using namespace platform;
 
 void OST_Impl::ScreenToGame(float* x, float* y) {
-    // Presentation scale and margins come with the presentation modes; until then 1 and 0.
-    const float scale = 1.0f, marginX = 0.0f, marginY = 0.0f;
-    *x = (*x - marginX) / scale;
-    *y = (*y - marginY) / scale;
+    // The window may show the back buffer scaled: client pixels become back-buffer pixels first.
+    if (Gfx().Exists()) Gfx().ClientToBackBuffer(*x, *y);
+    const float scale = Scale();
+    *x = (*x - MarginX()) / scale;
+    *y = (*y - MarginY()) / scale;
 }
 
 void OST_Impl::GameToScreen(float* x, float* y) {
-    const float scale = 1.0f, marginX = 0.0f, marginY = 0.0f;
-    *x = marginX + *x * scale;
-    *y = marginY + *y * scale;
+    const float scale = Scale();
+    *x = MarginX() + *x * scale;
+    *y = MarginY() + *y * scale;
+    if (Gfx().Exists()) Gfx().BackBufferToClient(*x, *y);
 }
 
 void OST_Impl::SetStoredMousePos(float x, float y) {
@@ -67,9 +69,9 @@ void OST_Impl::BuildEvent(int key, int type, int scanCode, int flags, int x, int
     } else {
         float gx = static_cast<float>(x), gy = static_cast<float>(y);
         ScreenToGame(&gx, &gy);
-        // Visible limits of the presentation (0 or negative) come with the presentation modes.
-        const float scale = 1.0f, leftLimit = 0.0f, topLimit = 0.0f;
-        const float L = std::trunc(leftLimit / scale), T = std::trunc(topLimit / scale);
+        // Clamped to the visible logical area, which the widescreen layouts widen beyond the screen.
+        const float scale = Scale();
+        const float L = std::trunc(LeftVisibleLimit() / scale), T = std::trunc(TopVisibleLimit() / scale);
         const float W = static_cast<float>(screenWidth_), H = static_cast<float>(screenHeight_);
         event.x = std::min(std::max(gx, L), W - L - 1.0f);
         event.y = std::min(std::max(gy, T), H - T - 1.0f);

@@ -30,12 +30,15 @@ OST_Impl::OST_Impl() {
     appFolder_ = slash == std::string::npos ? std::string() : module.substr(0, slash + 1);
 }
 
-OST_Impl::~OST_Impl() = default;
+OST_Impl::~OST_Impl() {
+    CloseSearch();
+    Resource_RemoveAllPacks();
+}
 
 void OST_Impl::Release() {
     if (--g_coreReferences > 0) return;
     if (window_) System_Shutdown();
-    // Packs are dropped here once the pack list exists.
+    Resource_RemoveAllPacks();
     delete this;
     g_core = nullptr;
     g_coreReferences = 0;
@@ -63,15 +66,47 @@ void OST_Impl::System_SetStateBool(ostBoolState state, bool value) {
     const bool deviceExists = platform::Gfx().Exists();
     switch (state) {
     case OST_WINDOWED:
-        if (sceneOpen_ || parentWindow_) return;
-        // Once the device exists a change switches the presentation (the mode switch).
-        windowed_ = value;
+        if (lockedVertices_ || parentWindow_) return;
+        if (!deviceExists)
+            windowed_ = value;
+        else if (value != windowed_)
+            SwitchMode(false, value);
         break;
-    case OST_WIDESCREEN: widescreen_ = value; break;
-    case OST_ZBUFFER: zBuffer_ = value; break;
-    case OST_TEXTUREFILTER: textureFilter_ = value; break;
-    case OST_TEXTURECLAMP: textureClamp_ = value; break;
-    case OST_STENCIL: stencilEnabled_ = value; break;
+    case OST_WIDESCREEN:
+        if (!deviceExists)
+            widescreen_ = value;
+        else if (value != widescreen_)
+            SwitchMode(true, value);
+        break;
+    case OST_ZBUFFER:
+        zBuffer_ = value;
+        if (deviceExists) {
+            // Queued primitives keep the state they were queued under.
+            FlushBatch(false);
+            platform::Gfx().SetRenderState(platform::RenderState::ZEnable, value ? 1 : 0);
+        }
+        break;
+    case OST_TEXTUREFILTER:
+        textureFilter_ = value;
+        if (deviceExists) {
+            FlushBatch(false);
+            ApplyTextureFilter();
+        }
+        break;
+    case OST_TEXTURECLAMP:
+        textureClamp_ = value;
+        if (deviceExists) {
+            FlushBatch(false);
+            ApplyTextureClamp();
+        }
+        break;
+    case OST_STENCIL:
+        stencilEnabled_ = value;
+        if (deviceExists) {
+            FlushBatch(false);
+            platform::Gfx().SetRenderState(platform::RenderState::StencilEnable, value ? 1 : 0);
+        }
+        break;
     case OST_USESOUND: useSound_ = value; break;
     case OST_DONTSUSPEND: dontSuspend_ = value; break;
     case OST_HIDEMOUSE:
@@ -84,7 +119,6 @@ void OST_Impl::System_SetStateBool(ostBoolState state, bool value) {
         break;
     case OST_BOOLSTATE7: break;
     }
-    (void)deviceExists;
 }
 
 void OST_Impl::System_SetStateFunc(ostFuncState state, ostCallback value) {
@@ -120,14 +154,23 @@ void OST_Impl::System_SetStateInt(ostIntState state, int value) {
     case OST_FXVOLUME: fxVolume_ = value; break;
     case OST_MUSVOLUME: musicVolume_ = value; break;
     case OST_STREAMVOLUME: streamVolume_ = value; break;
-    case OST_FPS:
-        if (sceneOpen_) return;
+    case OST_FPS: {
+        if (lockedVertices_) return;
+        const bool wasVerticalSync = frameRateLimit_ < 0;
         frameRateLimit_ = value;
         fixedStep_ = value > 0 ? 1000 / value : 0;
+        if (deviceExists && wasVerticalSync != (value < 0)) {
+            ApplyPresentationInterval();
+            RestoreGraphics();
+        }
         break;
+    }
     case OST_POWERSTATUS: break;  // read only
     case OST_STENCILMODE:
-        if (deviceExists && value != stencilMode_) stencilMode_ = value;
+        if (deviceExists && value != stencilMode_) {
+            FlushBatch(false);
+            ApplyStencilMode(value);
+        }
         break;
     }
 }
@@ -146,10 +189,10 @@ void OST_Impl::System_SetStateString(ostStringState state, const char* value) {
         break;
     }
     case OST_INIFILE:
-        iniFile_ = value ? MakePath(value) : std::string();
+        iniFile_ = value ? Resource_MakePath(value) : std::string();
         break;
     case OST_LOGFILE: {
-        logFile_ = value ? MakePath(value) : std::string();
+        logFile_ = value ? Resource_MakePath(value) : std::string();
         if (logFile_.empty()) break;
         std::FILE* file = std::fopen(platform::Os().ResolvePath(logFile_).c_str(), "w");
         if (file)
@@ -228,12 +271,6 @@ const char* OST_Impl::System_GetStateString(ostStringState state) {
     }
 }
 
-std::string OST_Impl::MakePath(const std::string& name) const {
-    // Absolute names (either form) stay; others are below the application folder.
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))) return name;
-    return appFolder_ + name;
-}
-
 // --- Start-up, main loop, shutdown -------------------------------------------------------
 
 void OST_Impl::MakeWindowPlacements() {
@@ -252,17 +289,19 @@ void OST_Impl::MakeWindowPlacements() {
             top = (work->Height() - outerH) / 2;
         }
     }
-    windowedNormal_ = {{left, top, left + outerW, top + outerH}, platform::WindowStyle::Windowed};
-    fullNormal_ = {{0, 0, screenWidth_, screenHeight_}, platform::WindowStyle::FullScreen};
-    fullWide_ = {{0, 0, displayWidth_, displayHeight_}, platform::WindowStyle::FullScreen};
+    windowedNormal_.placement = {{left, top, left + outerW, top + outerH}, platform::WindowStyle::Windowed};
+    fullNormal_.placement = {{0, 0, screenWidth_, screenHeight_}, platform::WindowStyle::FullScreen};
+    fullWide_.placement = {{0, 0, displayWidth_, displayHeight_}, platform::WindowStyle::FullScreen};
     if (parentWindow_) {
-        windowedNormal_ = {{0, 0, screenWidth_, screenHeight_}, platform::WindowStyle::Child};
+        windowedNormal_.placement = {{0, 0, screenWidth_, screenHeight_}, platform::WindowStyle::Child};
         windowed_ = true;
     }
-    windowedWide_ = windowedNormal_;
-    const int wideOuterW = wideWidth_ + 2 * frame.dialogFrameX;
-    windowedWide_.rect.left = (screenW - wideOuterW) / 2;
-    windowedWide_.rect.right = windowedWide_.rect.left + wideOuterW;
+    // Both windowed modes use the windowed normal style. An unset widescreen width stands for
+    // the screen width here as it does in the presentation records.
+    windowedWide_.placement = windowedNormal_.placement;
+    const int wideOuterW = (wideWidth_ < 0 ? screenWidth_ : wideWidth_) + 2 * frame.dialogFrameX;
+    windowedWide_.placement.rect.left = (screenW - wideOuterW) / 2;
+    windowedWide_.placement.rect.right = windowedWide_.placement.rect.left + wideOuterW;
 }
 
 bool OST_Impl::System_Initiate() {
@@ -274,13 +313,11 @@ bool OST_Impl::System_Initiate() {
     platform::WindowCreateParams params;
     params.title = title_;
     if (windowed_) {
-        const Placement& placement = widescreen_ ? windowedWide_ : windowedNormal_;
-        params.placement = placement.rect;
-        params.style = placement.style;
+        params.placement = (widescreen_ ? windowedWide_ : windowedNormal_).placement.rect;
+        params.style = windowedNormal_.placement.style;
         params.parent = parentWindow_;
     } else {
-        const Placement& placement = widescreen_ ? fullWide_ : fullNormal_;
-        params.placement = placement.rect;
+        params.placement = (widescreen_ ? fullWide_ : fullNormal_).placement.rect;
         params.style = platform::WindowStyle::FullScreen;
     }
     if (!window.Create(params)) {
@@ -308,6 +345,8 @@ bool OST_Impl::System_Initiate() {
     frameStart_ = fpsStart_ = platform::Clock().Milliseconds();
     framesSinceFps_ = 0;
     elapsed_ = 0;
+    // The low-level keyboard hook: key-downs reach KeyboardHook before the window procedure.
+    keyboardHookInstalled_ = true;
     loopNesting_ = 0;
     return true;
 }
@@ -369,7 +408,7 @@ bool OST_Impl::System_Start() {
         }
 
         if (modeSwitchDeadline_ > 0.0f && Timer_GetTime() >= modeSwitchDeadline_) {
-            // The delayed return to full screen after Win+Tab belongs to the mode switch.
+            System_ToggleWindowed();  // the return to full screen after Win+Tab
             modeSwitchDeadline_ = -1.0f;
         }
     }
@@ -401,6 +440,8 @@ void OST_Impl::ReadPowerStatus() { powerStatus_ = platform::Os().PowerStatus(); 
 
 void OST_Impl::System_Shutdown() {
     System_Log("Finishing starting.");
+    keyboardHookInstalled_ = false;
+    CloseSearch();
     ClearQueue();
     ReleaseGraphics();
     if (window_) {

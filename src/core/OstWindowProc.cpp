@@ -32,6 +32,16 @@ intptr_t OST_Impl::WindowProc(const WindowMessage& message) {
     case WM_DESTROY:
         window.PostQuitMessage(0);
         return 0;
+    case WM_SIZE:
+        // A child window's back buffer follows the parent's size.
+        if (Gfx().Exists() && message.wParam == SIZE_RESTORED && parentWindow_) {
+            const int width = static_cast<int>(message.lParam & 0xFFFF);
+            const int height = static_cast<int>((message.lParam >> 16) & 0xFFFF);
+            windowedNormal_.params.backBufferWidth = screenWidth_ = width;
+            windowedNormal_.params.backBufferHeight = screenHeight_ = height;
+            RestoreGraphics();
+        }
+        return window.DefaultProcedure(message);
     case WM_ACTIVATE: {
         const bool active = (message.wParam & 0xFFFF) != WA_INACTIVE && ((message.wParam >> 16) & 0xFFFF) == 0;
         if (Gfx().Exists() && active != active_) {
@@ -58,6 +68,7 @@ intptr_t OST_Impl::WindowProc(const WindowMessage& message) {
         window.ShowSystemCursor(!(active_ && hideMouse_));
         return 0;
     case WM_KEYDOWN:
+        if (KeyboardHook(key)) return 0;
         if (key == VK_LWIN || key == VK_RWIN) return 0;
         BuildEvent(key, OSTINP_KEYDOWN, scanCode, (message.lParam & (1 << 30)) ? OSTINP_REPEAT : 0, -1, -1);
         return 0;
@@ -66,6 +77,7 @@ intptr_t OST_Impl::WindowProc(const WindowMessage& message) {
         BuildEvent(key, OSTINP_KEYUP, scanCode, 0, -1, -1);
         return 0;
     case WM_SYSKEYDOWN:
+        if (KeyboardHook(key)) return 0;
         if (key == VK_F4) {
             if (!exitFunc_ || exitFunc_()) return window.DefaultProcedure(message);
             return 0;

@@ -28,7 +28,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterGameManagerLua>);
     queue.Push(&Run<&RegisterScriptManagerLua>);
     queue.Push(&Run<&RegisterScriptLoaderLua>);
-    // Then the player profiles manager, the desktop functions, the video entity and the profiler.
+    // Then the player profiles manager, the desktop functions and the video entity.
+    queue.Push(&Run<&RegisterProfilerLua>);
 }
 
 }  // namespace OstrinEngine

@@ -17,5 +17,6 @@ void RegisterTimerLua(lua_State* L);
 void RegisterGameManagerLua(lua_State* L);
 void RegisterScriptManagerLua(lua_State* L);
 void RegisterScriptLoaderLua(lua_State* L);
+void RegisterProfilerLua(lua_State* L);
 
 }  // namespace OstrinEngine

@@ -63,7 +63,7 @@ TEST_F(ApplicationTest, CloseCommandEndsTheLoopAfterAnUndrawnFrame) {
         EXPECT_EQ(fakes.gfx->beginScenes, 3);  // the frame after the close is updated, not drawn
         EXPECT_TRUE(fakes.window->Exists());   // the close itself was refused
         ASSERT_FALSE(fakes.gfx->clears.empty());
-        EXPECT_EQ(fakes.gfx->clears.front(), 0xFF000000u);
+        EXPECT_EQ(fakes.gfx->clears.back(), 0xFF000000u);
         EXPECT_EQ(CEngine::Instance(), &app);
     }
     EXPECT_EQ(CEngine::Instance(), nullptr);

@@ -97,7 +97,8 @@ TEST_F(CoreTest, SizesAreFixedOnceTheDeviceExistsAndStatesSetInAScene) {
     core->System_SetStateInt(OST_WIDEWIDTH, 1366);
     core->System_SetStateInt(OST_POWERSTATUS, 50);
     EXPECT_EQ(core->System_GetStateInt(OST_SCREENWIDTH), 1024);
-    EXPECT_EQ(core->System_GetStateInt(OST_WIDEWIDTH), -1);
+    // An unset widescreen width became the screen width when the presentation records were built.
+    EXPECT_EQ(core->System_GetStateInt(OST_WIDEWIDTH), 1024);
     EXPECT_EQ(core->System_GetStateInt(OST_POWERSTATUS), -1);  // the fake runs on mains power
 
     ASSERT_TRUE(core->Gfx_BeginScene());

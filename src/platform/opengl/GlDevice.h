@@ -1,30 +1,157 @@
 #pragma once
+// The graphics device over OpenGL (a compatibility context made by SDL2). The engine draws into
+// a framebuffer of the presentation size, scaled onto the window at present, so the engine's own
+// scale and margin geometry holds on any window. States are kept as the engine sets them and
+// given to OpenGL at the next draw or clear.
+#include <array>
+#include <unordered_set>
+
 #include "platform/GfxDevice.h"
+#include "platform/opengl/GlProgramCache.h"
 
 namespace OstrinEngine::platform {
 
-// The engine draws into a framebuffer of the presentation size, scaled onto the window at
-// present, so the engine's own scale and margin geometry holds on any window.
+class GlResource;
+class GlTexture;
+class GlVertexBuffer;
+class GlIndexBuffer;
+class GlDepthSurface;
+class GlPixelShader;
+
 class GlDevice final : public IGfxDevice {
 public:
+    GlDevice();
     ~GlDevice() override;
 
     bool DescribeAdapter(AdapterInfo& out) override;
+    DeviceCaps Capabilities() override;
+    PixelFormat DesktopFormat() override;
+
     bool Create(IWindow& window, const PresentParams& params) override;
     void Release() override;
     bool Exists() const override { return context_ != nullptr; }
+    DeviceState CooperativeLevel() override { return state_; }
+    bool Reset(const PresentParams& params) override;
 
     bool BeginScene() override;
-    void Clear(uint32_t argb) override;
-    void EndScene() override;
-    void Present() override;
+    void EndScene() override {}
+    bool Present() override;
+    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
+
+    IGfxTexture* CreateTexture(int width, int height, int levels, TextureUsage usage, PixelFormat format,
+                               ResourcePool pool) override;
+    IGfxTexture* CreateTextureFromImage(const void* data, size_t size, bool mipmap, int* imageWidth, int* imageHeight,
+                                        int32_t* result) override;
+    IGfxSurface* CreateDepthStencilSurface(int width, int height, PixelFormat format) override;
+    IGfxVertexBuffer* CreateVertexBuffer(int vertexCount) override;
+    IGfxIndexBuffer* CreateIndexBuffer(int indexCount, bool index32) override;
+    IGfxPixelShader* CreatePixelShaderFromFile(const std::string& path, std::string* errors) override;
+
+    void SetRenderState(RenderState state, uint32_t value) override;
+    void SetTextureStageState(int stage, TextureStageState state, uint32_t value) override;
+    void SetSamplerState(int sampler, SamplerState state, uint32_t value) override;
+    void SetTexture(int stage, IGfxTexture* texture) override;
+    void SetTransform(TransformType type, const Matrix& matrix) override;
+    void SetViewport(const Viewport& viewport) override;
+    Viewport GetViewport() const override { return viewport_; }
+    bool SetRenderTarget(IGfxTexture* target, IGfxSurface* depth) override;
+    void SetPixelShader(IGfxPixelShader* shader) override;
+    void SetStreamSource(IGfxVertexBuffer* buffer) override;
+    void SetIndices(IGfxIndexBuffer* buffer) override;
+
+    void DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCount) override;
+    void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int minIndex, int vertexCount, int startIndex,
+                              int primitiveCount) override;
+
     bool SaveBackBuffer(const std::string& path) override;
+    void ClientToBackBuffer(float& x, float& y) override;
+    void BackBufferToClient(float& x, float& y) override;
+
+    // What a real device can do to the engine, on request: lost until EndDeviceLoss, then in
+    // need of a reset; and resets that fail.
+    void SimulateDeviceLoss() { state_ = DeviceState::Lost; }
+    void EndDeviceLoss() {
+        if (state_ == DeviceState::Lost) state_ = DeviceState::NeedsReset;
+    }
+    void FailNextResets(int count) { failResets_ = count; }
+    int DrawCallCount() const { return drawCalls_; }
+    // GetStreamSource and GetIndices: what draws read now.
+    IGfxVertexBuffer* StreamSource() const;
+    IGfxIndexBuffer* Indices() const;
+    // The back buffer's pixels, rows from the top, 0xAARRGGBB (alpha as stored).
+    bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height);
+
+    // For the device's resources.
+    void Track(GlResource* resource) { resources_.insert(resource); }
+    void Untrack(GlResource* resource) { resources_.erase(resource); }
+    void BindForUpload(unsigned texture);
+    void BindIndexBufferForUpload(unsigned buffer);
+    void TextureDying(GlTexture* texture);
+    void VertexBufferDying(GlVertexBuffer* buffer);
+    void IndexBufferDying(GlIndexBuffer* buffer);
+    void DepthSurfaceDying(GlDepthSurface* surface);
+    void PixelShaderDying(GlPixelShader* shader);
 
 private:
-    void* context_ = nullptr;       // SDL_GLContext
-    void* sdlWindow_ = nullptr;     // SDL_Window*
-    unsigned framebuffer_ = 0, colorTexture_ = 0, depthStencil_ = 0;
-    int width_ = 0, height_ = 0;
+    struct PresentRect {
+        float x, y, scale;  // where the back buffer lands on the window, in window coordinates
+    };
+
+    bool Ready() const { return context_ && state_ == DeviceState::Ok; }
+    void MakeCurrent();
+    bool CreateBackBuffer(const PresentParams& params);
+    void DeleteBackBuffer();
+    void RestoreDefaults();
+    int LiveDefaultPoolResources() const;
+    PresentRect FitOnWindow(int windowWidth, int windowHeight) const;
+    bool ProbeAdapter(AdapterInfo* adapter);
+
+    void ApplyTarget();
+    void ApplyRenderStates();
+    bool ApplyProgram();
+    void ApplyTextures();
+    void ApplySamplers();
+    void ApplyStreams();
+    bool PrepareDraw();
+
+    void* context_ = nullptr;    // SDL_GLContext
+    void* sdlWindow_ = nullptr;  // SDL_Window*
+    PresentParams params_;
+    DeviceState state_ = DeviceState::Ok;
+    int failResets_ = 0;
+    int drawCalls_ = 0;
+    int maxTextureUnits_ = 0;
+
+    unsigned backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
+    int backWidth_ = 0, backHeight_ = 0;
+    unsigned vertexArray_ = 0;
+    std::array<unsigned, kTextureStages> samplerObjects_{};
+    GlProgramCache programs_;
+    std::unordered_set<GlResource*> resources_;
+
+    // The states as the engine set them.
+    std::array<uint32_t, static_cast<size_t>(RenderState::Count)> render_{};
+    std::array<std::array<uint32_t, static_cast<size_t>(TextureStageState::Count)>, kTextureStages> stages_{};
+    std::array<std::array<uint32_t, static_cast<size_t>(SamplerState::Count)>, kTextureStages> samplers_{};
+    std::array<GlTexture*, kTextureStages> textures_{};
+    std::array<Matrix, static_cast<size_t>(TransformType::Count)> transforms_{};
+    Viewport viewport_;
+    GlTexture* target_ = nullptr;
+    GlDepthSurface* depth_ = nullptr;
+    GlPixelShader* shader_ = nullptr;
+    GlVertexBuffer* stream_ = nullptr;
+    GlIndexBuffer* indices_ = nullptr;
+
+    // What has changed since OpenGL last heard, and the versions of the uniforms' sources.
+    bool renderDirty_ = true, programDirty_ = true, targetDirty_ = true, viewportDirty_ = true;
+    std::array<bool, kTextureStages> samplerDirty_{{true, true}};
+    uint64_t transformVersion_ = 1, textureMatrixVersion_ = 1, pixelOffsetVersion_ = 1, alphaVersion_ = 1;
+    Matrix combined_ = Matrix::Identity();
+    GlProgram* program_ = nullptr;
+
+    // What OpenGL has bound (0 also for "unknown": bound again before use).
+    unsigned glProgram_ = 0, glFramebuffer_ = 0, glArrayBuffer_ = 0, glElementBuffer_ = 0;
+    std::array<unsigned, kTextureStages> glTextures_{};
 };
 
 }  // namespace OstrinEngine::platform

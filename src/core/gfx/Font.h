@@ -1,0 +1,223 @@
+#pragma once
+// A bitmap font: glyphs cut from one or more page textures, looked up by character code, and
+// the text arithmetic that places them (measuring, alignment, justification, line breaking,
+// inline colour tags). Text is UTF-16; the UTF-8 entry points convert once per text and font.
+//
+// Placing and drawing are separate: Layout gives, for every glyph sprite the font draws, its
+// position, scales, rotation and colour, in drawing order. Drawing them is the sprites' job.
+//
+// Content text is never a format: the printf-style entry points are for the engine's own fixed
+// formats, and content goes through the plain-text ones (a "%" in a text is a "%").
+#include <cstdarg>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/OST.h"
+
+namespace OstrinEngine {
+
+namespace fontFiles {
+struct SFontDescription;
+}
+
+// Horizontal (align & 3) and vertical (align & 0xC, box drawing only) alignment flags.
+enum {
+    OSTTEXT_LEFT = 0,
+    OSTTEXT_RIGHT = 1,
+    OSTTEXT_CENTER = 2,
+    OSTTEXT_HORZMASK = 3,
+    OSTTEXT_TOP = 0,
+    OSTTEXT_BOTTOM = 4,
+    OSTTEXT_MIDDLE = 8,
+    OSTTEXT_VERTMASK = 0xC,
+};
+
+class ostFont {
+public:
+    // One character's picture and metrics.
+    struct SGlyph {
+        int page = -1;                 // index into the pages
+        ostTexture texture = nullptr;  // that page's texture
+        float x = 0, y = 0, width = 0, height = 0;  // source rectangle in texels
+        float pre = 0, post = 0;                    // space before and after (the core's own form)
+        float xOffset = 0, yOffset = 0, xAdvance = 0;  // placement and advance (bitmap-font forms)
+    };
+
+    // One page: the picture file and, once loaded, its texture.
+    struct SPage {
+        std::string path;
+        ostTexture texture = nullptr;
+        bool loaded = false;
+    };
+
+    // One glyph sprite as the font draws it: RenderEx(x, y, rotation, hscale, vscale) with the
+    // colour on all four vertices. The inner pass of a stroked font follows its glyph.
+    struct SGlyphPlacement {
+        const SGlyph* glyph = nullptr;
+        char32_t code = 0;
+        float x = 0, y = 0, rotation = 0, hscale = 1, vscale = 1;
+        uint32_t color = 0xFFFFFFFF;
+        bool inner = false;
+    };
+
+    // Texts longer than this are cut by the formatting entry points.
+    static constexpr size_t kFormatLimit = 4095;
+    // The UTF-8 conversion cache starts over when it holds this many texts, so texts that
+    // change every frame cannot grow it without end.
+    static constexpr size_t kConvertedTextsLimit = 4096;
+
+    // Loads the description file: the first three bytes choose the form ("BMF" binary, "<?x"
+    // XML, "[OS" the core's own, anything else the bitmap-font text form). A missing or damaged
+    // file gives a font without glyphs and a log line.
+    ostFont(const std::string& fileName, bool mipmaps);
+    // A font without glyphs, for owners that add them (AddGlyph, SetTexture).
+    ostFont();
+    virtual ~ostFont();
+    ostFont(const ostFont&) = delete;
+    ostFont& operator=(const ostFont&) = delete;
+
+    // Measuring. Widths include the scale and proportion (not scale X) and the tracking.
+    // The first line, or with allLines the widest; a justified text (justify width set, text
+    // of several lines) measures the justify width.
+    virtual float GetStringWidth(const std::u16string& text, bool allLines = false);
+    // The widest line, without the justify rule.
+    float GetStringWidthUtf8(const std::string& text);
+    float GetLineWidth(const std::u16string& text, bool allLines = false) { return LineWidthFrom(text, 0, allLines); }
+    // (glyph spacing y + height) × spacing × scale: the distance between lines.
+    float GetLineHeight() const;
+    // Lines of the text wrapped at blanks to width w (line feeds count too).
+    int GetLineCount(float w, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    int GetLineCountUtf8(float w, const std::string& text);
+    int GetLineCountWide(float w, std::u16string text);
+
+    // Placing. Layout walks the text as drawing does: alignment per line, justification,
+    // colour tags, missing glyphs as "?", the inner pass of a stroked font. The tags change the
+    // font's current colour, as drawing does.
+    void Layout(float x, float y, int align, const std::u16string& text, std::vector<SGlyphPlacement>& out);
+    // Wraps the text into lines no wider than 95% of w (a word wider than that keeps a line of
+    // its own; Chinese, Japanese and Korean text breaks between characters), then places it in
+    // the box by the horizontal and vertical alignment.
+    void LayoutBox(float x, float y, float w, float h, int align, const std::u16string& text,
+                   std::vector<SGlyphPlacement>& out);
+    // The wrapped text of LayoutBox and its line count.
+    std::u16string WrapText(float w, const std::u16string& text, int* lines);
+    // The colour a tag gives (text[start] is its "<", text[end] its ">"): "<color:RRGGBB>" that
+    // colour, "</color>" the base colour, any other tag the current colour.
+    uint32_t ParseColorTags(const std::u16string& text, size_t start, size_t end) const;
+
+    // The printf of the engine's fixed formats, cut at kFormatLimit bytes (never inside a
+    // character); the box form cuts at kFormatLimit UTF-16 units.
+    static std::string FormatText(const char* format, va_list args);
+    static std::u16string FormatBoxText(const char* format, va_list args);
+
+    // UTF-8 to UTF-16, remembered per text; bytes that are not UTF-8 become U+FFFD.
+    std::u16string ToWide(const std::string& text);
+
+    // Glyphs. Codes up to 0xFFFE are a direct index, others a map. GetGlyph gives no "?"
+    // substitute; pointers stay valid until the next AddGlyph.
+    const SGlyph* GetGlyph(char32_t code) const;
+    void AddGlyph(char32_t code, const SGlyph& glyph);
+    size_t GetGlyphCount() const { return glyphs_.size(); }
+
+    // Pages. SetTexture grows the pages and ignores a null texture; GetTexture is null beyond.
+    void SetTexture(int page, ostTexture texture);
+    ostTexture GetTexture(int page) const;
+    bool HasPage(int page) const;
+    const std::vector<SPage>& GetPages() const { return pages_; }
+
+    const std::string& GetFileName() const { return fileName_; }
+    float GetHeight() const { return height_; }
+    void SetHeight(float height) { height_ = height; }
+    bool HasBitmapMetrics() const { return bitmapMetrics_; }
+    void SetBitmapMetrics(bool on) { bitmapMetrics_ = on; }
+    float GetGlyphSpacingX() const { return glyphSpacingX_; }
+    float GetGlyphSpacingY() const { return glyphSpacingY_; }
+    void SetGlyphSpacing(float x, float y) {
+        glyphSpacingX_ = x;
+        glyphSpacingY_ = y;
+    }
+
+    // Colour and base colour (the one "</color>" restores, whose alpha tagged colours keep).
+    void SetColor(uint32_t color) { color_ = baseColor_ = color; }
+    uint32_t GetColor() const { return color_; }
+    uint32_t GetBaseColor() const { return baseColor_; }
+    // Depth and blend mode of every glyph sprite.
+    void SetZ(float z) { z_ = z; }
+    float GetZ() const { return z_; }
+    void SetBlendMode(int blend);
+    int GetBlendMode() const { return blend_; }
+
+    // The plain settings that the font's owners write directly.
+    float GetScale() const { return scale_; }
+    void SetScale(float scale) { scale_ = scale; }
+    // A negative scale X draws right to left.
+    float GetScaleX() const { return scaleX_; }
+    void SetScaleX(float scaleX) { scaleX_ = scaleX; }
+    float GetProportion() const { return proportion_; }
+    void SetProportion(float proportion) { proportion_ = proportion; }
+    float GetRotation() const { return rotation_; }
+    void SetRotation(float rotation) { rotation_ = rotation; }
+    float GetTracking() const { return tracking_; }
+    void SetTracking(float tracking) { tracking_ = tracking; }
+    float GetSpacing() const { return spacing_; }
+    void SetSpacing(float spacing) { spacing_ = spacing; }
+    float GetJustifyWidth() const { return justifyWidth_; }
+    void SetJustifyWidth(float width) { justifyWidth_ = width; }
+    bool GetStroke() const { return stroke_; }
+    void SetStroke(bool stroke) { stroke_ = stroke; }
+    float GetInnerScaleX() const { return innerScaleX_; }
+    float GetInnerScaleY() const { return innerScaleY_; }
+    void SetInnerScale(float x, float y) {
+        innerScaleX_ = x;
+        innerScaleY_ = y;
+    }
+    uint32_t GetInnerColor() const { return innerColor_; }
+    void SetInnerColor(uint32_t color) { innerColor_ = color; }
+
+private:
+    // The forms.
+    void LoadTextDescription(const std::string& data, bool mipmaps);  // "[OSTFONT]"
+    bool LoadXmlDescription(const std::string& data);
+    void BuildFromDescription(const fontFiles::SFontDescription& description);
+    // The one place that turns a page's picture file into its texture.
+    bool LoadPage(int page, const std::string& path, bool mipmaps);
+    void FreePages();
+    // Back to a font without pages and glyphs, with a log line saying why.
+    void Reject(const std::string& reason);
+
+    const SGlyph* GlyphOrQuestionMark(char32_t code) const;
+    float LineWidthFrom(const std::u16string& text, size_t start, bool allLines) const;
+    float StringWidthFrom(const std::u16string& text, size_t start, bool allLines);
+    float JustifyExtra(const std::u16string& text, size_t lineStart) const;
+    float LineStartX(float x, float width, int align) const;
+
+    std::string fileName_;
+    std::vector<SPage> pages_;
+    std::vector<ostTexture> retiredTextures_;  // replaced pages that earlier glyphs still use
+    std::vector<SGlyph> glyphs_;
+    std::vector<int32_t> directTable_;  // code -> index into glyphs_, -1 none
+    std::map<char32_t, int32_t> farMap_;
+    float height_ = 0.0f;
+    float scale_ = 1.0f;
+    float scaleX_ = 1.0f;
+    float proportion_ = 1.0f;
+    float rotation_ = 0.0f;
+    float tracking_ = 0.0f;
+    float spacing_ = 1.0f;
+    float justifyWidth_ = 0.0f;
+    float glyphSpacingX_ = 0.0f, glyphSpacingY_ = 0.0f;
+    uint32_t color_ = 0xFFFFFFFF;
+    uint32_t baseColor_ = 0xFFFFFFFF;
+    float z_ = 0.5f;
+    int blend_ = 2;
+    bool bitmapMetrics_ = false;
+    bool stroke_ = false;
+    float innerScaleX_ = 1.0f, innerScaleY_ = 1.0f;
+    uint32_t innerColor_ = 0xFFFFFFFF;
+    std::unordered_map<std::string, std::u16string> convertedTexts_;
+};
+
+}  // namespace OstrinEngine

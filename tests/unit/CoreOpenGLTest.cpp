@@ -1,0 +1,315 @@
+// The core on the real platform services, drawing for real with OpenGL (offscreen: EGL on
+// Mesa without a display) and reading the back buffer's pixels.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "UtilTestSupport.h"
+#include "core/OST_Impl.h"
+#include "platform/Platform.h"
+#include "platform/opengl/GlDevice.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+const uint32_t kTexels[16] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF800000, 0xFF008000,
+                              0xFF000080, 0xFF808080, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFF404040,
+                              0xFF123456, 0xFF654321, 0xFFABCDEF, 0xFFFEDCBA};
+
+ostMaskedQuad Quad(float x0, float y0, float x1, float y1, ostTexture texture, uint32_t color = 0xFFFFFFFF) {
+    ostMaskedQuad quad;
+    quad.v[0] = {x0, y0, 0.5f, color, 0, 0, 0, 0};
+    quad.v[1] = {x1, y0, 0.5f, color, 1, 0, 1, 0};
+    quad.v[2] = {x1, y1, 0.5f, color, 1, 1, 1, 1};
+    quad.v[3] = {x0, y1, 0.5f, color, 0, 1, 0, 1};
+    quad.tex = texture;
+    return quad;
+}
+
+class CoreOpenGLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+            env.push_back(std::make_unique<testing::ScopedEnv>(name, temp / name));
+        env.push_back(std::make_unique<testing::ScopedEnv>("SDL_VIDEODRIVER", std::string("offscreen")));
+        platform::Reset();  // the real services, made on first use
+        testing::WriteFile(temp / "Log.txt", "");
+        CLog::Instance()->SetPath(temp / "Log.txt");
+        core = static_cast<OST_Impl*>(ostCreate());
+    }
+    void TearDown() override {
+        core->Release();
+        CLog::Instance()->SetPath("");
+        platform::Reset();
+        env.clear();
+    }
+
+    // A small logical screen, so the windowed layouts fit the offscreen desktop (1024 x 768).
+    bool Start(bool windowed, bool widescreen, int width = 320, int height = 240) {
+        core->System_SetStateInt(OST_SCREENWIDTH, width);
+        core->System_SetStateInt(OST_SCREENHEIGHT, height);
+        core->System_SetStateInt(OST_WIDEWIDTH, 400);
+        core->System_SetStateInt(OST_WIDEHEIGHT, 240);
+        core->System_SetStateInt(OST_DISPLAYWIDTH, 1024);
+        core->System_SetStateInt(OST_DISPLAYHEIGHT, 768);
+        core->System_SetStateBool(OST_WINDOWED, windowed);
+        core->System_SetStateBool(OST_WIDESCREEN, widescreen);
+        core->System_SetStateBool(OST_TEXTUREFILTER, false);  // exact texels
+        if (!core->System_Initiate()) return false;
+        return core->System_GetStateBool(OST_WINDOWED) == windowed &&
+               core->System_GetStateBool(OST_WIDESCREEN) == widescreen;
+    }
+    platform::GlDevice& Device() { return dynamic_cast<platform::GlDevice&>(platform::Gfx()); }
+    void ReadBack() { ASSERT_TRUE(Device().ReadBackBuffer(pixels, width, height)); }
+    uint32_t Pixel(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xDEADBEEF;
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
+    // The back-buffer pixel that shows logical point (u, v).
+    uint32_t At(float u, float v) const {
+        const float s = core->Scale();
+        return Pixel(static_cast<int>(std::floor(s * u + core->MarginX())),
+                     static_cast<int>(std::floor(s * v + core->MarginY())));
+    }
+    ostTexture CheckerTexture() {
+        const ostTexture texture = core->Texture_Create(4, 4);
+        uint32_t* texels = core->Texture_Lock(texture, false);
+        std::copy(std::begin(kTexels), std::end(kTexels), texels);
+        core->Texture_Unlock(texture);
+        return texture;
+    }
+
+    testing::TempFolder temp;
+    std::vector<std::unique_ptr<testing::ScopedEnv>> env;
+    OST_Impl* core = nullptr;
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+};
+
+TEST_F(CoreOpenGLTest, TexturedAndClippedQuadsLandOnTheirPixelsInEachLayout) {
+    struct Layout {
+        const char* what;
+        bool windowed, widescreen;
+        int screenWidth;
+        int backBufferWidth, backBufferHeight;
+    };
+    const Layout layouts[] = {
+        {"windowed", true, false, 320, 320, 240},
+        {"windowed widescreen", true, true, 320, 400, 240},
+        {"full-screen widescreen", false, true, 256, 1024, 768},  // scale 3.2, margin 102
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        ASSERT_TRUE(Start(l.windowed, l.widescreen, l.screenWidth));
+        const ostTexture texture = CheckerTexture();
+        ASSERT_TRUE(core->Gfx_BeginScene());
+        core->Gfx_Clear(kBlack);
+        const ostMaskedQuad textured = Quad(10, 20, 14, 24, texture);
+        core->Gfx_RenderQuad(&textured);
+        ASSERT_TRUE(core->Gfx_SetClipping(41, 21, 2, 3, true));
+        const ostMaskedQuad big = Quad(0, 0, 100, 100, nullptr, kRed);
+        core->Gfx_RenderQuad(&big);
+        core->Gfx_SetClipping();
+        core->Gfx_EndScene();
+        ReadBack();
+        ASSERT_EQ(width, l.backBufferWidth);
+        ASSERT_EQ(height, l.backBufferHeight);
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(At(10.5f + i, 20.5f + j), kTexels[j * 4 + i]) << i << "," << j;
+        EXPECT_EQ(At(9.5f, 20.5f), kBlack);
+        EXPECT_EQ(At(14.5f, 23.5f), kBlack);
+        EXPECT_EQ(At(10.5f, 24.5f), kBlack);
+        // The clipped quad covers exactly its clip rectangle.
+        EXPECT_EQ(At(41.5f, 21.5f), kRed);
+        EXPECT_EQ(At(42.5f, 23.5f), kRed);
+        EXPECT_EQ(At(40.5f, 22.5f), kBlack);
+        EXPECT_EQ(At(43.5f, 22.5f), kBlack);
+        EXPECT_EQ(At(41.5f, 24.5f), kBlack);
+        if (l.widescreen) {
+            // The margins beside the logical screen are drawn too, up to the visible limit.
+            ASSERT_TRUE(core->Gfx_BeginScene());
+            core->Gfx_Clear(kBlack);
+            const ostMaskedQuad wide = Quad(-1000, 0, 2000, 10, nullptr, kGreen);
+            core->Gfx_RenderQuad(&wide);
+            core->Gfx_EndScene();
+            ReadBack();
+            // (The visible area's edges are truncated to whole logical pixels: a pixel or two
+            // at the back buffer's border may stay out.)
+            EXPECT_EQ(Pixel(3, 5), kGreen);
+            EXPECT_EQ(Pixel(width - 3, 5), kGreen);
+            EXPECT_EQ(Pixel(width / 2, 40), kBlack);
+        }
+        core->System_Shutdown();
+    }
+}
+
+TEST_F(CoreOpenGLTest, ARenderTargetIsDrawnIntoAndThenDrawnWith) {
+    ASSERT_TRUE(Start(true, false));
+    const ostTarget target = core->Target_Create(16, 16, false);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(core->Gfx_BeginScene(target));
+    core->Gfx_Clear(kRed);
+    const ostMaskedQuad corner = Quad(0, 0, 8, 8, nullptr, kGreen);
+    core->Gfx_RenderQuad(&corner);
+    core->Gfx_EndScene();
+
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    core->Gfx_Clear(kBlack);
+    const ostMaskedQuad shown = Quad(100, 100, 116, 116, core->Target_GetTexture(target));
+    core->Gfx_RenderQuad(&shown);
+    core->Gfx_EndScene();
+    ReadBack();
+    EXPECT_EQ(Pixel(100, 100), kGreen);
+    EXPECT_EQ(Pixel(107, 107), kGreen);
+    EXPECT_EQ(Pixel(108, 107), kRed);
+    EXPECT_EQ(Pixel(115, 115), kRed);
+    EXPECT_EQ(Pixel(99, 100), kBlack);
+    EXPECT_EQ(Pixel(116, 116), kBlack);
+}
+
+TEST_F(CoreOpenGLTest, BlendCodesMasksAndTheAlphaTest) {
+    ASSERT_TRUE(Start(true, false));
+    // A 2 x 2 mask: its left column transparent.
+    const ostTexture mask = core->Texture_Create(2, 2);
+    uint32_t* texels = core->Texture_Lock(mask, false);
+    texels[0] = texels[2] = 0x00FFFFFF;
+    texels[1] = texels[3] = 0xFFFFFFFF;
+    core->Texture_Unlock(mask);
+    const ostTexture white = core->Texture_Create(2, 2);
+    std::fill_n(core->Texture_Lock(white, false), 4, 0xFFFFFFFFu);
+    core->Texture_Unlock(white);
+
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    core->Gfx_Clear(kBlack);
+    ostMaskedQuad base = Quad(0, 0, 64, 8, nullptr, kRed);
+    core->Gfx_RenderQuad(&base);
+    ostMaskedQuad half = Quad(0, 0, 16, 8, nullptr, 0x8000FF00);  // alpha blending
+    core->Gfx_RenderQuad(&half);
+    ostMaskedQuad added = Quad(16, 0, 32, 8, nullptr, kGreen);
+    added.blend = BLEND_COLORMUL | BLEND_ALPHAADD;
+    core->Gfx_RenderQuad(&added);
+    ostMaskedQuad masked = Quad(32, 0, 40, 8, white, kBlue);
+    masked.maskTex = mask;
+    core->Gfx_RenderQuad(&masked);
+    ostMaskedQuad invisible = Quad(48, 0, 56, 8, mask, kGreen);  // alpha 0 texels never draw
+    invisible.v[1].tx = invisible.v[2].tx = 0.5f;
+    invisible.blend = BLEND_COLORMUL | BLEND_ALPHAADD;
+    core->Gfx_RenderQuad(&invisible);
+    core->Gfx_RenderLine(10.5f, 50.5f, 30.5f, 50.5f, kBlue);
+    core->Gfx_EndScene();
+    ReadBack();
+
+    const uint32_t blended = Pixel(4, 4);
+    EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 127, 2);
+    EXPECT_NEAR(static_cast<int>((blended >> 8) & 0xFF), 128, 2);
+    EXPECT_EQ(Pixel(20, 4), 0xFFFFFF00u);  // red + green
+    EXPECT_EQ(Pixel(33, 4), kRed);         // under the mask's transparent half
+    EXPECT_EQ(Pixel(38, 4), kBlue);
+    EXPECT_EQ(Pixel(50, 4), kRed);
+    EXPECT_EQ(Pixel(20, 50), kBlue);
+    EXPECT_EQ(Pixel(20, 51), kBlack);
+}
+
+TEST_F(CoreOpenGLTest, ASnapshotIsABitmapOfTheBackBuffer) {
+    ASSERT_TRUE(Start(true, false));
+    const ostTexture texture = CheckerTexture();
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    core->Gfx_Clear(0xFF203040);
+    const ostMaskedQuad quad = Quad(5, 7, 105, 57, texture);
+    core->Gfx_RenderQuad(&quad);
+    core->Gfx_EndScene();
+    const std::string file = temp / "shot.bmp";
+    core->System_Snapshot(file.c_str());
+    ReadBack();
+
+    FIBITMAP* bitmap = FreeImage_Load(FIF_BMP, file.c_str(), 0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(FreeImage_GetBPP(bitmap), 24u);
+    ASSERT_EQ(static_cast<int>(FreeImage_GetWidth(bitmap)), width);
+    ASSERT_EQ(static_cast<int>(FreeImage_GetHeight(bitmap)), height);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            RGBQUAD color;
+            FreeImage_GetPixelColor(bitmap, x, height - 1 - y, &color);
+            const uint32_t rgb = (uint32_t(color.rgbRed) << 16) | (uint32_t(color.rgbGreen) << 8) | color.rgbBlue;
+            mismatches += rgb != (Pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    FreeImage_Unload(bitmap);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(Pixel(5, 7), kTexels[0]);
+    EXPECT_EQ(Pixel(0, 0), 0xFF203040u);
+}
+
+TEST_F(CoreOpenGLTest, TexturesSurviveALostDeviceAndAFailedReset) {
+    ASSERT_TRUE(Start(true, false));
+    const ostTexture texture = CheckerTexture();
+    const ostTarget target = core->Target_Create(8, 8, true);
+    Device().SimulateDeviceLoss();
+    EXPECT_FALSE(core->Gfx_BeginScene());
+    Device().EndDeviceLoss();
+    Device().FailNextResets(1);
+    EXPECT_FALSE(core->Gfx_BeginScene());
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    core->Gfx_Clear(kBlack);
+    const ostMaskedQuad quad = Quad(0, 0, 4, 4, texture);
+    core->Gfx_RenderQuad(&quad);
+    core->Gfx_EndScene();
+    ReadBack();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(Pixel(i % 4, i / 4), kTexels[i]) << i;
+    // The target was made again and can be drawn into.
+    ASSERT_NE(core->Target_GetTexture(target), nullptr);
+    ASSERT_TRUE(core->Gfx_BeginScene(target));
+    core->Gfx_Clear(kGreen);
+    core->Gfx_EndScene();
+}
+
+TEST_F(CoreOpenGLTest, PixelShadersAndLoadedImages) {
+    ASSERT_TRUE(Start(true, false));
+    testing::WriteFile(temp / "fade.glsl",
+                       "// red grows to the right\nvec4 ps_main() { return vec4(ost_TexCoord0.x, 0.0, 1.0, 1.0); }\n");
+    testing::WriteFile(temp / "broken.glsl", "vec4 ps_main() { return nothing; }\n");
+    const ostShader shader = core->Shader_Create((temp / "fade.glsl").c_str());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(core->Shader_Create((temp / "broken.glsl").c_str()), nullptr);
+    EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create shader");
+
+    // A picture file shows upright.
+    FIBITMAP* bitmap = FreeImage_Allocate(2, 2, 24);
+    RGBQUAD topLeft{0, 0, 255, 0}, bottomRight{255, 0, 0, 0}, other{255, 255, 255, 0};
+    FreeImage_SetPixelColor(bitmap, 0, 1, &topLeft);
+    FreeImage_SetPixelColor(bitmap, 1, 0, &bottomRight);
+    FreeImage_SetPixelColor(bitmap, 1, 1, &other);
+    FreeImage_SetPixelColor(bitmap, 0, 0, &other);
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (temp / "picture.png").c_str(), 0));
+    FreeImage_Unload(bitmap);
+    const ostTexture picture = core->Texture_Load((temp / "picture.png").c_str());
+    ASSERT_NE(picture, nullptr);
+
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    core->Gfx_Clear(kBlack);
+    const ostMaskedQuad shown = Quad(0, 0, 2, 2, picture);
+    core->Gfx_RenderQuad(&shown);
+    core->Gfx_SetShader(shader);
+    const ostMaskedQuad shaded = Quad(0, 10, 100, 20, nullptr);
+    core->Gfx_RenderQuad(&shaded);
+    core->Gfx_SetShader(nullptr);
+    core->Gfx_EndScene();
+    core->Shader_Free(shader);
+    ReadBack();
+    EXPECT_EQ(Pixel(0, 0), kRed);
+    EXPECT_EQ(Pixel(1, 1), kBlue);
+    const uint32_t left = Pixel(2, 15), right = Pixel(97, 15);
+    EXPECT_EQ(left & 0xFF, 0xFFu);
+    EXPECT_LT((left >> 16) & 0xFF, 10u);
+    EXPECT_GT((right >> 16) & 0xFF, 240u);
+}
+
+}  // namespace
+}  // namespace OstrinEngine

@@ -1,0 +1,288 @@
+// Textures, render targets and pixel shaders of the core, on the recording device; images are
+// real files decoded by FreeImage.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CoreTestFixture.h"
+
+namespace OstrinEngine {
+namespace {
+
+using namespace platform;
+using testing::MakeQuad;
+
+// Pixels as 0xAARRGGBB, rows from the top.
+struct Image {
+    int width, height;
+    std::vector<uint32_t> pixels;
+};
+
+// Writes an image file with FreeImage: 24 bits unless it has alpha to keep.
+void SaveImage(const std::string& path, const Image& image, FREE_IMAGE_FORMAT format, int bpp) {
+    FIBITMAP* bitmap = FreeImage_Allocate(image.width, image.height, bpp);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = image.pixels[y * image.width + x];
+            RGBQUAD color{static_cast<BYTE>(p), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p >> 16),
+                          static_cast<BYTE>(p >> 24)};
+            FreeImage_SetPixelColor(bitmap, x, image.height - 1 - y, &color);  // bitmaps are bottom-up
+        }
+    }
+    testing::WriteFile(path, "");
+    ASSERT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), format == FIF_JPEG ? JPEG_QUALITYSUPERB : 0));
+    FreeImage_Unload(bitmap);
+}
+
+const Image kPicture{3, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFFFFFF00}};
+const Image kTranslucent{3, 2, {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFFFFFFFF, 0xFF000000, 0x40FFFF00}};
+
+class CoreTexturesTest : public testing::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        ASSERT_TRUE(Start(true, false));
+    }
+    std::vector<uint32_t> Pixels(ostTexture texture) {
+        const int width = core->Texture_GetWidth(texture), height = core->Texture_GetHeight(texture);
+        const uint32_t* p = core->Texture_Lock(texture, true);
+        std::vector<uint32_t> result(p, p + width * height);
+        core->Texture_Unlock(texture);
+        return result;
+    }
+};
+
+TEST_F(CoreTexturesTest, ImagesLoadUprightAndConvertToThirtyTwoBits) {
+    struct Case {
+        const char* file;
+        FREE_IMAGE_FORMAT format;
+        int bpp;
+        const Image& image;
+        bool convertLine;
+    };
+    const Case cases[] = {
+        {"Data/Pictures/Plain.png", FIF_PNG, 24, kPicture, true},
+        {"Data/Pictures/Alpha.png", FIF_PNG, 32, kTranslucent, false},
+        {"Data/Pictures/Bitmap.bmp", FIF_BMP, 24, kPicture, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SaveImage(temp / c.file, c.image, c.format, c.bpp);
+        // Content names use backslashes and any letter case.
+        std::string name = c.file;
+        for (char& ch : name)
+            if (ch == '/') ch = '\\';
+        const ostTexture texture = core->Texture_Load(name.c_str());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(core->Texture_GetWidth(texture, true), 3);
+        EXPECT_EQ(core->Texture_GetHeight(texture, true), 2);
+        EXPECT_EQ(Pixels(texture), c.image.pixels);
+        EXPECT_EQ(Logged("Info: Non-JPEG file " + name + " is not 32 BPP. Force converting"), c.convertLine);
+        core->Texture_Free(texture);
+    }
+
+    // A JPEG is converted without a word.
+    const Image gray{8, 8, std::vector<uint32_t>(64, 0xFF808080)};
+    SaveImage(temp / "photo.jpg", gray, FIF_JPEG, 24);
+    const ostTexture photo = core->Texture_Load("photo.jpg");
+    ASSERT_NE(photo, nullptr);
+    EXPECT_NEAR(static_cast<int>(Pixels(photo)[27] & 0xFF), 0x80, 2);
+    EXPECT_FALSE(Logged("Non-JPEG file photo.jpg"));
+}
+
+TEST_F(CoreTexturesTest, ImagesGivenInMemoryAndImagesNoDecoderReads) {
+    SaveImage(temp / "in.png", kPicture, FIF_PNG, 32);
+    const std::string png = testing::ReadFile(temp / "in.png");
+    const ostTexture texture = core->Texture_Load(png.data(), static_cast<uint32_t>(png.size()));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(Pixels(texture), kPicture.pixels);
+
+    // Nothing decodes it: both decoders are tried, and the error names the file when there is one.
+    testing::WriteFile(temp / "broken.png", "no picture here");
+    EXPECT_EQ(core->Texture_Load("broken.png"), nullptr);
+    EXPECT_TRUE(Logged("Info: FreeImage can't create bitmap for broken.png"));
+    EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create texture, HRESULT = -2005529767\nFileName: broken.png");
+    const std::string junk = "junk junk junk";
+    EXPECT_EQ(core->Texture_Load(junk.data(), static_cast<uint32_t>(junk.size())), nullptr);
+    EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create texture, HRESULT = -2005529767");
+    EXPECT_TRUE(Logged("Info: FreeImage can't create bitmap for <memory>"));
+
+    EXPECT_EQ(core->Texture_Load("missing.png"), nullptr);
+    EXPECT_STREQ(core->System_GetErrorMessage(), "Can't load resource: missing.png");
+}
+
+TEST_F(CoreTexturesTest, ImageSizeAndSurfaceSizeDifferOnADeviceThatEnlarges) {
+    fakes.gfx->enlargeTexturesToPowerOfTwo = true;
+    const ostTexture created = core->Texture_Create(100, 60);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(core->Texture_GetWidth(created, true), 100);
+    EXPECT_EQ(core->Texture_GetHeight(created, true), 60);
+    EXPECT_EQ(core->Texture_GetWidth(created), 128);
+    EXPECT_EQ(core->Texture_GetHeight(created), 64);
+    EXPECT_EQ(core->Texture_GetPixelCount(created, true), 6000);
+    EXPECT_EQ(core->Texture_GetPixelCount(created), 8192);
+
+    // A decoded image fills the top-left of its larger surface, rows a surface width apart.
+    SaveImage(temp / "small.png", kPicture, FIF_PNG, 32);
+    const ostTexture loaded = core->Texture_Load("small.png");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(core->Texture_GetWidth(loaded), 4);
+    const std::vector<uint32_t> pixels = Pixels(loaded);
+    EXPECT_EQ(pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(pixels[4 + 2], 0xFFFFFF00u);
+
+    // A render target's texture has no image size.
+    const ostTarget target = core->Target_Create(100, 50, false);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(core->Texture_GetWidth(core->Target_GetTexture(target), true), 0);
+    EXPECT_EQ(core->Texture_GetWidth(core->Target_GetTexture(target)), 128);
+}
+
+TEST_F(CoreTexturesTest, LocksCheckTheirRectangleAndSeeOneSurface) {
+    const ostTexture texture = core->Texture_Create(16, 8);
+    uint32_t* whole = core->Texture_Lock(texture, false);
+    ASSERT_NE(whole, nullptr);
+    whole[3 * 16 + 5] = 0xFF123456;  // rows are exactly 4 x 16 bytes apart
+    EXPECT_EQ(core->Texture_Lock(texture, true), nullptr);  // already locked
+    core->Texture_Unlock(texture);
+
+    const uint32_t* part = core->Texture_Lock(texture, true, 5, 3, 2, 2);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part[0], 0xFF123456u);
+    core->Texture_Unlock(texture);
+
+    struct Rectangle {
+        int left, top, width, height;
+    };
+    for (Rectangle r : {Rectangle{15, 0, 2, 1}, {0, 7, 1, 2}, {-1, 0, 2, 2}, {16, 8, 1, 1}}) {
+        EXPECT_EQ(core->Texture_Lock(texture, true, r.left, r.top, r.width, r.height), nullptr) << r.left << "," << r.top;
+        EXPECT_STREQ(core->System_GetErrorMessage(), "Can't lock texture");
+    }
+    EXPECT_EQ(core->Texture_Lock(nullptr), nullptr);
+
+    // Render targets cannot be locked: one of a 32-bit format says so, one of another format
+    // answers null without a word.
+    const ostTarget target = core->Target_Create(8, 8, false);
+    EXPECT_EQ(core->Texture_Lock(core->Target_GetTexture(target)), nullptr);
+    EXPECT_STREQ(core->System_GetErrorMessage(), "Can't lock texture");
+}
+
+TEST_F(CoreTexturesTest, ATargetOfASixteenBitDesktopCannotBeLockedAndSaysNothing) {
+    core->System_Shutdown();
+    fakes.gfx->desktopFormat = PixelFormat::R5G6B5;
+    ASSERT_TRUE(core->System_Initiate());
+    EXPECT_EQ(core->System_GetStateInt(OST_SCREENBPP), 16);
+    const ostTarget target = core->Target_Create(8, 8, false);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(core->Target_GetTexture(target)->Format(), PixelFormat::R5G6B5);
+    const size_t before = LogText().size();
+    EXPECT_EQ(core->Texture_Lock(core->Target_GetTexture(target)), nullptr);
+    EXPECT_EQ(LogText().size(), before);
+}
+
+TEST_F(CoreTexturesTest, FreeingIsSafeTwiceAndNeverLeavesTheDeviceAFreedTexture) {
+    const ostTexture first = core->Texture_Create(8, 8);
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    fakes.gfx->ForgetCalls();
+    ostMaskedQuad quad = MakeQuad(0, 0, 1, 1, first);
+    core->Gfx_RenderQuad(&quad);
+    core->Texture_Free(first);  // its pending quads are drawn first
+    ASSERT_EQ(fakes.gfx->draws.size(), 1u);
+    EXPECT_EQ(fakes.gfx->draws[0].state.textures[0], first);
+    EXPECT_EQ(fakes.gfx->CurrentState().textures[0], nullptr);
+    core->Texture_Free(first);
+    EXPECT_EQ(fakes.gfx->LiveTextures(), 0);
+
+    // A texture made now (perhaps at the freed one's address) is bound for its own quads.
+    const ostTexture second = core->Texture_Create(8, 8);
+    quad.tex = second;
+    core->Gfx_RenderQuad(&quad);
+    core->Gfx_EndScene();
+    ASSERT_EQ(fakes.gfx->draws.size(), 2u);
+    EXPECT_EQ(fakes.gfx->draws[1].state.textures[0], second);
+
+    // A target's texture belongs to its target.
+    const ostTarget target = core->Target_Create(8, 8, false);
+    core->Texture_Free(core->Target_GetTexture(target));
+    EXPECT_NE(core->Target_GetTexture(target), nullptr);
+    EXPECT_EQ(fakes.gfx->LiveTextures(), 2);
+    core->Target_Free(target);
+    core->Target_Free(target);  // no longer in the list: nothing
+    EXPECT_EQ(fakes.gfx->LiveTextures(), 1);
+}
+
+TEST_F(CoreTexturesTest, TargetsAndTheirFailures) {
+    const int poolBefore = fakes.gfx->LiveDefaultPoolResources();
+    fakes.gfx->failRenderTarget = true;
+    EXPECT_EQ(core->Target_Create(64, 64, true), nullptr);
+    EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create render target texture");
+    fakes.gfx->failRenderTarget = false;
+    fakes.gfx->failDepthSurface = true;
+    EXPECT_EQ(core->Target_Create(64, 64, true), nullptr);
+    EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create render target depth buffer");
+    EXPECT_EQ(fakes.gfx->LiveDefaultPoolResources(), poolBefore);  // the texture went back
+    fakes.gfx->failDepthSurface = false;
+    EXPECT_EQ(core->Target_GetTexture(nullptr), nullptr);
+
+    // Drawing into a target: its pixels, no depth test without a depth surface, no present.
+    const ostTarget target = core->Target_Create(64, 32, false);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(core->Gfx_BeginScene(target));
+    fakes.gfx->ForgetCalls();
+    const ostMaskedQuad quad = MakeQuad(0, 0, 1, 1);
+    core->Gfx_RenderQuad(&quad);
+    core->Gfx_Clear(0xFFFF0000);
+    const int presents = fakes.gfx->presents;
+    core->Gfx_EndScene();
+    EXPECT_EQ(fakes.gfx->presents, presents);
+    ASSERT_EQ(fakes.gfx->draws.size(), 1u);
+    const auto& state = fakes.gfx->draws[0].state;
+    EXPECT_EQ(state.renderTarget, core->Target_GetTexture(target));
+    EXPECT_EQ(state.Get(RenderState::ZEnable), 0u);
+    EXPECT_EQ(state.viewport.width, 64);
+    const Matrix m = MatrixMultiply(state.Transform(TransformType::View), state.Transform(TransformType::Projection));
+    const float ndcX = 10 * m.m[0][0] + 5 * m.m[1][0] + m.m[3][0];
+    const float ndcY = 10 * m.m[0][1] + 5 * m.m[1][1] + m.m[3][1];
+    EXPECT_NEAR((ndcX + 1) * 64 / 2, 9.5f, 1e-4f);
+    EXPECT_NEAR((1 - ndcY) * 32 / 2, 4.5f, 1e-4f);
+    ASSERT_FALSE(fakes.gfx->clearCalls.empty());
+    EXPECT_EQ(fakes.gfx->clearCalls.back().flags, kClearTarget);  // no depth surface to clear
+
+    // Freeing the target drawn into last returns the device to the back buffer.
+    core->Target_Free(target);
+    EXPECT_EQ(fakes.gfx->CurrentState().renderTarget, nullptr);
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    core->Gfx_EndScene();
+}
+
+TEST_F(CoreTexturesTest, ShadersCompileFromFilesAndChangeOnlyWhenDifferent) {
+    testing::WriteFile(temp / "glow.glsl", "vec4 ps_main() { return vec4(1.0); }\n");
+    testing::WriteFile(temp / "broken.glsl", "void main() {}\n");
+    const ostShader shader = core->Shader_Create((temp / "glow.glsl").c_str());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(core->Shader_Create((temp / "broken.glsl").c_str()), nullptr);
+    EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create shader");
+
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    fakes.gfx->ForgetCalls();
+    const ostMaskedQuad quad = MakeQuad(0, 0, 1, 1);
+    core->Gfx_RenderQuad(&quad);
+    core->Gfx_SetShader(nullptr);  // the current one: the batch goes on
+    core->Gfx_RenderQuad(&quad);
+    core->Gfx_SetShader(shader);
+    core->Gfx_RenderQuad(&quad);
+    core->Gfx_SetShader(shader);
+    core->Gfx_RenderQuad(&quad);
+    core->Shader_Free(shader);
+    core->Gfx_EndScene();
+    ASSERT_EQ(fakes.gfx->draws.size(), 2u);
+    EXPECT_EQ(fakes.gfx->draws[0].primitiveCount, 4);
+    EXPECT_EQ(fakes.gfx->draws[0].state.shader, nullptr);
+    EXPECT_EQ(fakes.gfx->draws[1].primitiveCount, 4);
+    EXPECT_EQ(fakes.gfx->draws[1].state.shader, shader);
+    EXPECT_EQ(fakes.gfx->CurrentState().shader, nullptr);
+}
+
+}  // namespace
+}  // namespace OstrinEngine
