@@ -5,6 +5,7 @@
 #include <utf8.h>
 
 #include "core/OST.h"
+#include "core/res/StringManager.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
 #include "util/SaveFolder.h"
@@ -19,10 +20,7 @@ CApplication::~CApplication() {
     currentCursor_.reset();
 }
 
-std::string CApplication::Text(const std::string& key) {
-    // Until the string table is loaded every key reads as missing.
-    return "# NO STR #" + key;
-}
+std::string CApplication::Text(const std::string& key) { return CStringManager::Instance()->GetString(key); }
 
 void CApplication::ReadWorkArea() {
     workAreaWidth_ = platform::Display().FullScreenClientWidth();

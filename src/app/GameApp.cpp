@@ -1,11 +1,13 @@
 #include "app/GameApp.h"
 
 #include "core/OST.h"
+#include "core/res/StringManager.h"
 #include "platform/Platform.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
+#include "util/StringUtils.h"
 
 namespace OstrinEngine {
 
@@ -30,8 +32,13 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::Init() {
-    // The string table gets its defaults and "Data\\Strings.txt" here, and the window title
-    // its text from the table.
+    CStringManager* strings = CStringManager::Instance();
+    strings->AddDefaults();
+    strings->Load("Data\\Strings.txt");
+    const char* titleKey = CScriptManager::Instance().IsGlobalTrue("GILDED_EDITION") ? "GAMETITLE_GD" : "GAMETITLE";
+    if (strings->HasString(titleKey)) {
+        windowTitle_ = Utf8ToUtf16(strings->GetString(titleKey));
+    }
     if (!CApplication::Init()) return false;
 
     if (cursorDisplayMode_ != 1) {

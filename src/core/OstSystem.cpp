@@ -25,9 +25,7 @@ OST_Impl* OST_Impl::Create() {
 }
 
 OST_Impl::OST_Impl() {
-    std::string module = platform::Os().ModuleFileName();
-    size_t slash = module.find_last_of("/\\");
-    appFolder_ = slash == std::string::npos ? std::string() : module.substr(0, slash + 1);
+    appFolder_ = platform::Os().ApplicationFolder();
 }
 
 OST_Impl::~OST_Impl() {

@@ -28,6 +28,9 @@ public:
 
     // The running program's file (GetModuleFileName); empty when it cannot be told.
     virtual std::string ModuleFileName() = 0;
+    // The folder the game's files are relative to, ending in a separator. Here it is the working
+    // folder the program started in (the game folder), not the folder of the program's file.
+    virtual std::string ApplicationFolder() = 0;
     // SHGetFolderPath with the create flag; empty when the folder cannot be had.
     virtual std::string SpecialFolderPath(SpecialFolder folder) = 0;
 

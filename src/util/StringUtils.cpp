@@ -1,5 +1,8 @@
 #include "util/StringUtils.h"
 
+#include <utf8.h>
+#include <iterator>
+
 #include <algorithm>
 #include <cstdio>
 #include <locale>
@@ -41,12 +44,16 @@ std::string WideToNarrow(const std::u16string& text) {
 void MakeAbsolutePath(std::string& path) {
     const bool hasDrive = path.size() > 1 && path[1] == ':';
     const bool rooted = !path.empty() && (path[0] == '/' || path[0] == '\\');
-    if (!hasDrive && !rooted) {
-        const std::string program = platform::Os().ModuleFileName();
-        const size_t separator = program.find_last_of("/\\");
-        path.insert(0, separator == std::string::npos ? std::string() : program.substr(0, separator + 1));
-    }
+    if (!hasDrive && !rooted) path.insert(0, platform::Os().ApplicationFolder());
     std::replace(path.begin(), path.end(), '/', '\\');
+}
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+    std::string valid;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
+    std::u16string wide;
+    utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(wide));
+    return wide;
 }
 
 }  // namespace OstrinEngine

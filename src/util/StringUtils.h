@@ -14,6 +14,8 @@ uint32_t HexStringToInt(const std::string& text);
 std::string IntToHexString(uint32_t value);
 // Each UTF-16 unit narrowed through the global locale; units without an 8-bit form become "?".
 std::string WideToNarrow(const std::u16string& text);
+// UTF-8 to UTF-16; invalid bytes become U+FFFD instead of failing.
+std::u16string Utf8ToUtf16(const std::string& text);
 // A relative path gets the program's folder in front; every "/" then becomes "\\". A path with
 // a drive ("C:...") or starting with a separator (the platform's own absolute paths) is already
 // absolute.

@@ -32,6 +32,7 @@ protected:
         // Scripts run before the save folder is known log into the working folder.
         cwd = std::make_unique<testing::ScopedCurrentFolder>(temp.Path());
         fakes = InstallFakes();
+        fakes.os->moduleFileName = temp / "ostrin";  // the game folder is the working folder
         fakes.clock->SetAutoAdvance(1);
         CLog::Instance()->SetPath("");
     }
@@ -98,7 +99,16 @@ TEST_F(ApplicationTest, UnsupportedResolutionFailsBeforeTheWindowExists) {
     EXPECT_EQ(fakes.window->createCount, 0);
     EXPECT_NE(Log().find("Error: Resolution is not supported."), std::string::npos);
     ASSERT_EQ(fakes.os->messageBoxes.size(), 1u);
-    EXPECT_EQ(fakes.os->messageBoxes[0].text, "# NO STR #RESOLUTION_NOT_SUPPORTED");
+    EXPECT_EQ(fakes.os->messageBoxes[0].text,
+              "Your current screen resolution is not supported. The game will be closed.");
+}
+
+TEST_F(ApplicationTest, WindowTitleComesFromTheStringTable) {
+    testing::WriteFile(temp / "Data/Strings.txt", "[OSTSTRINGTABLE]\nGAMETITLE = \"Title \xC3\xA9\"\n");
+    CountingApp app(temp.Path() + "/");
+    ASSERT_TRUE(app.Init());
+    EXPECT_EQ(fakes.window->title, u"Title \u00e9");
+    EXPECT_NE(Log().find("Info: Application name: Title \xC3\xA9 (version:  Release)"), std::string::npos) << Log();
 }
 
 TEST_F(ApplicationTest, GraphicsFailureIsLoggedAndInitFails) {

@@ -28,6 +28,11 @@ public:
     void SetSpecialFolder(SpecialFolder folder, std::string path) { specialFolders_[folder] = std::move(path); }
 
     std::string ModuleFileName() override { return moduleFileName; }
+    // The program file's folder, so tests set one name for both.
+    std::string ApplicationFolder() override {
+        const size_t slash = moduleFileName.find_last_of("/\\");
+        return slash == std::string::npos ? std::string() : moduleFileName.substr(0, slash + 1);
+    }
     // Made on request, like the real one; empty when it cannot be made.
     std::string SpecialFolderPath(SpecialFolder folder) override;
 

@@ -108,6 +108,20 @@ bool HasRealDisplay() {
 
 PosixOsServices::PosixOsServices(std::string systemRoot) : systemRoot_(std::move(systemRoot)) {}
 
+std::string PosixOsServices::ApplicationFolder() {
+    // Taken once: later changes of the working folder do not move the game.
+    static const std::string folder = [] {
+        std::vector<char> buffer(4096);
+        while (!::getcwd(buffer.data(), buffer.size())) {
+            if (errno != ERANGE) return std::string();
+            buffer.resize(buffer.size() * 2);
+        }
+        std::string path(buffer.data());
+        return path.empty() || path.back() == '/' ? path : path + "/";
+    }();
+    return folder;
+}
+
 std::string PosixOsServices::ModuleFileName() {
     std::vector<char> buffer(4096);
     for (;;) {

@@ -14,6 +14,7 @@ public:
     explicit PosixOsServices(std::string systemRoot = "");
 
     std::string ModuleFileName() override;
+    std::string ApplicationFolder() override;
     std::string SpecialFolderPath(SpecialFolder folder) override;
 
     std::string ResolvePath(const std::string& path) override;
