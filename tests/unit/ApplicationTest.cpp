@@ -7,6 +7,9 @@
 #include "platform/fake/FakeServices.h"
 #include "script/GameManager.h"
 #include "script/ScriptManager.h"
+
+#include <luabind/luabind.hpp>
+#include <luabind/tag_function.hpp>
 #include "util/Log.h"
 
 namespace OstrinEngine {
@@ -109,6 +112,19 @@ TEST_F(ApplicationTest, WindowTitleComesFromTheStringTable) {
     ASSERT_TRUE(app.Init());
     EXPECT_EQ(fakes.window->title, u"Title \u00e9");
     EXPECT_NE(Log().find("Info: Application name: Title \xC3\xA9 (version:  Release)"), std::string::npos) << Log();
+}
+
+// A script that asks to exit from inside "PerformExit" does not run it again.
+TEST_F(ApplicationTest, PerformExitIsNotReenteredFromItsOwnScript) {
+    CountingApp app(temp.Path() + "/");
+    ASSERT_TRUE(app.Init());
+    lua_State* L = CScriptManager::Instance().GetState();
+    luabind::module(L)[luabind::def("TestExit", luabind::tag_function<void()>([&app] { app.PerformExit(); }))];
+    CScriptManager::Instance().DoString("calls = 0\nfunction PerformExit() calls = calls + 1; TestExit() end");
+    app.PerformExit();
+    app.PerformExit();  // a later exit runs it again: only nesting is refused
+    EXPECT_EQ(luabind::object_cast<int>(CScriptManager::Instance().GetGlobal("calls")), 2);
+    EXPECT_TRUE(app.IsQuitting());
 }
 
 TEST_F(ApplicationTest, GraphicsFailureIsLoggedAndInitFails) {

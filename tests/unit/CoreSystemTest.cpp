@@ -233,6 +233,26 @@ TEST_F(CoreTest, AnInactiveWindowSleepsUnlessTheCoreMayNotSuspend) {
     EXPECT_EQ(fakes.clock->SleepCount(), sleeps);
 }
 
+TEST_F(CoreTest, AdaptiveDelayFollowsSlowFramesAndSurvivesFramesOverASecond) {
+    Start(400);
+    core->System_SetStateBool(OST_ADAPTIVEDELAY, true);
+    int frames = 0;
+    std::vector<int> delays;
+    g_frame = [&] {
+        // Slow frames first, then frames longer than a second (where 1000 mod g is 1000).
+        fakes.clock->Advance(frames < 40 ? 30 : 1500);
+        delays.push_back(core->GetAdaptiveDelay());
+        return ++frames == 60;
+    };
+    core->System_Start();
+    ASSERT_EQ(frames, 60);
+    EXPECT_GT(delays[39], 0);
+    for (int delay : delays) EXPECT_GE(delay, 0);
+    EXPECT_LT(delays.back(), 100000);
+    core->System_SetStateBool(OST_ADAPTIVEDELAY, false);
+    EXPECT_EQ(core->GetAdaptiveDelay(), 0);
+}
+
 // The close paths: the close command and Alt+F4 ask the exit callback; a refusal keeps the window.
 TEST_F(CoreTest, CloseCommandAndAltF4AskTheExitCallback) {
     // An accepted Alt+F4 is asked again by the close command it turns into.
