@@ -5,17 +5,21 @@
 #include <utf8.h>
 
 #include "core/OST.h"
+#include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
+#include "util/RenderContext.h"
 #include "util/SaveFolder.h"
+#include "util/Settings.h"
 
 namespace OstrinEngine {
 
 CApplication::CApplication() = default;
 
 CApplication::~CApplication() {
-    // The render context and the custom cursor are released here once they exist.
+    delete GetRenderContext();
+    SetRenderContext(nullptr);
     if (imageLibraryStarted_) FreeImage_DeInitialise();
     currentCursor_.reset();
 }
@@ -112,8 +116,13 @@ bool CApplication::Init() {
     log->Info("Resolution selected: " + std::to_string(static_cast<int>(displayWidth_)) + " x " +
               std::to_string(static_cast<int>(displayHeight_)));
 
-    // The resource-pack name of this game is empty, so no pack is attached. The resource-script
-    // manager, the entity manager and the render context are created here once they exist.
+    if (!resourcePackName_.empty() &&
+        !ost_->Resource_AttachPack(resourcePackName_.c_str(), GetResourcePackPassword().c_str()))
+        log->Info("Resources pack not found. External resources is used.");
+    resourceManager_ = new ostResourceManager();
+    // The entity manager is created here once the scene exists.
+    delete GetRenderContext();
+    SetRenderContext(new CRenderContext());
     log->Info("Initialization completed.");
     return true;
 }
@@ -128,7 +137,11 @@ bool CApplication::Update(float) {
     return false;
 }
 
-bool CApplication::Render() { return false; }
+bool CApplication::Render() {
+    if (CRenderContext* context = GetRenderContext()) context->NextFrame();
+    // The current custom cursor is drawn here once cursors exist.
+    return false;
+}
 
 bool CApplication::OnFocusLost() {
     customCursorVisible_ = false;

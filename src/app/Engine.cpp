@@ -1,6 +1,8 @@
 #include "app/Engine.h"
 
 #include "core/OST.h"
+#include "core/gfx/Sprite.h"
+#include "core/res/ResourceManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
@@ -22,6 +24,8 @@ CEngine::~CEngine() {
     audioManager_ = nullptr;
     CLog::Instance()->Info("AudioManager is destroyed.");
     if (resourceManager_) {
+        resourceManager_->Purge();
+        delete resourceManager_;
         resourceManager_ = nullptr;
         CLog::Instance()->Info("ResourceManager is destroyed.");
     }
@@ -60,7 +64,11 @@ bool CEngine::RenderFunc() {
     ost->Gfx_Clear(0xFF000000);
     // The entity manager's render pass comes here once it exists.
     engine->Render();
-    // The engine's cursor sprite is drawn here once the resource-script manager exists.
+    if (engine->drawCursorSprite_ && engine->resourceManager_ && ost->System_GetStateBool(OST_HIDEMOUSE) &&
+        ost->Input_IsMouseOver()) {
+        if (ostSprite* cursor = engine->resourceManager_->GetSprite(engine->cursorSpriteName_))
+            cursor->Render(engine->mouseX_, engine->mouseY_);
+    }
     ost->Gfx_EndScene();
     return false;
 }

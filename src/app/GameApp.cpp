@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "core/OST.h"
+#include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
 #include "platform/Platform.h"
 #include "script/DeferredCallQueue.h"
@@ -55,6 +56,9 @@ bool GameApp::Init() {
     scripts.CallFunction("InitResources");
     ost_->System_SetStateBool(OST_DONTSUSPEND, true);
     ost_->System_SetStateBool(OST_TEXTURECLAMP, false);
+    resourceManager_->Purge();
+    resourceManager_->LoadScript(builtInResourceScript_, static_cast<uint32_t>(builtInResourceScriptLength_));
+    resourceManager_->Precache();
     drawCursorSprite_ = false;
     scripts.CallFunction("StartApplication");
     return true;

@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "core/res/BuiltInResources.h"
 #include "script/ScriptManager.h"
 #include "util/SaveFolder.h"
 
@@ -42,7 +43,8 @@ GameApplication::GameApplication() {
 GameApplication::~GameApplication() = default;
 
 bool GameApplication::Init() {
-    // The built-in resource script is stored here once resource scripts exist.
+    builtInResourceScript_ = GetBuiltInResourceScript();
+    builtInResourceScriptLength_ = static_cast<int>(GetBuiltInResourceScriptLength());
     return GameApp::Init();
 }
 

@@ -28,6 +28,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterGameManagerLua>);
     queue.Push(&Run<&RegisterScriptManagerLua>);
     queue.Push(&Run<&RegisterScriptLoaderLua>);
+    queue.Push(&Run<&RegisterVectorLua>);
+    queue.Push(&Run<&RegisterRectLua>);
     // Then the player profiles manager, the desktop functions and the video entity.
     queue.Push(&Run<&RegisterProfilerLua>);
 }

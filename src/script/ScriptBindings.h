@@ -18,5 +18,7 @@ void RegisterGameManagerLua(lua_State* L);
 void RegisterScriptManagerLua(lua_State* L);
 void RegisterScriptLoaderLua(lua_State* L);
 void RegisterProfilerLua(lua_State* L);
+void RegisterVectorLua(lua_State* L);
+void RegisterRectLua(lua_State* L);
 
 }  // namespace OstrinEngine

@@ -33,4 +33,11 @@ void CRenderContext::SetState(float v0, float v1, float v2, float v3) {
     if (CRenderState* state = GetState()) state->Set(v0, v1, v2, v3);
 }
 
+namespace {
+CRenderContext* g_renderContext = nullptr;
+}
+
+CRenderContext* GetRenderContext() { return g_renderContext; }
+void SetRenderContext(CRenderContext* context) { g_renderContext = context; }
+
 }  // namespace OstrinEngine

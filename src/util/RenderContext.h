@@ -40,4 +40,8 @@ private:
     std::deque<std::unique_ptr<CRenderState>> states_;  // top at the back
 };
 
+// The application's render context: made at start-up, deleted with the application.
+CRenderContext* GetRenderContext();
+void SetRenderContext(CRenderContext* context);
+
 }  // namespace OstrinEngine

@@ -1,30 +1,27 @@
 #include "util/ResourceFile.h"
 
-#include <cstdio>
-
-#include "platform/Platform.h"
-#include "util/Log.h"
+#include "app/Engine.h"
+#include "core/OST.h"
 
 namespace OstrinEngine {
 
 bool ReadResourceFile(const std::string& name, std::string& data) {
     data.clear();
-    const std::string path = platform::Os().ResolvePath(name);
-    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    bool ok = file != nullptr;
-    if (file) {
-        char buffer[16384];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, n);
-        // A folder opens but cannot be read; a read error is no file either.
-        ok = std::ferror(file) == 0;
-        std::fclose(file);
+    // The engine's core when there is an engine; otherwise a reference of our own for the read.
+    CEngine* engine = CEngine::Instance();
+    OST* core = engine ? engine->GetOST() : nullptr;
+    OST* own = core ? nullptr : ostCreate();
+    if (own) core = own;
+    uint32_t size = 0;
+    // Disk first, then the attached packs; a failure is the core's Info line
+    // "Can't load resource: " + name.
+    void* block = core->Resource_Load(name.c_str(), &size);
+    if (block) {
+        data.assign(static_cast<const char*>(block), size);
+        core->Resource_Free(block);
     }
-    if (!ok) {
-        data.clear();
-        CLog::Instance()->Info("Can't load resource: " + name);
-    }
-    return ok;
+    if (own) own->Release();
+    return block != nullptr;
 }
 
 }  // namespace OstrinEngine

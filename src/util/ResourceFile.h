@@ -1,7 +1,6 @@
 #pragma once
-// Reading a content file whole (string tables, font descriptions). This is the one place that
-// reads them: it moves to the core's Resource_Load (disk first, then the attached packs) as soon
-// as the core offers it, and every caller follows without a change.
+// Reading a content file whole (string tables, font descriptions) through the core's
+// Resource_Load: disk first, then the attached packs.
 #include <string>
 
 namespace OstrinEngine {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "PictureFiles.h"
 #include "UtilTestSupport.h"
+#include "core/OST.h"
 #include "core/gfx/Font.h"
 #include "core/gfx/FontLoaderBinaryFormat.h"
 #include "core/gfx/FontLoaderTextFormat.h"
@@ -36,11 +38,20 @@ std::string Backslashed(std::string path) {
 class FontLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::InstallFakes();
+        fakes = platform::InstallFakes();
         CLog::Instance()->SetPath(logFolder / "Log.txt");
         CLog::Instance()->WriteHeader();  // entries go only into a log that has its header
+        // Pages become textures: a started core on the recording device, in the game folder
+        // that relative content names start from.
+        fakes.os->moduleFileName = folder / "ostrin";
+        core = ostCreate();
+        core->System_SetStateInt(OST_SCREENWIDTH, 1024);
+        core->System_SetStateInt(OST_SCREENHEIGHT, 768);
+        core->System_SetStateBool(OST_WINDOWED, true);
+        ASSERT_TRUE(core->System_Initiate());
     }
     void TearDown() override {
+        core->Release();
         CLog::Instance()->SetPath("");
         platform::Reset();
     }
@@ -50,11 +61,13 @@ protected:
     std::string WriteFont(const std::string& name, const std::string& content,
                           const std::vector<std::string>& pages = {}) {
         WriteFile(folder / name, content);
-        for (const std::string& page : pages) WriteFile(folder / page, "picture");
+        for (const std::string& page : pages) EXPECT_TRUE(testing::WritePicture(folder / page, 4, 4, {}));
         return folder / name;
     }
 
     TempFolder folder, logFolder;
+    platform::FakeServices fakes{};
+    OST* core = nullptr;
 };
 
 // --- The bitmap-font text form -------------------------------------------------------------

@@ -22,7 +22,8 @@ using testing::WriteFile;
 class StringTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::InstallFakes();
+        // Content names are read by the core below the game folder: the test's folder.
+        platform::InstallFakes().os->moduleFileName = folder / "ostrin";
         CLog::Instance()->SetPath(logFolder / "Log.txt");
         CLog::Instance()->WriteHeader();  // entries go only into a log that has its header
         CStringManager::Instance()->Clear();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../fixtures/script/ScriptTestSupport.h"
+
 namespace OstrinEngine {
 namespace {
 
@@ -179,6 +181,74 @@ TEST(TimerTest, FinishRunsItsCallbackOnce) {
     action.Finish();
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(action.IsFinished());
+}
+
+TEST(TimerTest, DelayRunTimeAndPeriodUnderASteppedClock) {
+    // Steps of 0.25 s are exact in binary, so every countdown lands on exact values.
+    struct Case {
+        const char* title;
+        float delay, period, runTime;
+        std::vector<int> ticks;  // update numbers, over 24 updates
+    };
+    const Case cases[] = {
+        // Delay 0.5 (two updates), one tick with 0.2 s to run, then the period of 1.0 s counts
+        // down over four updates and the fifth restarts the run: six updates per cycle.
+        {"delay, short run, period", 0.5f, 1.0f, 0.2f, {3, 9, 15, 21}},
+        // The first run ticks while 0.5, 0.25 and 0 s remain; a restart only runs once, as the
+        // run time left below zero becomes 0.
+        {"longer first run", 0.5f, 1.0f, 0.5f, {3, 4, 5, 11, 17, 23}},
+        {"one-shot run repeated", 0.0f, 0.5f, -1.0f, {1, 5, 9, 13, 17, 21}},
+        {"running forever", 0.75f, 1.0f, IAction::kRunForever, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                                                 19, 20, 21, 22, 23, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Stepper s;
+        s.timer.AddAction(c.delay, true, c.period, c.runTime, [&s] { ++s.calls; });
+        EXPECT_EQ(s.Run(24, 0.25f), c.ticks);
+        EXPECT_EQ(s.timer.GetActionCount(), 1u) << "a repeating action never leaves by itself";
+    }
+}
+
+TEST(TimerTest, RepeatingTimeDependentActionGetsItsDurationBackEachRun) {
+    Timer timer;
+    std::vector<int> ranIn;
+    std::vector<float> steps;
+    int update = 0;
+    timer.AddTimeDependentAction(0.0f, true, 0.5f, IAction::kRunForever, 0.2f, [&](float dt) {
+        ranIn.push_back(update);
+        steps.push_back(dt);
+    });
+    for (update = 1; update <= 10; ++update) timer.Update(0.25f);
+    EXPECT_EQ(ranIn, (std::vector<int>{1, 5, 9}));
+    for (float dt : steps) EXPECT_FLOAT_EQ(dt, 0.25f);
+    EXPECT_EQ(timer.GetActionCount(), 1u);
+}
+
+// Script callbacks and C++ actions on one timer, and a script that clears the timer from inside
+// its own callback through the timer's Lua method.
+class TimerScriptTest : public testing::ScriptTest {};
+
+TEST_F(TimerScriptTest, ScriptCallbacksRunInTurnAndMayClearTheirOwnTimer) {
+    Timer timer;
+    Host().SetGlobal("timer", &timer);
+    Host().DoString("ran = ''");
+    auto chunk = [](const char* text) { return [text] { CScriptManager::Instance().DoString(text); }; };
+    timer.AddAction(0.5f, false, 0.0f, -1.0f, chunk("ran = ran .. 'a'"));
+    timer.AddAction(0.0f, true, 0.25f, -1.0f, chunk("ran = ran .. 'r'"));
+    timer.AddAction(1.0f, false, 0.0f, -1.0f, chunk("ran = ran .. 'c'; timer:Clear()"));
+    int cppRuns = 0;
+    timer.AddAction(1.0f, false, 0.0f, -1.0f, [&] { ++cppRuns; });
+
+    // The repeating one ticks at 1, 4, 7...; the delayed one-shot at 3; the clearing one at 5.
+    const char* expected[] = {"r", "r", "ra", "rar", "rarc", "rarc", "rarc"};
+    for (const char* text : expected) {
+        timer.Update(0.25f);
+        EXPECT_EQ(GlobalText("ran"), text);
+    }
+    EXPECT_TRUE(timer.IsEmpty());
+    EXPECT_EQ(cppRuns, 0) << "cleared before its turn in the same pass";
+    EXPECT_TRUE(LogEntries("Error").empty());
 }
 
 }  // namespace

@@ -128,9 +128,9 @@ float FloatText(const std::string& text) {
 
 }  // namespace
 
-ostFont::ostFont() = default;
+ostFont::ostFont() : core_(ostCreate()) {}
 
-ostFont::ostFont(const std::string& fileName, bool mipmaps) : fileName_(fileName) {
+ostFont::ostFont(const std::string& fileName, bool mipmaps) : fileName_(fileName), core_(ostCreate()) {
     std::string data;
     if (!ReadResourceFile(fileName, data)) return;
 
@@ -152,7 +152,11 @@ ostFont::ostFont(const std::string& fileName, bool mipmaps) : fileName_(fileName
     }
 }
 
-ostFont::~ostFont() { FreePages(); }
+ostFont::~ostFont() {
+    FreePages();
+    // The glyph sprites hold references of their own.
+    core_->Release();
+}
 
 void ostFont::FreePages() {
     // The font owns its page textures.
@@ -160,10 +164,7 @@ void ostFont::FreePages() {
         if (page.texture) retiredTextures_.push_back(page.texture);
     }
     pages_.clear();
-    if (retiredTextures_.empty()) return;
-    OST* core = ostCreate();
-    for (ostTexture texture : retiredTextures_) core->Texture_Free(texture);
-    core->Release();
+    for (ostTexture texture : retiredTextures_) core_->Texture_Free(texture);
     retiredTextures_.clear();
 }
 
@@ -314,17 +315,14 @@ void ostFont::BuildFromDescription(const fontFiles::SFontDescription& descriptio
 
 bool ostFont::LoadPage(int page, const std::string& path, bool mipmaps) {
     if (page < 0 || page >= fontFiles::kMaxFontPages) return false;
-    // Until the core makes textures, a page is its picture file: the font is complete when the
-    // file can be read, and the texture stays null. The core's Texture_Load takes this over.
-    (void)mipmaps;
-    std::string picture;
-    if (!ReadResourceFile(path, picture)) return false;
+    const ostTexture texture = core_->Texture_Load(path.c_str(), 0, mipmaps);
+    if (!texture) return false;
     if (static_cast<size_t>(page) >= pages_.size()) pages_.resize(static_cast<size_t>(page) + 1);
     SPage& entry = pages_[static_cast<size_t>(page)];
     // A page named again (a second "Bitmap" line) replaces the earlier picture; glyphs made
     // before still draw from the old one, so it lives as long as the font.
     if (entry.texture) retiredTextures_.push_back(entry.texture);
-    entry = SPage{path, nullptr, true};
+    entry = SPage{path, texture, true};
     return true;
 }
 
@@ -350,6 +348,10 @@ const ostFont::SGlyph* ostFont::GetGlyph(char32_t code) const {
 void ostFont::AddGlyph(char32_t code, const SGlyph& glyph) {
     const auto index = static_cast<int32_t>(glyphs_.size());
     glyphs_.push_back(glyph);
+    SGlyph& added = glyphs_.back();
+    if (!added.sprite) added.sprite = std::make_shared<ostSprite>(added.texture, added.x, added.y, added.width, added.height);
+    added.sprite->SetZ(z_);
+    added.sprite->SetBlendMode(blend_);
     if (code > kLastDirectCode) {
         farMap_[code] = index;
         return;
@@ -379,6 +381,12 @@ bool ostFont::HasPage(int page) const {
 void ostFont::SetBlendMode(int blend) {
     if (blend == blend_) return;
     blend_ = blend;
+    for (SGlyph& glyph : glyphs_) glyph.sprite->SetBlendMode(blend);
+}
+
+void ostFont::SetZ(float z) {
+    z_ = z;
+    for (SGlyph& glyph : glyphs_) glyph.sprite->SetZ(z);
 }
 
 }  // namespace OstrinEngine

@@ -4,18 +4,23 @@
 // inline colour tags). Text is UTF-16; the UTF-8 entry points convert once per text and font.
 //
 // Placing and drawing are separate: Layout gives, for every glyph sprite the font draws, its
-// position, scales, rotation and colour, in drawing order. Drawing them is the sprites' job.
+// position, scales, rotation and colour, in drawing order; Render draws exactly that list with
+// the glyphs' sprites.
 //
 // Content text is never a format: the printf-style entry points are for the engine's own fixed
-// formats, and content goes through the plain-text ones (a "%" in a text is a "%").
+// formats, and content goes through the plain-text ones (a "%" in a text is a "%"). Text types
+// say their encoding: std::u16string is UTF-16, std::string UTF-8 (wchar_t, 32 bits here, is
+// not used for text).
 #include <cstdarg>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/OST.h"
+#include "core/gfx/Sprite.h"
 
 namespace OstrinEngine {
 
@@ -44,6 +49,9 @@ public:
         float x = 0, y = 0, width = 0, height = 0;  // source rectangle in texels
         float pre = 0, post = 0;                    // space before and after (the core's own form)
         float xOffset = 0, yOffset = 0, xAdvance = 0;  // placement and advance (bitmap-font forms)
+        // The picture drawn: cut from the page texture at (x, y, width, height). AddGlyph makes
+        // it when the record comes without one.
+        std::shared_ptr<ostSprite> sprite;
     };
 
     // One page: the picture file and, once loaded, its texture.
@@ -78,6 +86,19 @@ public:
     virtual ~ostFont();
     ostFont(const ostFont&) = delete;
     ostFont& operator=(const ostFont&) = delete;
+
+    // Drawing one or more lines at (x, y): horizontal alignment (align & 3) per line, colour
+    // tags, justification, the stroke pass. The text is drawn as it is.
+    virtual void RenderUtf8(float x, float y, int align, const std::string& text);
+    virtual void Render(float x, float y, int align, const std::u16string& text);
+    // Wrapped into the box (x, y, w, h) and aligned in it horizontally and vertically.
+    void RenderBox(float x, float y, float w, float h, int align, const std::u16string& text);
+    void RenderBoxUtf8(float x, float y, float w, float h, int align, const std::string& text);
+    // The engine's fixed formats only (never content text): formatted, cut at kFormatLimit,
+    // then drawn as Render and RenderBox draw. String arguments are UTF-8.
+    void printf(float x, float y, int align, const char* format, ...) __attribute__((format(printf, 5, 6)));
+    void printfb(float x, float y, float w, float h, int align, const char* format, ...)
+        __attribute__((format(printf, 7, 8)));
 
     // Measuring. Widths include the scale and proportion (not scale X) and the tracking.
     // The first line, or with allLines the widest; a justified text (justify width set, text
@@ -145,7 +166,7 @@ public:
     uint32_t GetColor() const { return color_; }
     uint32_t GetBaseColor() const { return baseColor_; }
     // Depth and blend mode of every glyph sprite.
-    void SetZ(float z) { z_ = z; }
+    void SetZ(float z);
     float GetZ() const { return z_; }
     void SetBlendMode(int blend);
     int GetBlendMode() const { return blend_; }
@@ -182,6 +203,8 @@ private:
     void LoadTextDescription(const std::string& data, bool mipmaps);  // "[OSTFONT]"
     bool LoadXmlDescription(const std::string& data);
     void BuildFromDescription(const fontFiles::SFontDescription& description);
+    // Draws placed glyphs with their sprites.
+    void Draw(const std::vector<SGlyphPlacement>& placements);
     // The one place that turns a page's picture file into its texture.
     bool LoadPage(int page, const std::string& path, bool mipmaps);
     void FreePages();
@@ -218,6 +241,8 @@ private:
     float innerScaleX_ = 1.0f, innerScaleY_ = 1.0f;
     uint32_t innerColor_ = 0xFFFFFFFF;
     std::unordered_map<std::string, std::u16string> convertedTexts_;
+    std::vector<SGlyphPlacement> placements_;  // reused by every draw
+    OST* core_ = nullptr;                      // the font's own reference, for its pages
 };
 
 }  // namespace OstrinEngine

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/gfx/Font.h"
+#include "util/StringUtils.h"
 
 namespace OstrinEngine {
 namespace {
@@ -108,14 +109,6 @@ void CutUtf16(std::u16string& text, size_t limit) {
     size_t cut = limit;
     if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;
     text.resize(cut);
-}
-
-std::u16string Utf8ToUtf16(const std::string& text) {
-    std::string valid;
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
-    std::u16string wide;
-    utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(wide));
-    return wide;
 }
 
 }  // namespace

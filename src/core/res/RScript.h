@@ -1,0 +1,16 @@
+#pragma once
+// A script read during the current load: recorded so that a second Include of it is refused.
+#include "core/res/ResDesc.h"
+
+namespace OstrinEngine {
+
+class RScript : public ResDesc {
+public:
+    explicit RScript(const std::string& scriptName) : ResDesc(RES_SCRIPT) { name = scriptName; }
+
+    uintptr_t Get(ostResourceManager*) override { return 0; }
+    void Free() override {}
+    ResDesc* Clone() const override { return new RScript(*this); }
+};
+
+}  // namespace OstrinEngine

@@ -1,0 +1,369 @@
+// The resource-script manager on the recording device: resources are created on their first
+// request, shared by every caller, pre-loaded by group and freed with the manager, counted
+// through the device's live textures and render targets. Pictures are real files.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CoreTestFixture.h"
+#include "core/gfx/Animation.h"
+#include "core/gfx/DistortionMesh.h"
+#include "core/gfx/Font.h"
+#include "core/gfx/Sprite.h"
+#include "core/res/BuiltInResources.h"
+#include "core/res/RMusic.h"
+#include "core/res/RSprite.h"
+#include "core/res/RTexture.h"
+#include "core/res/ResParticleFactory.h"
+#include "core/res/ResourceManager.h"
+#include "core/res/StringTable.h"
+
+namespace OstrinEngine {
+namespace {
+
+// A w x h picture of one colour.
+void WritePicture(const std::string& path, int width, int height, uint32_t argb = 0xFF336699) {
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32);
+    RGBQUAD color{static_cast<BYTE>(argb), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb >> 16),
+                  static_cast<BYTE>(argb >> 24)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) FreeImage_SetPixelColor(bitmap, x, y, &color);
+    testing::WriteFile(path, "");
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+    FreeImage_Unload(bitmap);
+}
+
+class ResourceManagerTest : public testing::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        ASSERT_TRUE(Start(true, false));
+        WritePicture(temp / "Data/Textures/Arrow.png", 4, 2);
+        baseTextures = fakes.gfx->LiveTextures();
+        basePool = fakes.gfx->LiveDefaultPoolResources();
+        manager = new ostResourceManager;
+    }
+    void TearDown() override {
+        delete manager;
+        ostResourceManager::SetAudioLoader(nullptr);
+        ostResourceManager::SetParticleFactory(nullptr);
+        CoreFixture::TearDown();
+    }
+
+    void Load(const std::string& text) {
+        ASSERT_TRUE(manager->LoadScript(text.c_str(), static_cast<uint32_t>(text.size())));
+    }
+    int Textures() const { return fakes.gfx->LiveTextures() - baseTextures; }
+    int PoolResources() const { return fakes.gfx->LiveDefaultPoolResources() - basePool; }
+    size_t Count(int kind) const {
+        size_t count = 0;
+        for (ResDesc* desc = manager->GetList(kind); desc; desc = desc->next) ++count;
+        return count;
+    }
+
+    ostResourceManager* manager = nullptr;
+    int baseTextures = 0, basePool = 0;
+};
+
+TEST_F(ResourceManagerTest, ResourcesAreMadeOnFirstRequestSharedAndFreedWithTheManager) {
+    testing::WriteFile(temp / "Data/raw.bin", std::string("R\0W", 3));
+    testing::WriteFile(temp / "Data/Strings2.txt", "[OSTSTRINGTABLE]\nHELLO = \"Hi there\"\n");
+    Load(R"(
+Texture Arrow { filename = "data\textures\ARROW.png" }
+Sprite Cursor { texture = Arrow rect = 0,0,2,2 hotspot = 1,1 color = 80FFFFFF zorder = 0.25 flip = true,false
+                blendmode = COLORADD }
+Animation Spin { texture = Arrow rect = 0,0,1,1 frames = 4 fps = 8 mode = REVERSE,LOOP }
+Target Rt { size = 64, 32 }
+Resource Raw { filename = "Data\raw.bin" }
+StringTable Text { filename = "Data\Strings2.txt" }
+Distortion Wave { texture = Arrow rect = 0,0,4,2 mesh = 3,2 color = FF00FF00 zorder = 0.3 blendmode = COLORADD }
+Font Small { filename = "Data\missing.fnt" scale = 2 tracking = 3 color = FF112233 zorder = 0.2 }
+)");
+    EXPECT_EQ(Textures(), 0) << "declaring creates nothing";
+
+    ostSprite* sprite = manager->GetSprite("Cursor");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(Textures(), 1);
+    ASSERT_NE(sprite->GetTexture(), nullptr);
+    EXPECT_EQ(sprite->GetTexture(), manager->GetTexture("Arrow"));
+    EXPECT_EQ(sprite->GetColor(3), 0x80FFFFFFu);
+    EXPECT_FLOAT_EQ(sprite->GetZ(2), 0.25f);
+    EXPECT_EQ(sprite->GetBlendMode(), 3);
+    EXPECT_FLOAT_EQ(sprite->GetHotX(), 1.0f);
+    EXPECT_FLOAT_EQ(sprite->GetWidth(), 2.0f);
+    bool flipX = false, flipY = true;
+    sprite->GetFlip(&flipX, &flipY);
+    EXPECT_TRUE(flipX);
+    EXPECT_FALSE(flipY);
+    EXPECT_EQ(manager->GetSprite("Cursor"), sprite) << "one sprite for every caller";
+
+    ostAnimation* spin = manager->GetAnimation("Spin");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->GetTexture(), sprite->GetTexture());
+    EXPECT_EQ(Textures(), 1) << "the texture resource is shared";
+    EXPECT_EQ(spin->GetFrames(), 4);
+    EXPECT_EQ(spin->GetMode(), 5);
+    EXPECT_EQ(spin->GetFrame(), 3) << "a reversed animation shows its last frame";
+    EXPECT_FALSE(spin->IsPlaying());
+
+    const int poolBefore = PoolResources();
+    EXPECT_NE(manager->GetTarget("Rt"), nullptr);
+    EXPECT_GT(PoolResources(), poolBefore);
+
+    auto* raw = static_cast<const char*>(manager->GetResource("Raw"));
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(std::string(raw, 3), std::string("R\0W", 3));
+
+    ostStringTable* table = manager->GetStringTable("Text");
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->GetString("HELLO"), nullptr);
+    EXPECT_EQ(*table->GetString("HELLO"), "Hi there");
+
+    ostDistortionMesh* wave = manager->GetDistortionMesh("Wave");
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->GetColumns(), 3);
+    EXPECT_EQ(wave->GetRows(), 2);
+    EXPECT_EQ(wave->GetTexture(), sprite->GetTexture());
+    EXPECT_EQ(wave->GetColor(1, 1), 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(wave->GetZ(2, 1), 0.3f);
+    EXPECT_EQ(wave->GetBlendMode(), 3);
+
+    ostFont* font = manager->GetFont("Small");
+    ASSERT_NE(font, nullptr) << "a font without its file still exists";
+    EXPECT_FLOAT_EQ(font->GetScale(), 2.0f);
+    EXPECT_FLOAT_EQ(font->GetTracking(), 3.0f);
+    EXPECT_EQ(font->GetColor(), 0xFF112233u);
+    EXPECT_EQ(font->GetBaseColor(), 0xFF112233u);
+    EXPECT_FLOAT_EQ(font->GetZ(), 0.2f);
+
+    EXPECT_EQ(Textures(), 2) << "the picture and the render target's texture";
+    delete manager;
+    manager = nullptr;
+    EXPECT_EQ(Textures(), 0);
+    EXPECT_EQ(PoolResources(), 0);
+}
+
+TEST_F(ResourceManagerTest, UndeclaredFilesLoadOnceAndOtherUndeclaredNamesGiveNothing) {
+    const ostTexture texture = manager->GetTexture("Data\\Textures\\Arrow.png", 4);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(Textures(), 1);
+    auto* added = static_cast<RTexture*>(manager->FindRes(RES_TEXTURE, "Data\\Textures\\Arrow.png"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->fileName, "Data\\Textures\\Arrow.png");
+    EXPECT_EQ(added->resgroup, 4);
+    EXPECT_EQ(manager->GetTexture("Data\\Textures\\Arrow.png"), texture);
+    EXPECT_EQ(Textures(), 1);
+
+    EXPECT_EQ(manager->GetTexture("Data\\Textures\\Missing.png"), nullptr);
+    EXPECT_EQ(manager->GetStringTable("Data\\Missing.txt"), nullptr);
+    EXPECT_EQ(manager->GetResource("Data\\Missing.bin"), nullptr);
+    EXPECT_EQ(Count(RES_TEXTURE), 1u) << "a failed load adds nothing";
+    EXPECT_EQ(Count(RES_STRTABLE) + Count(RES_RESOURCE), 0u);
+
+    EXPECT_EQ(manager->GetSprite("Data\\Textures\\Arrow.png"), nullptr);
+    EXPECT_EQ(manager->GetAnimation("Nothing"), nullptr);
+    EXPECT_EQ(manager->GetFont("Nothing"), nullptr);
+    EXPECT_EQ(manager->GetTarget("Nothing"), nullptr);
+    EXPECT_EQ(manager->GetDistortionMesh("Nothing"), nullptr);
+    EXPECT_EQ(manager->GetParticleSystem("Nothing"), nullptr);
+    EXPECT_EQ(Count(RES_SPRITE) + Count(RES_ANIMATION) + Count(RES_FONT) + Count(RES_TARGET), 0u);
+
+    // A sprite whose picture is missing still exists and draws untextured.
+    Load("Sprite Blank { texture = \"Data\\Textures\\Gone.png\" rect = 0,0,8,8 }");
+    ostSprite* blank = manager->GetSprite("Blank");
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->GetTexture(), nullptr);
+}
+
+TEST_F(ResourceManagerTest, PrecacheCreatesGroupOneAndStopsAfterTheFirstFailure) {
+    const std::string good =
+        "Texture Good { filename = \"Data\\Textures\\Arrow.png\" resgroup = 1 }\n"
+        "Texture Other { filename = \"Data\\Textures\\Arrow.png\" }\n"
+        "Sprite S { texture = Good rect = 0,0,1,1 resgroup = 1 }\n";
+    Load(good);
+    EXPECT_TRUE(manager->Precache());
+    EXPECT_TRUE(manager->FindRes(RES_TEXTURE, "Good")->IsCreated());
+    EXPECT_TRUE(manager->FindRes(RES_SPRITE, "S")->IsCreated());
+    EXPECT_FALSE(manager->FindRes(RES_TEXTURE, "Other")->IsCreated()) << "group 0 waits for its request";
+    EXPECT_EQ(Textures(), 1);
+
+    // The newest declaration is met first: its failure leaves the rest of group 1 uncreated.
+    manager->Purge();
+    EXPECT_EQ(Textures(), 0);
+    Load(good + "Texture Missing { filename = \"Data\\Textures\\Missing.png\" resgroup = 1 }\n");
+    EXPECT_FALSE(manager->Precache());
+    EXPECT_FALSE(manager->FindRes(RES_TEXTURE, "Good")->IsCreated());
+    EXPECT_FALSE(manager->FindRes(RES_SPRITE, "S")->IsCreated());
+    EXPECT_EQ(Textures(), 0);
+    // Nothing is lost: each still comes on request.
+    EXPECT_NE(manager->GetSprite("S"), nullptr);
+    EXPECT_EQ(Textures(), 1);
+}
+
+TEST_F(ResourceManagerTest, PurgeForgetsAndFreeAllKeepsTheDeclarations) {
+    WritePicture(temp / "Data/Textures/Cursors/Arrow.png", 64, 32);
+    const auto loadBuiltIn = [this] {
+        return manager->LoadScript(GetBuiltInResourceScript(), GetBuiltInResourceScriptLength());
+    };
+    ASSERT_TRUE(loadBuiltIn());
+    EXPECT_TRUE(manager->Precache());
+    EXPECT_NE(manager->GetAnimation("CursorDefault"), nullptr);
+    EXPECT_EQ(Textures(), 1);
+
+    manager->FreeAll();
+    EXPECT_EQ(Textures(), 0);
+    EXPECT_NE(manager->FindRes(RES_ANIMATION, "CursorDefault"), nullptr);
+    EXPECT_FALSE(manager->FindRes(RES_ANIMATION, "CursorDefault")->IsCreated());
+    EXPECT_NE(manager->GetAnimation("CursorDefault"), nullptr) << "made again on request";
+    EXPECT_EQ(Textures(), 1);
+
+    manager->Purge();
+    EXPECT_EQ(Textures(), 0);
+    EXPECT_EQ(manager->GetAnimation("CursorDefault"), nullptr);
+    for (int kind = 0; kind < RES_KINDS; ++kind) EXPECT_EQ(Count(kind), 0u);
+    ASSERT_TRUE(loadBuiltIn());
+    EXPECT_NE(manager->GetAnimation("CursorDefault"), nullptr);
+
+    // ChangeScript starts over from one script.
+    ASSERT_TRUE(manager->ChangeScript("Sprite Only { }", 15));
+    EXPECT_EQ(manager->GetAnimation("CursorDefault"), nullptr);
+    EXPECT_NE(manager->GetSprite("Only"), nullptr);
+    EXPECT_EQ(Textures(), 0);
+}
+
+TEST_F(ResourceManagerTest, BuiltInScriptDeclaresTheEngineCursorInGroupOne) {
+    WritePicture(temp / "Data/Textures/Cursors/Arrow.png", 64, 32);
+    ASSERT_TRUE(manager->LoadScript(GetBuiltInResourceScript(), GetBuiltInResourceScriptLength()));
+    EXPECT_FALSE(Logged(", line ")) << LogText();
+    EXPECT_TRUE(manager->Precache());
+    for (int kind = 0; kind < RES_KINDS; ++kind)
+        for (ResDesc* desc = manager->GetList(kind); desc; desc = desc->next) {
+            EXPECT_EQ(desc->resgroup, 1) << desc->name;
+            EXPECT_TRUE(desc->IsCreated()) << desc->name;
+        }
+
+    ostSprite* cursor = manager->GetSprite("Cursor");
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_NE(cursor->GetTexture(), nullptr);
+    EXPECT_EQ(cursor->GetTexture(), manager->GetTexture("CursorDefault"));
+    EXPECT_FLOAT_EQ(cursor->GetWidth(), 32.0f);
+    ostAnimation* animated = manager->GetAnimation("CursorDefault");
+    ASSERT_NE(animated, nullptr);
+    EXPECT_EQ(animated->GetTexture(), cursor->GetTexture());
+    EXPECT_EQ(animated->GetMode(), 4);
+    EXPECT_EQ(Textures(), 1) << "one picture for both";
+}
+
+TEST_F(ResourceManagerTest, DerivedDeclarationMakesItsOwnResource) {
+    Load("Texture T { filename = \"Data\\Textures\\Arrow.png\" }\n"
+         "Sprite A { texture = T rect = 0,0,2,2 }\n");
+    ostSprite* a = manager->GetSprite("A");
+    ASSERT_NE(a, nullptr);
+    // The base exists already: the copy takes its parameters, not its sprite.
+    Load("Sprite B : A { hotspot = 1,1 }\n");
+    EXPECT_FALSE(manager->FindRes(RES_SPRITE, "B")->IsCreated());
+    ostSprite* b = manager->GetSprite("B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, a);
+    EXPECT_FLOAT_EQ(b->GetWidth(), 2.0f);
+    EXPECT_FLOAT_EQ(b->GetHotX(), 1.0f);
+    EXPECT_FLOAT_EQ(a->GetHotX(), 0.0f);
+    EXPECT_EQ(b->GetTexture(), a->GetTexture());
+    delete manager;  // each sprite deleted once
+    manager = nullptr;
+    EXPECT_EQ(Textures(), 0);
+}
+
+// --- Sounds, music, streams and particle systems wait for their makers ---------------------
+
+struct RecordingAudioLoader : ResAudioLoader {
+    ostAudioHandle Effect_Load(const std::string& file) override { return Load("effect", file); }
+    void Effect_Free(ostAudioHandle handle) override { freed.push_back(handle); }
+    ostAudioHandle Music_Load(const std::string& file) override { return Load("music", file); }
+    void Music_SetAmplification(ostAudioHandle handle, int amplify) override {
+        amplified.emplace_back(handle, amplify);
+    }
+    void Music_Free(ostAudioHandle handle) override { freed.push_back(handle); }
+    ostAudioHandle Stream_Load(const std::string& file) override { return Load("stream", file); }
+    void Stream_Free(ostAudioHandle handle) override { freed.push_back(handle); }
+
+    ostAudioHandle Load(const std::string& kind, const std::string& file) {
+        loaded.push_back(kind + " " + file);
+        return file.find("Missing") != std::string::npos ? 0 : loaded.size();
+    }
+    std::vector<std::string> loaded;
+    std::vector<std::pair<ostAudioHandle, int>> amplified;
+    std::vector<ostAudioHandle> freed;
+};
+
+struct RecordingParticleFactory : ResParticleFactory {
+    ostBasicParticleSystem* Create(const std::string& file, ostSprite* sprite) override {
+        made.emplace_back(file, sprite);
+        return reinterpret_cast<ostBasicParticleSystem*>(&made.back());
+    }
+    void Destroy(ostBasicParticleSystem*) override { ++destroyed; }
+    std::vector<std::pair<std::string, ostSprite*>> made;
+    int destroyed = 0;
+};
+
+TEST_F(ResourceManagerTest, AudioAndParticleResourcesKeepTheirParametersUntilAMakerIsRegistered) {
+    Load("Sound Click { filename = \"Data\\Sounds\\click.wav\" resgroup = 1 }\n"
+         "Music Theme { filename = \"Data\\Music\\theme.it\" amplify = 80 }\n"
+         "Stream Voice { filename = \"Data\\Voices\\v.ogg\" }\n"
+         "Sprite Spark { rect = 0,0,4,4 }\n"
+         "Particle Sparks { filename = \"Data\\Particles\\sparks.psi\" sprite = Spark }\n");
+    EXPECT_EQ(manager->GetEffect("Click"), 0u);
+    EXPECT_EQ(manager->GetMusic("Theme"), 0u);
+    EXPECT_EQ(manager->GetStream("Data\\Voices\\other.ogg"), 0u);
+    EXPECT_EQ(manager->GetParticleSystem("Sparks"), nullptr);
+    EXPECT_EQ(Count(RES_STREAM), 1u) << "an undeclared file that did not load adds nothing";
+    EXPECT_EQ(static_cast<RMusic*>(manager->FindRes(RES_MUSIC, "Theme"))->amplify, 80);
+    EXPECT_FALSE(manager->Precache()) << "a sound in group 1 cannot be made yet";
+
+    RecordingAudioLoader audio;
+    RecordingParticleFactory particles;
+    particles.made.reserve(4);
+    ostResourceManager::SetAudioLoader(&audio);
+    ostResourceManager::SetParticleFactory(&particles);
+
+    const ostAudioHandle click = manager->GetEffect("Click");
+    EXPECT_NE(click, 0u);
+    EXPECT_EQ(manager->GetEffect("Click"), click);
+    const ostAudioHandle theme = manager->GetMusic("Theme");
+    EXPECT_NE(theme, 0u);
+    EXPECT_EQ(audio.amplified, (std::vector<std::pair<ostAudioHandle, int>>{{theme, 80}}));
+    const ostAudioHandle other = manager->GetStream("Data\\Voices\\other.ogg", 2);
+    EXPECT_NE(other, 0u);
+    EXPECT_EQ(manager->FindRes(RES_STREAM, "Data\\Voices\\other.ogg")->resgroup, 2);
+    EXPECT_EQ(manager->GetEffect("Data\\Missing.wav"), 0u);
+    EXPECT_EQ(audio.loaded, (std::vector<std::string>{"effect Data\\Sounds\\click.wav", "music Data\\Music\\theme.it",
+                                                      "stream Data\\Voices\\other.ogg", "effect Data\\Missing.wav"}));
+
+    EXPECT_NE(manager->GetParticleSystem("Sparks"), nullptr);
+    ASSERT_EQ(particles.made.size(), 1u);
+    EXPECT_EQ(particles.made[0].first, "Data\\Particles\\sparks.psi");
+    EXPECT_EQ(particles.made[0].second, manager->GetSprite("Spark"));
+
+    manager->Purge();
+    std::vector<ostAudioHandle> freed = audio.freed;
+    std::sort(freed.begin(), freed.end());
+    std::vector<ostAudioHandle> made{click, theme, other};
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(freed, made) << "each handle freed once";
+    EXPECT_EQ(particles.destroyed, 1);
+
+    // A maker that went away takes its handles with it: nothing is freed through it.
+    Load("Sound Pop { filename = pop.wav }");
+    EXPECT_NE(manager->GetEffect("Pop"), 0u);
+    ostResourceManager::SetAudioLoader(nullptr);
+    manager->Purge();
+    EXPECT_EQ(audio.freed.size(), 3u);
+}
+
+}  // namespace
+}  // namespace OstrinEngine
