@@ -25,6 +25,11 @@ protected:
     }
     bool Windowed() { return core->System_GetStateBool(OST_WINDOWED); }
     bool Widescreen() { return core->System_GetStateBool(OST_WIDESCREEN); }
+    // Tab pressed while a Windows key is held.
+    void PressTabWith(int windowsKey) {
+        fakes.window->held = {windowsKey};
+        fakes.window->Inject(WM_KEYDOWN, VK_TAB, MakeKeyParam(0x0F, false));
+    }
 };
 
 TEST_F(CorePresentationTest, EachLayoutHasItsBackBufferScaleMarginsAndLimits) {
@@ -253,8 +258,7 @@ TEST_F(CorePresentationTest, WinTabInFullScreenGoesWindowedAndComesBackAfterActi
     g_frame = [&] {
         ++frame;
         if (frame == 1) {
-            fakes.window->held = {VK_LWIN};
-            fakes.window->Inject(WM_KEYDOWN, VK_TAB, MakeKeyParam(0x0F, false));
+            PressTabWith(VK_LWIN);
         } else if (frame == 2) {
             tabSeen = core->Input_KeyDown(VK_TAB);
             windowedAfterTab = Windowed();
@@ -279,8 +283,7 @@ TEST_F(CorePresentationTest, WinTabInFullScreenGoesWindowedAndComesBackAfterActi
     g_frame = [&] {
         ++frame;
         if (frame == 1) {
-            fakes.window->held = {VK_RWIN};
-            fakes.window->Inject(WM_KEYDOWN, VK_TAB, MakeKeyParam(0x0F, false));
+            PressTabWith(VK_RWIN);
         } else {
             tabSeen = core->Input_KeyDown(VK_TAB);
         }
@@ -298,8 +301,7 @@ TEST_F(CorePresentationTest, LeavingAgainBeforeTheReturnMinimisesTheWindow) {
     g_frame = [&] {
         ++frame;
         if (frame == 1) {
-            fakes.window->held = {VK_LWIN};
-            fakes.window->Inject(WM_KEYDOWN, VK_TAB, MakeKeyParam(0x0F, false));
+            PressTabWith(VK_LWIN);
         } else if (frame == 2) {
             fakes.window->held.clear();
             fakes.window->Inject(WM_ACTIVATE, 1);

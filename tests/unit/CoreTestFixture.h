@@ -3,7 +3,10 @@
 // 1024 x 768, widescreen 1366 x 768, on a 1920 x 1080 desktop.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "UtilTestSupport.h"
 #include "core/OST_Impl.h"
@@ -50,6 +53,24 @@ protected:
         return count;
     }
     bool Logged(const std::string& line) const { return LogText().find(line) != std::string::npos; }
+
+    // The texels of a whole texture, read through a lock.
+    std::vector<uint32_t> Pixels(ostTexture texture) {
+        const int width = core->Texture_GetWidth(texture), height = core->Texture_GetHeight(texture);
+        const uint32_t* p = core->Texture_Lock(texture, true);
+        std::vector<uint32_t> result(p, p + width * height);
+        core->Texture_Unlock(texture);
+        return result;
+    }
+
+    // The draw calls of `draw` in one scene.
+    const std::vector<platform::FakeGfxDevice::DrawCall>& RecordScene(const std::function<void()>& draw) {
+        EXPECT_TRUE(core->Gfx_BeginScene());
+        fakes.gfx->ForgetCalls();
+        draw();
+        core->Gfx_EndScene();
+        return fakes.gfx->draws;
+    }
 
     TempFolder temp;
     platform::FakeServices fakes{};

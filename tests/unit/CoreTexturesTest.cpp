@@ -44,13 +44,6 @@ protected:
         CoreFixture::SetUp();
         ASSERT_TRUE(Start(true, false));
     }
-    std::vector<uint32_t> Pixels(ostTexture texture) {
-        const int width = core->Texture_GetWidth(texture), height = core->Texture_GetHeight(texture);
-        const uint32_t* p = core->Texture_Lock(texture, true);
-        std::vector<uint32_t> result(p, p + width * height);
-        core->Texture_Unlock(texture);
-        return result;
-    }
 };
 
 TEST_F(CoreTexturesTest, ImagesLoadUprightAndConvertToThirtyTwoBits) {

@@ -18,14 +18,6 @@ protected:
         texture = core->Texture_Create(64, 32);
         ASSERT_NE(texture, nullptr);
     }
-    // The draw calls of `draw` in one scene.
-    const std::vector<platform::FakeGfxDevice::DrawCall>& Record(const std::function<void()>& draw) {
-        EXPECT_TRUE(core->Gfx_BeginScene());
-        fakes.gfx->ForgetCalls();
-        draw();
-        core->Gfx_EndScene();
-        return fakes.gfx->draws;
-    }
     static int Triangles(const std::vector<platform::FakeGfxDevice::DrawCall>& draws) {
         int count = 0;
         for (const auto& call : draws) count += call.primitiveCount;
@@ -39,12 +31,12 @@ TEST_F(DistortionMeshTest, ATwoByTwoMeshDrawsWhatASpriteDraws) {
     mesh.SetTexture(texture);
     mesh.SetBlendMode(BLEND_DEFAULT);
     mesh.SetTextureRect(0, 0, 64, 32);
-    const auto meshDraws = Record([&] { mesh.Render(10, 20); });
+    const auto meshDraws = RecordScene([&] { mesh.Render(10, 20); });
     ASSERT_EQ(meshDraws.size(), 1u);
     const std::vector<platform::Vertex> meshVertices = meshDraws[0].vertices;
 
     ostSprite sprite(texture, 0, 0, 64, 32);
-    const auto spriteDraws = Record([&] { sprite.Render(10, 20); });
+    const auto spriteDraws = RecordScene([&] { sprite.Render(10, 20); });
     ASSERT_EQ(spriteDraws.size(), 1u);
     ASSERT_EQ(meshVertices.size(), spriteDraws[0].vertices.size());
     for (size_t i = 0; i < meshVertices.size(); ++i) {
@@ -65,7 +57,7 @@ TEST_F(DistortionMeshTest, OneQuadPerCellWithTheNodesValues) {
     mesh.SetTextureRect(16, 8, 30, 20);  // cells of 10 x 10
     mesh.SetColor(1, 1, 0x80FF0000);
     mesh.SetZ(1, 1, 0.25f);
-    const auto draws = Record([&] { mesh.Render(100, 200); });
+    const auto draws = RecordScene([&] { mesh.Render(100, 200); });
     EXPECT_EQ(Triangles(draws), 12);
     ASSERT_EQ(draws.size(), 1u);
     const auto& v = draws[0].vertices;
@@ -148,7 +140,7 @@ TEST_F(DistortionMeshTest, SizesWithoutCellsDrawNothingAndBadSizesAreRefused) {
         mesh.SetTextureRect(0, 0, 64, 32);
         mesh.SetDisplacement(0, 0, 1, 1, OSTDISP_NODE);
         // No cell, no quad, and no infinite or undefined coordinates.
-        EXPECT_EQ(Triangles(Record([&] { mesh.Render(0, 0); })), 0);
+        EXPECT_EQ(Triangles(RecordScene([&] { mesh.Render(0, 0); })), 0);
         float dx = 0, dy = 0;
         mesh.GetDisplacement(0, 0, &dx, &dy, OSTDISP_TOPLEFT);
         EXPECT_TRUE(std::isfinite(dx) && std::isfinite(dy));
@@ -171,7 +163,7 @@ TEST_F(DistortionMeshTest, CopiesAreWholeAndIndependent) {
         assigned = copy;
         assigned = assigned;
         EXPECT_EQ(assigned.GetColumns(), 3);
-        EXPECT_EQ(Triangles(Record([&] { assigned.Render(0, 0); })), 4);
+        EXPECT_EQ(Triangles(RecordScene([&] { assigned.Render(0, 0); })), 4);
     }
     // Each mesh gave back exactly its own core reference.
     OST* again = ostCreate();

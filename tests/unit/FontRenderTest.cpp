@@ -42,12 +42,8 @@ protected:
     }
     // The quads that `draw` draws.
     std::vector<std::array<platform::Vertex, 4>> Quads(const std::function<void()>& draw) {
-        EXPECT_TRUE(core->Gfx_BeginScene());
-        fakes.gfx->ForgetCalls();
-        draw();
-        core->Gfx_EndScene();
         std::vector<std::array<platform::Vertex, 4>> quads;
-        for (const auto& call : fakes.gfx->draws) {
+        for (const auto& call : RecordScene(draw)) {
             EXPECT_TRUE(call.indexed);
             for (size_t i = 0; i + 3 < call.vertices.size(); i += 4)
                 quads.push_back({call.vertices[i], call.vertices[i + 1], call.vertices[i + 2], call.vertices[i + 3]});

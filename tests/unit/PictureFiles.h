@@ -30,4 +30,9 @@ inline bool WritePicture(const std::string& path, int width, int height, const s
     return saved;
 }
 
+// A width x height picture of one 0xAARRGGBB colour.
+inline bool WriteSolidPicture(const std::string& path, int width, int height, uint32_t argb) {
+    return WritePicture(path, width, height, std::vector<uint32_t>(static_cast<size_t>(width * height), argb));
+}
+
 }  // namespace OstrinEngine::testing

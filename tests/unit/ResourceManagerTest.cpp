@@ -1,7 +1,6 @@
 // The resource-script manager on the recording device: resources are created on their first
 // request, shared by every caller, pre-loaded by group and freed with the manager, counted
 // through the device's live textures and render targets. Pictures are real files.
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "CoreTestFixture.h"
+#include "PictureFiles.h"
 #include "core/gfx/Animation.h"
 #include "core/gfx/DistortionMesh.h"
 #include "core/gfx/Font.h"
@@ -27,15 +27,8 @@ namespace OstrinEngine {
 namespace {
 
 // A w x h picture of one colour.
-void WritePicture(const std::string& path, int width, int height, uint32_t argb = 0xFF336699) {
-    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32);
-    RGBQUAD color{static_cast<BYTE>(argb), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb >> 16),
-                  static_cast<BYTE>(argb >> 24)};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) FreeImage_SetPixelColor(bitmap, x, y, &color);
-    testing::WriteFile(path, "");
-    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
-    FreeImage_Unload(bitmap);
+void WritePicture(const std::string& path, int width, int height) {
+    ASSERT_TRUE(testing::WriteSolidPicture(path, width, height, 0xFF336699));
 }
 
 class ResourceManagerTest : public testing::CoreFixture {

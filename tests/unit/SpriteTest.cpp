@@ -33,14 +33,11 @@ protected:
     }
     // The corners of the only quad drawn by `draw`, in vertex order.
     std::vector<Corner> Drawn(const std::function<void()>& draw) {
-        EXPECT_TRUE(core->Gfx_BeginScene());
-        fakes.gfx->ForgetCalls();
-        draw();
-        core->Gfx_EndScene();
+        const auto& draws = RecordScene(draw);
         std::vector<Corner> corners;
-        EXPECT_EQ(fakes.gfx->draws.size(), 1u);
-        if (fakes.gfx->draws.empty()) return corners;
-        const auto& call = fakes.gfx->draws[0];
+        EXPECT_EQ(draws.size(), 1u);
+        if (draws.empty()) return corners;
+        const auto& call = draws[0];
         EXPECT_EQ(call.primitiveCount, 2);
         for (size_t i = 0; i < 4 && i < call.vertices.size(); ++i)
             corners.push_back({call.vertices[i].x, call.vertices[i].y});

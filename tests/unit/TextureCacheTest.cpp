@@ -1,6 +1,5 @@
 // The texture and font cache and its counted handles, on the recording device: texture loads and
 // frees are counted exactly through the device's live textures. Pictures are real files.
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "CoreTestFixture.h"
+#include "PictureFiles.h"
 #include "core/gfx/Font.h"
 #include "core/res/TextureFontCache.h"
 
@@ -19,14 +19,7 @@ using TextureHandle = CResourceManager::TextureHandle;
 using FontHandle = CResourceManager::FontHandle;
 
 void WritePicture(const std::string& path, int width, int height, uint32_t argb) {
-    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32);
-    RGBQUAD color{static_cast<BYTE>(argb), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb >> 16),
-                  static_cast<BYTE>(argb >> 24)};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) FreeImage_SetPixelColor(bitmap, x, y, &color);
-    testing::WriteFile(path, "");
-    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
-    FreeImage_Unload(bitmap);
+    ASSERT_TRUE(testing::WriteSolidPicture(path, width, height, argb));
 }
 
 class TextureCacheTest : public testing::CoreFixture {
@@ -49,13 +42,6 @@ protected:
     }
 
     int Textures() const { return fakes.gfx->LiveTextures() - baseTextures; }
-    std::vector<uint32_t> Pixels(ostTexture texture) {
-        const int width = core->Texture_GetWidth(texture), height = core->Texture_GetHeight(texture);
-        const uint32_t* p = core->Texture_Lock(texture, true);
-        std::vector<uint32_t> result(p, p + width * height);
-        core->Texture_Unlock(texture);
-        return result;
-    }
 
     CResourceManager* cache = nullptr;
     std::unique_ptr<testing::ScopedCurrentFolder> cwd;

@@ -12,9 +12,7 @@ ostAnimation::ostAnimation(ostTexture texture, int frames, float fps, float x, f
     SetFrame(0);
 }
 
-void ostAnimation::Play() {
-    playing_ = true;
-    sinceLastFrame_ = -1.0f;
+void ostAnimation::StartFromModeDirection() {
     if (mode_ & OSTANIM_REVERSE) {
         delta_ = -1;
         SetFrame(frames_ - 1);
@@ -24,15 +22,15 @@ void ostAnimation::Play() {
     }
 }
 
+void ostAnimation::Play() {
+    playing_ = true;
+    sinceLastFrame_ = -1.0f;
+    StartFromModeDirection();
+}
+
 void ostAnimation::SetMode(int mode) {
     mode_ = mode;
-    if (mode_ & OSTANIM_REVERSE) {
-        delta_ = -1;
-        SetFrame(frames_ - 1);
-    } else {
-        delta_ = 1;
-        SetFrame(0);
-    }
+    StartFromModeDirection();
 }
 
 void ostAnimation::Rewind(bool toEnd) { SetFrame(toEnd ? frames_ - 1 : 0); }

@@ -51,6 +51,9 @@ public:
     void Rewind(bool toEnd = false);
 
 private:
+    // Direction from the mode, and the frame that direction starts on.
+    void StartFromModeDirection();
+
     int origWidth_ = 0;
     bool playing_ = false;
     float secondsPerFrame_ = 0.0f;

@@ -5,6 +5,23 @@
 #include <utility>
 
 namespace OstrinEngine {
+namespace {
+
+// Lays the rectangle left, top to right, bottom on the quad's corners, clockwise from the top
+// left, in the coordinate pair `u`, `v` (the picture's or the mask's).
+void SetCornerCoords(ostVertex* corners, float ostVertex::*u, float ostVertex::*v, float left, float top, float right,
+                     float bottom) {
+    corners[0].*u = left;
+    corners[0].*v = top;
+    corners[1].*u = right;
+    corners[1].*v = top;
+    corners[2].*u = right;
+    corners[2].*v = bottom;
+    corners[3].*u = left;
+    corners[3].*v = bottom;
+}
+
+}  // namespace
 
 ostSprite::ostSprite(ostTexture texture, float x, float y, float w, float h) : core_(ostCreate()) {
     quad_.tex = texture;
@@ -72,16 +89,8 @@ void ostSprite::TextureSize(ostTexture texture, float* width, float* height) con
 
 void ostSprite::SetImageCoords(float x, float y, float w, float h) {
     const bool flipX = flipX_, flipY = flipY_;
-    const float left = x / texWidth_, top = y / texHeight_;
-    const float right = (x + w) / texWidth_, bottom = (y + h) / texHeight_;
-    quad_.v[0].tx = left;
-    quad_.v[0].ty = top;
-    quad_.v[1].tx = right;
-    quad_.v[1].ty = top;
-    quad_.v[2].tx = right;
-    quad_.v[2].ty = bottom;
-    quad_.v[3].tx = left;
-    quad_.v[3].ty = bottom;
+    SetCornerCoords(quad_.v, &ostVertex::tx, &ostVertex::ty, x / texWidth_, y / texHeight_, (x + w) / texWidth_,
+                    (y + h) / texHeight_);
     flipX_ = flipY_ = false;
     SetFlip(flipX, flipY, hotSpotFlip_);
 }
@@ -111,28 +120,14 @@ void ostSprite::SetTexture(ostTexture texture) {
     const float tx2 = quad_.v[2].tx * texWidth_, ty2 = quad_.v[2].ty * texHeight_;
     texWidth_ = width;
     texHeight_ = height;
-    quad_.v[0].tx = tx1 / width;
-    quad_.v[0].ty = ty1 / height;
-    quad_.v[1].tx = tx2 / width;
-    quad_.v[1].ty = ty1 / height;
-    quad_.v[2].tx = tx2 / width;
-    quad_.v[2].ty = ty2 / height;
-    quad_.v[3].tx = tx1 / width;
-    quad_.v[3].ty = ty2 / height;
+    SetCornerCoords(quad_.v, &ostVertex::tx, &ostVertex::ty, tx1 / width, ty1 / height, tx2 / width, ty2 / height);
 }
 
 void ostSprite::SetMask(ostTexture mask, float x, float y, float w, float h) {
     quad_.maskTex = mask;
     float mw = 1.0f, mh = 1.0f;
     TextureSize(mask, &mw, &mh);
-    quad_.v[0].tx2 = x / mw;
-    quad_.v[0].ty2 = y / mh;
-    quad_.v[1].tx2 = (x + w) / mw;
-    quad_.v[1].ty2 = y / mh;
-    quad_.v[2].tx2 = (x + w) / mw;
-    quad_.v[2].ty2 = (y + h) / mh;
-    quad_.v[3].tx2 = x / mw;
-    quad_.v[3].ty2 = (y + h) / mh;
+    SetCornerCoords(quad_.v, &ostVertex::tx2, &ostVertex::ty2, x / mw, y / mh, (x + w) / mw, (y + h) / mh);
     maskX_ = maskY_ = 0.0f;
 }
 

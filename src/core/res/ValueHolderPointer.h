@@ -53,11 +53,7 @@ public:
             callback = other.callback_;
             if (holder) holder->AddRef();
         }
-        Release();
-        std::lock_guard<std::mutex> lock(mutex_);
-        holder_ = holder;
-        owner_ = owner;
-        callback_ = callback;
+        Adopt(holder, owner, callback);
         return *this;
     }
     CValueHolderPointer& operator=(CValueHolderPointer&& other) noexcept {
@@ -71,11 +67,7 @@ public:
             owner = std::exchange(other.owner_, nullptr);
             callback = std::exchange(other.callback_, nullptr);
         }
-        Release();
-        std::lock_guard<std::mutex> lock(mutex_);
-        holder_ = holder;
-        owner_ = owner;
-        callback_ = callback;
+        Adopt(holder, owner, callback);
         return *this;
     }
 
@@ -115,6 +107,15 @@ public:
     }
 
 private:
+    // Drops the old reference, then keeps one the caller has already counted.
+    void Adopt(Holder* holder, Owner* owner, ReleaseCallback callback) {
+        Release();
+        std::lock_guard<std::mutex> lock(mutex_);
+        holder_ = holder;
+        owner_ = owner;
+        callback_ = callback;
+    }
+
     Holder* holder_ = nullptr;
     Owner* owner_ = nullptr;
     ReleaseCallback callback_ = nullptr;

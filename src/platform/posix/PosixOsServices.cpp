@@ -31,6 +31,20 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// The values of every KEY=value line of a settings file, in file order, as written.
+std::vector<std::string> KeyValues(const std::string& content, const std::string& key) {
+    std::vector<std::string> values;
+    size_t lineStart = 0;
+    while (lineStart < content.size()) {
+        size_t lineEnd = content.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = content.size();
+        const std::string line = Trim(content.substr(lineStart, lineEnd - lineStart));
+        lineStart = lineEnd + 1;
+        if (line.compare(0, key.size() + 1, key + "=") == 0) values.push_back(line.substr(key.size() + 1));
+    }
+    return values;
+}
+
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -52,14 +66,7 @@ std::string XdgUserFolder(const std::string& key, const char* fallbackName) {
     const std::string home = posix::HomeFolder();
     std::string content;
     if (posix::ReadWholeFile(XdgBaseFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs", content)) {
-        size_t lineStart = 0;
-        while (lineStart < content.size()) {
-            size_t lineEnd = content.find('\n', lineStart);
-            if (lineEnd == std::string::npos) lineEnd = content.size();
-            const std::string line = Trim(content.substr(lineStart, lineEnd - lineStart));
-            lineStart = lineEnd + 1;
-            if (line.compare(0, key.size() + 1, key + "=") != 0) continue;
-            std::string value = line.substr(key.size() + 1);
+        for (std::string value : KeyValues(content, key)) {
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
                 value = value.substr(1, value.size() - 2);
             }
@@ -76,23 +83,16 @@ std::string XdgUserFolder(const std::string& key, const char* fallbackName) {
 
 // The value of KEY=value in an os-release file, quotes and escapes removed.
 std::string OsReleaseValue(const std::string& content, const std::string& key) {
-    size_t lineStart = 0;
-    while (lineStart < content.size()) {
-        size_t lineEnd = content.find('\n', lineStart);
-        if (lineEnd == std::string::npos) lineEnd = content.size();
-        const std::string line = Trim(content.substr(lineStart, lineEnd - lineStart));
-        lineStart = lineEnd + 1;
-        if (line.compare(0, key.size() + 1, key + "=") != 0) continue;
-        const std::string raw = line.substr(key.size() + 1);
-        if (raw.empty() || (raw[0] != '"' && raw[0] != '\'')) return raw;
-        std::string value;
-        for (size_t i = 1; i < raw.size() && raw[i] != raw[0]; ++i) {
-            if (raw[0] == '"' && raw[i] == '\\' && i + 1 < raw.size()) ++i;
-            value += raw[i];
-        }
-        return value;
+    const std::vector<std::string> values = KeyValues(content, key);
+    if (values.empty()) return {};
+    const std::string& raw = values.front();
+    if (raw.empty() || (raw[0] != '"' && raw[0] != '\'')) return raw;
+    std::string value;
+    for (size_t i = 1; i < raw.size() && raw[i] != raw[0]; ++i) {
+        if (raw[0] == '"' && raw[i] == '\\' && i + 1 < raw.size()) ++i;
+        value += raw[i];
     }
-    return {};
+    return value;
 }
 
 bool HasRealDisplay() {
