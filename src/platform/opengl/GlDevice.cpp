@@ -879,6 +879,11 @@ bool GlDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& he
     width = backWidth_;
     height = backHeight_;
     pixels.assign(static_cast<size_t>(width) * height, 0);
+    // Every draw into the back buffer must have landed before it is read. Mesa's threaded
+    // llvmpipe does not guarantee that on its own once Present has used the back buffer as a
+    // blit source: the read then maps memory that the rasterizer is still writing, and
+    // returns the previous frame. Reads are rare (captures, tests), so waiting costs nothing.
+    glFinish();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
