@@ -148,6 +148,36 @@ TEST_F(CoreOpenGLTest, TexturedAndClippedQuadsLandOnTheirPixelsInEachLayout) {
     }
 }
 
+TEST_F(CoreOpenGLTest, EveryPresentedSceneReadsBackAsItWasDrawnNotAsTheSceneBefore) {
+    // Scene after scene on one device, each with its own background and its quads elsewhere: a
+    // read-back that lags a scene behind (as it did, in about every other scene) shows up here.
+    ASSERT_TRUE(Start(true, false));
+    const ostTexture texture = CheckerTexture();
+    for (int scene = 0; scene < 40; ++scene) {
+        SCOPED_TRACE(::testing::Message() << "scene " << scene);
+        const uint32_t background = 0xFF000000u | ((0x0F0B07u * static_cast<uint32_t>(scene + 1)) & 0xFFFFFFu);
+        const float x = 10.0f + 7.0f * scene;
+        ASSERT_TRUE(core->Gfx_BeginScene());
+        core->Gfx_Clear(background);
+        const ostMaskedQuad textured = Quad(x, 20, x + 4, 24, texture);
+        core->Gfx_RenderQuad(&textured);
+        const ostMaskedQuad plain = Quad(x, 40, x + 4, 44, nullptr, scene % 2 ? kGreen : kBlue);
+        core->Gfx_RenderQuad(&plain);
+        core->Gfx_EndScene();
+        ReadBack();
+        EXPECT_EQ(Pixel(300, 200), background);
+        EXPECT_EQ(Pixel(static_cast<int>(x), 20), kTexels[0]);
+        EXPECT_EQ(Pixel(static_cast<int>(x) + 3, 23), kTexels[15]);
+        EXPECT_EQ(Pixel(static_cast<int>(x) + 1, 41), scene % 2 ? kGreen : kBlue);
+        // Where the scene before drew its quads there is background now.
+        if (scene > 0) {
+            EXPECT_EQ(Pixel(static_cast<int>(x) - 7, 20), background);
+            EXPECT_EQ(Pixel(static_cast<int>(x) - 6, 41), background);
+        }
+        if (HasFailure()) return;
+    }
+}
+
 TEST_F(CoreOpenGLTest, ARenderTargetIsDrawnIntoAndThenDrawnWith) {
     ASSERT_TRUE(Start(true, false));
     const ostTarget target = core->Target_Create(16, 16, false);

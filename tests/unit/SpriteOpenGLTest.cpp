@@ -72,33 +72,67 @@ TEST_F(SpriteOpenGLTest, BlendModesAndRotation) {
 }
 
 // A white 8 x 4 sprite drawn blue over red through an 8 x 4 mask whose left half is
-// transparent, the mask moved `maskX` pixels to the right.
-class SpriteMaskOpenGLTest : public testing::GlFixture, public ::testing::WithParamInterface<float> {};
+// transparent.
+class MaskedSpriteFixture : public testing::GlFixture {
+protected:
+    void SetUp() override {
+        testing::GlFixture::SetUp();
+        if (HasFatalFailure()) return;
+        white = MakeTexture(8, 4, std::vector<uint32_t>(32, kWhite));
+        std::vector<uint32_t> maskTexels(32, 0xFFFFFFFF);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) maskTexels[static_cast<size_t>(y * 8 + x)] = 0x00FFFFFF;
+        mask = MakeTexture(8, 4, maskTexels);
+    }
+    // The sprite drawn at (20, 20) with its mask moved `maskX` pixels to the right: the mask is
+    // clamped at its edges, so the first 4 + maskX columns stay hidden.
+    void ExpectMaskedAt(float maskX) {
+        const int hidden = 4 + static_cast<int>(maskX);
+        for (int y = 20; y < 24; ++y) {
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(20 + x, y), x < hidden ? kRed : kBlue) << x << "," << y;
+            EXPECT_EQ(Pixel(28, y), kRed);
+        }
+    }
+
+    ostTexture white = nullptr, mask = nullptr;
+};
+
+class SpriteMaskOpenGLTest : public MaskedSpriteFixture, public ::testing::WithParamInterface<float> {};
 
 TEST_P(SpriteMaskOpenGLTest, AMaskHidesWhereItIsTransparentAndMovesUnderTheSprite) {
-    const float maskX = GetParam();
-    const ostTexture white = MakeTexture(8, 4, std::vector<uint32_t>(32, kWhite));
-    std::vector<uint32_t> maskTexels(32, 0xFFFFFFFF);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) maskTexels[static_cast<size_t>(y * 8 + x)] = 0x00FFFFFF;
-    const ostTexture mask = MakeTexture(8, 4, maskTexels);
     ostSprite sprite(white, 0, 0, 8, 4);
     sprite.SetColor(kBlue);
     sprite.SetMask(mask, 0, 0, 8, 4);
-    sprite.SetMaskPosition(maskX, 0);
-    // (One scene per test: the GL device does not always take a changed mask placement in a
-    // later scene; see the report.)
+    sprite.SetMaskPosition(GetParam(), 0);
     BeginCleared(kRed);
     sprite.Render(20, 20);
     EndAndReadBack();
-    const int hidden = 4 + static_cast<int>(maskX);
-    for (int y = 20; y < 24; ++y) {
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(20 + x, y), x < hidden ? kRed : kBlue) << x << "," << y;
-        EXPECT_EQ(Pixel(28, y), kRed);
-    }
+    ExpectMaskedAt(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(MaskPositions, SpriteMaskOpenGLTest, ::testing::Values(0.0f, 2.0f));
+
+class SpriteMaskScenesOpenGLTest : public MaskedSpriteFixture {};
+
+TEST_F(SpriteMaskScenesOpenGLTest, AMaskMovedBetweenScenesOfOneDeviceShowsWhereItWasMoved) {
+    // Every scene is read back after it was presented: each must show its own placement, never
+    // the scene before (a fault that showed in about every other scene, hence the rounds).
+    ostSprite sprite(white, 0, 0, 8, 4);
+    sprite.SetColor(kBlue);
+    sprite.SetMask(mask, 0, 0, 8, 4);
+    const float placements[] = {0.0f, 2.0f, -2.0f, 3.0f};
+    for (int round = 0; round < 5; ++round) {
+        for (const float maskX : placements) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", mask at " << maskX);
+            sprite.SetMaskPosition(maskX, 0);
+            BeginCleared(kRed);
+            sprite.Render(20, 20);
+            EndAndReadBack();
+            ExpectMaskedAt(maskX);
+            if (HasFailure()) return;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace OstrinEngine
