@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "CoreTestFixture.h"
 #include "UtilTestSupport.h"
 #include "core/OST_Impl.h"
 #include "platform/Platform.h"
@@ -21,15 +22,7 @@ const uint32_t kTexels[16] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0x
                               0xFF000080, 0xFF808080, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFF404040,
                               0xFF123456, 0xFF654321, 0xFFABCDEF, 0xFFFEDCBA};
 
-ostMaskedQuad Quad(float x0, float y0, float x1, float y1, ostTexture texture, uint32_t color = 0xFFFFFFFF) {
-    ostMaskedQuad quad;
-    quad.v[0] = {x0, y0, 0.5f, color, 0, 0, 0, 0};
-    quad.v[1] = {x1, y0, 0.5f, color, 1, 0, 1, 0};
-    quad.v[2] = {x1, y1, 0.5f, color, 1, 1, 1, 1};
-    quad.v[3] = {x0, y1, 0.5f, color, 0, 1, 0, 1};
-    quad.tex = texture;
-    return quad;
-}
+using testing::MakeQuad;
 
 class CoreOpenGLTest : public ::testing::Test {
 protected:
@@ -109,10 +102,10 @@ TEST_F(CoreOpenGLTest, TexturedAndClippedQuadsLandOnTheirPixelsInEachLayout) {
         const ostTexture texture = CheckerTexture();
         ASSERT_TRUE(core->Gfx_BeginScene());
         core->Gfx_Clear(kBlack);
-        const ostMaskedQuad textured = Quad(10, 20, 14, 24, texture);
+        const ostMaskedQuad textured = MakeQuad(10, 20, 14, 24, texture);
         core->Gfx_RenderQuad(&textured);
         ASSERT_TRUE(core->Gfx_SetClipping(41, 21, 2, 3, true));
-        const ostMaskedQuad big = Quad(0, 0, 100, 100, nullptr, kRed);
+        const ostMaskedQuad big = MakeQuad(0, 0, 100, 100, nullptr, kRed);
         core->Gfx_RenderQuad(&big);
         core->Gfx_SetClipping();
         core->Gfx_EndScene();
@@ -134,7 +127,7 @@ TEST_F(CoreOpenGLTest, TexturedAndClippedQuadsLandOnTheirPixelsInEachLayout) {
             // The margins beside the logical screen are drawn too, up to the visible limit.
             ASSERT_TRUE(core->Gfx_BeginScene());
             core->Gfx_Clear(kBlack);
-            const ostMaskedQuad wide = Quad(-1000, 0, 2000, 10, nullptr, kGreen);
+            const ostMaskedQuad wide = MakeQuad(-1000, 0, 2000, 10, nullptr, kGreen);
             core->Gfx_RenderQuad(&wide);
             core->Gfx_EndScene();
             ReadBack();
@@ -159,9 +152,9 @@ TEST_F(CoreOpenGLTest, EveryPresentedSceneReadsBackAsItWasDrawnNotAsTheSceneBefo
         const float x = 10.0f + 7.0f * scene;
         ASSERT_TRUE(core->Gfx_BeginScene());
         core->Gfx_Clear(background);
-        const ostMaskedQuad textured = Quad(x, 20, x + 4, 24, texture);
+        const ostMaskedQuad textured = MakeQuad(x, 20, x + 4, 24, texture);
         core->Gfx_RenderQuad(&textured);
-        const ostMaskedQuad plain = Quad(x, 40, x + 4, 44, nullptr, scene % 2 ? kGreen : kBlue);
+        const ostMaskedQuad plain = MakeQuad(x, 40, x + 4, 44, nullptr, scene % 2 ? kGreen : kBlue);
         core->Gfx_RenderQuad(&plain);
         core->Gfx_EndScene();
         ReadBack();
@@ -184,13 +177,13 @@ TEST_F(CoreOpenGLTest, ARenderTargetIsDrawnIntoAndThenDrawnWith) {
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(core->Gfx_BeginScene(target));
     core->Gfx_Clear(kRed);
-    const ostMaskedQuad corner = Quad(0, 0, 8, 8, nullptr, kGreen);
+    const ostMaskedQuad corner = MakeQuad(0, 0, 8, 8, nullptr, kGreen);
     core->Gfx_RenderQuad(&corner);
     core->Gfx_EndScene();
 
     ASSERT_TRUE(core->Gfx_BeginScene());
     core->Gfx_Clear(kBlack);
-    const ostMaskedQuad shown = Quad(100, 100, 116, 116, core->Target_GetTexture(target));
+    const ostMaskedQuad shown = MakeQuad(100, 100, 116, 116, core->Target_GetTexture(target));
     core->Gfx_RenderQuad(&shown);
     core->Gfx_EndScene();
     ReadBack();
@@ -216,17 +209,17 @@ TEST_F(CoreOpenGLTest, BlendCodesMasksAndTheAlphaTest) {
 
     ASSERT_TRUE(core->Gfx_BeginScene());
     core->Gfx_Clear(kBlack);
-    ostMaskedQuad base = Quad(0, 0, 64, 8, nullptr, kRed);
+    ostMaskedQuad base = MakeQuad(0, 0, 64, 8, nullptr, kRed);
     core->Gfx_RenderQuad(&base);
-    ostMaskedQuad half = Quad(0, 0, 16, 8, nullptr, 0x8000FF00);  // alpha blending
+    ostMaskedQuad half = MakeQuad(0, 0, 16, 8, nullptr, 0x8000FF00);  // alpha blending
     core->Gfx_RenderQuad(&half);
-    ostMaskedQuad added = Quad(16, 0, 32, 8, nullptr, kGreen);
+    ostMaskedQuad added = MakeQuad(16, 0, 32, 8, nullptr, kGreen);
     added.blend = BLEND_COLORMUL | BLEND_ALPHAADD;
     core->Gfx_RenderQuad(&added);
-    ostMaskedQuad masked = Quad(32, 0, 40, 8, white, kBlue);
+    ostMaskedQuad masked = MakeQuad(32, 0, 40, 8, white, kBlue);
     masked.maskTex = mask;
     core->Gfx_RenderQuad(&masked);
-    ostMaskedQuad invisible = Quad(48, 0, 56, 8, mask, kGreen);  // alpha 0 texels never draw
+    ostMaskedQuad invisible = MakeQuad(48, 0, 56, 8, mask, kGreen);  // alpha 0 texels never draw
     invisible.v[1].tx = invisible.v[2].tx = 0.5f;
     invisible.blend = BLEND_COLORMUL | BLEND_ALPHAADD;
     core->Gfx_RenderQuad(&invisible);
@@ -250,7 +243,7 @@ TEST_F(CoreOpenGLTest, ASnapshotIsABitmapOfTheBackBuffer) {
     const ostTexture texture = CheckerTexture();
     ASSERT_TRUE(core->Gfx_BeginScene());
     core->Gfx_Clear(0xFF203040);
-    const ostMaskedQuad quad = Quad(5, 7, 105, 57, texture);
+    const ostMaskedQuad quad = MakeQuad(5, 7, 105, 57, texture);
     core->Gfx_RenderQuad(&quad);
     core->Gfx_EndScene();
     const std::string file = temp / "shot.bmp";
@@ -288,7 +281,7 @@ TEST_F(CoreOpenGLTest, TexturesSurviveALostDeviceAndAFailedReset) {
     EXPECT_FALSE(core->Gfx_BeginScene());
     ASSERT_TRUE(core->Gfx_BeginScene());
     core->Gfx_Clear(kBlack);
-    const ostMaskedQuad quad = Quad(0, 0, 4, 4, texture);
+    const ostMaskedQuad quad = MakeQuad(0, 0, 4, 4, texture);
     core->Gfx_RenderQuad(&quad);
     core->Gfx_EndScene();
     ReadBack();
@@ -324,10 +317,10 @@ TEST_F(CoreOpenGLTest, PixelShadersAndLoadedImages) {
 
     ASSERT_TRUE(core->Gfx_BeginScene());
     core->Gfx_Clear(kBlack);
-    const ostMaskedQuad shown = Quad(0, 0, 2, 2, picture);
+    const ostMaskedQuad shown = MakeQuad(0, 0, 2, 2, picture);
     core->Gfx_RenderQuad(&shown);
     core->Gfx_SetShader(shader);
-    const ostMaskedQuad shaded = Quad(0, 10, 100, 20, nullptr);
+    const ostMaskedQuad shaded = MakeQuad(0, 10, 100, 20, nullptr);
     core->Gfx_RenderQuad(&shaded);
     core->Gfx_SetShader(nullptr);
     core->Gfx_EndScene();

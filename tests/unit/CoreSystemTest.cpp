@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "UtilTestSupport.h"
+#include "CoreTestFixture.h"
 #include "core/OST_Impl.h"
 #include "platform/fake/FakeServices.h"
 #include "util/Log.h"
@@ -22,21 +22,15 @@ bool ExitThunk() { return g_exit(); }
 bool FocusLostThunk() { return g_focusLost ? g_focusLost() : false; }
 bool FocusGainThunk() { return g_focusGain ? g_focusGain() : false; }
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public testing::CoreFixture {
 protected:
     void SetUp() override {
-        fakes = InstallFakes();
-        fakes.clock->SetAutoAdvance(1);
-        testing::WriteFile(temp / "Log.txt", "");
-        CLog::Instance()->SetPath(temp / "Log.txt");
-        core = static_cast<OST_Impl*>(ostCreate());
+        CoreFixture::SetUp();
         g_frame = g_render = g_exit = g_focusLost = g_focusGain = nullptr;
     }
     void TearDown() override {
-        core->Release();
-        CLog::Instance()->SetPath("");
+        CoreFixture::TearDown();
         g_frame = g_render = g_exit = g_focusLost = g_focusGain = nullptr;
-        Reset();
     }
     void Start(int fps = 400) {
         core->System_SetStateInt(OST_FPS, fps);
@@ -49,11 +43,6 @@ protected:
         core->System_SetStateFunc(OST_FOCUSGAINFUNC, FocusGainThunk);
         ASSERT_TRUE(core->System_Initiate());
     }
-    std::string LogText() const { return testing::ReadFile(temp / "Log.txt"); }
-
-    testing::TempFolder temp;
-    FakeServices fakes{};
-    OST_Impl* core = nullptr;
 };
 
 TEST_F(CoreTest, StateDefaultsAndWhatEachGetterAnswers) {
@@ -371,10 +360,7 @@ TEST_F(CoreTest, AGraphicsFailureShowsItsBoxAndCleansUp) {
 }
 
 TEST_F(CoreTest, SnapshotTakesTheFirstFreeNumber) {
-    fakes.os->moduleFileName = temp / "ostrin";
-    core->Release();
-    core = static_cast<OST_Impl*>(ostCreate());  // the application folder is read at creation
-    Start();
+    Start();  // the fixture's game folder is the temporary folder
     testing::WriteFile(temp / "shot000.bmp", "keep");
     testing::WriteFile(temp / "shot002.bmp", "keep");
     core->System_Snapshot();
