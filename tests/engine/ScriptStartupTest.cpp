@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRun.h"
-#include "UtilTestSupport.h"
+#include "EngineRunFixture.h"
 
 namespace OstrinEngine {
 namespace {
 
-class ScriptStartupTest : public ::testing::Test {
+class ScriptStartupTest : public testing::EngineRunFixture {
 protected:
-    std::map<std::string, std::string> Environment() const {
-        return {{"HOME", home.Path()},          {"XDG_DATA_HOME", home / "data"},
-                {"XDG_STATE_HOME", home / "state"}, {"XDG_CONFIG_HOME", home / "config"},
-                {"SDL_VIDEODRIVER", "offscreen"},  {"ALSOFT_DRIVERS", "null"}};
-    }
-    std::string Log() const { return testing::ReadFile(home / "data/Harwick/Duskvane_Thornquell/Log.txt"); }
     std::string EarlyLog() const { return testing::ReadFile(game / "Log.txt"); }
     std::string Trace() const { return testing::ReadFile(game / "trace.txt"); }
 
@@ -36,8 +29,6 @@ protected:
         run.Signal(SIGTERM);
         return run.Wait();
     }
-
-    testing::TempFolder game, home;
 };
 
 TEST_F(ScriptStartupTest, EntryPointsRunInStartUpOrderAndErrorsDoNotStopTheGame) {
@@ -80,7 +71,7 @@ TEST_F(ScriptStartupTest, PacksThatCannotBeReadAreLoggedAndTheProgramStillRuns) 
         SCOPED_TRACE(c.name);
         std::remove((game / "Scripts.pak").c_str());
         std::remove((game / "Log.txt").c_str());
-        std::remove((home / "data/Harwick/Duskvane_Thornquell/Log.txt").c_str());
+        std::remove(LogPath().c_str());
         std::remove((game / "trace.txt").c_str());
         c.prepare();
         EXPECT_EQ(RunAndStop(), 0);

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRun.h"
-#include "UtilTestSupport.h"
+#include "EngineRunFixture.h"
 
 namespace OstrinEngine {
 namespace {
@@ -21,25 +20,7 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& line
     }
 }
 
-class StartupTest : public ::testing::Test {
-protected:
-    std::map<std::string, std::string> Environment() const {
-        return {{"HOME", home.Path()},
-                {"XDG_DATA_HOME", home / "data"},
-                {"XDG_STATE_HOME", home / "state"},
-                {"XDG_CONFIG_HOME", home / "config"},
-                {"SDL_VIDEODRIVER", "offscreen"},
-                {"SDL_AUDIODRIVER", "dummy"},
-                {"ALSOFT_DRIVERS", "null"}};
-    }
-    std::string LogPath() const { return home / "data/Harwick/Duskvane_Thornquell/Log.txt"; }
-    std::string Log() const {
-        std::ifstream in(LogPath(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    testing::TempFolder game, home;
-};
+class StartupTest : public testing::EngineRunFixture {};
 
 TEST_F(StartupTest, StartsAndStopsInOrderOnSigterm) {
     test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
