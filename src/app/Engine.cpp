@@ -1,8 +1,10 @@
 #include "app/Engine.h"
 
+#include "app/ScriptBindings.h"
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"
 #include "core/res/ResourceManager.h"
+#include "script/ScriptManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
@@ -15,6 +17,12 @@ CEngine* CEngine::Instance() { return g_engine; }
 CEngine::CEngine() {
     ost_ = ostCreate();
     g_engine = this;
+    // The layers below reach the application only through what it installs.
+    CLog::Instance()->SetFolderSource([] {
+        const CEngine* engine = CEngine::Instance();
+        return engine ? engine->GetSaveFolder() : std::string();
+    });
+    CScriptManager::SetBindings(&QueueScriptBindings);
 }
 
 CEngine::~CEngine() {

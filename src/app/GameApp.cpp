@@ -6,7 +6,7 @@
 #include "platform/Platform.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
-#include "script/ScriptManager.h"
+#include "script/ScriptCalls.h"
 #include "util/Log.h"
 #include "util/StringUtils.h"
 

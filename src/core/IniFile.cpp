@@ -4,6 +4,8 @@
 #include <fstream>
 #include <vector>
 
+#include "base/CaseFold.h"
+
 namespace OstrinEngine {
 namespace {
 
@@ -12,13 +14,6 @@ std::string Trim(const std::string& text) {
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
     return text.substr(begin, end - begin);
-}
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
 }
 
 // The section a line opens, or false when it opens none.

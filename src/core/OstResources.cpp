@@ -3,10 +3,10 @@
 #include <unzip.h>
 
 #include <algorithm>
-#include <boost/filesystem.hpp>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "core/OST_Impl.h"
@@ -94,10 +94,10 @@ void* OST_Impl::Resource_Load(const char* name, uint32_t* size) {
     const std::string shownName = name;
     const std::string path = platform::Os().ResolvePath(Resource_MakePath(name));
 
-    boost::system::error_code error;
-    if (boost::filesystem::is_regular_file(path, error)) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
         if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-            const uintmax_t fileSize = boost::filesystem::file_size(path, error);
+            const uintmax_t fileSize = std::filesystem::file_size(path, error);
             void* block = !error && fileSize <= UINT32_MAX ? std::malloc(fileSize ? fileSize : 1) : nullptr;
             const bool read = block && std::fread(block, 1, fileSize, file) == fileSize;
             std::fclose(file);
@@ -226,13 +226,13 @@ void OST_Impl::StartSearch(const char* wildcard) {
     const std::string folder = slash == std::string::npos ? std::string(".") : madePath.substr(0, slash + 1);
     std::string pattern = slash == std::string::npos ? madePath : madePath.substr(slash + 1);
     if (pattern == "*.*") pattern = "*";
-    boost::system::error_code error;
+    std::error_code error;
     const std::string resolved = platform::Os().ResolvePath(folder);
-    for (boost::filesystem::directory_iterator it(resolved, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(resolved, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (!WildcardMatch(pattern.c_str(), name.c_str())) continue;
-        boost::system::error_code typeError;
-        search_->entries.push_back({name, boost::filesystem::is_directory(it->path(), typeError)});
+        std::error_code typeError;
+        search_->entries.push_back({name, std::filesystem::is_directory(it->path(), typeError)});
     }
     // The order the system's own listing has: by name, letter case ignored.
     std::sort(search_->entries.begin(), search_->entries.end(),

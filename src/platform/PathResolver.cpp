@@ -5,15 +5,15 @@
 
 #include <vector>
 
+#include "base/CaseFold.h"
+
 namespace OstrinEngine::platform {
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size(); ++i) {
-        if (b[i] == '\0' || LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        if (b[i] == '\0' || FoldCase(a[i]) != FoldCase(b[i])) return false;
     }
     return b[i] == '\0';
 }

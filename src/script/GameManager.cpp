@@ -4,7 +4,7 @@
 #include <string>
 
 #include "script/ScriptLoader.h"
-#include "script/ScriptManager.h"
+#include "script/ScriptCalls.h"
 
 namespace OstrinEngine {
 namespace {

@@ -3,8 +3,8 @@
 #include <luabind/luabind.hpp>
 
 #include "script/GameManager.h"
-#include "script/ScriptBindings.h"
 #include "script/ScriptManager.h"
+#include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 namespace {

@@ -1,12 +1,67 @@
 #pragma once
-// How the engine raises an event on a script object: a named method called with the object as
-// self and up to a few arguments, every failure reported and dropped.
+// How the engine calls into scripts: the script host's call templates, and an event raised on a
+// script object (a named method called with the object as self and up to a few arguments),
+// every failure reported and dropped.
 #include <string>
+
+#include <luabind/luabind.hpp>
 
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
+
+template <class... Args>
+void CScriptManager::CallFunction(const std::string& name, const Args&... args) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    luabind::object function = GetGlobal(name);
+    if (!function.is_valid()) return;
+    try {
+        luabind::call_function<void>(function, args...);
+    } catch (const luabind::error&) {
+    } catch (const luabind::cast_failed&) {
+    } catch (const std::exception& e) {
+        LogCallFailure(name, e);
+    }
+}
+
+template <class... Args>
+luabind::object CScriptManager::CallFunctionWithResult(const std::string& name, const Args&... args) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    luabind::object function = GetGlobal(name);
+    if (!function.is_valid()) return luabind::object();
+    try {
+        return luabind::call_function<luabind::object>(function, args...);
+    } catch (const luabind::error&) {
+    } catch (const luabind::cast_failed&) {
+    } catch (const std::exception& e) {
+        LogCallFailure(name, e);
+    }
+    return luabind::object();
+}
+
+template <class... Args>
+std::string CScriptManager::CallStringFunction(const std::string& name, const Args&... args) {
+    luabind::object result = CallFunctionWithResult(name, args...);
+    if (!result.is_valid() || luabind::type(result) != LUA_TSTRING) return std::string();
+    return luabind::object_cast<std::string>(result);
+}
+
+template <class T>
+void CScriptManager::SetGlobal(const std::string& name, const T& value) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    try {
+        SetGlobalObject(name, luabind::object(L, value));
+    } catch (const luabind::error&) {
+    } catch (const luabind::cast_failed&) {
+    } catch (const std::exception& e) {
+        LogCallFailure(name, e);
+    }
+}
+
 
 // object[name](object, args...). Numbers, strings and engine pointers (references, nil when
 // null) pass as luabind converts them; engine values (vectors) pass as new Lua-owned copies.

@@ -1,7 +1,6 @@
 #include "script/ScriptLoader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "platform/Platform.h"
@@ -13,15 +12,6 @@
 
 namespace OstrinEngine {
 namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-
-std::string LastElement(const std::string& path) {
-    size_t separator = LastSeparator(path);
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
 
 std::string ResolvedPackPath() { return platform::Os().ResolvePath(kScriptPackName); }
 
@@ -95,11 +85,11 @@ std::vector<std::string> ParseDirectory(const std::string& path, bool recursive)
     std::vector<std::string> result;
     const std::string lower = ToLowerPath(path);
     if (StartsWith(lower, "data\\scripts") || StartsWith(lower, "extras\\data\\scripts")) {
-        std::string prefix = CScriptPack::NormaliseName(path);
+        std::string prefix = PackEntryName(path);
         if (prefix.empty() || prefix.back() != '\\') prefix += '\\';
         CScriptPack pack(ResolvedPackPath());
         for (const std::string& entry : pack.GetEntryNames()) {
-            const std::string name = CScriptPack::NormaliseName(entry);
+            const std::string name = PackEntryName(entry);
             const std::string folder = EntryFolder(name);
             if (recursive ? StartsWith(folder, prefix) : folder == prefix) {
                 std::string listed = name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string();
@@ -129,29 +119,6 @@ std::vector<std::string> ParseDirectory(const std::string& path, bool recursive)
         list(fs::recursive_directory_iterator(root, ec));
     else
         list(fs::directory_iterator(root, ec));
-    return result;
-}
-
-std::string ExtractFileExtention(const std::string& path) {
-    std::string element = LastElement(path);
-    size_t dot = element.rfind('.');
-    return dot == std::string::npos ? std::string() : element.substr(dot + 1);
-}
-
-std::string ExtractFileName(const std::string& path) {
-    std::string element = LastElement(path);
-    size_t dot = element.rfind('.');
-    return dot == std::string::npos ? element : element.substr(0, dot);
-}
-
-std::string ExtractFilePath(const std::string& path) {
-    size_t separator = LastSeparator(path);
-    return separator == std::string::npos ? std::string() : path.substr(0, separator);
-}
-
-std::string ToLowerPath(const std::string& path) {
-    std::string result = path;
-    for (char& c : result) c = IsSeparator(c) ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return result;
 }
 

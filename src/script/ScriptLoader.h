@@ -1,9 +1,11 @@
 #pragma once
 // Finding and running scripts: the script pack "Scripts.pak" in the working folder, the Lua
 // "dofile" that reads from it, the existence test and folder listing that know about it, and
-// the path functions the scripts use.
+// the path functions the scripts use (base/ContentPath.h).
 #include <string>
 #include <vector>
+
+#include "base/ContentPath.h"
 
 namespace OstrinEngine {
 
@@ -30,14 +32,6 @@ bool IsFileExists(const std::string& path);
 // recursive), in archive order, each ending in ".LUA". Other folders are listed from disk: every
 // regular file as the folder's path joined with the file's, with "\\" separators.
 std::vector<std::string> ParseDirectory(const std::string& path, bool recursive = false);
-
-// Paths split at "/" and "\\" alike.
-std::string ExtractFileExtention(const std::string& path);  // "lua"
-std::string ExtractFileName(const std::string& path);       // "InitGame"
-std::string ExtractFilePath(const std::string& path);       // "Data/Scripts"
-// Every "/" turned into "\\" and every letter lower-cased: a key that ignores letter case and
-// separator style.
-std::string ToLowerPath(const std::string& path);
 
 // The scripts' string encryption under the string pass phrase (see CScriptCrypto::PackString).
 std::string PackString(const std::string& text, bool encrypt);

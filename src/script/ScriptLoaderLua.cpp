@@ -4,8 +4,8 @@
 
 #include <luabind/luabind.hpp>
 
-#include "script/ScriptBindings.h"
 #include "script/ScriptLoader.h"
+#include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 namespace {

@@ -8,13 +8,14 @@
 #include <lua.hpp>
 
 #include "script/DeferredCallQueue.h"
-#include "script/ScriptBindings.h"
+#include "script/ScriptCalls.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
 namespace {
 
 CScriptManager* g_host = nullptr;
+void (*g_queueBindings)(CDeferredCallQueue&) = nullptr;
 
 // The error value as text. A value that is neither a string nor a number (a table handed to
 // `error`, for one) is described instead of being read as a null string. Numbers are converted
@@ -106,6 +107,8 @@ CScriptManager& CScriptManager::Instance() {
 
 bool CScriptManager::Exists() { return g_host != nullptr; }
 
+void CScriptManager::SetBindings(void (*queueBindings)(CDeferredCallQueue&)) { g_queueBindings = queueBindings; }
+
 void CScriptManager::Shutdown() { Destroy(true); }
 
 void CScriptManager::DestroyAtExit() { Destroy(false); }
@@ -136,7 +139,7 @@ CScriptManager::CScriptManager() {
     luabind::open(state_);
     luabind::set_pcall_callback(&CScriptManager::OnPcallError);
     // Run at the first operation, so every binding exists before any script runs.
-    QueueScriptBindings(CDeferredCallQueue::Instance());
+    if (g_queueBindings) g_queueBindings(CDeferredCallQueue::Instance());
 }
 
 CScriptManager::~CScriptManager() {

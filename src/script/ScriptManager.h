@@ -2,15 +2,19 @@
 // The one Lua state of the process and the only door to it: runs chunks and script files, calls
 // global Lua functions by name, publishes engine objects as Lua globals and reports script
 // errors (console line, log entries). No operation lets a script error reach its caller.
+// luabind itself stays out of this header: the call templates below are defined in
+// script/ScriptCalls.h, which a file that uses them includes.
 #include <exception>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <luabind/luabind.hpp>
-#include <luabind/object.hpp>
+#include <luabind/lua_include.hpp>
+#include <luabind/object_fwd.hpp>
 
 namespace OstrinEngine {
+
+class CDeferredCallQueue;
 
 class CScriptManager {
 public:
@@ -23,6 +27,9 @@ public:
     // Runs the close handlers, closes the Lua state and drops the queued bindings; the next
     // Instance opens a fresh state. Exit does the same.
     static void Shutdown();
+    // The engine's ordered list of Lua bindings, queued on every new host; without one a host
+    // opens with the standard libraries and luabind alone.
+    static void SetBindings(void (*queueBindings)(CDeferredCallQueue& queue));
 
     CScriptManager(const CScriptManager&) = delete;
     CScriptManager& operator=(const CScriptManager&) = delete;
@@ -125,56 +132,5 @@ private:
     lua_State* L_;
     int top_;
 };
-
-template <class... Args>
-void CScriptManager::CallFunction(const std::string& name, const Args&... args) {
-    lua_State* L = GetState();
-    CLuaStackGuard guard(L);
-    luabind::object function = GetGlobal(name);
-    if (!function.is_valid()) return;
-    try {
-        luabind::call_function<void>(function, args...);
-    } catch (const luabind::error&) {
-    } catch (const luabind::cast_failed&) {
-    } catch (const std::exception& e) {
-        LogCallFailure(name, e);
-    }
-}
-
-template <class... Args>
-luabind::object CScriptManager::CallFunctionWithResult(const std::string& name, const Args&... args) {
-    lua_State* L = GetState();
-    CLuaStackGuard guard(L);
-    luabind::object function = GetGlobal(name);
-    if (!function.is_valid()) return luabind::object();
-    try {
-        return luabind::call_function<luabind::object>(function, args...);
-    } catch (const luabind::error&) {
-    } catch (const luabind::cast_failed&) {
-    } catch (const std::exception& e) {
-        LogCallFailure(name, e);
-    }
-    return luabind::object();
-}
-
-template <class... Args>
-std::string CScriptManager::CallStringFunction(const std::string& name, const Args&... args) {
-    luabind::object result = CallFunctionWithResult(name, args...);
-    if (!result.is_valid() || luabind::type(result) != LUA_TSTRING) return std::string();
-    return luabind::object_cast<std::string>(result);
-}
-
-template <class T>
-void CScriptManager::SetGlobal(const std::string& name, const T& value) {
-    lua_State* L = GetState();
-    CLuaStackGuard guard(L);
-    try {
-        SetGlobalObject(name, luabind::object(L, value));
-    } catch (const luabind::error&) {
-    } catch (const luabind::cast_failed&) {
-    } catch (const std::exception& e) {
-        LogCallFailure(name, e);
-    }
-}
 
 }  // namespace OstrinEngine

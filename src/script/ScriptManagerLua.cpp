@@ -2,8 +2,8 @@
 
 #include <luabind/luabind.hpp>
 
-#include "script/ScriptBindings.h"
 #include "script/ScriptManager.h"
+#include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 namespace {

@@ -1,7 +1,6 @@
 #include "script/ScriptPackWriter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "base/CaseFold.h"
 #include "script/ScriptCrypto.h"
 
 namespace OstrinEngine {
@@ -17,9 +17,7 @@ namespace {
 
 bool EndsWithLua(const std::string& path) {
     if (path.size() < 4) return false;
-    std::string suffix = path.substr(path.size() - 4);
-    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return suffix == ".lua";
+    return FoldCase(path.substr(path.size() - 4)) == ".lua";
 }
 
 }  // namespace

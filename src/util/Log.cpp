@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/Engine.h"
 #include "platform/Platform.h"
 #include "util/SystemInfo.h"
 
@@ -108,8 +107,7 @@ void CLog::Error(const std::string& text) { Write("Error: " + text); }
 
 void CLog::Write(const std::string& text) {
     if (path_.empty()) {
-        const CEngine* engine = CEngine::Instance();
-        path_ = (engine ? engine->GetSaveFolder() : std::string()) + "Log.txt";
+        path_ = (folderSource_ ? folderSource_() : std::string()) + "Log.txt";
         WriteHeader();
     }
     const platform::LocalTime now = platform::Clock().Now();

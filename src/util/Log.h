@@ -22,6 +22,10 @@ public:
     void WriteHeader();
 
     void SetPath(const std::string& path) { path_ = path; }
+    // Where the first entry of a run with no path looks for the save folder: the application
+    // installs its own; without one the log goes to the working folder.
+    using FolderSource = std::string (*)();
+    void SetFolderSource(FolderSource source) { folderSource_ = source; }
     const std::string& GetPath() const { return path_; }
 
     CLog(const CLog&) = delete;
@@ -32,6 +36,7 @@ private:
     ~CLog() = default;
 
     std::string path_;
+    FolderSource folderSource_ = nullptr;
 };
 
 }  // namespace OstrinEngine

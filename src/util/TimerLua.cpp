@@ -1,6 +1,6 @@
 #include <luabind/luabind.hpp>
 
-#include "script/ScriptBindings.h"
+#include "util/LuaBinding.h"
 #include "util/Timer.h"
 
 namespace OstrinEngine {

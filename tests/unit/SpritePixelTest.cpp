@@ -3,7 +3,7 @@
 
 #include "CoreTestFixture.h"
 #include "core/gfx/Sprite.h"
-#include "util/PixelTest.h"
+#include "core/gfx/PixelTest.h"
 
 namespace OstrinEngine {
 namespace {

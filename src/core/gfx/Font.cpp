@@ -8,12 +8,12 @@
 #include <optional>
 #include <sstream>
 
+#include "base/ContentPath.h"
 #include "core/gfx/FontDescription.h"
 #include "core/gfx/FontLoaderBinaryFormat.h"
 #include "core/gfx/FontLoaderTextFormat.h"
-#include "script/ScriptLoader.h"
 #include "util/Log.h"
-#include "util/ResourceFile.h"
+#include "core/ResourceFile.h"
 
 namespace OstrinEngine {
 namespace {

@@ -1,7 +1,6 @@
 #include "core/res/ResourceManager.h"
 
-#include <cctype>
-
+#include "base/ContentPath.h"
 #include "core/res/REffect.h"
 #include "core/res/RMusic.h"
 #include "core/res/RResource.h"
@@ -20,9 +19,7 @@ ResParticleFactory* g_particleFactory = nullptr;
 // Script names are file names, and files are found without regard to letter case or separator
 // style: two spellings of one file are one script.
 std::string ScriptKey(const std::string& name) {
-    std::string key = name;
-    for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    return ToLowerPath(name);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "util/Log.h"
-#include "util/ResourceFile.h"
+#include "core/ResourceFile.h"
 
 namespace OstrinEngine {
 namespace {

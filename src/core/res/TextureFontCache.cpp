@@ -1,10 +1,10 @@
 #include "core/res/TextureFontCache.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 
+#include "base/ContentPath.h"
 #include "core/gfx/Font.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
@@ -14,9 +14,7 @@ namespace {
 
 // Every "/" a "\\" and every letter lower-cased: one key for every spelling of a file.
 std::string TextureKey(const std::string& name) {
-    std::string key = name;
-    for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    return ToLowerPath(name);
 }
 
 // Whether the file is on disk where the core looks first: relative to the game folder, resolved

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/CaseFold.h"
 #include "platform/posix/PosixFileSystem.h"
 
 namespace OstrinEngine::platform::posix {
@@ -12,16 +13,6 @@ struct Section {
     std::string name;
     std::vector<std::pair<std::string, std::string>> values;
 };
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
 
 std::string Escape(const std::string& text) {
     std::string out;
@@ -106,7 +97,7 @@ bool RegistryStore::SetString(const std::string& subKey, const std::string& valu
     std::vector<Section> sections = Load(filePath_);
     Section* section = nullptr;
     for (Section& candidate : sections) {
-        if (!section && SameName(candidate.name, subKey)) section = &candidate;
+        if (!section && EqualIgnoringCase(candidate.name, subKey)) section = &candidate;
     }
     const bool isNew = section == nullptr;
     if (isNew) {
@@ -115,7 +106,7 @@ bool RegistryStore::SetString(const std::string& subKey, const std::string& valu
     }
     bool replaced = false;
     for (auto& [name, stored] : section->values) {
-        if (SameName(name, valueName)) {
+        if (EqualIgnoringCase(name, valueName)) {
             stored = value;
             replaced = true;
         }
@@ -132,9 +123,9 @@ bool RegistryStore::SetString(const std::string& subKey, const std::string& valu
 std::optional<std::string> RegistryStore::GetString(const std::string& subKey,
                                                     const std::string& valueName) const {
     for (const Section& section : Load(filePath_)) {
-        if (!SameName(section.name, subKey)) continue;
+        if (!EqualIgnoringCase(section.name, subKey)) continue;
         for (const auto& [name, value] : section.values) {
-            if (SameName(name, valueName)) return value;
+            if (EqualIgnoringCase(name, valueName)) return value;
         }
     }
     return std::nullopt;

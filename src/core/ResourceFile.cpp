@@ -1,17 +1,14 @@
-#include "util/ResourceFile.h"
+#include "core/ResourceFile.h"
 
-#include "app/Engine.h"
 #include "core/OST.h"
 
 namespace OstrinEngine {
 
 bool ReadResourceFile(const std::string& name, std::string& data) {
     data.clear();
-    // The engine's core when there is an engine; otherwise a reference of our own for the read.
-    CEngine* engine = CEngine::Instance();
-    OST* core = engine ? engine->GetOST() : nullptr;
-    OST* own = core ? nullptr : ostCreate();
-    if (own) core = own;
+    // A reference of our own for the read: the engine's core when there is one (the core is one
+    // object per process), else a core made for this read alone.
+    OST* core = ostCreate();
     uint32_t size = 0;
     // Disk first, then the attached packs; a failure is the core's Info line
     // "Can't load resource: " + name.
@@ -20,7 +17,7 @@ bool ReadResourceFile(const std::string& name, std::string& data) {
         data.assign(static_cast<const char*>(block), size);
         core->Resource_Free(block);
     }
-    if (own) own->Release();
+    core->Release();
     return block != nullptr;
 }
 

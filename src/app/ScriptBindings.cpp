@@ -1,4 +1,4 @@
-#include "script/ScriptBindings.h"
+#include "app/ScriptBindings.h"
 
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptManager.h"

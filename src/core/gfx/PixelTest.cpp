@@ -1,4 +1,4 @@
-#include "util/PixelTest.h"
+#include "core/gfx/PixelTest.h"
 
 #include <cmath>
 

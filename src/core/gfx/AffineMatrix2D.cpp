@@ -1,4 +1,4 @@
-#include "util/AffineMatrix2D.h"
+#include "core/gfx/AffineMatrix2D.h"
 
 #include <cmath>
 

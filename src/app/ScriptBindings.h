@@ -1,10 +1,12 @@
 #pragma once
 // The Lua bindings of the engine, registered in one fixed order from QueueScriptBindings:
 // base classes before the classes derived from them, and a later registration of a global name
-// replaces an earlier one. Each binding file (FooLua.cpp beside Foo.cpp) offers one function
-// that registers everything of its class into the global table; add it to the declarations
-// below and at its place in ScriptBindings.cpp.
-#include <luabind/lua_include.hpp>
+// replaces an earlier one. Each binding file (FooLua.cpp beside Foo.cpp, at any layer) offers
+// one function that registers everything of its class into the global table (see
+// util/LuaBinding.h); add it to the declarations below and at its place in ScriptBindings.cpp.
+// The list sits at the top layer so that it can name the bindings of every layer; the engine
+// hands it to the script host (CScriptManager::SetBindings).
+#include <luabind/lua_state_fwd.hpp>
 
 namespace OstrinEngine {
 

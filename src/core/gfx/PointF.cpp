@@ -1,4 +1,4 @@
-#include "util/PointF.h"
+#include "core/gfx/PointF.h"
 
 #include <cmath>
 
