@@ -30,13 +30,12 @@ std::shared_ptr<TimeDependentAction> Timer::AddTimeDependentAction(float startDe
 }
 
 void Timer::Update(float dt) {
-    // The snapshot keeps every action of this pass alive whatever the callbacks do to the list;
-    // the loop touches nothing of this timer, so a callback may even destroy the timer's owner.
+    // The snapshot keeps every action of this pass alive whatever the callbacks do to the list,
+    // so an action finished or cleared earlier in the pass still gets its update (its on-finish
+    // callback is spent, so it cannot touch the list again). The loop touches nothing of this
+    // timer, so a callback may even destroy the timer's owner.
     std::vector<std::shared_ptr<IAction>> snapshot(actions_.begin(), actions_.end());
-    for (const auto& action : snapshot) {
-        if (action->IsFinished()) continue;
-        action->Update(dt);
-    }
+    for (const auto& action : snapshot) action->Update(dt);
 }
 
 void Timer::Clear() {

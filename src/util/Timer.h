@@ -27,7 +27,7 @@ public:
 
     // Updates every action in insertion order. Actions added during the pass wait for the next
     // one; actions finished during the pass (by a callback that finishes them or clears the
-    // timer) are not updated any more.
+    // timer) still get their update in it and stay alive until it ends.
     void Update(float dt);
 
     // Finishes and removes every action without calling their ticks.

@@ -97,9 +97,11 @@ TEST_F(PosixOsServicesTest, DescribesTheSystemFromProcAndEtc) {
     const platform::MemoryStatus memory = os.Memory();
     EXPECT_DOUBLE_EQ(memory.totalPhysical, 16384000.0 * 1024);
     EXPECT_DOUBLE_EQ(memory.availablePhysical, 8192000.0 * 1024);
-    EXPECT_DOUBLE_EQ(memory.totalPageFile, 2048000.0 * 1024);
+    EXPECT_DOUBLE_EQ(memory.totalPageFile, (16384000.0 + 2048000.0) * 1024) << "memory plus swap";
     const std::string description = os.OsDescription();
     EXPECT_EQ(description.rfind("Test Linux 1 \"Fixture\", Linux ", 0), 0u) << description;
+    WriteFile(system / "proc/meminfo", "MemTotal:        4096000 kB\nMemFree:          100000 kB\n");
+    EXPECT_DOUBLE_EQ(os.Memory().totalPageFile, 4096000.0 * 1024) << "no swap: memory alone";
 
     // Without the files: the kernel still names itself, the rest is empty.
     PosixOsServices bare((system / "nothing"));

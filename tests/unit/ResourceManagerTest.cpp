@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +18,12 @@
 #include "core/gfx/Font.h"
 #include "core/gfx/Sprite.h"
 #include "core/res/BuiltInResources.h"
+#include "core/res/RAnimation.h"
 #include "core/res/RMusic.h"
 #include "core/res/RSprite.h"
 #include "core/res/RTexture.h"
 #include "core/res/ResParticleFactory.h"
+#include "core/res/ResScriptTokenizer.h"
 #include "core/res/ResourceManager.h"
 #include "core/res/StringTable.h"
 
@@ -153,10 +157,9 @@ TEST_F(ResourceManagerTest, UndeclaredFilesLoadOnceAndOtherUndeclaredNamesGiveNo
     EXPECT_EQ(Textures(), 1);
 
     EXPECT_EQ(manager->GetTexture("Data\\Textures\\Missing.png"), nullptr);
-    EXPECT_EQ(manager->GetStringTable("Data\\Missing.txt"), nullptr);
     EXPECT_EQ(manager->GetResource("Data\\Missing.bin"), nullptr);
     EXPECT_EQ(Count(RES_TEXTURE), 1u) << "a failed load adds nothing";
-    EXPECT_EQ(Count(RES_STRTABLE) + Count(RES_RESOURCE), 0u);
+    EXPECT_EQ(Count(RES_RESOURCE), 0u);
 
     EXPECT_EQ(manager->GetSprite("Data\\Textures\\Arrow.png"), nullptr);
     EXPECT_EQ(manager->GetAnimation("Nothing"), nullptr);
@@ -171,6 +174,24 @@ TEST_F(ResourceManagerTest, UndeclaredFilesLoadOnceAndOtherUndeclaredNamesGiveNo
     ostSprite* blank = manager->GetSprite("Blank");
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->GetTexture(), nullptr);
+}
+
+TEST_F(ResourceManagerTest, AStringTableWhoseFileIsMissingIsAnEmptyTable) {
+    Load("StringTable Gone { filename = \"Data\\NoSuchStrings.txt\" resgroup = 1 }");
+    EXPECT_TRUE(manager->Precache()) << "a missing string-table file fails nothing";
+    ostStringTable* declared = manager->GetStringTable("Gone");
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(declared->GetString("HELLO"), nullptr);
+    EXPECT_EQ(manager->GetStringTable("Gone"), declared);
+    EXPECT_TRUE(Logged("Can't load resource: Data\\NoSuchStrings.txt"));
+
+    // An undeclared name is read the same way and kept like any table.
+    ostStringTable* undeclared = manager->GetStringTable("Data\\Missing.txt");
+    ASSERT_NE(undeclared, nullptr);
+    undeclared->Add("KEY", "text");
+    EXPECT_EQ(manager->GetStringTable("Data\\Missing.txt"), undeclared);
+    ASSERT_NE(undeclared->GetString("KEY"), nullptr);
+    EXPECT_EQ(Count(RES_STRTABLE), 2u);
 }
 
 TEST_F(ResourceManagerTest, PrecacheCreatesGroupOneAndStopsAfterTheFirstFailure) {
@@ -201,7 +222,10 @@ TEST_F(ResourceManagerTest, PrecacheCreatesGroupOneAndStopsAfterTheFirstFailure)
 TEST_F(ResourceManagerTest, PurgeForgetsAndFreeAllKeepsTheDeclarations) {
     WritePicture(temp / "Data/Textures/Cursors/Arrow.png", 64, 32);
     const auto loadBuiltIn = [this] {
-        return manager->LoadScript(GetBuiltInResourceScript(), GetBuiltInResourceScriptLength());
+        const std::string script =
+            "Texture CursorDefault { filename = \"Data\\Textures\\Cursors\\Arrow.png\" resgroup = 1 }\n"
+            "Animation CursorDefault { texture = CursorDefault rect = 0,0,32,32 frames = 2 resgroup = 1 }\n";
+        return manager->LoadScript(script.c_str(), static_cast<uint32_t>(script.size()));
     };
     ASSERT_TRUE(loadBuiltIn());
     EXPECT_TRUE(manager->Precache());
@@ -229,27 +253,140 @@ TEST_F(ResourceManagerTest, PurgeForgetsAndFreeAllKeepsTheDeclarations) {
     EXPECT_EQ(Textures(), 0);
 }
 
-TEST_F(ResourceManagerTest, BuiltInScriptDeclaresTheEngineCursorInGroupOne) {
-    WritePicture(temp / "Data/Textures/Cursors/Arrow.png", 64, 32);
+// One entry of the built-in script as the engine declares it.
+struct BuiltInEntry {
+    ResKind kind;
+    std::string name, base, file;  // file: a Texture's file name, or an Animation's texture
+    float x, y, w, h, hotX, hotY;
+    int frames;
+    float fps;
+    int mode, blend;
+};
+
+std::vector<BuiltInEntry> ExpectedBuiltInEntries() {
+    const auto texture = [](const std::string& name, const std::string& file) {
+        return BuiltInEntry{RES_TEXTURE, name, "", "Data\\Textures\\Cursors\\" + file, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    };
+    const auto animation = [](const std::string& name, const std::string& tex, float x, float y, float w, float h,
+                              float hotX, float hotY, int frames, float fps, int mode = 4, int blend = 2) {
+        return BuiltInEntry{RES_ANIMATION, name, "", tex, x, y, w, h, hotX, hotY, frames, fps, mode, blend};
+    };
+    std::vector<BuiltInEntry> entries = {
+        // FORWARD,LOOP keeps 4; COLORMUL,ALPHAADD,NOZWRITE clears every bit of the default 2.
+        animation("particles", "Data\\Textures\\General\\particles.png", 0, 0, 32, 32, 16, 16, 16, 0, 4, 0),
+        texture("CursorEmpty", "Empty.png"),
+        animation("CursorEmpty", "CursorEmpty", 0, 0, 1, 1, 1, 1, 1, 12),
+        texture("CursorDefault", "Arrow.png"),
+        animation("CursorDefault", "CursorDefault", 0, 0, 60, 60, 5, 4, 11, 10, 6),
+        texture("CursorActive", "Hand.png"),
+        animation("CursorActive", "CursorActive", 0, 0, 70, 70, 22, 22, 49, 28),
+        animation("CursorTool", "CursorActive", 210, 70, 70, 70, 22, 22, 1, 1),
+        texture("CursorGlass", "MagnifyingGlass.png"),
+        animation("CursorGlass", "CursorGlass", 0, 0, 80, 80, 22, 22, 11, 10, 6),
+        texture("CursorLeft", "Left.png"),
+        animation("CursorDirection", "CursorLeft", 0, 0, 66, 66, 33, 33, 1, 1),
+    };
+    for (const char* direction : {"Left", "Right", "Up", "Down", "LeftUp", "LeftDown", "RightDown", "RightUp"}) {
+        const std::string name = std::string("Cursor") + direction;
+        if (name != "CursorLeft") entries.push_back(texture(name, std::string(direction) + ".png"));
+        BuiltInEntry derived = animation(name, name, 0, 0, 66, 66, 33, 33, 1, 1);
+        derived.base = "CursorDirection";
+        entries.push_back(derived);
+    }
+    for (const BuiltInEntry& entry : {
+             texture("CursorTalk", "Talk.png"),
+             animation("CursorTalk", "CursorTalk", 0, 0, 78, 60, 39, 30, 16, 12, 4),
+             texture("CursorApply", "Apply.png"),
+             animation("CursorApply", "CursorApply", 0, 0, 78, 78, 39, 39, 17, 12),
+             texture("CursorDog", "CustomDog.png"),
+             animation("CursorDog", "CursorDog", 0, 0, 54, 54, 27, 27, 24, 24),
+             texture("CursorZoomTurn", "ZoomTurn.png"),
+             animation("CursorZoomTurn", "CursorZoomTurn", 0, 0, 220, 150, 110, 75, 1, 1),
+         })
+        entries.push_back(entry);
+    return entries;
+}
+
+TEST_F(ResourceManagerTest, BuiltInScriptIsTheParticlesAndEveryCursorInOrder) {
+    const std::string text(GetBuiltInResourceScript(), GetBuiltInResourceScriptLength());
+    ASSERT_EQ(text.rfind(";Particles\r\n", 0), 0u);
+    ASSERT_NE(text.find(";Cursors\r\nTexture CursorEmpty\r\n"), std::string::npos);
+    EXPECT_LT(text.find("Animation particles"), text.find(";Cursors"));
+
+    // The entries' heads in the order the script writes them.
+    std::vector<std::string> heads;
+    ResScriptTokenizer tokens(text, "InternalScript");
+    while (tokens.GetToken() != TTEND) {
+        if (tokens.Type() != TTRES_TEXTURE && tokens.Type() != TTRES_ANIMATION) continue;
+        std::string head = tokens.Text();
+        tokens.GetToken();
+        head += " " + tokens.Text();
+        if (tokens.GetToken() == TTSEPARATOR) {
+            tokens.GetToken();
+            head += " : " + tokens.Text();
+        }
+        heads.push_back(head);
+    }
+    const std::vector<BuiltInEntry> expected = ExpectedBuiltInEntries();
+    std::vector<std::string> expectedHeads;
+    for (const BuiltInEntry& entry : expected)
+        expectedHeads.push_back((entry.kind == RES_TEXTURE ? "Texture " : "Animation ") + entry.name +
+                                (entry.base.empty() ? "" : " : " + entry.base));
+    EXPECT_EQ(heads, expectedHeads);
+
     ASSERT_TRUE(manager->LoadScript(GetBuiltInResourceScript(), GetBuiltInResourceScriptLength()));
     EXPECT_FALSE(Logged(", line ")) << LogText();
-    EXPECT_TRUE(manager->Precache());
-    for (int kind = 0; kind < RES_KINDS; ++kind)
-        for (ResDesc* desc = manager->GetList(kind); desc; desc = desc->next) {
-            EXPECT_EQ(desc->resgroup, 1) << desc->name;
-            EXPECT_TRUE(desc->IsCreated()) << desc->name;
+    EXPECT_EQ(Count(RES_TEXTURE) + Count(RES_ANIMATION), expected.size());
+    size_t others = 0;
+    for (int kind = 0; kind < RES_KINDS; ++kind) others += kind == RES_TEXTURE || kind == RES_ANIMATION ? 0 : Count(kind);
+    EXPECT_EQ(others, 0u);
+    for (const BuiltInEntry& entry : expected) {
+        SCOPED_TRACE(entry.name);
+        ResDesc* desc = manager->FindRes(entry.kind, entry.name);
+        ASSERT_NE(desc, nullptr);
+        EXPECT_EQ(desc->resgroup, 1);
+        if (entry.kind == RES_TEXTURE) {
+            EXPECT_EQ(static_cast<RTexture*>(desc)->fileName, entry.file);
+            EXPECT_FALSE(static_cast<RTexture*>(desc)->mipmap);
+            continue;
         }
+        const auto& animation = *static_cast<RAnimation*>(desc);
+        EXPECT_EQ(animation.textureName, entry.file);
+        EXPECT_EQ(std::vector<float>({animation.x, animation.y, animation.w, animation.h, animation.hotX, animation.hotY}),
+                  std::vector<float>({entry.x, entry.y, entry.w, entry.h, entry.hotX, entry.hotY}));
+        EXPECT_EQ(animation.frames, entry.frames);
+        EXPECT_FLOAT_EQ(animation.fps, entry.fps);
+        EXPECT_EQ(animation.mode, entry.mode);
+        EXPECT_EQ(animation.blend, entry.blend);
+        EXPECT_EQ(animation.color, 0xFFFFFFFFu);
+        EXPECT_FLOAT_EQ(animation.z, 0.5f);
+        EXPECT_FALSE(animation.flipX || animation.flipY);
+    }
+}
 
-    ostSprite* cursor = manager->GetSprite("Cursor");
-    ASSERT_NE(cursor, nullptr);
-    ASSERT_NE(cursor->GetTexture(), nullptr);
-    EXPECT_EQ(cursor->GetTexture(), manager->GetTexture("CursorDefault"));
-    EXPECT_FLOAT_EQ(cursor->GetWidth(), 32.0f);
-    ostAnimation* animated = manager->GetAnimation("CursorDefault");
-    ASSERT_NE(animated, nullptr);
-    EXPECT_EQ(animated->GetTexture(), cursor->GetTexture());
-    EXPECT_EQ(animated->GetMode(), 4);
-    EXPECT_EQ(Textures(), 1) << "one picture for both";
+TEST_F(ResourceManagerTest, TheSampleGamesPicturesHoldEveryBuiltInAnimation) {
+    const std::string tool = std::string(OSTRIN_TOOLS_DIR) + "/ostrin-pictures";
+    ASSERT_TRUE(std::filesystem::exists(tool)) << "build the ostrin-pictures target first: " << tool;
+    ASSERT_EQ(std::system(("\"" + tool + "\" \"" + temp.Path() + "\"").c_str()), 0);
+
+    ASSERT_TRUE(manager->LoadScript(GetBuiltInResourceScript(), GetBuiltInResourceScriptLength()));
+    EXPECT_TRUE(manager->Precache()) << LogText();
+    EXPECT_FALSE(Logged("Can't load resource")) << LogText();
+    for (ResDesc* desc = manager->GetList(RES_ANIMATION); desc; desc = desc->next) {
+        SCOPED_TRACE(desc->name);
+        const auto& declared = *static_cast<RAnimation*>(desc);
+        ostAnimation* animation = manager->GetAnimation(desc->name);
+        ASSERT_NE(animation, nullptr);
+        ASSERT_NE(animation->GetTexture(), nullptr);
+        // Frames run left to right from the first, then on in rows below it.
+        const int width = core->Texture_GetWidth(animation->GetTexture(), true);
+        const int height = core->Texture_GetHeight(animation->GetTexture(), true);
+        const int columns = static_cast<int>(width / declared.w);
+        ASSERT_GE(columns, 1);
+        const int rows = (declared.frames + columns - 1) / columns;
+        EXPECT_GE(static_cast<float>(width), declared.x + declared.w);
+        EXPECT_GE(static_cast<float>(height), declared.y + rows * declared.h);
+    }
 }
 
 TEST_F(ResourceManagerTest, DerivedDeclarationMakesItsOwnResource) {

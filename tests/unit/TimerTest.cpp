@@ -125,23 +125,24 @@ TEST(TimerTest, ActionThatFinishesItselfLeavesAtOnce) {
     self.reset();
 }
 
-TEST(TimerTest, ActionFinishedOrClearedByAnotherCallbackDoesNotRunAnyMore) {
-    // Later in the same pass: a finished action is not run, not even once more.
+TEST(TimerTest, ActionFinishedOrClearedEarlierInThePassStillGetsItsUpdate) {
+    // Finished by an earlier callback: it still runs in this pass, then never again.
     {
         Timer timer;
         std::vector<std::string> ran;
-        std::shared_ptr<Action> victim;
+        std::weak_ptr<Action> victim;
         timer.AddAction(0.0f, false, 0.0f, IAction::kRunForever, [&] {
             ran.push_back("killer");
-            if (victim) victim->Finish();
+            if (auto alive = victim.lock()) alive->Finish();
         });
         victim = timer.AddAction(0.0f, false, 0.0f, IAction::kRunForever, [&] { ran.push_back("victim"); });
         timer.Update(0.1f);
+        EXPECT_TRUE(victim.expired()) << "the pass's snapshot was its last owner";
         timer.Update(0.1f);
-        EXPECT_EQ(ran, (std::vector<std::string>{"killer", "killer"}));
+        EXPECT_EQ(ran, (std::vector<std::string>{"killer", "victim", "killer"}));
         EXPECT_EQ(timer.GetActionCount(), 1u);
     }
-    // Clear from a callback: nothing later in the snapshot fires, nothing stays.
+    // Clear from a callback: the action after it in the snapshot still fires; nothing stays.
     {
         Timer timer;
         std::vector<std::string> ran;
@@ -150,24 +151,29 @@ TEST(TimerTest, ActionFinishedOrClearedByAnotherCallbackDoesNotRunAnyMore) {
             ran.push_back("clearer");
             timer.Clear();
         });
-        timer.AddAction(0.0f, false, 0.0f, -1.0f, [&] { ran.push_back("after"); });
+        std::weak_ptr<Action> after = timer.AddAction(0.0f, false, 0.0f, -1.0f, [&] { ran.push_back("after"); });
         timer.Update(0.1f);
-        EXPECT_EQ(ran, (std::vector<std::string>{"before", "clearer"}));
+        EXPECT_EQ(ran, (std::vector<std::string>{"before", "clearer", "after"}));
         EXPECT_TRUE(timer.IsEmpty());
+        EXPECT_TRUE(after.expired());
         timer.Update(0.1f);
-        EXPECT_EQ(ran.size(), 2u);
+        timer.Update(0.1f);
+        EXPECT_EQ(ran.size(), 3u);
     }
 }
 
 TEST(TimerTest, CallbackMayDestroyTheTimer) {
+    // The later action still gets its update after its timer is gone, and touches nothing of it
+    // (the address sanitizer would see it).
     auto timer = std::make_unique<Timer>();
     int later = 0;
     timer->AddAction(0.0f, false, 0.0f, -1.0f, [&] { timer.reset(); });
-    timer->AddAction(0.0f, false, 0.0f, -1.0f, [&] { ++later; });
+    std::weak_ptr<Action> last = timer->AddAction(0.0f, false, 0.0f, -1.0f, [&] { ++later; });
     Timer* raw = timer.get();
     raw->Update(0.1f);
     EXPECT_EQ(timer, nullptr);
-    EXPECT_EQ(later, 0);
+    EXPECT_EQ(later, 1);
+    EXPECT_TRUE(last.expired());
 }
 
 TEST(TimerTest, FinishRunsItsCallbackOnce) {
@@ -247,7 +253,7 @@ TEST_F(TimerScriptTest, ScriptCallbacksRunInTurnAndMayClearTheirOwnTimer) {
         EXPECT_EQ(GlobalText("ran"), text);
     }
     EXPECT_TRUE(timer.IsEmpty());
-    EXPECT_EQ(cppRuns, 0) << "cleared before its turn in the same pass";
+    EXPECT_EQ(cppRuns, 1) << "cleared before its turn, it still gets that pass's update";
     EXPECT_TRUE(LogEntries("Error").empty());
 }
 

@@ -1,4 +1,5 @@
 // The Lua class "Vector".
+#include <luabind/dependency_policy.hpp>
 #include <luabind/luabind.hpp>
 #include <luabind/operator.hpp>
 
@@ -20,7 +21,9 @@ void RegisterVectorLua(lua_State* L) {
                   .def_readwrite("x", &ostVector::x)
                   .def_readwrite("y", &ostVector::y)
                   .def("Length", &ostVector::Length)
-                  .def("Rotate", &ostVector::Rotate)
+                  // The answer is the rotated vector itself: it keeps that vector alive, so a
+                  // script may rotate a temporary and hold the answer.
+                  .def("Rotate", &ostVector::Rotate, return_internal_reference(_1))
                   .def("Angle", &AngleOfDirection)
                   .def("Angle", &ostVector::Angle)
                   .def(-self)

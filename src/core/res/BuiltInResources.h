@@ -1,7 +1,7 @@
 #pragma once
-// The resource script built into the program: what the engine itself draws before and besides
-// any game content (the engine's cursor sprite "Cursor" and the default custom cursor
-// "CursorDefault"). Every resource is in resource group 1, so start-up pre-loads them all.
+// The resource script built into the program: the particle animation "particles" and the custom
+// cursors ("CursorDefault", "CursorActive", ...), whose pictures every game ships in its Data
+// folder. Every resource is in resource group 1, so start-up pre-loads them all.
 #include <cstdint>
 
 namespace OstrinEngine {

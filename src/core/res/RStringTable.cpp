@@ -9,12 +9,12 @@ RStringTable::~RStringTable() { Free(); }
 
 uintptr_t RStringTable::Get(ostResourceManager*) {
     if (!handle) {
-        // Read through the core like every other declared file, so a missing file is a failed
-        // Get rather than an empty table.
+        // A string table never fails: a missing file (logged by the core) is an empty table, so
+        // every lookup falls back to its default text.
         uint32_t size = 0;
         void* data = core_->Resource_Load(fileName.c_str(), &size);
-        if (!data) return 0;
-        const std::string text(static_cast<const char*>(data), size);
+        std::string text;
+        if (data) text.assign(static_cast<const char*>(data), size);
         core_->Resource_Free(data);
         handle = reinterpret_cast<uintptr_t>(new ostStringTable(fileName, text));
     }

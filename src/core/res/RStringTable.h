@@ -1,5 +1,6 @@
 #pragma once
-// A string table read from its file (disk first, then the attached packs).
+// A string table read from its file (disk first, then the attached packs); empty when the file
+// is missing.
 #include "core/res/ResDesc.h"
 
 namespace OstrinEngine {

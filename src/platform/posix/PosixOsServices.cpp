@@ -229,7 +229,8 @@ MemoryStatus PosixOsServices::Memory() {
     status.totalPhysical = bytes("MemTotal");
     status.availablePhysical = ProcField("/proc/meminfo", "MemAvailable").empty() ? bytes("MemFree")
                                                                                    : bytes("MemAvailable");
-    status.totalPageFile = bytes("SwapTotal");
+    // The "virtual" figure is the commit limit of a paging system: memory plus the swap behind it.
+    status.totalPageFile = status.totalPhysical + bytes("SwapTotal");
     return status;
 }
 

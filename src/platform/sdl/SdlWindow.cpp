@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include <cctype>
+#include <cstring>
 #include <utf8.h>
 
 #include "platform/sdl/SdlDisplay.h"
@@ -10,6 +10,10 @@
 
 namespace OstrinEngine::platform {
 namespace {
+
+// Virtual-key codes only this translation names.
+constexpr int kVkCancel = 3, kVkClear = 12, kVkSelect = 41, kVkExecute = 43, kVkSnapshot = 44, kVkHelp = 47;
+constexpr int kVkSleep = 95, kVkSeparator = 108, kVkF13 = 124, kVkOem102 = 226;
 
 struct KeyPair {
     SDL_Keycode keycode;
@@ -29,13 +33,46 @@ constexpr KeyPair kKeys[] = {
     {SDLK_EQUALS, VK_OEM_PLUS}, {SDLK_COMMA, VK_OEM_COMMA}, {SDLK_MINUS, VK_OEM_MINUS},
     {SDLK_PERIOD, VK_OEM_PERIOD}, {SDLK_SLASH, VK_OEM_2}, {SDLK_BACKQUOTE, VK_OEM_3},
     {SDLK_LEFTBRACKET, VK_OEM_4}, {SDLK_BACKSLASH, VK_OEM_5}, {SDLK_RIGHTBRACKET, VK_OEM_6},
-    {SDLK_QUOTE, VK_OEM_7},
+    {SDLK_QUOTE, VK_OEM_7}, {SDLK_MENU, VK_APPS}, {SDLK_CANCEL, kVkCancel}, {SDLK_CLEAR, kVkClear},
+    {SDLK_SELECT, kVkSelect}, {SDLK_EXECUTE, kVkExecute}, {SDLK_PRINTSCREEN, kVkSnapshot}, {SDLK_HELP, kVkHelp},
+    {SDLK_SLEEP, kVkSleep}, {SDLK_KP_COMMA, kVkSeparator}, {SDLK_AC_BACK, 166}, {SDLK_AC_FORWARD, 167},
+    {SDLK_AC_REFRESH, 168}, {SDLK_AC_STOP, 169}, {SDLK_AC_SEARCH, 170}, {SDLK_AC_BOOKMARKS, 171},
+    {SDLK_AC_HOME, 172}, {SDLK_AUDIOMUTE, 173}, {SDLK_VOLUMEDOWN, 174}, {SDLK_VOLUMEUP, 175},
+    {SDLK_AUDIONEXT, 176}, {SDLK_AUDIOPREV, 177}, {SDLK_AUDIOSTOP, 178}, {SDLK_AUDIOPLAY, 179}, {SDLK_MAIL, 180},
+    {SDLK_MEDIASELECT, 181}, {SDLK_APP1, 182}, {SDLK_APP2, 183},
 };
+
+// Keys by their place on the keyboard, as the system the engine was made for names the keys of
+// a layout whose own characters have no code (Cyrillic letters, umlauts, symbols on the digits).
+struct ScancodePair {
+    SDL_Scancode scancode;
+    int virtualKey;
+};
+
+constexpr ScancodePair kKeyPlaces[] = {
+    {SDL_SCANCODE_SEMICOLON, VK_OEM_1}, {SDL_SCANCODE_EQUALS, VK_OEM_PLUS}, {SDL_SCANCODE_COMMA, VK_OEM_COMMA},
+    {SDL_SCANCODE_MINUS, VK_OEM_MINUS}, {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD}, {SDL_SCANCODE_SLASH, VK_OEM_2},
+    {SDL_SCANCODE_GRAVE, VK_OEM_3}, {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4}, {SDL_SCANCODE_BACKSLASH, VK_OEM_5},
+    {SDL_SCANCODE_NONUSHASH, VK_OEM_5}, {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6}, {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
+    {SDL_SCANCODE_NONUSBACKSLASH, kVkOem102},
+};
+
+int VirtualKeyFromPlace(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 'A' + (scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
+    if (scancode == SDL_SCANCODE_0) return '0';
+    for (const ScancodePair& pair : kKeyPlaces)
+        if (pair.scancode == scancode) return pair.virtualKey;
+    // Keys without a character have the same code in every layout.
+    return SdlWindow::VirtualKeyFromKeycode(SDL_SCANCODE_TO_KEYCODE(scancode));
+}
 
 SDL_Scancode ScancodeFromVirtualKey(int virtualKey) {
     if (virtualKey >= 'A' && virtualKey <= 'Z') return SDL_GetScancodeFromKey(SDLK_a + (virtualKey - 'A'));
     if (virtualKey >= '0' && virtualKey <= '9') return SDL_GetScancodeFromKey(SDLK_0 + (virtualKey - '0'));
     if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (virtualKey - VK_F1));
+    if (virtualKey >= kVkF13 && virtualKey < kVkF13 + 12)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_F13 + (virtualKey - kVkF13));
     if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9)
         return virtualKey == VK_NUMPAD0 ? SDL_SCANCODE_KP_0
                                         : static_cast<SDL_Scancode>(SDL_SCANCODE_KP_1 + (virtualKey - VK_NUMPAD0 - 1));
@@ -70,12 +107,80 @@ char PlainSymbol(int virtualKey) {
     }
 }
 
+// A character as a byte of the code page of its script, as the system the engine was made for
+// gives characters to the game: Western European letters as themselves (Latin-1 / 1252),
+// Cyrillic letters as in code page 1251; 0 for what neither holds.
+int ByteFromCodePoint(uint32_t codePoint) {
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<int>(codePoint);
+    if (codePoint >= 0x410 && codePoint <= 0x44F) return static_cast<int>(codePoint - 0x410 + 0xC0);
+    if (codePoint == 0x401) return 0xA8;  // Ё
+    if (codePoint == 0x451) return 0xB8;  // ё
+    return 0;
+}
+
+int UpperCase(int character) {
+    if (character >= 'a' && character <= 'z') return character - 'a' + 'A';
+    // Latin-1 and code page 1251 both put their capitals 0x20 below the small letters here.
+    if (character >= 0xE0 && character <= 0xFE && character != 0xF7) return character - 0x20;
+    return character;
+}
+
+// The character of a key from its layout's key code and the modifiers, for presses that bring no
+// text of their own (control keys, Ctrl held, or no text input at all).
+int CharacterFromKey(int virtualKey, SDL_Keycode keycode, Uint16 mods) {
+    const bool ctrl = mods & KMOD_CTRL, alt = mods & KMOD_ALT;
+    if (ctrl && !alt) {
+        // Control codes, as Ctrl+key gives them: Ctrl+A is 1 ... Ctrl+Z is 26.
+        if (virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey - 'A' + 1;
+        switch (virtualKey) {
+        case VK_RETURN: return '\n';
+        case VK_BACK: return 127;
+        case VK_ESCAPE: return 27;
+        case VK_SPACE: return ' ';
+        default: return 0;
+        }
+    }
+    switch (virtualKey) {
+    case VK_RETURN: return '\r';
+    case VK_BACK: return '\b';
+    case VK_TAB: return '\t';
+    case VK_ESCAPE: return 27;
+    default: break;
+    }
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) return '0' + (virtualKey - VK_NUMPAD0);
+    if (char symbol = PlainSymbol(virtualKey); symbol && virtualKey >= VK_MULTIPLY && virtualKey <= VK_DIVIDE)
+        return symbol;
+    if (keycode & SDLK_SCANCODE_MASK) return 0;
+    const int character = ByteFromCodePoint(static_cast<uint32_t>(keycode));
+    if (character < ' ' || character == 127) return 0;
+    const bool shift = mods & KMOD_SHIFT, caps = mods & KMOD_CAPS;
+    const int upper = UpperCase(character);
+    if (upper != character) return shift != caps ? upper : character;
+    if (shift) {
+        if (char symbol = ShiftedSymbol(virtualKey)) return symbol;
+    }
+    return character;
+}
+
+// The first character of an SDL text, as a byte (see ByteFromCodePoint).
+int ByteFromText(const char* text) {
+    const char* end = text + std::strlen(text);
+    if (text == end || !utf8::is_valid(text, end)) return 0;
+    return ByteFromCodePoint(utf8::unchecked::next(text));
+}
+
 }  // namespace
+
+int SdlWindow::VirtualKeyFromKeysym(int keycode, int scancode) {
+    if (const int virtualKey = VirtualKeyFromKeycode(keycode)) return virtualKey;
+    return VirtualKeyFromPlace(static_cast<SDL_Scancode>(scancode));
+}
 
 int SdlWindow::VirtualKeyFromKeycode(int keycode) {
     if (keycode >= SDLK_a && keycode <= SDLK_z) return 'A' + (keycode - SDLK_a);
     if (keycode >= SDLK_0 && keycode <= SDLK_9) return '0' + (keycode - SDLK_0);
     if (keycode >= SDLK_F1 && keycode <= SDLK_F12) return VK_F1 + (keycode - SDLK_F1);
+    if (keycode >= SDLK_F13 && keycode <= SDLK_F24) return kVkF13 + (keycode - SDLK_F13);
     if (keycode == SDLK_KP_0) return VK_NUMPAD0;
     if (keycode >= SDLK_KP_1 && keycode <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (keycode - SDLK_KP_1);
     for (const KeyPair& pair : kKeys)
@@ -116,6 +221,8 @@ void SdlWindow::Destroy() {
     SendMessage(WM_DESTROY);
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    keyCharacters_.clear();
+    textAwaited_ = false;
     OnDestroyed();
 }
 
@@ -229,31 +336,32 @@ bool SdlWindow::KeyToggled(int virtualKey) const {
 }
 
 int SdlWindow::KeyCharacter(int virtualKey) const {
-    const bool shift = KeyHeld(VK_SHIFT);
-    if (KeyHeld(VK_CONTROL) || KeyHeld(VK_MENU)) return 0;
-    if (virtualKey >= 'A' && virtualKey <= 'Z') {
-        const bool upper = shift != KeyToggled(VK_CAPITAL);
-        return upper ? virtualKey : std::tolower(virtualKey);
+    // The character recorded when the key's message was posted; messages are dispatched in the
+    // order they were posted, so records before it belong to messages handled without asking.
+    for (auto record = keyCharacters_.begin(); record != keyCharacters_.end(); ++record) {
+        if (record->virtualKey != virtualKey) continue;
+        const int character = record->character;
+        keyCharacters_.erase(keyCharacters_.begin(), record + 1);
+        textAwaited_ = false;  // a text still to come cannot belong to a handled message
+        return character;
     }
-    if (virtualKey >= '0' && virtualKey <= '9') return shift ? ShiftedSymbol(virtualKey) : virtualKey;
-    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) return '0' + (virtualKey - VK_NUMPAD0);
-    switch (virtualKey) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 27;
-    default: break;
-    }
-    if (shift) {
-        if (char symbol = ShiftedSymbol(virtualKey)) return symbol;
-    }
-    return PlainSymbol(virtualKey);
+    const SDL_Scancode scancode = ScancodeFromVirtualKey(virtualKey);
+    const SDL_Keycode keycode = scancode == SDL_SCANCODE_UNKNOWN ? SDLK_UNKNOWN : SDL_GetKeyFromScancode(scancode);
+    return CharacterFromKey(virtualKey, keycode, static_cast<Uint16>(SDL_GetModState()));
+}
+
+void SdlWindow::RecordKeyCharacter(int virtualKey, int character) {
+    // Bounded, for a window whose messages nobody asks about.
+    if (keyCharacters_.size() >= 256) keyCharacters_.pop_front();
+    keyCharacters_.push_back({virtualKey, character});
 }
 
 void SdlWindow::PumpSystemEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        // A key's text comes as the event right after its press.
+        const bool textFollowsPress = textAwaited_;
+        textAwaited_ = false;
         switch (event.type) {
         case SDL_QUIT:
             // SIGTERM and SIGINT arrive here: they take the close command's path, so the game saves.
@@ -275,9 +383,17 @@ void SdlWindow::PumpSystemEvents() {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            const int virtualKey = VirtualKeyFromKeycode(event.key.keysym.sym);
+            const int virtualKey = VirtualKeyFromKeysym(event.key.keysym.sym, event.key.keysym.scancode);
             if (!virtualKey) break;
             const bool down = event.type == SDL_KEYDOWN;
+            if (down) {
+                pressCharacters_[virtualKey & 0xFF] =
+                    CharacterFromKey(virtualKey, event.key.keysym.sym, event.key.keysym.mod);
+                const Uint16 mods = event.key.keysym.mod;
+                // Ctrl without Alt makes control codes, whatever text the layout would give.
+                textAwaited_ = !(mods & KMOD_CTRL) || (mods & KMOD_ALT);
+            }
+            RecordKeyCharacter(virtualKey, pressCharacters_[virtualKey & 0xFF]);
             const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
             if (virtualKey == VK_MENU) altHeld_ = down;
             // As on the system the engine was made for: keys with Alt held, and F10, are system keys.
@@ -287,6 +403,16 @@ void SdlWindow::PumpSystemEvents() {
                         MakeKeyParam(event.key.keysym.scancode, down ? event.key.repeat != 0 : true, alt));
             break;
         }
+        case SDL_TEXTINPUT:
+            // The layout's own character for the press just posted (shifted symbols, AltGr,
+            // dead keys, letters of other scripts).
+            if (textFollowsPress && !keyCharacters_.empty()) {
+                if (const int character = ByteFromText(event.text.text)) {
+                    keyCharacters_.back().character = character;
+                    pressCharacters_[keyCharacters_.back().virtualKey & 0xFF] = character;
+                }
+            }
+            break;
         case SDL_MOUSEMOTION:
             PostMessage(WM_MOUSEMOVE, 0, MakePointParam(event.motion.x, event.motion.y));
             break;

@@ -1,4 +1,6 @@
 #pragma once
+#include <deque>
+
 #include "platform/Window.h"
 
 struct SDL_Window;
@@ -35,14 +37,27 @@ public:
 
     // SDL keycode to virtual-key code (0 for keys the engine has no code for).
     static int VirtualKeyFromKeycode(int keycode);
+    // A key's virtual-key code: from the layout's keycode, else from the key's place.
+    static int VirtualKeyFromKeysym(int keycode, int scancode);
 
 protected:
     void PumpSystemEvents() override;
     void OnDestroyed() override {}
 
 private:
+    struct KeyCharacterRecord {
+        int virtualKey;
+        int character;
+    };
+    void RecordKeyCharacter(int virtualKey, int character);
+
     SDL_Window* window_ = nullptr;
     bool altHeld_ = false;
+    // The character of each posted key message, in posting order, for KeyCharacter when the
+    // message is dispatched; a key's release gives the character of its press.
+    mutable std::deque<KeyCharacterRecord> keyCharacters_;
+    int pressCharacters_[256] = {};
+    mutable bool textAwaited_ = false;
 };
 
 }  // namespace OstrinEngine::platform
