@@ -78,8 +78,9 @@ public:
     static constexpr size_t kConvertedTextsLimit = 4096;
 
     // Loads the description file: the first three bytes choose the form ("BMF" binary, "<?x"
-    // XML, "[OS" the core's own, anything else the bitmap-font text form). A missing or damaged
-    // file gives a font without glyphs and a log line.
+    // XML, "[OS" the core's own, anything else the bitmap-font text form). A damaged entry is
+    // left out with a log line and the rest kept; a missing file, or one that cannot be read on
+    // safely, gives a font without glyphs.
     ostFont(const std::string& fileName, bool mipmaps);
     // A font without glyphs, for owners that add them (AddGlyph, SetTexture).
     ostFont();
@@ -210,6 +211,8 @@ private:
     void FreePages();
     // Back to a font without pages and glyphs, with a log line saying why.
     void Reject(const std::string& reason);
+    // A log line for one entry of the file that is left out.
+    void SkipEntry(const std::string& what) const;
 
     const SGlyph* GlyphOrQuestionMark(char32_t code) const;
     float LineWidthFrom(const std::u16string& text, size_t start, bool allLines) const;
