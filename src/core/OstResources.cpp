@@ -1,23 +1,24 @@
 // Files: the path rule, whole-file reads from disk or from password-protected zip packs, and
 // file and folder enumeration.
-#include <unzip.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/OST_Impl.h"
 #include "platform/Platform.h"
+#include "util/PackArchive.h"
 
 namespace OstrinEngine {
 
 struct OST_Impl::Pack {
     std::string key;       // the made path, upper case: how packs are told apart
     std::string password;  // empty: none
-    unzFile archive = nullptr;
+    std::unique_ptr<CPackArchive> archive;
     Pack* next = nullptr;
 };
 
@@ -32,15 +33,8 @@ struct OST_Impl::FileSearch {
 
 namespace {
 
-// Pack entry names are compared in upper case with backslashes.
-std::string PackName(const std::string& name) {
-    std::string result = name;
-    for (char& c : result) {
-        if (c == '/') c = '\\';
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return result;
-}
+// A pack entry that claims more is taken for a damaged one rather than allocated.
+constexpr uint64_t kMaxPackEntrySize = 1ull << 30;
 
 // The system's wildcard rule: '*' any run, '?' one character, letter case ignored.
 bool WildcardMatch(const char* pattern, const char* name) {
@@ -94,62 +88,37 @@ void* OST_Impl::Resource_Load(const char* name, uint32_t* size) {
     const std::string shownName = name;
     const std::string path = platform::Os().ResolvePath(Resource_MakePath(name));
 
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) {
-        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-            const uintmax_t fileSize = std::filesystem::file_size(path, error);
-            void* block = !error && fileSize <= UINT32_MAX ? std::malloc(fileSize ? fileSize : 1) : nullptr;
-            const bool read = block && std::fread(block, 1, fileSize, file) == fileSize;
-            std::fclose(file);
-            if (!read) {
-                std::free(block);
-                PostError("Can't load resource: " + shownName);
-                return nullptr;
-            }
-            if (size) *size = static_cast<uint32_t>(fileSize);
-            return block;
+    // Only a regular file is read: a FIFO or a device would block, a folder has no content.
+    if (std::FILE* file = platform::Os().OpenRegularFile(path)) {
+        const long fileSize = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+        const bool sized = fileSize >= 0 && static_cast<uint64_t>(fileSize) <= UINT32_MAX &&
+                           std::fseek(file, 0, SEEK_SET) == 0;
+        const size_t bytes = sized ? static_cast<size_t>(fileSize) : 0;
+        void* block = sized ? std::malloc(bytes ? bytes : 1) : nullptr;
+        const bool read = block && std::fread(block, 1, bytes, file) == bytes;
+        std::fclose(file);
+        if (!read) {
+            std::free(block);
+            PostError("Can't load resource: " + shownName);
+            return nullptr;
         }
+        if (size) *size = static_cast<uint32_t>(bytes);
+        return block;
     }
 
-    const std::string wanted = PackName(shownName);
     for (Pack* pack = packs_; pack; pack = pack->next) {
-        for (int rc = unzGoToFirstFile(pack->archive); rc == UNZ_OK; rc = unzGoToNextFile(pack->archive)) {
-            unz_file_info64 info;
-            char entryName[1024];
-            if (unzGetCurrentFileInfo64(pack->archive, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) !=
-                UNZ_OK)
-                continue;
-            if (PackName(entryName) != wanted) continue;
-
-            // A wrong pass phrase shows only as a short read, a decompression error or a CRC
-            // error when the entry is closed: all three must be checked.
-            const uint64_t entrySize = info.uncompressed_size;
-            void* block = entrySize <= UINT32_MAX ? std::malloc(entrySize ? entrySize : 1) : nullptr;
-            bool ok = block && unzOpenCurrentFilePassword(pack->archive, pack->password.empty()
-                                                                              ? nullptr
-                                                                              : pack->password.c_str()) == UNZ_OK;
-            if (ok) {
-                uint64_t total = 0;
-                while (total < entrySize) {
-                    const unsigned chunk = static_cast<unsigned>(std::min<uint64_t>(entrySize - total, 1u << 20));
-                    const int read = unzReadCurrentFile(pack->archive, static_cast<char*>(block) + total, chunk);
-                    if (read <= 0) break;
-                    total += static_cast<uint64_t>(read);
-                }
-                ok = total == entrySize;
-                const int closed = unzCloseCurrentFile(pack->archive);
-                ok = ok && closed == UNZ_OK;
-            } else if (block) {
-                unzCloseCurrentFile(pack->archive);
-            }
-            if (!ok) {
-                std::free(block);
-                PostError("Can't load resource: " + shownName);
-                return nullptr;
-            }
-            if (size) *size = static_cast<uint32_t>(entrySize);
-            return block;
+        if (!pack->archive->FindEntry(shownName)) continue;
+        std::string content, reason;
+        void* block = nullptr;
+        if (pack->archive->ReadCurrentEntry(pack->password.c_str(), kMaxPackEntrySize, &content, &reason))
+            block = std::malloc(content.empty() ? 1 : content.size());
+        if (!block) {
+            PostError("Can't load resource: " + shownName);
+            return nullptr;
         }
+        if (!content.empty()) std::memcpy(block, content.data(), content.size());
+        if (size) *size = static_cast<uint32_t>(content.size());
+        return block;
     }
     PostError("Can't load resource: " + shownName);
     return nullptr;
@@ -162,16 +131,16 @@ void OST_Impl::Resource_Free(void* data) { std::free(data); }
 bool OST_Impl::Resource_AttachPack(const char* fileName, const char* password) {
     if (!fileName) return false;
     const std::string madePath = Resource_MakePath(fileName);
-    const std::string key = PackName(madePath);
+    const std::string key = CPackArchive::NormaliseName(madePath);
     for (Pack* pack = packs_; pack; pack = pack->next)
         if (pack->key == key) return false;
     // The archive is opened under its real name: the key's letter case is for comparing only.
-    unzFile archive = unzOpen64(platform::Os().ResolvePath(madePath).c_str());
-    if (!archive) return false;
+    auto archive = std::make_unique<CPackArchive>(platform::Os().ResolvePath(madePath));
+    if (!archive->IsOpen()) return false;
     auto* pack = new Pack;
     pack->key = key;
     pack->password = password ? password : "";
-    pack->archive = archive;
+    pack->archive = std::move(archive);
     pack->next = packs_;
     packs_ = pack;
     return true;
@@ -179,12 +148,11 @@ bool OST_Impl::Resource_AttachPack(const char* fileName, const char* password) {
 
 void OST_Impl::Resource_RemovePack(const char* fileName) {
     if (!fileName) return;
-    const std::string key = PackName(Resource_MakePath(fileName));
+    const std::string key = CPackArchive::NormaliseName(Resource_MakePath(fileName));
     for (Pack** link = &packs_; *link; link = &(*link)->next) {
         if ((*link)->key != key) continue;
         Pack* pack = *link;
         *link = pack->next;
-        unzClose(pack->archive);
         delete pack;
         return;
     }
@@ -193,7 +161,6 @@ void OST_Impl::Resource_RemovePack(const char* fileName) {
 void OST_Impl::Resource_RemoveAllPacks() {
     while (packs_) {
         Pack* next = packs_->next;
-        unzClose(packs_->archive);
         delete packs_;
         packs_ = next;
     }

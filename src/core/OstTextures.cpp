@@ -11,6 +11,25 @@ namespace OstrinEngine {
 
 using namespace platform;
 
+namespace {
+
+// Where the device does not say, and in any case: 8192 x 8192 texels (256 MiB).
+constexpr int kDefaultMaxTextureSide = 16384;
+constexpr int64_t kMaxTexturePixels = 8192ll * 8192;
+
+// Whether a picture of this size can become a texture: within the device's largest texture
+// and a bound on the memory it takes, so a header alone never makes gigabytes be allocated.
+bool TextureSizeFits(IGfxDevice& gfx, int64_t width, int64_t height) {
+    AdapterInfo adapter;
+    const bool described = gfx.DescribeAdapter(adapter);
+    const int64_t maxWidth = described && adapter.maxTextureWidth > 0 ? adapter.maxTextureWidth : kDefaultMaxTextureSide;
+    const int64_t maxHeight =
+        described && adapter.maxTextureHeight > 0 ? adapter.maxTextureHeight : kDefaultMaxTextureSide;
+    return width > 0 && height > 0 && width <= maxWidth && height <= maxHeight && width * height <= kMaxTexturePixels;
+}
+
+}  // namespace
+
 // --- Textures ------------------------------------------------------------------------------
 
 ostTexture OST_Impl::Texture_Create(int width, int height) {
@@ -40,9 +59,38 @@ ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, boo
 
     FIMEMORY* memory = FreeImage_OpenMemory(static_cast<BYTE*>(const_cast<void*>(data)), size);
     const FREE_IMAGE_FORMAT format = memory ? FreeImage_GetFileTypeFromMemory(memory, 0) : FIF_UNKNOWN;
+    const bool readable = format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format);
+    // The size a header declares is checked before anything is decoded, where the decoder can
+    // read headers alone; after decoding for the others.
+    bool sizeFits = true;
+    int64_t declaredWidth = 0, declaredHeight = 0;
+    if (readable && FreeImage_FIFSupportsNoPixels(format)) {
+        if (FIBITMAP* header = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
+            declaredWidth = FreeImage_GetWidth(header);
+            declaredHeight = FreeImage_GetHeight(header);
+            sizeFits = TextureSizeFits(gfx, declaredWidth, declaredHeight);
+            FreeImage_Unload(header);
+        }
+        FreeImage_SeekMemory(memory, 0, SEEK_SET);
+    }
     FIBITMAP* bitmap = nullptr;
-    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format))
+    if (readable && sizeFits) {
         bitmap = FreeImage_LoadFromMemory(format, memory, format == FIF_JPEG ? JPEG_ACCURATE : 0);
+        if (bitmap) {
+            declaredWidth = FreeImage_GetWidth(bitmap);
+            declaredHeight = FreeImage_GetHeight(bitmap);
+            sizeFits = TextureSizeFits(gfx, declaredWidth, declaredHeight);
+        }
+    }
+    if (!sizeFits) {
+        if (bitmap) FreeImage_Unload(bitmap);
+        FreeImage_CloseMemory(memory);
+        Resource_Free(fileData);
+        System_Log("Picture %s is %lld x %lld texels, more than a texture can hold", name.c_str(),
+                   static_cast<long long>(declaredWidth), static_cast<long long>(declaredHeight));
+        PostError("Can't create texture");
+        return nullptr;
+    }
 
     if (bitmap) {
         const int width = static_cast<int>(FreeImage_GetWidth(bitmap));

@@ -2,6 +2,7 @@
 // Operating-system services: folders, paths, the system description, message boxes, the
 // registry stand-in and opening documents. Real: POSIX, /proc, XDG. Fake: configured by tests.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace OstrinEngine::platform {
@@ -40,6 +41,9 @@ public:
     virtual std::string ResolvePath(const std::string& path) = 0;
     virtual bool CreateFolder(const std::string& path) = 0;  // an existing folder is success
     virtual bool DeleteFile(const std::string& path) = 0;
+    // Opens a real path for binary reading when it names a regular file (links followed): a
+    // folder, FIFO, socket or device gives null, as a missing file does, and never blocks.
+    virtual std::FILE* OpenRegularFile(const std::string& path) = 0;
 
     // System description for the log header.
     virtual std::string ComputerName() = 0;

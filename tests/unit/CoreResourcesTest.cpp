@@ -1,6 +1,7 @@
 // Files and packs of the core: the path rule, disk before packs, password-protected packs built
 // here with minizip, enumeration with wildcards, INI values and the random numbers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "CoreTestFixture.h"
+#include "script/ScriptPack.h"
 
 namespace OstrinEngine {
 namespace {
@@ -35,6 +37,25 @@ void WritePack(const std::string& path, const std::vector<Entry>& entries, const
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// Rewrites the sizes every header of the pack declares for its entries (local and central
+// headers, 32-bit fields); a size of 0 is left as written.
+void ForgeDeclaredSizes(const std::string& path, uint32_t compressed, uint32_t uncompressed) {
+    std::string bytes = testing::ReadFile(path);
+    auto put = [&bytes](size_t at, uint32_t value) {
+        if (!value) return;
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    for (size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 4)) {
+        put(at + 18, compressed);
+        put(at + 22, uncompressed);
+    }
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        put(at + 20, compressed);
+        put(at + 24, uncompressed);
+    }
+    testing::WriteFile(path, bytes);
 }
 
 class CoreResourcesTest : public testing::CoreFixture {
@@ -138,6 +159,95 @@ TEST_F(CoreResourcesTest, APackIsAttachedOnceAndOpenedUnderItsOwnName) {
     EXPECT_EQ(Load("a.txt"), "<null>");
     EXPECT_TRUE(core->Resource_AttachPack("Packs/GAME.PAK"));
     EXPECT_EQ(Load("a.txt"), "upper case");
+}
+
+TEST_F(CoreResourcesTest, PackEntryNamesOfAnyLengthAreReadWhole) {
+    // Names that agree in their first 1024 bytes and differ after: a reader that cut them
+    // would take one for the other (and read past its buffer).
+    const std::string stem = "Data\\" + std::string(1100, 'n');
+    const std::vector<Entry> entries = {{stem + "1.txt", "first"}, {stem + "2.txt", "second"},
+                                        {std::string(1023, 'm'), "just short"}, {std::string(4000, 'k'), "long"}};
+    WritePack(temp / "Long.pak", entries, "pw");
+    ASSERT_TRUE(core->Resource_AttachPack("Long.pak", "pw"));
+    CScriptPack scripts(temp / "Long.pak");
+    ASSERT_TRUE(scripts.IsOpen());
+    std::vector<std::string> names;
+    for (const Entry& e : entries) {
+        names.push_back(e.name);
+        EXPECT_EQ(Load(e.name.c_str()), e.data) << e.name.size();
+        std::string content, error;
+        ASSERT_TRUE(scripts.FindEntry(e.name)) << e.name.size();
+        ASSERT_TRUE(scripts.ReadCurrentEntry("pw", &content, &error)) << error;
+        EXPECT_EQ(content, e.data);
+    }
+    EXPECT_EQ(scripts.GetEntryNames(), names);
+}
+
+TEST_F(CoreResourcesTest, DeclaredEntrySizesAreCheckedAgainstThePack) {
+    const std::string zeros(4 << 20, '\0');  // deflates about as far as deflate goes
+    struct Case {
+        const char* what;
+        Entry entry;
+        uint32_t compressed, uncompressed;  // forged sizes, 0: as written
+        const char* reason;                 // null: read
+    } cases[] = {
+        {"honest stored entry", {"a.bin", std::string(100, 'a'), false}, 0, 0, nullptr},
+        {"honest, highly compressed entry", {"a.bin", zeros}, 0, 0, nullptr},
+        {"4 GiB declared by a stored entry of 100 bytes", {"a.bin", std::string(100, 'a'), false}, 0, 0xFFFFFFF0u,
+         "its size is implausible"},
+        {"4 GiB declared by a deflated entry", {"a.bin", std::string(100, 'a')}, 0, 0xFFFFFFF0u,
+         "its size is implausible"},
+        {"more than deflate can make of the stored bytes", {"a.bin", std::string(100, 'a')}, 0, 10u << 20,
+         "its size is implausible"},
+        {"stored bytes beyond the end of the pack", {"a.bin", std::string(100, 'a'), false}, 1u << 30, 0,
+         "its size is implausible"},
+        {"a stored entry a byte longer than stored", {"a.bin", std::string(100, 'a'), false}, 0, 101,
+         "its size is implausible"},
+    };
+    for (const Case& c : cases) {
+        core->Resource_RemoveAllPacks();
+        WritePack(temp / "Sized.pak", {c.entry});
+        ForgeDeclaredSizes(temp / "Sized.pak", c.compressed, c.uncompressed);
+        ASSERT_TRUE(core->Resource_AttachPack("Sized.pak")) << c.what;
+        EXPECT_EQ(Load("a.bin"), c.reason ? "<null>" : c.entry.data) << c.what;
+
+        CScriptPack scripts(temp / "Sized.pak");
+        std::string content, error;
+        ASSERT_TRUE(scripts.FindEntry("A.BIN")) << c.what;
+        const bool read = scripts.CPackArchive::ReadCurrentEntry(nullptr, UINT32_MAX, &content, &error);
+        EXPECT_EQ(read, c.reason == nullptr) << c.what;
+        if (c.reason) {
+            EXPECT_EQ(error, c.reason) << c.what;
+        }
+    }
+    // The script pack keeps its own, lower bound.
+    WritePack(temp / "Big.pak", {{"big.asc", std::string(CScriptPack::kMaxEntrySize + 1, 'b')}});
+    CScriptPack scripts(temp / "Big.pak");
+    std::string content, error;
+    ASSERT_TRUE(scripts.FindEntry("big.asc"));
+    EXPECT_FALSE(scripts.ReadCurrentEntry("", &content, &error));
+    EXPECT_EQ(error, "its size is implausible");
+}
+
+TEST_F(CoreResourcesTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
+    // A FIFO without a writer would block an open for reading for ever.
+    std::filesystem::create_directories(temp.Path() + "/Data/Folder.txt");
+    std::filesystem::create_directories(temp.Path() + "/Folder.pak");
+    ASSERT_EQ(::mkfifo((temp / "Data/Pipe.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((temp / "Pipe.pak").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((temp / "Scripts.pak").c_str(), 0600), 0);
+    WritePack(temp / "Packed.pak", {{"Data\\Pipe.txt", "from the pack"}});
+
+    EXPECT_FALSE(core->Resource_AttachPack("Pipe.pak"));
+    EXPECT_FALSE(core->Resource_AttachPack("Folder.pak"));
+    EXPECT_FALSE(CScriptPack(temp / "Scripts.pak").IsOpen());
+    EXPECT_FALSE(CScriptPack(temp / "Folder.pak").IsOpen());
+    EXPECT_EQ(Load("Data\\Folder.txt"), "<null>");
+    EXPECT_EQ(Load("Data\\Pipe.txt"), "<null>");
+    EXPECT_TRUE(Logged("Info: Can't load resource: Data\\Pipe.txt"));
+    // What is not a file on disk may still be an entry of a pack.
+    ASSERT_TRUE(core->Resource_AttachPack("Packed.pak"));
+    EXPECT_EQ(Load("Data/Pipe.txt"), "from the pack");
 }
 
 TEST_F(CoreResourcesTest, EnumerationMatchesWildcardsAndKeepsFilesAndFoldersApart) {

@@ -2,10 +2,12 @@
 // real files decoded by FreeImage.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <vector>
 
 #include "CoreTestFixture.h"
+#include "PictureFiles.h"
 
 namespace OstrinEngine {
 namespace {
@@ -103,6 +105,76 @@ TEST_F(CoreTexturesTest, ImagesGivenInMemoryAndImagesNoDecoderReads) {
 
     EXPECT_EQ(core->Texture_Load("missing.png"), nullptr);
     EXPECT_STREQ(core->System_GetErrorMessage(), "Can't load resource: missing.png");
+}
+
+// The header of a PNG picture of any declared size, with a few bytes of pixel data that are
+// far from enough.
+std::string PngHeader(uint32_t width, uint32_t height) {
+    auto u32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&u32](const std::string& type, const std::string& content) {
+        const std::string body = type + content;
+        return u32(static_cast<uint32_t>(content.size())) + body +
+               u32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    };
+    const std::string ihdr = u32(width) + u32(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr) + chunk("IDAT", std::string("\x78\x9c\x63\x00", 4)) +
+           chunk("IEND", "");
+}
+
+// A BMP header of any declared size, without its pixels.
+std::string BmpHeader(int32_t width, int32_t height) {
+    std::string s = "BM";
+    auto put = [&s](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(54 + 64, 4), put(0, 4), put(54, 4);                       // file header
+    put(40, 4), put(static_cast<uint32_t>(width), 4), put(static_cast<uint32_t>(height), 4);
+    put(1, 2), put(32, 2), put(0, 4), put(0, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    return s + std::string(64, '\x7f');
+}
+
+TEST_F(CoreTexturesTest, PicturesLargerThanATextureCanHoldAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int deviceMax;        // the fake device's largest texture side
+        const char* sizeLine;  // null: refused by the decoder itself
+    } cases[] = {
+        {"PNG header of 100000 x 100000", PngHeader(100000, 100000), 4096,
+         "Info: Picture big.pic is 100000 x 100000 texels, more than a texture can hold"},
+        {"BMP header of 50000 x 50000", BmpHeader(50000, 50000), 4096, "Info: Picture big.pic is 50000 x 50000 texels"},
+        {"PNG header within the sides but beyond the texels a texture may have", PngHeader(9000, 9000), 16384,
+         "Info: Picture big.pic is 9000 x 9000 texels"},
+        {"PNG header that the decoder refuses itself", PngHeader(0x7FFFFFFF, 1), 4096, nullptr},
+        {"PNG header of a size the device holds, data far too short", PngHeader(64, 64), 4096, nullptr},
+    };
+    for (const Case& c : cases) {
+        fakes.gfx->adapter.maxTextureWidth = fakes.gfx->adapter.maxTextureHeight = c.deviceMax;
+        const int before = fakes.gfx->LiveTextures();
+        testing::WriteFile(temp / "big.pic", c.file);
+        testing::WriteFile(temp / "Log.txt", "");
+        const ostTexture texture = core->Texture_Load("big.pic");
+        EXPECT_EQ(texture, nullptr) << c.what;
+        EXPECT_EQ(fakes.gfx->LiveTextures(), before) << c.what;
+        EXPECT_EQ(Logged("Info: Picture big.pic is "), c.sizeLine != nullptr) << c.what << LogText();
+        if (c.sizeLine) {
+            EXPECT_TRUE(Logged(c.sizeLine)) << c.what << LogText();
+            EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create texture") << c.what;
+        }
+    }
+
+    // Whole pictures: the device's largest side is the bound.
+    fakes.gfx->adapter.maxTextureWidth = fakes.gfx->adapter.maxTextureHeight = 4096;
+    ASSERT_TRUE(testing::WriteSolidPicture(temp / "wide.png", 4097, 1, 0xFF00FF00));
+    ASSERT_TRUE(testing::WriteSolidPicture(temp / "fits.png", 4096, 2, 0xFF00FF00));
+    EXPECT_EQ(core->Texture_Load("wide.png"), nullptr);
+    const ostTexture fits = core->Texture_Load("fits.png");
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(core->Texture_GetWidth(fits), 4096);
+    core->Texture_Free(fits);
 }
 
 TEST_F(CoreTexturesTest, ImageSizeAndSurfaceSizeDifferOnADeviceThatEnlarges) {

@@ -1,5 +1,5 @@
 // The four font file forms, read from small files the tests write: what each form makes of a
-// sound file, and that a damaged one gives an empty font and a log line.
+// sound file, what a damaged record or file costs, and the log line it leaves.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -135,29 +135,48 @@ TEST_F(FontLoaderTest, PagePathsFollowTheFontFilesFolder) {
     }
 }
 
-TEST_F(FontLoaderTest, DamagedTextFormsAreRefusedWhole) {
+// A damaged record is left out with a log line; the rest of the file is kept.
+TEST_F(FontLoaderTest, DamagedTextRecordsAreSkippedAndTheRestKept) {
     const std::string common = "common lineHeight=10 pages=1\npage id=0 file=\"p.png\"\n";
+    const std::string good = "char id=66 width=5 height=5 xadvance=6 page=0\n";
+    using Pages = std::vector<std::string>;
     struct Case {
         const char* what;
         std::string data;
+        Pages pages;
+        const char* logLine;
     } cases[] = {
-        {"huge page count", "common lineHeight=10 pages=100000\n"},
-        {"page beyond the count", common + "page id=1 file=\"q.png\"\n"},
-        {"negative page id", common + "page id=-1 file=\"q.png\"\n"},
-        {"page without file", "common pages=1\npage id=0\n"},
-        {"page before common", "page id=0 file=\"p.png\"\ncommon pages=1\n"},
-        {"char on an unknown page", common + "char id=65 width=5 height=5 xadvance=6 page=3\n"},
-        {"negative char id", common + "char id=-7 width=5 page=0\n"},
-        {"width beyond 16 bits", common + "char id=65 width=70000 page=0\n"},
-        {"offset beyond 16 bits", common + "char id=65 xoffset=-40000 page=0\n"},
+        {"huge page count", common + "common lineHeight=10 pages=100000\n" + good, {"p.png"},
+         "common with the page count 100000; skipped."},
+        {"page beyond the count", common + "page id=1 file=\"q.png\"\n" + good, {"p.png"},
+         "page id 1 beyond the page count; skipped."},
+        {"negative page id", common + "page id=-1 file=\"q.png\"\n" + good, {"p.png"}, "page id -1 beyond"},
+        {"page without file", common + "page id=0\n" + good, {"p.png"}, "page 0 without a file name; skipped."},
+        {"page before common", "page id=0 file=\"q.png\"\n" + common + good, {"p.png"}, "page id 0 beyond"},
+        {"char on a page beyond the count", common + "char id=65 width=5 height=5 xadvance=6 page=3\n" + good,
+         {"p.png"}, "char 65 on page 3 of 1; skipped."},
+        {"negative char id", common + "char id=-7 width=5 page=0\n" + good, {"p.png"}, "char id -7; skipped."},
+        {"width beyond 16 bits", common + "char id=65 width=70000 page=0\n" + good, {"p.png"},
+         "char 65 with values out of range; skipped."},
+        {"offset beyond 16 bits", common + "char id=65 xoffset=-40000 page=0\n" + good, {"p.png"},
+         "char 65 with values out of range"},
+        // A later common record lowers the page count below a page that a character uses:
+        // the characters are checked against the final count.
+        {"page count lowered later",
+         "common pages=2\npage id=0 file=\"p.png\"\npage id=1 file=\"q.png\"\n"
+         "char id=65 width=5 height=5 xadvance=6 page=1\n" +
+             good + "common lineHeight=10 pages=1\n",
+         {"p.png"}, "char 65 on page 1 of 1; skipped."},
     };
     for (const Case& c : cases) {
         SFontDescription d;
         CFontLoaderTextFormat loader(c.data, d, "d.fnt");
-        EXPECT_EQ(loader.Load(), -1) << c.what;
-        EXPECT_TRUE(d.pages.empty() && d.chars.empty()) << c.what;
+        EXPECT_EQ(loader.Load(), 0) << c.what;
+        EXPECT_EQ(d.pages, c.pages) << c.what;
+        ASSERT_EQ(d.chars.size(), 1u) << c.what;
+        EXPECT_EQ(d.chars.count(66), 1u) << c.what;
+        EXPECT_NE(Log().find(std::string("Font file 'd.fnt': ") + c.logLine), std::string::npos) << c.what;
     }
-    EXPECT_NE(Log().find("Font file 'd.fnt' is damaged: page count 100000."), std::string::npos) << Log();
 }
 
 TEST_F(FontLoaderTest, UnquotedPageNamesAndUnknownTagsAreTolerated) {
@@ -289,14 +308,13 @@ TEST_F(FontLoaderTest, BinaryFormReadsEveryBlock) {
     EXPECT_EQ(d.chars.at(65).kerning[0].second, -3);
 }
 
-TEST_F(FontLoaderTest, DamagedBinaryFormsAreRefusedWhole) {
+TEST_F(FontLoaderTest, BinaryBlocksThatCannotBeReadOnRefuseTheFileWhole) {
     const std::string good = CommonBlock(18, 1) + PagesBlock({"b_0.png"});
     std::string truncated = Binary(good + CharsBlock({kCharA}));
     truncated.resize(truncated.size() - 7);
     std::string hugeBlock = Binary(good);
     hugeBlock += '\x04';
     PutU32(hugeBlock, 0xFFFFFFF0u);
-    std::string shortInfo = Block(1, std::string(5, '\0'));
     struct Case {
         const char* what;
         std::string data;
@@ -304,16 +322,6 @@ TEST_F(FontLoaderTest, DamagedBinaryFormsAreRefusedWhole) {
         {"truncated chars block", truncated},
         {"block size beyond the file", hugeBlock},
         {"block header cut short", Binary(good) + "\x04\x10"},
-        {"chars block not whole records", Binary(good + Block(4, std::string(30, '\0')))},
-        {"kerning block not whole pairs", Binary(good + CharsBlock({kCharA}) + Block(5, std::string(7, '\0')))},
-        {"huge page count", Binary(CommonBlock(18, 65535))},
-        {"more page names than pages", Binary(CommonBlock(18, 1) + PagesBlock({"a.png", "b.png"}))},
-        {"page name without its end", Binary(CommonBlock(18, 1) + Block(3, "a.png"))},
-        {"pages before common", Binary(PagesBlock({"a.png"}) + CommonBlock(18, 1))},
-        {"char on an unknown page", Binary(good + CharsBlock({kCharB}))},
-        {"negative char id", Binary(good + CharsBlock({{0x80000000u, 0, 0, 1, 1, 0, 0, 1, 0, 0}}))},
-        {"info block too short", Binary(shortInfo + good)},
-        {"common block too short", Binary(Block(2, std::string(6, '\0')))},
     };
     for (const Case& c : cases) {
         SFontDescription d;
@@ -323,6 +331,80 @@ TEST_F(FontLoaderTest, DamagedBinaryFormsAreRefusedWhole) {
     }
     EXPECT_NE(Log().find("Font file 'b.fnt' is damaged: block 4 runs past the end of the file."), std::string::npos)
         << Log();
+}
+
+TEST_F(FontLoaderTest, DamagedBinaryRecordsAreSkippedAndTheRestKept) {
+    const std::string common = CommonBlock(18, 1);
+    const std::string pages = PagesBlock({"b_0.png"});
+    const std::string chars = CharsBlock({kCharA});
+    struct Case {
+        const char* what;
+        std::string data;
+        const char* logLine;
+    } cases[] = {
+        {"chars block not whole records", Binary(common + pages + Block(4, chars.substr(5) + std::string(10, '\0'))),
+         "the last 10 bytes of the chars block; skipped."},
+        {"kerning block not whole pairs", Binary(common + pages + chars + Block(5, std::string(7, '\0'))),
+         "the last 7 bytes of the kerning block"},
+        {"huge page count", Binary(common + pages + CommonBlock(18, 65535) + chars),
+         "common block with the page count 65535; skipped."},
+        {"more page names than pages", Binary(common + PagesBlock({"b_0.png", "x.png"}) + chars),
+         "page names beyond the page count; skipped."},
+        {"page name without its end", Binary(common + pages + Block(3, "x.png") + chars),
+         "page name without its end"},
+        {"char on a page beyond the count", Binary(common + pages + chars + CharsBlock({kCharB})),
+         "char 66 on page 1 of 1; skipped."},
+        {"negative char id", Binary(common + pages + chars + CharsBlock({{0x80000000u, 0, 0, 1, 1, 0, 0, 1, 0, 0}})),
+         "char id -2147483648; skipped."},
+        {"info block too short", Binary(Block(1, std::string(5, '\0')) + common + pages + chars),
+         "info block of 5 bytes; skipped."},
+        {"common block too short", Binary(common + pages + Block(2, std::string(6, '\0')) + chars),
+         "common block of 6 bytes"},
+        {"page count lowered later",
+         Binary(CommonBlock(18, 2) + PagesBlock({"b_0.png", "b_1.png"}) + CharsBlock({kCharA, kCharB}) + common),
+         "char 66 on page 1 of 1; skipped."},
+    };
+    for (const Case& c : cases) {
+        SFontDescription d;
+        CFontLoaderBinaryFormat loader(c.data, d, "b.fnt");
+        EXPECT_EQ(loader.Load(), 0) << c.what;
+        ASSERT_EQ(d.pages.size(), 1u) << c.what;
+        EXPECT_EQ(d.pages[0], "b_0.png") << c.what;
+        EXPECT_EQ(d.lineHeight, 18) << c.what;
+        ASSERT_EQ(d.chars.size(), 1u) << c.what;
+        EXPECT_EQ(d.chars.begin()->first, 65) << c.what;
+        EXPECT_NE(Log().find(std::string("Font file 'b.fnt': ") + c.logLine), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(FontLoaderTest, AFontKeepsTheGlyphsOnItsPagesWhateverTheForm) {
+    const std::string text =
+        "common lineHeight=20 pages=1\npage id=0 file=\"t_0.png\"\n"
+        "char id=65 x=1 width=10 height=12 xadvance=11 page=0\n"
+        "char id=66 x=20 width=9 height=14 xadvance=10 page=7\n"
+        "char id=67 x=30 width=9 height=14 xadvance=10 page=0\n";
+    const std::string binary =
+        Binary(CommonBlock(20, 1) + PagesBlock({"t_0.png"}) +
+               CharsBlock({{65, 1, 0, 10, 12, 0, 0, 11, 0, 0}, {66, 20, 0, 9, 14, 0, 0, 10, 7, 0},
+                           {67, 30, 0, 9, 14, 0, 0, 10, 0, 0}}));
+    auto xmlChar = [](int id, int x, int page) {
+        return "<char id=\"" + std::to_string(id) + "\" x=\"" + std::to_string(x) +
+               "\" y=\"0\" width=\"9\" height=\"14\" xoffset=\"0\" yoffset=\"0\" xadvance=\"10\" page=\"" +
+               std::to_string(page) + "\"/>";
+    };
+    const std::string xml = "<?xml version=\"1.0\"?>\n<font><pages><page id=\"0\" file=\"t_0.png\"/></pages><chars>" +
+                            xmlChar(65, 1, 0) + xmlChar(66, 20, 7) + xmlChar(67, 30, 0) + "</chars></font>\n";
+    for (const std::string& data : {text, binary, xml}) {
+        ostFont font(WriteFont("t.fnt", data, {"t_0.png"}), false);
+        const std::string form = data.substr(0, 3);
+        EXPECT_EQ(font.GetGlyphCount(), 2u) << form;
+        ASSERT_NE(font.GetGlyph(U'A'), nullptr) << form;
+        EXPECT_EQ(font.GetGlyph(U'A')->texture, font.GetTexture(0)) << form;
+        EXPECT_EQ(font.GetGlyph(U'B'), nullptr) << form;
+        ASSERT_NE(font.GetGlyph(U'C'), nullptr) << form;
+        EXPECT_EQ(font.GetGlyph(U'C')->x, 30.0f) << form;
+        EXPECT_NE(Log().find("char 66 on page 7"), std::string::npos) << form;
+    }
 }
 
 TEST_F(FontLoaderTest, BinaryFontsThroughTheFont) {
@@ -415,36 +497,81 @@ TEST_F(FontLoaderTest, XmlFontInTheWorkingFolderFindsItsPagesBesideIt) {
     EXPECT_EQ(font.GetGlyphCount(), 2u);
 }
 
-TEST_F(FontLoaderTest, DamagedXmlFontsAreEmpty) {
-    const std::string noAdvance =
-        "<char id=\"65\" x=\"1\" y=\"2\" width=\"10\" height=\"12\" xoffset=\"0\" yoffset=\"1\" page=\"0\"/>";
-    const std::string otherPage =
-        "<char id=\"65\" x=\"1\" y=\"2\" width=\"10\" height=\"12\" xoffset=\"0\" yoffset=\"1\" xadvance=\"3\" "
-        "page=\"4\"/>";
-    const std::string negativeId =
-        "<char id=\"-3\" x=\"1\" y=\"2\" width=\"10\" height=\"12\" xoffset=\"0\" yoffset=\"1\" xadvance=\"3\" "
-        "page=\"0\"/>";
+TEST_F(FontLoaderTest, DamagedXmlEntriesAreSkippedAndTheRestKept) {
+    auto charOf = [](const std::string& attributes) { return "<char " + attributes + "/>"; };
+    const std::string goodB = charOf(
+        "id=\"66\" x=\"20\" y=\"2\" width=\"9\" height=\"15\" xoffset=\"1\" yoffset=\"0\" xadvance=\"10\" page=\"0\"");
+    const std::string place = "x=\"1\" y=\"2\" width=\"10\" height=\"12\" xoffset=\"0\" yoffset=\"1\" ";
+    struct Case {
+        const char* what;
+        std::string pages, chars;
+        const char* logLine;
+    } cases[] = {
+        {"char without xadvance", kXmlPage, charOf("id=\"65\" " + place + "page=\"0\"") + goodB,
+         "a char without its xadvance; skipped."},
+        {"char on a page without a picture", kXmlPage,
+         charOf("id=\"65\" " + place + "xadvance=\"3\" page=\"4\"") + goodB,
+         "char 65 on page 4, which has no picture; skipped."},
+        {"negative char id", kXmlPage, charOf("id=\"-3\" " + place + "xadvance=\"3\" page=\"0\"") + goodB,
+         "char id -3; skipped."},
+        {"page id out of range", kXmlPage + std::string("<page id=\"300\" file=\"x_0.png\"/>"), goodB,
+         "page id 300; skipped."},
+        {"page without file", kXmlPage + std::string("<page id=\"1\"/>"), goodB,
+         "a page without its id or file; skipped."},
+    };
+    for (const Case& c : cases) {
+        ostFont font(WriteFont("x.xml", XmlFont("", c.pages, c.chars), {"x_0.png"}), false);
+        EXPECT_EQ(font.GetGlyphCount(), 1u) << c.what;
+        EXPECT_NE(font.GetGlyph(U'B'), nullptr) << c.what;
+        EXPECT_EQ(font.GetGlyph(U'A'), nullptr) << c.what;
+        EXPECT_EQ(font.GetHeight(), 15.0f) << c.what;
+        EXPECT_NE(Log().find("Font file '" + (folder / "x.xml") + "': " + c.logLine), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(FontLoaderTest, XmlFontsThatCannotBeReadSafelyAreEmpty) {
+    std::string unbounded = "<?xml version=\"1.0\"?><font>", deeper = unbounded;
+    for (int i = 0; i < 200000; ++i) unbounded += "<a>";
+    for (int i = 0; i < 16; ++i) deeper += "<a>";  // 17 with the font element
     struct Case {
         const char* what;
         std::string data;
         const char* logLine;
     } cases[] = {
-        {"char without xadvance", XmlFont("", kXmlPage, noAdvance), "is damaged: a char without its xadvance."},
-        {"char on an unknown page", XmlFont("", kXmlPage, otherPage), "is damaged: char 65 on unknown page 4."},
-        {"negative char id", XmlFont("", kXmlPage, negativeId), "is damaged: char id -3."},
-        {"page id out of range", XmlFont("", "<page id=\"300\" file=\"x_0.png\"/>", kXmlChars),
-         "is damaged: page id 300."},
-        {"page without file", XmlFont("", "<page id=\"0\"/>", kXmlChars), "is damaged: a page without its id or file."},
         {"missing page picture", XmlFont("", "<page id=\"0\" file=\"none.png\"/>", kXmlChars), "Can't load resource: "},
         {"not XML at all", "<?xml version=\"1.0\"?><font><info", "is not a readable XML document."},
+        {"nested without bound", unbounded, "nests its elements deeper than a font does."},
+        {"nested deeper than a font needs", deeper, "nests its elements deeper than a font does."},
+        {"a > inside a quoted value", "<?xml version=\"1.0\"?><font><info face=\"a>b\"/></font>",
+         "nests its elements deeper"},
     };
     for (const Case& c : cases) {
         ostFont font(WriteFont("x.xml", c.data, {"x_0.png"}), false);
         EXPECT_EQ(font.GetGlyphCount(), 0u) << c.what;
         EXPECT_TRUE(font.GetPages().empty()) << c.what;
         EXPECT_EQ(font.GetHeight(), 0.0f) << c.what;
-        EXPECT_EQ(font.GetGlyph(U'A'), nullptr) << c.what;
         EXPECT_NE(Log().find(c.logLine), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(FontLoaderTest, XmlTextIsWholeUtf8BeforeTheLibraryReadsIt) {
+    // UTF-8 sequences cut short inside the text and at its end, a stray zero byte, and markup
+    // characters inside comments and quoted values.
+    const std::string font = XmlFont("charset=\"caf\xC3\xA9 \xE2\x82\"", kXmlPage, kXmlChars);
+    const struct {
+        const char* what;
+        std::string data;
+    } cases[] = {
+        {"sequence cut at the end", font + "\xF0\x9F\x98"},
+        {"lead byte alone at the end", font + "\xE2"},
+        {"zero byte after the document", font + std::string(1, '\0') + "\xF0"},
+        {"markup characters where they are text",
+         "<?xml version=\"1.0\"?><!-- <a><a> --><font><info face=\"<b>\"/><pages>" + std::string(kXmlPage) +
+             "</pages><chars>" + kXmlChars + "</chars></font>"},
+    };
+    for (const auto& c : cases) {
+        ostFont loaded(WriteFont("x.xml", c.data, {"x_0.png"}), false);
+        EXPECT_EQ(loaded.GetGlyphCount(), 2u) << c.what;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <functional>
 #include <memory>
@@ -216,6 +217,113 @@ TEST(FontTest, WrappingIntoABox) {
         EXPECT_EQ(font->WrapText(c.w, c.text, &lines), c.wrapped) << c.what;
         EXPECT_EQ(lines, c.lines) << c.what;
     }
+}
+
+// Wrapping and line counts measure each line as it grows; what they decide must be what
+// measuring every candidate line whole decides, tags that span words and "<" without ">"
+// included.
+TEST(FontTest, WrappingMeasuresLinesAsIfWhole) {
+    // The definitions, measuring candidate lines whole.
+    auto wrapWhole = [](ostFont& font, float w, const std::u16string& text) {
+        std::u16string out;
+        size_t lineStart = 0;
+        for (size_t pos = 0; pos < text.size();) {
+            size_t end = text.find_first_of(u" \n", pos);
+            end = end == std::u16string::npos ? text.size() : text[end] == u' ' ? end + 1 : end;
+            out.append(text, pos, end - pos);
+            if (end < text.size() && text[end] == u'\n') {
+                out += u'\n';
+                lineStart = out.size();
+                pos = end + 1;
+                continue;
+            }
+            pos = end;
+            if (pos >= text.size()) break;
+            size_t next = text.find_first_of(u" \n", pos);
+            next = next == std::u16string::npos ? text.size() : text[next] == u' ' ? next + 1 : next;
+            if (font.GetStringWidth(out.substr(lineStart) + text.substr(pos, next - pos), true) > w * 0.95f) {
+                out += u'\n';
+                lineStart = out.size();
+            }
+        }
+        return out;
+    };
+    const std::u16string texts[] = {
+        u"<color:ff0000>AAAA</color> AAAA AAAA",
+        u"A <c AAAA AAAA> AAAA AAAA AAAA",
+        u"A<AAAA AAAA AAAA AAAA",
+        u"AA<< AAAA>> A> AAAA <AAAA AAAA",
+        u"<AAA\nAAAA> AAAA\n<AA AAAA AAAA AAAA>",
+        u"AAAA AAAA AAAA AAAA AAAA AAAA AAAA",
+    };
+    for (const std::u16string& text : texts) {
+        for (float w : {40.0f, 60.0f, 100.0f, 150.0f}) {
+            for (float justify : {0.0f, 120.0f}) {
+                auto font = MetricsFont();
+                font->SetJustifyWidth(justify);
+                const std::u16string expected = wrapWhole(*font, w, text);
+                int lines = 0;
+                EXPECT_EQ(font->WrapText(w, text, &lines), expected) << w << " " << justify;
+                EXPECT_EQ(lines, 1 + static_cast<int>(std::count(expected.begin(), expected.end(), u'\n')));
+            }
+        }
+    }
+    // Line counts take the same measure at w itself.
+    auto countWhole = [](ostFont& font, float w, std::u16string text) {
+        int count = 0;
+        size_t lineStart = 0;
+        for (size_t pos = 0;;) {
+            size_t end = text.find_first_of(u" \n", pos);
+            if (end == std::u16string::npos) end = text.size();
+            if (font.GetStringWidth(text.substr(lineStart, end - lineStart), true) > w) {
+                if (pos > lineStart) {
+                    text[pos - 1] = u'\n';
+                    lineStart = pos;
+                    ++count;
+                } else if (end < text.size() && text[end] == u' ') {
+                    text[end] = u'\n';
+                }
+            }
+            if (end >= text.size()) break;
+            if (text[end] == u'\n') {
+                ++count;
+                lineStart = end + 1;
+            }
+            pos = end + 1;
+        }
+        return count + 1;
+    };
+    for (const std::u16string& text : texts) {
+        for (float w : {40.0f, 60.0f, 100.0f, 150.0f}) {
+            auto font = MetricsFont();
+            EXPECT_EQ(font->GetLineCountWide(w, text), countWhole(*font, w, text)) << w;
+        }
+    }
+}
+
+// Every line of a text is aligned by its own width, measured from where it starts.
+TEST(FontTest, EveryLineIsAlignedByItsOwnWidth) {
+    auto font = MetricsFont();
+    std::u16string text;
+    std::vector<float> widths;
+    for (int line = 0; line < 300; ++line) {
+        // Tags close on their own line; the last line's "<" finds no ">" at all.
+        const std::u16string body = line == 299       ? u"AB<"
+                                    : line % 3 == 0 ? u"A<x>B"
+                                    : line % 3 == 1 ? u"AB"
+                                                    : u"<color:ff0000>BB</color>A";
+        text += body + u"\n";
+        widths.push_back(font->GetStringWidth(body));
+    }
+    const auto placed = Place(*font, 500, 0, OSTTEXT_RIGHT, text);
+    size_t at = 0;
+    for (size_t line = 0; line < widths.size(); ++line) {
+        ASSERT_LT(at, placed.size());
+        EXPECT_EQ(placed[at].x, 500 - widths[line]) << line;
+        EXPECT_EQ(placed[at].y, 10.0f * static_cast<float>(line)) << line;
+        while (at < placed.size() && placed[at].y == 10.0f * static_cast<float>(line)) ++at;
+    }
+    EXPECT_EQ(at, placed.size());
 }
 
 TEST(FontTest, BoxAlignment) {

@@ -3,6 +3,7 @@
 // fake platform. Nothing is created here: parsing only declares.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -464,7 +465,10 @@ TEST_F(ResourceScriptTest, DamagedScriptsLogTheirLineAndKeepWhatCanBeRead) {
         {"no opening brace",
          "Texture A filename = a.png }\nTexture B { filename = b.png }",
          {"InternalScript, line 1: Illegal resource syntax, 'filename' found; '{' expected.",
-          "InternalScript, line 1: Unrecognized resource specificator 'filename'."},
+          "InternalScript, line 1: Unrecognized resource specificator 'filename'.",
+          "InternalScript, line 1: Unrecognized resource specificator '='.",
+          "InternalScript, line 1: Unrecognized resource specificator 'a.png'.",
+          "InternalScript, line 1: Unrecognized resource specificator '}'."},
          [](ResourceScriptTest& t) {
              EXPECT_EQ(t.manager->FindRes(RES_TEXTURE, "A"), nullptr);
              EXPECT_NE(t.manager->FindRes(RES_TEXTURE, "B"), nullptr);
@@ -480,9 +484,11 @@ TEST_F(ResourceScriptTest, DamagedScriptsLogTheirLineAndKeepWhatCanBeRead) {
              EXPECT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->mode, 6);
              EXPECT_FLOAT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->fps, 3.0f);
          }},
-        {"stray words between entries",
-         "junk more junk\nTexture A {}",
-         {"InternalScript, line 1: Unrecognized resource specificator 'junk'."},
+        {"stray words between entries, each named",
+         "junk more\n;comment\n stuff\nTexture A {}",
+         {"InternalScript, line 1: Unrecognized resource specificator 'junk'.",
+          "InternalScript, line 1: Unrecognized resource specificator 'more'.",
+          "InternalScript, line 3: Unrecognized resource specificator 'stuff'."},
          [](ResourceScriptTest& t) { EXPECT_NE(t.manager->FindRes(RES_TEXTURE, "A"), nullptr); }},
         {"unclosed quote",
          "Texture A { filename = \"a.png\n resgroup = 2 }\nTexture B {\n frames = 1 }",
@@ -508,6 +514,16 @@ TEST_F(ResourceScriptTest, DamagedScriptsLogTheirLineAndKeepWhatCanBeRead) {
              EXPECT_FLOAT_EQ(t.Find<RSprite>(RES_SPRITE, "S")->w, 0.0f);
              EXPECT_EQ(t.Find<RSprite>(RES_SPRITE, "T")->textureName, "");
          }},
+        {"redefinition whose brace is lines below its name",
+         "Texture A {}\nTexture A\n\n{ filename = b.png }\nAnimation B\n:\nNowhere\n\n{}",
+         {"InternalScript, line 2: Resource 'A' of the same type already has been defined.",
+          "InternalScript, line 7: Base resource 'Nowhere' is not defined."},
+         [](ResourceScriptTest& t) { EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->fileName, ""); }},
+        {"line feed ending an unclosed quote counts as a line",
+         "Texture A { filename = \"a.png\n}\n\"unclosed\nTexture B\n",
+         {"InternalScript, line 3: Unrecognized resource specificator 'unclosed'.",
+          "InternalScript, line 5: Illegal resource syntax, '<EOF>' found; '{' expected."},
+         [](ResourceScriptTest& t) { EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->fileName, "a.png"); }},
         {"name at the end",
          "Texture",
          {"InternalScript, line 1: Illegal resource syntax, '<EOF>' found; '{' expected."},
@@ -523,6 +539,51 @@ TEST_F(ResourceScriptTest, DamagedScriptsLogTheirLineAndKeepWhatCanBeRead) {
         testing::WriteFile(temp / "Log.txt", "");
         Load(c.script ? c.script : "Texture " + std::string(300, 'N') + " { filename = x.png }");
         for (const std::string& line : c.lines) EXPECT_EQ(LogCount(line), 1u) << line << "\n" << LogText();
+        EXPECT_EQ(LogCount(", line "), c.lines.size()) << LogText();
+        c.check(*this);
+    }
+}
+
+TEST_F(ResourceScriptTest, NumbersThatDoNotFitAreBoundedWithALogLine) {
+    struct Case {
+        const char* script;
+        std::vector<std::string> lines;
+        std::function<void(ResourceScriptTest&)> check;
+    };
+    const Case cases[] = {
+        {"Sprite S { rect = 1e20, -1e20, 3e38, 1e39 hotspot = nan, 16777216 }",
+         {"line 1: Number '1e20' is out of range; 16777216 used.", "line 1: Number '-1e20' is out of range; -16777216 used.",
+          "line 1: Number '3e38' is out of range; 16777216 used.", "line 1: Number '1e39' is out of range; 16777216 used.",
+          "line 1: Number 'nan' is out of range; 0 used."},
+         [](ResourceScriptTest& t) {
+             auto* s = t.Find<RSprite>(RES_SPRITE, "S");
+             EXPECT_EQ(s->x, 16777216.0f);
+             EXPECT_EQ(s->y, -16777216.0f);
+             EXPECT_EQ(s->w, 16777216.0f);
+             EXPECT_EQ(s->h, 16777216.0f);
+             EXPECT_EQ(s->hotX, 0.0f);
+             EXPECT_EQ(s->hotY, 16777216.0f) << "the bound itself is kept without a line";
+         }},
+        {"Animation A { frames = 99999999999 fps = inf zorder = -1e39 }\nTarget T { size = 4294967296, -3000000000 }",
+         {"line 1: Number '99999999999' is out of range; 2147483647 used.",
+          "line 1: Number 'inf' is out of range; 16777216 used.",
+          "line 1: Number '-1e39' is out of range; -16777216 used.",
+          "line 2: Number '4294967296' is out of range; 2147483647 used.",
+          "line 2: Number '-3000000000' is out of range; -2147483648 used."},
+         [](ResourceScriptTest& t) {
+             EXPECT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->frames, INT_MAX);
+             EXPECT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->fps, 16777216.0f);
+             EXPECT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->z, -16777216.0f);
+             EXPECT_EQ(t.Find<RTarget>(RES_TARGET, "T")->width, INT_MAX);
+             EXPECT_EQ(t.Find<RTarget>(RES_TARGET, "T")->height, INT_MIN);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        manager->Purge();
+        testing::WriteFile(temp / "Log.txt", "");
+        Load(c.script);
+        for (const std::string& line : c.lines) EXPECT_EQ(LogCount("InternalScript, " + line), 1u) << line << "\n" << LogText();
         EXPECT_EQ(LogCount(", line "), c.lines.size()) << LogText();
         c.check(*this);
     }

@@ -2,9 +2,12 @@
 #include "core/gfx/Font.h"
 
 #include <tinyxml.h>
+#include <utf8.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -98,6 +101,58 @@ size_t ParseCharCode(const std::string& line, unsigned& code) {
         if (code <= 0xFFFF) code = code * 16 + static_cast<unsigned>(digit);
     }
     return digits == 0 ? std::string::npos : pos;
+}
+
+// Deeper than a font file's elements ever go (font, chars, char).
+constexpr int kMaxXmlDepth = 16;
+
+// The XML library steps over a UTF-8 sequence by its first byte, so a sequence cut short by the
+// end of the text would carry it past the end: the text it reads stops where the library would
+// stop (the first zero byte) and has every malformed sequence replaced.
+std::string WholeUtf8(const std::string& data) {
+    std::string text = data.substr(0, data.find('\0'));
+    if (utf8::is_valid(text.begin(), text.end())) return text;
+    std::string replaced;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(replaced));
+    return replaced;
+}
+
+// The XML library recurses once per nested element; its depth is measured first. Markup is
+// told apart as the library tells it apart, and where the two could differ (a ">" inside a
+// quoted value) the text is refused: no font writes one.
+bool NestingWithin(const std::string& text, int maxDepth) {
+    int depth = 0;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at)) {
+        const char* closing = text.compare(at, 4, "<!--") == 0          ? "-->"
+                              : text.compare(at, 9, "<![CDATA[") == 0 ? "]]>"
+                                                                        : nullptr;
+        if (closing) {
+            const size_t end = text.find(closing, at);
+            if (end == std::string::npos) return true;  // the library stops there
+            at = end + std::strlen(closing);
+            continue;
+        }
+        char quote = 0;
+        size_t end = at + 1;
+        for (; end < text.size() && (quote || text[end] != '>'); ++end) {
+            if (quote) {
+                if (text[end] == quote) quote = 0;
+            } else if (text[end] == '"' || text[end] == '\'') {
+                quote = text[end];
+            } else if (text[end] == '<') {
+                return false;
+            }
+        }
+        if (end >= text.size()) return !quote;
+        const char next = text[at + 1];
+        if (next == '/') {
+            depth = std::max(0, depth - 1);
+        } else if (next != '?' && next != '!' && text[end - 1] != '/' && ++depth > maxDepth) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
 }
 
 // The XML form's integer and float texts, read the way the engine's XML document reads them:
@@ -212,8 +267,13 @@ void ostFont::LoadTextDescription(const std::string& data, bool mipmaps) {
 }
 
 bool ostFont::LoadXmlDescription(const std::string& data) {
+    const std::string text = WholeUtf8(data);
+    if (!NestingWithin(text, kMaxXmlDepth)) {
+        CLog::Instance()->Warning("Font file '" + fileName_ + "' nests its elements deeper than a font does.");
+        return false;
+    }
     TiXmlDocument document;
-    document.Parse(data.c_str());
+    document.Parse(text.c_str());
     const TiXmlElement* root = document.RootElement();
     if (document.Error() || !root) {
         CLog::Instance()->Warning("Font file '" + fileName_ + "' is not a readable XML document.");
@@ -236,12 +296,12 @@ bool ostFont::LoadXmlDescription(const std::string& data) {
                 const std::optional<int> id = IntAttribute(*page, "id");
                 const char* file = page->Attribute("file");
                 if (!id || !file) {
-                    Reject("a page without its id or file");
-                    return false;
+                    SkipEntry("a page without its id or file");
+                    continue;
                 }
                 if (*id < 0 || *id >= fontFiles::kMaxFontPages) {
-                    Reject("page id " + std::to_string(*id));
-                    return false;
+                    SkipEntry("page id " + std::to_string(*id));
+                    continue;
                 }
                 // A font in the working folder has no folder: its pages are beside it, not at
                 // the root of the file system.
@@ -253,23 +313,28 @@ bool ostFont::LoadXmlDescription(const std::string& data) {
                                                 "xadvance", "page"};
             for (const TiXmlElement* ch = child->FirstChildElement("char"); ch; ch = ch->NextSiblingElement("char")) {
                 int values[9];
-                for (int i = 0; i < 9; ++i) {
+                const char* missing = nullptr;
+                for (int i = 0; i < 9 && !missing; ++i) {
                     const std::optional<int> value = IntAttribute(*ch, kKeys[i]);
-                    if (!value) {
-                        Reject(std::string("a char without its ") + kKeys[i]);
-                        return false;
+                    if (value) {
+                        values[i] = *value;
+                    } else {
+                        missing = kKeys[i];
                     }
-                    values[i] = *value;
+                }
+                if (missing) {
+                    SkipEntry(std::string("a char without its ") + missing);
+                    continue;
                 }
                 const int id = values[0], page = values[8];
                 if (id == -1) continue;  // the invalid-character record, which fonts do not use
                 if (id < 0) {
-                    Reject("char id " + std::to_string(id));
-                    return false;
+                    SkipEntry("char id " + std::to_string(id));
+                    continue;
                 }
                 if (!HasPage(page)) {
-                    Reject("char " + std::to_string(id) + " on unknown page " + std::to_string(page));
-                    return false;
+                    SkipEntry("char " + std::to_string(id) + " on page " + std::to_string(page) + ", which has no picture");
+                    continue;
                 }
                 SGlyph glyph;
                 glyph.page = page;
@@ -324,6 +389,10 @@ bool ostFont::LoadPage(int page, const std::string& path, bool mipmaps) {
     if (entry.texture) retiredTextures_.push_back(entry.texture);
     entry = SPage{path, texture, true};
     return true;
+}
+
+void ostFont::SkipEntry(const std::string& what) const {
+    CLog::Instance()->Warning("Font file '" + fileName_ + "': " + what + "; skipped.");
 }
 
 void ostFont::Reject(const std::string& reason) {

@@ -78,8 +78,9 @@ public:
     static constexpr size_t kConvertedTextsLimit = 4096;
 
     // Loads the description file: the first three bytes choose the form ("BMF" binary, "<?x"
-    // XML, "[OS" the core's own, anything else the bitmap-font text form). A missing or damaged
-    // file gives a font without glyphs and a log line.
+    // XML, "[OS" the core's own, anything else the bitmap-font text form). A damaged entry is
+    // left out with a log line and the rest kept; a missing file, or one that cannot be read on
+    // safely, gives a font without glyphs.
     ostFont(const std::string& fileName, bool mipmaps);
     // A font without glyphs, for owners that add them (AddGlyph, SetTexture).
     ostFont();
@@ -210,11 +211,28 @@ private:
     void FreePages();
     // Back to a font without pages and glyphs, with a log line saying why.
     void Reject(const std::string& reason);
+    // A log line for one entry of the file that is left out.
+    void SkipEntry(const std::string& what) const;
+
+    // Finds the ">" closing each tag of one text, for positions that only move forward.
+    class CTagFinder;
+    // One line's width, grown a piece of the text at a time, as LineWidthFrom would measure the
+    // line whole: what follows a "<" stays apart until its ">" comes or the line ends.
+    struct SLineMeasure {
+        float settled = 0.0f, pending = 0.0f;
+        bool inTag = false;
+    };
 
     const SGlyph* GlyphOrQuestionMark(char32_t code) const;
-    float LineWidthFrom(const std::u16string& text, size_t start, bool allLines) const;
-    float StringWidthFrom(const std::u16string& text, size_t start, bool allLines);
-    float JustifyExtra(const std::u16string& text, size_t lineStart) const;
+    // The width of a character as lines add it up (before scale and proportion).
+    float Advance(const SGlyph& glyph) const;
+    // Measuring a walk that moves forward passes its finder, so the text is searched once.
+    float LineWidthFrom(const std::u16string& text, size_t start, bool allLines, CTagFinder* tags = nullptr) const;
+    float StringWidthFrom(const std::u16string& text, size_t start, bool allLines, CTagFinder* tags = nullptr);
+    float JustifyExtra(const std::u16string& text, size_t lineStart, CTagFinder* tags = nullptr) const;
+    void Extend(SLineMeasure& line, const std::u16string& text, size_t from, size_t to) const;
+    // The width of a measured line as GetStringWidth gives it with all lines.
+    float BoxWidth(const SLineMeasure& line) const;
     float LineStartX(float x, float width, int align) const;
 
     std::string fileName_;

@@ -33,14 +33,32 @@ int CFontLoader::Fail(const std::string& reason) {
     return -1;
 }
 
-bool CFontLoader::AddChar(int64_t id, const SCharDescription& record) {
+void CFontLoader::Skip(const std::string& what) {
+    CLog::Instance()->Warning("Font file '" + fontFile_ + "': " + what + "; skipped.");
+}
+
+int CFontLoader::Finish() {
+    auto& chars = description_.chars;
+    for (auto it = chars.begin(); it != chars.end();) {
+        if (it->second.page < description_.pages.size()) {
+            ++it;
+            continue;
+        }
+        Skip("char " + std::to_string(it->first) + " on page " + std::to_string(it->second.page) + " of " +
+             std::to_string(description_.pages.size()));
+        it = chars.erase(it);
+    }
+    return 0;
+}
+
+void CFontLoader::AddChar(int64_t id, const SCharDescription& record) {
     if (id == -1) {
         description_.invalidChar = record;
-        return true;
+    } else if (id < 0 || id > INT32_MAX) {
+        Skip("char id " + std::to_string(id));
+    } else {
+        description_.chars[static_cast<int>(id)] = record;
     }
-    if (id < 0 || id > INT32_MAX) return false;
-    description_.chars[static_cast<int>(id)] = record;
-    return true;
 }
 
 void CFontLoader::AddKerningPair(int64_t first, int64_t second, int16_t amount) {

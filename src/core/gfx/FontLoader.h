@@ -1,7 +1,8 @@
 #pragma once
 // Reads one bitmap-font file form into a font description. The loaders check every count, size,
-// id and block length against the file and against the tables they index: a damaged file
-// leaves the description empty, writes one log line and answers -1.
+// id and block length against the file and against the tables they index. A damaged record is
+// skipped with a log line and the rest of the file is kept; only a file that cannot be read on
+// safely (a binary block that runs past the end) leaves the description empty and answers -1.
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,8 @@ public:
     CFontLoader(const CFontLoader&) = delete;
     CFontLoader& operator=(const CFontLoader&) = delete;
 
-    // 0 on success, -1 on a format error (the description is then empty).
+    // 0 when the file was read (records may have been skipped), -1 when it was refused whole
+    // (the description is then empty).
     virtual int Load() = 0;
 
     // The font file's folder (every "/" made "\\", up to and including the last "\\") followed
@@ -27,8 +29,14 @@ public:
 protected:
     // Empties the description, logs why the file was refused and answers -1.
     int Fail(const std::string& reason);
-    // Files the record under its id: -1 is the separate record, other negative ids are damage.
-    bool AddChar(int64_t id, const SCharDescription& record);
+    // Logs a record that is left out.
+    void Skip(const std::string& what);
+    // The end of a read: characters on pages beyond the final page count (a later common
+    // record may have lowered it) are left out. Answers 0.
+    int Finish();
+    // Files the record under its id: -1 is the separate record; other negative ids, and ids
+    // beyond 32 bits, are skipped.
+    void AddChar(int64_t id, const SCharDescription& record);
     // Appended to the list of `first`, only for a first id up to 255 that has a record.
     void AddKerningPair(int64_t first, int64_t second, int16_t amount);
 

@@ -46,13 +46,22 @@ int CFontLoaderBinaryFormat::Load() {
 
         switch (type) {
             case kBlockInfo:
-                if (blockSize < kInfoMinSize) return Fail("info block too short");
+                if (blockSize < kInfoMinSize) {
+                    Skip("info block of " + std::to_string(blockSize) + " bytes");
+                    break;
+                }
                 outlineThickness_ = block[13];
                 break;
             case kBlockCommon: {
-                if (blockSize < kCommonMinSize) return Fail("common block too short");
+                if (blockSize < kCommonMinSize) {
+                    Skip("common block of " + std::to_string(blockSize) + " bytes");
+                    break;
+                }
                 const uint16_t pages = U16(block + 8);
-                if (pages > kMaxFontPages) return Fail("page count " + std::to_string(pages));
+                if (pages > kMaxFontPages) {
+                    Skip("common block with the page count " + std::to_string(pages));
+                    break;
+                }
                 description_.lineHeight = U16(block);
                 description_.base = U16(block + 2);
                 description_.textureWidth = U16(block + 4);
@@ -66,8 +75,14 @@ int CFontLoaderBinaryFormat::Load() {
                 while (start < blockSize) {
                     size_t end = start;
                     while (end < blockSize && block[end] != 0) ++end;
-                    if (end == blockSize) return Fail("page name without its end");
-                    if (index >= description_.pages.size()) return Fail("more page names than pages");
+                    if (end == blockSize) {
+                        Skip("page name without its end");
+                        break;
+                    }
+                    if (index >= description_.pages.size()) {
+                        Skip("page names beyond the page count");
+                        break;
+                    }
                     const std::string name(reinterpret_cast<const char*>(block + start), end - start);
                     description_.pages[index++] = MakePagePath(fontFile_, name);
                     start = end + 1;
@@ -75,8 +90,10 @@ int CFontLoaderBinaryFormat::Load() {
                 break;
             }
             case kBlockChars:
-                if (blockSize % kCharSize != 0) return Fail("chars block of " + std::to_string(blockSize) + " bytes");
-                for (size_t at = 0; at < blockSize; at += kCharSize) {
+                if (blockSize % kCharSize != 0) {
+                    Skip("the last " + std::to_string(blockSize % kCharSize) + " bytes of the chars block");
+                }
+                for (size_t at = 0; at + kCharSize <= blockSize; at += kCharSize) {
                     const unsigned char* p = block + at;
                     const int64_t id = Id(p);
                     SCharDescription record;
@@ -87,19 +104,17 @@ int CFontLoaderBinaryFormat::Load() {
                     record.xOffset = S16(p + 12);
                     record.yOffset = S16(p + 14);
                     record.xAdvance = S16(p + 16);
+                    // Checked against the page count once the whole file is read.
                     record.page = p[18];
                     record.channelMask = ChannelMask(p[19]);
-                    if (record.page >= description_.pages.size()) {
-                        return Fail("char " + std::to_string(id) + " on unknown page " + std::to_string(record.page));
-                    }
-                    if (!AddChar(id, record)) return Fail("char id " + std::to_string(id));
+                    AddChar(id, record);
                 }
                 break;
             case kBlockKerning:
                 if (blockSize % kKerningPairSize != 0) {
-                    return Fail("kerning block of " + std::to_string(blockSize) + " bytes");
+                    Skip("the last " + std::to_string(blockSize % kKerningPairSize) + " bytes of the kerning block");
                 }
-                for (size_t at = 0; at < blockSize; at += kKerningPairSize) {
+                for (size_t at = 0; at + kKerningPairSize <= blockSize; at += kKerningPairSize) {
                     const unsigned char* p = block + at;
                     AddKerningPair(U32(p), U32(p + 4), S16(p + 8));
                 }
@@ -108,10 +123,10 @@ int CFontLoaderBinaryFormat::Load() {
                 // A block this reader does not know ends the load; what came before stays.
                 CLog::Instance()->Warning("Font file '" + fontFile_ + "' has the unknown block type " +
                                           std::to_string(type) + "; the rest is skipped.");
-                return 0;
+                return Finish();
         }
     }
-    return 0;
+    return Finish();
 }
 
 }  // namespace OstrinEngine::fontFiles

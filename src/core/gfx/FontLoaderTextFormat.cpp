@@ -70,7 +70,10 @@ int CFontLoaderTextFormat::Load() {
 
         if (line.tag == "info") {
             const int64_t outline = Number(line, "outline");
-            if (!Fits<int16_t>(outline)) return Fail("outline " + std::to_string(outline) + " out of range");
+            if (!Fits<int16_t>(outline)) {
+                Skip("info with the outline " + std::to_string(outline));
+                continue;
+            }
             outlineThickness_ = static_cast<int16_t>(outline);
         } else if (line.tag == "common") {
             const int64_t lineHeight = Number(line, "lineHeight"), base = Number(line, "base");
@@ -78,9 +81,13 @@ int CFontLoaderTextFormat::Load() {
             const int64_t pages = Number(line, "pages");
             if (!Fits<uint16_t>(lineHeight) || !Fits<uint16_t>(base) || !Fits<uint16_t>(width) ||
                 !Fits<uint16_t>(height)) {
-                return Fail("common metrics out of range");
+                Skip("common with metrics out of range");
+                continue;
             }
-            if (pages < 0 || pages > kMaxFontPages) return Fail("page count " + std::to_string(pages));
+            if (pages < 0 || pages > kMaxFontPages) {
+                Skip("common with the page count " + std::to_string(pages));
+                continue;
+            }
             description_.lineHeight = static_cast<uint16_t>(lineHeight);
             description_.base = static_cast<uint16_t>(base);
             description_.textureWidth = static_cast<uint16_t>(width);
@@ -90,12 +97,16 @@ int CFontLoaderTextFormat::Load() {
         } else if (line.tag == "page") {
             const int64_t id = Number(line, "id");
             if (id < 0 || id >= static_cast<int64_t>(description_.pages.size())) {
-                return Fail("page id " + std::to_string(id) + " beyond the page count");
+                Skip("page id " + std::to_string(id) + " beyond the page count");
+                continue;
             }
             auto file = line.values.find("file");
             std::string name = file == line.values.end() ? std::string() : file->second;
             if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-            if (name.empty()) return Fail("page " + std::to_string(id) + " without a file name");
+            if (name.empty()) {
+                Skip("page " + std::to_string(id) + " without a file name");
+                continue;
+            }
             description_.pages[static_cast<size_t>(id)] = MakePagePath(fontFile_, name);
         } else if (line.tag == "char") {
             const int64_t id = Number(line, "id"), page = Number(line, "page");
@@ -104,11 +115,10 @@ int CFontLoaderTextFormat::Load() {
             const int64_t xOffset = Number(line, "xoffset"), yOffset = Number(line, "yoffset");
             const int64_t xAdvance = Number(line, "xadvance");
             if (!Fits<uint16_t>(x) || !Fits<uint16_t>(y) || !Fits<uint16_t>(width) || !Fits<uint16_t>(height) ||
-                !Fits<int16_t>(xOffset) || !Fits<int16_t>(yOffset) || !Fits<int16_t>(xAdvance)) {
-                return Fail("char " + std::to_string(id) + " has values out of range");
-            }
-            if (page < 0 || page >= static_cast<int64_t>(description_.pages.size())) {
-                return Fail("char " + std::to_string(id) + " on unknown page " + std::to_string(page));
+                !Fits<int16_t>(xOffset) || !Fits<int16_t>(yOffset) || !Fits<int16_t>(xAdvance) ||
+                !Fits<uint16_t>(page)) {
+                Skip("char " + std::to_string(id) + " with values out of range");
+                continue;
             }
             SCharDescription record;
             record.x = static_cast<uint16_t>(x);
@@ -118,15 +128,16 @@ int CFontLoaderTextFormat::Load() {
             record.xOffset = static_cast<int16_t>(xOffset);
             record.yOffset = static_cast<int16_t>(yOffset);
             record.xAdvance = static_cast<int16_t>(xAdvance);
+            // Checked against the page count once the whole file is read.
             record.page = static_cast<uint16_t>(page);
             record.channelMask = ChannelMask(static_cast<int>(Number(line, "chnl")));
-            if (!AddChar(id, record)) return Fail("char id " + std::to_string(id));
+            AddChar(id, record);
         } else if (line.tag == "kerning") {
             AddKerningPair(Number(line, "first"), Number(line, "second"),
                            static_cast<int16_t>(Number(line, "amount")));
         }
     }
-    return 0;
+    return Finish();
 }
 
 }  // namespace OstrinEngine::fontFiles

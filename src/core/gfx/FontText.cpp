@@ -26,10 +26,6 @@ char32_t CodeAt(const std::u16string& text, size_t i, size_t* length) {
     return unit;
 }
 
-// A "<" opens a tag only when a ">" follows somewhere; otherwise it is an ordinary character.
-size_t TagEnd(const std::u16string& text, size_t i) {
-    return text[i] == u'<' ? text.find(u'>', i + 1) : std::u16string::npos;
-}
 
 // Chinese, Japanese and Korean characters, between which a line may break.
 bool IsWideScript(char32_t c) {
@@ -113,6 +109,31 @@ void CutUtf16(std::u16string& text, size_t limit) {
 
 }  // namespace
 
+// A "<" opens a tag only when a ">" follows somewhere; otherwise it is an ordinary character.
+// The ">" last found stays the answer for every later "<" before it, so a walk forward over a
+// text full of "<" searches each part of it once.
+class ostFont::CTagFinder {
+public:
+    explicit CTagFinder(const std::u16string& text) : text_(text) {}
+
+    // The position of the ">" closing the tag that text[i] opens; npos when it opens none.
+    size_t End(size_t i) {
+        if (text_[i] != u'<') return std::u16string::npos;
+        if (!searched_ || i < from_ || (close_ != std::u16string::npos && close_ <= i)) {
+            close_ = text_.find(u'>', i + 1);
+            from_ = i;
+            searched_ = true;
+        }
+        return close_;
+    }
+
+private:
+    const std::u16string& text_;
+    bool searched_ = false;
+    size_t from_ = 0;   // where the last search began
+    size_t close_ = 0;  // what it found
+};
+
 std::u16string ostFont::ToWide(const std::string& text) {
     auto found = convertedTexts_.find(text);
     if (found != convertedTexts_.end()) return found->second;
@@ -152,7 +173,13 @@ const ostFont::SGlyph* ostFont::GlyphOrQuestionMark(char32_t code) const {
     return GetGlyph(U'?');
 }
 
-float ostFont::LineWidthFrom(const std::u16string& text, size_t start, bool allLines) const {
+float ostFont::Advance(const SGlyph& glyph) const {
+    return (bitmapMetrics_ ? glyphSpacingX_ + glyph.xAdvance : glyph.width + glyph.pre + glyph.post) + tracking_;
+}
+
+float ostFont::LineWidthFrom(const std::u16string& text, size_t start, bool allLines, CTagFinder* tags) const {
+    CTagFinder own(text);
+    if (!tags) tags = &own;
     float width = 0.0f, widest = 0.0f;
     for (size_t i = start; i < text.size();) {
         if (text[i] == u'\n') {
@@ -162,7 +189,7 @@ float ostFont::LineWidthFrom(const std::u16string& text, size_t start, bool allL
             while (i < text.size() && (text[i] == u'\n' || text[i] == u'\r')) ++i;
             continue;
         }
-        const size_t tagEnd = TagEnd(text, i);
+        const size_t tagEnd = tags->End(i);
         if (tagEnd != std::u16string::npos) {
             i = tagEnd + 1;
             continue;
@@ -170,15 +197,37 @@ float ostFont::LineWidthFrom(const std::u16string& text, size_t start, bool allL
         size_t length = 0;
         const SGlyph* glyph = GlyphOrQuestionMark(CodeAt(text, i, &length));
         i += length;
-        if (!glyph) continue;
-        width += (bitmapMetrics_ ? glyphSpacingX_ + glyph->xAdvance : glyph->width + glyph->pre + glyph->post) +
-                 tracking_;
+        if (glyph) width += Advance(*glyph);
     }
     return std::max(widest, width) * scale_ * proportion_;
 }
 
-float ostFont::StringWidthFrom(const std::u16string& text, size_t start, bool allLines) {
-    const float width = LineWidthFrom(text, start, allLines);
+void ostFont::Extend(SLineMeasure& line, const std::u16string& text, size_t from, size_t to) const {
+    for (size_t i = from; i < to;) {
+        if (line.inTag && text[i] == u'>') {
+            // The tag closes: nothing from its "<" on counts.
+            line.inTag = false;
+            line.pending = 0.0f;
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        const char32_t code = CodeAt(text, i, &length);
+        i += length;
+        const SGlyph* glyph = GlyphOrQuestionMark(code);
+        const float advance = glyph ? Advance(*glyph) : 0.0f;
+        if (!line.inTag && code == U'<') line.inTag = true;
+        (line.inTag ? line.pending : line.settled) += advance;
+    }
+}
+
+float ostFont::BoxWidth(const SLineMeasure& line) const {
+    const float width = (line.settled + line.pending) * scale_ * proportion_;
+    return justifyWidth_ > width ? justifyWidth_ : width;
+}
+
+float ostFont::StringWidthFrom(const std::u16string& text, size_t start, bool allLines, CTagFinder* tags) {
+    const float width = LineWidthFrom(text, start, allLines, tags);
     if (justifyWidth_ > width && (allLines || text.find(u'\n', start) != std::u16string::npos)) return justifyWidth_;
     return width;
 }
@@ -189,7 +238,7 @@ float ostFont::GetStringWidthUtf8(const std::string& text) { return LineWidthFro
 
 float ostFont::GetLineHeight() const { return (glyphSpacingY_ + height_) * spacing_ * scale_; }
 
-float ostFont::JustifyExtra(const std::u16string& text, size_t lineStart) const {
+float ostFont::JustifyExtra(const std::u16string& text, size_t lineStart, CTagFinder* tags) const {
     if (justifyWidth_ <= 0.0f) return 0.0f;
     const size_t lineEnd = text.find(u'\n', lineStart);
     if (lineEnd == std::u16string::npos) return 0.0f;  // the last line stays as it is
@@ -197,7 +246,7 @@ float ostFont::JustifyExtra(const std::u16string& text, size_t lineStart) const 
                                    text.begin() + static_cast<std::ptrdiff_t>(lineEnd), u' ');
     if (spaces == 0) return 0.0f;
     // Half before and half after every blank.
-    return (justifyWidth_ - LineWidthFrom(text, lineStart, false)) / static_cast<float>(spaces) * 0.5f;
+    return (justifyWidth_ - LineWidthFrom(text, lineStart, false, tags)) / static_cast<float>(spaces) * 0.5f;
 }
 
 float ostFont::LineStartX(float x, float width, int align) const {
@@ -229,18 +278,20 @@ void ostFont::Layout(float x, float y, int align, const std::u16string& text, st
     const float k = scale_ * scaleX_;
     const float direction = scaleX_ < 0.0f ? -1.0f : 1.0f;
     const float lineHeight = GetLineHeight();
-    float pen = LineStartX(x, GetStringWidth(text, false), align);
-    float extra = JustifyExtra(text, 0);
+    // Each line is measured from its start, never from a copy of the rest of the text.
+    CTagFinder walk(text), measure(text), justify(text);
+    float pen = LineStartX(x, StringWidthFrom(text, 0, false, &measure), align);
+    float extra = JustifyExtra(text, 0, &justify);
 
     for (size_t i = 0; i < text.size();) {
         if (text[i] == u'\n') {
             ++i;
-            pen = LineStartX(x, GetStringWidth(text.substr(i), false), align);
-            extra = JustifyExtra(text, i);
+            pen = LineStartX(x, StringWidthFrom(text, i, false, &measure), align);
+            extra = JustifyExtra(text, i, &justify);
             y += lineHeight;
             continue;
         }
-        const size_t tagEnd = TagEnd(text, i);
+        const size_t tagEnd = walk.End(i);
         if (tagEnd != std::u16string::npos) {
             color_ = (baseColor_ & 0xFF000000u) | (ParseColorTags(text, i, tagEnd) & 0x00FFFFFFu);
             i = tagEnd + 1;
@@ -280,25 +331,27 @@ std::u16string ostFont::WrapText(float w, const std::u16string& text, int* lines
     const std::vector<bool> flags = BreakFlags(text);
     const float limit = w * 0.95f;
     std::u16string out;
-    size_t lineStart = 0;
+    // The line so far is measured as it grows; each word is measured on top of it.
+    SLineMeasure line;
     int breaks = 0;
     for (size_t pos = 0; pos < text.size();) {
         const size_t end = WordEnd(text, flags, pos);
         out.append(text, pos, end - pos);
+        Extend(line, text, pos, end);
         if (end < text.size() && text[end] == u'\n') {
             out += u'\n';
-            lineStart = out.size();
+            line = SLineMeasure();
             ++breaks;
             pos = end + 1;
             continue;
         }
         pos = end;
         if (pos >= text.size()) break;
-        const size_t nextEnd = WordEnd(text, flags, pos);
-        const std::u16string probe = out.substr(lineStart) + text.substr(pos, nextEnd - pos);
-        if (GetStringWidth(probe, true) > limit) {
+        SLineMeasure probe = line;
+        Extend(probe, text, pos, WordEnd(text, flags, pos));
+        if (BoxWidth(probe) > limit) {
             out += u'\n';
-            lineStart = out.size();
+            line = SLineMeasure();
             ++breaks;
         }
     }
@@ -342,26 +395,35 @@ int ostFont::GetLineCountUtf8(float w, const std::string& text) {
 int ostFont::GetLineCountWide(float w, std::u16string text) {
     int count = 0;
     size_t lineStart = 0;
+    SLineMeasure line;  // text[lineStart, pos)
     for (size_t pos = 0;;) {
         const size_t wordStart = pos;
         size_t wordEnd = pos;
         while (wordEnd < text.size() && text[wordEnd] != u' ' && text[wordEnd] != u'\n') ++wordEnd;
-        if (GetStringWidth(text.substr(lineStart, wordEnd - lineStart), true) > w) {
+        SLineMeasure probe = line;
+        Extend(probe, text, wordStart, wordEnd);
+        if (BoxWidth(probe) > w) {
             if (wordStart > lineStart) {
                 // The blank before the word becomes the break.
                 text[wordStart - 1] = u'\n';
                 lineStart = wordStart;
                 ++count;
+                probe = SLineMeasure();
+                Extend(probe, text, wordStart, wordEnd);
             } else if (wordEnd < text.size() && text[wordEnd] == u' ') {
                 // A word wider than the line keeps it; the blank after it becomes the break,
                 // counted once as the line feed it now is.
                 text[wordEnd] = u'\n';
             }
         }
+        line = probe;
         if (wordEnd >= text.size()) break;
         if (text[wordEnd] == u'\n') {
             ++count;
             lineStart = wordEnd + 1;
+            line = SLineMeasure();
+        } else {
+            Extend(line, text, wordEnd, wordEnd + 1);
         }
         pos = wordEnd + 1;
     }

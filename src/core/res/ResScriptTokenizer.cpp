@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -190,7 +191,33 @@ float ResScriptTokenizer::TokenAsFloat() const {
     float value = 0.0f;
     const char* first = text_.c_str();
     const auto result = std::from_chars(first, first + text_.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond the float range, or so small that it is 0 in all but its sign.
+        double wide = 0.0;
+        const bool widened = std::from_chars(first, first + text_.size(), wide).ec == std::errc();
+        const bool tiny = widened ? std::fabs(wide) < 1.0
+                                  : text_.find("e-") != std::string::npos || text_.find("E-") != std::string::npos;
+        if (tiny) return 0.0f;
+        return text_[0] == '-' ? -HUGE_VALF : HUGE_VALF;
+    }
     return result.ec == std::errc() ? value : 0.0f;
+}
+
+int ResScriptTokenizer::TokenAsInt(int low, int high) const {
+    const long long value = std::strtoll(text_.c_str(), nullptr, 10);
+    if (value >= low && value <= high) return static_cast<int>(value);
+    const int bound = value < low ? low : high;
+    ScriptError("Number ", (" is out of range; " + std::to_string(bound) + " used.").c_str());
+    return bound;
+}
+
+float ResScriptTokenizer::TokenAsFloat(float low, float high) const {
+    const float value = TokenAsFloat();
+    if (value >= low && value <= high) return value;
+    const float bound = std::isnan(value) ? 0.0f : value < low ? low : high;
+    ScriptError("Number ",
+                (" is out of range; " + std::to_string(static_cast<long long>(bound)) + " used.").c_str());
+    return bound;
 }
 
 bool ResScriptTokenizer::TokenAsBool() const { return !text_.empty() && (text_[0] == 't' || text_[0] == 'T'); }
@@ -216,9 +243,13 @@ void ResScriptTokenizer::ScriptError(const char* prefix, const char* suffix) con
 }
 
 void ResScriptTokenizer::ScriptError(const char* prefix, const std::string& token, const char* suffix) const {
+    ScriptError(tokenLine_, prefix, token, suffix);
+}
+
+void ResScriptTokenizer::ScriptError(int line, const char* prefix, const std::string& token, const char* suffix) const {
     // Script names and tokens are content: they are arguments, never the format.
     OST* core = ostCreate();
-    core->System_Log("%s, line %d: %s'%s'%s", scriptName_.c_str(), tokenLine_, prefix, token.c_str(), suffix);
+    core->System_Log("%s, line %d: %s'%s'%s", scriptName_.c_str(), line, prefix, token.c_str(), suffix);
     core->Release();
 }
 

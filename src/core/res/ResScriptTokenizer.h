@@ -99,9 +99,14 @@ public:
     int Line() const { return line_; }
     const std::string& ScriptName() const { return scriptName_; }
 
-    // Values read from the current token's text.
+    // Values read from the current token's text. A float beyond the float range reads as an
+    // infinity.
     int TokenAsInt() const;
     float TokenAsFloat() const;
+    // The same, held within [low, high]: a number outside (an undefined float counts as outside)
+    // gives the nearest bound (0 for an undefined float) and a log line.
+    int TokenAsInt(int low, int high) const;
+    float TokenAsFloat(float low, float high) const;
     bool TokenAsBool() const;
     uint32_t TokenAsColor() const;
 
@@ -109,6 +114,8 @@ public:
     // ("<EOF>" at the end) or a token read earlier; the line is the current token's.
     void ScriptError(const char* prefix, const char* suffix) const;
     void ScriptError(const char* prefix, const std::string& token, const char* suffix) const;
+    // The same with the line of a token read earlier.
+    void ScriptError(int line, const char* prefix, const std::string& token, const char* suffix) const;
 
 private:
     void SetText(size_t start, size_t end);

@@ -1,5 +1,7 @@
 #include "core/res/ResourceScriptParser.h"
 
+#include <climits>
+
 #include "core/res/RAnimation.h"
 #include "core/res/RDistort.h"
 #include "core/res/REffect.h"
@@ -16,6 +18,13 @@
 #include "core/res/ResourceManager.h"
 
 namespace OstrinEngine {
+namespace {
+
+// Numbers become pixel positions, sizes, counts and factors: beyond these a float no longer
+// holds whole pixels, and conversions to int would be undefined.
+constexpr float kMaxFloatValue = 16777216.0f;
+
+}  // namespace
 
 // Where each parameter of a descriptor lives; a kind accepts exactly the parameters it has a
 // field for.
@@ -206,9 +215,8 @@ void ResourceScriptParser::Parse() {
         } else if (IsResourceKeyword(token)) {
             ParseEntry(token);
         } else {
-            // One line for the whole stray run, not one per token.
+            // Every stray token is named on a line of its own.
             tokens_.ScriptError("Unrecognized resource specificator ", ".");
-            SkipToNextEntry();
         }
     }
 }
@@ -233,27 +241,31 @@ void ResourceScriptParser::ParseEntry(int kindToken) {
         return;
     }
     const std::string name = tokens_.Text();
+    const int nameLine = tokens_.Line();
 
     int token = tokens_.GetToken();
     bool hasBase = false;
     std::string baseName;
+    int baseLine = 0;
     if (token == TTSEPARATOR) {
         hasBase = true;
         tokens_.GetToken();
         baseName = tokens_.Text();
+        baseLine = tokens_.Line();
         token = tokens_.GetToken();
     }
 
-    // A redefinition is still read to its end (so parsing goes on after it), then dropped.
+    // A redefinition is still read to its end (so parsing goes on after it), then dropped. The
+    // messages carry the line of the name they are about.
     const bool duplicate = manager_.FindRes(kind, name) != nullptr;
-    if (duplicate) tokens_.ScriptError("Resource ", name, " of the same type already has been defined.");
+    if (duplicate) tokens_.ScriptError(nameLine, "Resource ", name, " of the same type already has been defined.");
 
     ResDesc* desc = nullptr;
     if (hasBase) {
         if (const ResDesc* base = manager_.FindRes(kind, baseName)) {
             desc = base->Clone();
         } else {
-            tokens_.ScriptError("Base resource ", baseName, " is not defined.");
+            tokens_.ScriptError(baseLine, "Base resource ", baseName, " is not defined.");
         }
     }
     if (!desc) desc = NewDescriptor(kind);
@@ -326,21 +338,21 @@ void ResourceScriptParser::ReadParameter(int parameter, const Fields& fields) {
     auto floats = [this](float* const* targets, int count) {
         for (int i = 0; i < count; ++i) {
             if (i > 0 && (!SkipSeparator() || !NextValue())) return;
-            *targets[i] = tokens_.TokenAsFloat();
+            *targets[i] = FloatValue();
         }
     };
     auto ints = [this](int* const* targets, int count) {
         for (int i = 0; i < count; ++i) {
             if (i > 0 && (!SkipSeparator() || !NextValue())) return;
-            *targets[i] = tokens_.TokenAsInt();
+            *targets[i] = IntValue();
         }
     };
 
     switch (parameter) {
     case TTPAR_FILENAME: *fields.fileName = tokens_.Text(); break;
-    case TTPAR_RESGROUP: *fields.resgroup = tokens_.TokenAsInt(); break;
+    case TTPAR_RESGROUP: *fields.resgroup = IntValue(); break;
     case TTPAR_MIPMAP: *fields.mipmap = tokens_.TokenAsBool(); break;
-    case TTPAR_AMPLIFY: *fields.amplify = tokens_.TokenAsInt(); break;
+    case TTPAR_AMPLIFY: *fields.amplify = IntValue(); break;
     case TTPAR_SIZE: {
         int* const size[2] = {fields.width, fields.height};
         ints(size, 2);
@@ -351,23 +363,27 @@ void ResourceScriptParser::ReadParameter(int parameter, const Fields& fields) {
     case TTPAR_RECT: floats(fields.rect, 4); break;
     case TTPAR_HOTSPOT: floats(fields.hotspot, 2); break;
     case TTPAR_COLOR: *fields.color = tokens_.TokenAsColor(); break;
-    case TTPAR_ZORDER: *fields.z = tokens_.TokenAsFloat(); break;
+    case TTPAR_ZORDER: *fields.z = FloatValue(); break;
     case TTPAR_FLIP:
         *fields.flip[0] = tokens_.TokenAsBool();
         if (SkipSeparator() && NextValue()) *fields.flip[1] = tokens_.TokenAsBool();
         break;
-    case TTPAR_SCALE: *fields.scale = tokens_.TokenAsFloat(); break;
-    case TTPAR_PROPORTION: *fields.proportion = tokens_.TokenAsFloat(); break;
-    case TTPAR_ROTATION: *fields.rotation = tokens_.TokenAsFloat(); break;
-    case TTPAR_FRAMES: *fields.frames = tokens_.TokenAsInt(); break;
-    case TTPAR_FPS: *fields.fps = tokens_.TokenAsFloat(); break;
-    case TTPAR_TRACKING: *fields.tracking = tokens_.TokenAsFloat(); break;
-    case TTPAR_SPACING: *fields.spacing = tokens_.TokenAsFloat(); break;
+    case TTPAR_SCALE: *fields.scale = FloatValue(); break;
+    case TTPAR_PROPORTION: *fields.proportion = FloatValue(); break;
+    case TTPAR_ROTATION: *fields.rotation = FloatValue(); break;
+    case TTPAR_FRAMES: *fields.frames = IntValue(); break;
+    case TTPAR_FPS: *fields.fps = FloatValue(); break;
+    case TTPAR_TRACKING: *fields.tracking = FloatValue(); break;
+    case TTPAR_SPACING: *fields.spacing = FloatValue(); break;
     case TTPAR_SPRITE: *fields.sprite = tokens_.Text(); break;
     case TTPAR_MESH: ints(fields.mesh, 2); break;
     default: break;
     }
 }
+
+float ResourceScriptParser::FloatValue() const { return tokens_.TokenAsFloat(-kMaxFloatValue, kMaxFloatValue); }
+
+int ResourceScriptParser::IntValue() const { return tokens_.TokenAsInt(INT_MIN, INT_MAX); }
 
 void ResourceScriptParser::ReadFlags(int* value, bool blendWords) {
     while (true) {
@@ -413,14 +429,5 @@ void ResourceScriptParser::SkipToNextParameter() {
     }
 }
 
-void ResourceScriptParser::SkipToNextEntry() {
-    while (true) {
-        const int token = tokens_.GetToken();
-        if (token == TTEND || IsResourceKeyword(token)) {
-            tokens_.PutBack();
-            return;
-        }
-    }
-}
 
 }  // namespace OstrinEngine

@@ -34,7 +34,9 @@ private:
     bool NextValue();
     void ReadFlags(int* value, bool blendWords);
     void SkipToNextParameter();
-    void SkipToNextEntry();
+    // The current token as a parameter's number, bounded with a log line.
+    float FloatValue() const;
+    int IntValue() const;
 
     ostResourceManager& manager_;
     ResScriptTokenizer tokens_;

@@ -29,6 +29,8 @@ bool FakeOsServices::CreateFolder(const std::string& path) { return posix::MakeF
 
 bool FakeOsServices::DeleteFile(const std::string& path) { return posix::RemoveFile(ResolvePath(path)); }
 
+std::FILE* FakeOsServices::OpenRegularFile(const std::string& path) { return posix::OpenRegularFile(path); }
+
 bool FakeOsServices::RegistrySetString(const std::string& subKey, const std::string& valueName,
                                        const std::string& value, bool* created) {
     if (!registryWritable) return false;

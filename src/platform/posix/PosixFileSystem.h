@@ -1,6 +1,7 @@
 #pragma once
 // Small file-system helpers shared by the real and the fake os services. Paths here are real
 // paths (already resolved).
+#include <cstdio>
 #include <string>
 
 namespace OstrinEngine::platform::posix {
@@ -11,6 +12,8 @@ bool MakeFolder(const std::string& path);
 bool MakeFolderTree(const std::string& path);
 bool IsFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Opened without blocking and checked on the open file, so nothing can swap a FIFO in between.
+std::FILE* OpenRegularFile(const std::string& path);
 // The whole file; false when it cannot be read. Reads /proc files, whose size stat cannot tell.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes through a temporary file in the same folder and renames it over the target, so a

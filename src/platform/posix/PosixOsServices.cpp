@@ -154,6 +154,8 @@ bool PosixOsServices::CreateFolder(const std::string& path) { return posix::Make
 
 bool PosixOsServices::DeleteFile(const std::string& path) { return posix::RemoveFile(ResolvePath(path)); }
 
+std::FILE* PosixOsServices::OpenRegularFile(const std::string& path) { return posix::OpenRegularFile(path); }
+
 std::string PosixOsServices::ComputerName() {
     std::vector<char> buffer(256, '\0');
     if (::gethostname(buffer.data(), buffer.size() - 1) != 0) return {};
