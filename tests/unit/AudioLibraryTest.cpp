@@ -185,6 +185,10 @@ TEST_F(AudioLoopbackTest, SampleAtHalfVolumeMixesAtHalfTheFileLevel) {
         {"stereo WAV", AudioSource::File(Sound("stereo.wav", kWav, {0.8, 0.4})), 0.8, 0.4, 0.02},
         {"mono WAV on both sides", AudioSource::File(Sound("mono.wav", kWav, {0.8, 0.0, 1.0, 1})), 0.8, 0.8, 0.02},
         {"Ogg Vorbis", AudioSource::File(Sound("tone.ogg", kOgg, {0.8, 0.4})), 0.8, 0.4, 0.05},
+        {"FLAC", AudioSource::File(Sound("tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {0.8, 0.4})), 0.8, 0.4, 0.02},
+        {"AIFF", AudioSource::File(Sound("tone.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, {0.8, 0.4})), 0.8, 0.4, 0.02},
+        {"MP3", AudioSource::File(Sound("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, {0.8, 0.4})), 0.8, 0.4,
+         0.05},
         {"WAV from memory", AudioSource::Memory(wavBytes.data(), wavBytes.size()), 0.6, 0.3, 0.02},
     };
     for (const Case& c : cases) {
