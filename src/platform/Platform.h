@@ -3,6 +3,7 @@
 // fakes before the core is created.
 #include <memory>
 
+#include "platform/AudioLibrary.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/GfxDevice.h"
@@ -17,6 +18,7 @@ struct Services {
     std::unique_ptr<IClock> clock;
     std::unique_ptr<IOsServices> os;
     std::unique_ptr<IGfxDevice> gfx;
+    std::unique_ptr<IAudioLibrary> audio;
 };
 
 Services& Get();
@@ -30,5 +32,6 @@ inline IDisplay& Display() { return *Get().display; }
 inline IClock& Clock() { return *Get().clock; }
 inline IOsServices& Os() { return *Get().os; }
 inline IGfxDevice& Gfx() { return *Get().gfx; }
+inline IAudioLibrary& Audio() { return *Get().audio; }
 
 }  // namespace OstrinEngine::platform

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/openal/AlAudioLibrary.h"
 #include "platform/opengl/GlDevice.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixOsServices.h"
@@ -14,6 +15,7 @@ std::unique_ptr<Services> CreateRealServices() {
     services->clock = std::make_unique<PosixClock>();
     services->os = std::make_unique<PosixOsServices>();
     services->gfx = std::make_unique<GlDevice>();
+    services->audio = std::make_unique<AlAudioLibrary>();
     return services;
 }
 

@@ -15,6 +15,8 @@ FakeServices InstallFakes() {
     fakes.os = static_cast<FakeOsServices*>(services->os.get());
     services->gfx = std::make_unique<FakeGfxDevice>();
     fakes.gfx = static_cast<FakeGfxDevice*>(services->gfx.get());
+    services->audio = std::make_unique<FakeAudioLibrary>();
+    fakes.audio = static_cast<FakeAudioLibrary*>(services->audio.get());
     Install(std::move(services));
     return fakes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Installs a full set of fakes for a test and gives typed access to them.
 #include "platform/Platform.h"
+#include "platform/fake/FakeAudioLibrary.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDisplay.h"
 #include "platform/fake/FakeGfxDevice.h"
@@ -15,6 +16,7 @@ struct FakeServices {
     FakeClock* clock;
     FakeOsServices* os;
     FakeGfxDevice* gfx;
+    FakeAudioLibrary* audio;
 };
 
 // Replaces the installed services with new fakes; they live until the next Install or Reset.

@@ -1,0 +1,164 @@
+#include "platform/openal/AudioDecoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <libopenmpt/libopenmpt.hpp>
+#include <sstream>
+#include <vector>
+
+namespace OstrinEngine::platform {
+namespace {
+
+bool ReadWholeFile(const std::string& name, std::vector<char>& bytes) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// libsndfile reads from our copy of the bytes through these.
+struct MemoryFile {
+    std::vector<char> bytes;
+    sf_count_t at = 0;
+};
+
+sf_count_t MemoryLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
+
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t size = static_cast<sf_count_t>(file->bytes.size());
+    sf_count_t to = offset;
+    if (whence == SEEK_CUR) to += file->at;
+    if (whence == SEEK_END) to += size;
+    if (to < 0 || to > size) return -1;
+    return file->at = to;
+}
+
+sf_count_t MemoryRead(void* out, sf_count_t count, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, static_cast<sf_count_t>(file->bytes.size()) - file->at));
+    std::memcpy(out, file->bytes.data() + file->at, static_cast<size_t>(n));
+    file->at += n;
+    return n;
+}
+
+sf_count_t MemoryWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t MemoryTell(void* user) { return static_cast<MemoryFile*>(user)->at; }
+
+class SndfileDecoder final : public AudioDecoder {
+public:
+    ~SndfileDecoder() override {
+        if (file_) sf_close(file_);
+    }
+
+    bool Open(const AudioSource& source, AudioError* error) {
+        SF_INFO info{};
+        if (source.data) {
+            memory_ = std::make_unique<MemoryFile>();
+            const char* bytes = static_cast<const char*>(source.data);
+            memory_->bytes.assign(bytes, bytes + source.size);
+            static SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+            file_ = sf_open_virtual(&io, SFM_READ, &info, memory_.get());
+        } else {
+            file_ = sf_open(source.fileName.c_str(), SFM_READ, &info);
+        }
+        if (!file_) {
+            *error = sf_error(nullptr) == SF_ERR_SYSTEM ? AudioError::FileOpen : AudioError::FileForm;
+            return false;
+        }
+        if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0) {
+            *error = AudioError::Format;
+            return false;
+        }
+        rate_ = info.samplerate;
+        channels_ = info.channels;
+        frames_ = info.frames;
+        return true;
+    }
+
+    size_t ReadStereo(int16_t* out, size_t frames) override {
+        const sf_count_t read = sf_readf_short(file_, out, static_cast<sf_count_t>(frames));
+        if (read <= 0) return 0;
+        const size_t n = static_cast<size_t>(read);
+        if (channels_ == 1) {
+            for (size_t i = n; i-- > 0;) out[2 * i] = out[2 * i + 1] = out[i];
+        }
+        return n;
+    }
+
+    bool Seek(int64_t frame) override { return sf_seek(file_, frame, SEEK_SET) == frame; }
+
+private:
+    SNDFILE* file_ = nullptr;
+    std::unique_ptr<MemoryFile> memory_;
+};
+
+class ModuleDecoder final : public AudioDecoder {
+public:
+    bool Open(const AudioSource& source, int rate, AudioError* error) {
+        std::vector<char> bytes;
+        if (source.data) {
+            const char* data = static_cast<const char*>(source.data);
+            bytes.assign(data, data + source.size);
+        } else if (!ReadWholeFile(source.fileName, bytes)) {
+            *error = AudioError::FileOpen;
+            return false;
+        }
+        try {
+            module_ = std::make_unique<openmpt::module>(bytes, log_);
+        } catch (const std::exception&) {
+            *error = AudioError::FileForm;
+            return false;
+        }
+        rate_ = rate;
+        channels_ = 2;
+        frames_ = static_cast<int64_t>(module_->get_duration_seconds() * rate);
+        return true;
+    }
+
+    size_t ReadStereo(int16_t* out, size_t frames) override {
+        return module_->read_interleaved_stereo(rate_, frames, out);
+    }
+
+    bool Seek(int64_t frame) override {
+        module_->set_position_seconds(static_cast<double>(frame) / rate_);
+        return true;
+    }
+
+    int OrderCount() const override { return module_->get_num_orders(); }
+
+    bool CurrentOrderRow(int* order, int* row) const override {
+        *order = module_->get_current_order();
+        *row = module_->get_current_row();
+        return true;
+    }
+
+    int64_t SeekOrderRow(int order, int row) override {
+        if (order < 0 || order >= module_->get_num_orders() || row < 0) return -1;
+        return static_cast<int64_t>(module_->set_position_order_row(order, row) * rate_);
+    }
+
+private:
+    std::ostringstream log_;  // the decoder's chatter is not ours to print
+    std::unique_ptr<openmpt::module> module_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDecoder> OpenSoundFile(const AudioSource& source, AudioError* error) {
+    auto decoder = std::make_unique<SndfileDecoder>();
+    if (!decoder->Open(source, error)) return nullptr;
+    return decoder;
+}
+
+std::unique_ptr<AudioDecoder> OpenModule(const AudioSource& source, int rate, AudioError* error) {
+    auto decoder = std::make_unique<ModuleDecoder>();
+    if (!decoder->Open(source, rate, error)) return nullptr;
+    return decoder;
+}
+
+}  // namespace OstrinEngine::platform

@@ -1,0 +1,581 @@
+// The audio library over OpenAL Soft, mixed for real into memory through the loopback device,
+// on sound files and a module that the tests write; and the recording fake.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "UtilTestSupport.h"
+#include "platform/fake/FakeAudioLibrary.h"
+#include "platform/openal/AlAudioLibrary.h"
+
+namespace OstrinEngine::platform {
+namespace {
+
+using testing::TempFolder;
+using testing::WriteFile;
+
+constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+
+// One tone per channel (amplitude 0 for silence), for `seconds`; with toneSeconds set the tone
+// stops there and silence follows.
+struct Signal {
+    double leftAmplitude = 0.5, rightAmplitude = 0.5;
+    double seconds = 1.0;
+    int channels = 2;
+    double toneSeconds = -1.0;
+};
+
+void WriteSound(const std::string& path, int format, const Signal& signal) {
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = signal.channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const auto frames = static_cast<sf_count_t>(signal.seconds * kRate);
+    std::vector<float> pcm(static_cast<size_t>(frames) * signal.channels);
+    for (sf_count_t i = 0; i < frames; ++i) {
+        const double t = double(i) / kRate;
+        const double wave = t < signal.toneSeconds || signal.toneSeconds < 0 ? std::sin(2 * kPi * 441.0 * t) : 0.0;
+        for (int c = 0; c < signal.channels; ++c) {
+            pcm[size_t(i) * signal.channels + c] = float(wave * (c == 1 ? signal.rightAmplitude : signal.leftAmplitude));
+        }
+    }
+    EXPECT_EQ(sf_writef_float(file, pcm.data(), frames), frames);
+    sf_close(file);
+}
+
+constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+
+// A four-channel module of `orders` orders, each its own pattern with one looped square-wave note.
+std::string MakeModule(int orders) {
+    std::string mod(20, '\0');
+    mod.replace(0, 4, "test");
+    std::string sample(30, '\0');
+    sample[23] = 32;  // length in words
+    sample[25] = 64;  // volume
+    sample[29] = 32;  // loop length in words
+    mod += sample;
+    for (int i = 1; i < 31; ++i) mod += std::string(30, '\0');
+    mod += char(orders);
+    mod += char(127);
+    std::string order(128, '\0');
+    for (int i = 0; i < orders; ++i) order[size_t(i)] = char(i);
+    mod += order + "M.K.";
+    for (int p = 0; p < orders; ++p) {
+        std::string pattern(64 * 4 * 4, '\0');
+        const int period = 428;
+        pattern[0] = char(0x00 | (period >> 8));  // sample 1, upper bits
+        pattern[1] = char(period & 0xFF);
+        pattern[2] = char(0x10);
+        mod += pattern;
+    }
+    for (int i = 0; i < 64; ++i) mod += char(i < 32 ? 100 : -100);
+    return mod;
+}
+
+double Rms(const std::vector<float>& stereo, int channel, size_t fromFrame = 0, size_t toFrame = SIZE_MAX) {
+    toFrame = std::min(toFrame, stereo.size() / 2);
+    double sum = 0.0;
+    for (size_t i = fromFrame; i < toFrame; ++i) sum += double(stereo[2 * i + channel]) * stereo[2 * i + channel];
+    return toFrame > fromFrame ? std::sqrt(sum / double(toFrame - fromFrame)) : 0.0;
+}
+
+class AudioLoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(audio.Init(kDefaultAudioDevice, kRate, 0, nullptr)) << int(audio.ErrorCode()); }
+    void TearDown() override { audio.Free(); }
+
+    std::string Sound(const std::string& name, int format, const Signal& signal) {
+        const std::string path = folder / name;
+        WriteSound(path, format, signal);
+        return path;
+    }
+
+    struct Channel {
+        const char* kind;
+        AudioHandle handle;
+    };
+    // One file as a sample's one channel and as a stream: the channel rules hold for both.
+    std::vector<Channel> SampleAndStream(const std::string& path) {
+        const AudioHandle sample = audio.SampleLoad(AudioSource::File(path), 1, 0);
+        const AudioHandle stream = audio.StreamCreate(AudioSource::File(path), 0);
+        EXPECT_NE(sample, 0u);
+        EXPECT_NE(stream, 0u);
+        return {{"sample", audio.SampleGetChannel(sample, false)}, {"stream", stream}};
+    }
+
+    std::vector<float> Render(double seconds) {
+        std::vector<float> out(size_t(seconds * kRate) * 2);
+        EXPECT_TRUE(audio.RenderLoopback(out.data(), int(out.size() / 2)));
+        return out;
+    }
+
+    // Mixes as a sound card would, in 10 ms periods at the pace of the clock, on a thread of its
+    // own; the main thread is free to sleep meanwhile.
+    class RealTimeMixer {
+    public:
+        explicit RealTimeMixer(AlAudioLibrary& audio) : thread_([this, &audio] {
+            constexpr int kPeriod = kRate / 100;
+            auto next = std::chrono::steady_clock::now();
+            std::vector<float> block(kPeriod * 2);
+            while (!stop_) {
+                audio.RenderLoopback(block.data(), kPeriod);
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    mixed_.insert(mixed_.end(), block.begin(), block.end());
+                }
+                next += std::chrono::milliseconds(10);
+                std::this_thread::sleep_until(next);
+            }
+        }) {}
+        ~RealTimeMixer() { Stop(); }
+        void Stop() {
+            stop_ = true;
+            if (thread_.joinable()) thread_.join();
+        }
+        std::vector<float> Mixed() {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return mixed_;
+        }
+
+    private:
+        std::atomic<bool> stop_{false};
+        std::mutex mutex_;
+        std::vector<float> mixed_;
+        std::thread thread_;
+    };
+
+    // The quietest 50 ms window of a channel from `fromFrame` on.
+    static double QuietestWindow(const std::vector<float>& mixed, int channel, size_t fromFrame, size_t toFrame) {
+        const size_t window = kRate / 20;
+        double quietest = 1e9;
+        for (size_t at = fromFrame; at + window <= std::min(toFrame, mixed.size() / 2); at += window) {
+            quietest = std::min(quietest, Rms(mixed, channel, at, at + window));
+        }
+        return quietest;
+    }
+
+    TempFolder folder;
+    AlAudioLibrary audio{AlAudioLibrary::Output::Loopback};
+};
+
+TEST_F(AudioLoopbackTest, SampleAtHalfVolumeMixesAtHalfTheFileLevel) {
+    const std::string wavBytes = [&] {
+        WriteSound(folder / "memory.wav", kWav, {0.6, 0.3});
+        return testing::ReadFile(folder / "memory.wav");
+    }();
+    struct Case {
+        const char* name;
+        AudioSource source;
+        double left, right;  // the file's tone amplitudes
+        double tolerance;    // relative
+    };
+    const Case cases[] = {
+        {"stereo WAV", AudioSource::File(Sound("stereo.wav", kWav, {0.8, 0.4})), 0.8, 0.4, 0.02},
+        {"mono WAV on both sides", AudioSource::File(Sound("mono.wav", kWav, {0.8, 0.0, 1.0, 1})), 0.8, 0.8, 0.02},
+        {"Ogg Vorbis", AudioSource::File(Sound("tone.ogg", kOgg, {0.8, 0.4})), 0.8, 0.4, 0.05},
+        {"FLAC", AudioSource::File(Sound("tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {0.8, 0.4})), 0.8, 0.4, 0.02},
+        {"AIFF", AudioSource::File(Sound("tone.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, {0.8, 0.4})), 0.8, 0.4, 0.02},
+        {"MP3", AudioSource::File(Sound("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, {0.8, 0.4})), 0.8, 0.4,
+         0.05},
+        {"WAV from memory", AudioSource::Memory(wavBytes.data(), wavBytes.size()), 0.6, 0.3, 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AudioHandle sample = audio.SampleLoad(c.source, 1, kSampleOverrideQuietest);
+        ASSERT_NE(sample, 0u) << int(audio.ErrorCode());
+        const AudioHandle channel = audio.SampleGetChannel(sample, false);
+        ASSERT_NE(channel, 0u);
+        ASSERT_TRUE(audio.ChannelSetAttribute(channel, ChannelAttribute::Volume, 0.5f));
+        ASSERT_TRUE(audio.ChannelPlay(channel, true));
+        const std::vector<float> mixed = Render(0.5);
+        // A sine's RMS is its amplitude over root two.
+        EXPECT_NEAR(Rms(mixed, 0, 1024), 0.5 * c.left / std::sqrt(2.0), 0.5 * c.left / std::sqrt(2.0) * c.tolerance);
+        EXPECT_NEAR(Rms(mixed, 1, 1024), 0.5 * c.right / std::sqrt(2.0), 0.5 * c.right / std::sqrt(2.0) * c.tolerance);
+        EXPECT_TRUE(audio.SampleFree(sample));
+    }
+}
+
+TEST_F(AudioLoopbackTest, EndedChannelPlayedWithoutRestartStartsFromTheBeginning) {
+    // 0.1 s of tone, then 0.1 s of silence: a channel heard at once after Play is at its start.
+    const std::string path = Sound("short.wav", kWav, {0.5, 0.5, 0.2, 2, 0.1});
+    for (const auto& [kind, channel] : SampleAndStream(path)) {
+        SCOPED_TRACE(kind);
+        const int64_t length = audio.ChannelGetLength(channel);
+        EXPECT_EQ(length, int64_t(0.2 * kRate) * 4);
+        ASSERT_TRUE(audio.ChannelPlay(channel, false));
+        EXPECT_EQ(audio.ChannelIsActive(channel), ChannelState::Playing);
+        Render(0.3);
+        EXPECT_EQ(audio.ChannelIsActive(channel), ChannelState::Stopped);
+        EXPECT_EQ(audio.ChannelGetPosition(channel), length) << "an ended channel stands at its end";
+
+        ASSERT_TRUE(audio.ChannelPlay(channel, false));
+        EXPECT_EQ(audio.ChannelIsActive(channel), ChannelState::Playing);
+        EXPECT_LT(audio.ChannelGetPosition(channel), length / 10);
+        EXPECT_GT(Rms(Render(0.05), 0, 256), 0.3);
+        // The channel handle stays the same one all along.
+        EXPECT_TRUE(audio.ChannelStop(channel));
+    }
+}
+
+TEST_F(AudioLoopbackTest, PauseKeepsThePositionAndRestartGoesBackToZero) {
+    const std::string path = Sound("long.wav", kWav, {0.5, 0.5, 2.0});
+    const int64_t bytesPerTenth = int64_t(0.1 * kRate) * 4;
+    for (const auto& [kind, channel] : SampleAndStream(path)) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(audio.ChannelPlay(channel, true));
+        Render(0.2);
+        ASSERT_TRUE(audio.ChannelPause(channel));
+        EXPECT_EQ(audio.ChannelIsActive(channel), ChannelState::Paused);
+        const int64_t paused = audio.ChannelGetPosition(channel);
+        EXPECT_NEAR(double(paused), 2.0 * bytesPerTenth, bytesPerTenth * 0.1);
+        EXPECT_LT(Rms(Render(0.1), 0), 1e-4) << "a paused channel is silent";
+        EXPECT_EQ(audio.ChannelGetPosition(channel), paused);
+        EXPECT_FALSE(audio.ChannelPause(channel));
+        EXPECT_EQ(audio.ErrorCode(), AudioError::Already);
+
+        ASSERT_TRUE(audio.ChannelPlay(channel, false));
+        Render(0.1);
+        EXPECT_NEAR(double(audio.ChannelGetPosition(channel)), 3.0 * bytesPerTenth, bytesPerTenth * 0.1);
+        ASSERT_TRUE(audio.ChannelStop(channel));
+        EXPECT_EQ(audio.ChannelIsActive(channel), ChannelState::Stopped);
+        EXPECT_FALSE(audio.ChannelPause(channel));
+        EXPECT_EQ(audio.ErrorCode(), AudioError::NoPlay);
+
+        ASSERT_TRUE(audio.ChannelPlay(channel, true));
+        EXPECT_LT(audio.ChannelGetPosition(channel), bytesPerTenth / 10);
+        EXPECT_TRUE(audio.ChannelStop(channel));
+    }
+}
+
+TEST_F(AudioLoopbackTest, PositionsAreClampedAndConvertedInTheFilesOwnFrames) {
+    // Mono: 2 bytes a frame.
+    const std::string path = Sound("mono.wav", kWav, {0.5, 0.0, 1.0, 1});
+    for (const auto& [kind, channel] : SampleAndStream(path)) {
+        SCOPED_TRACE(kind);
+        const int64_t length = audio.ChannelGetLength(channel);
+        ASSERT_EQ(length, int64_t(kRate) * 2);
+        EXPECT_DOUBLE_EQ(audio.ChannelBytesToSeconds(channel, length), 1.0);
+        EXPECT_EQ(audio.ChannelSecondsToBytes(channel, 0.5), int64_t(kRate / 2) * 2);
+        EXPECT_EQ(audio.ChannelSecondsToBytes(channel, -3.0), 0);
+
+        for (bool playing : {false, true}) {
+            SCOPED_TRACE(playing ? "playing" : "stopped");
+            if (playing) {
+                ASSERT_TRUE(audio.ChannelPlay(channel, true));
+            }
+            ASSERT_TRUE(audio.ChannelSetPosition(channel, -500));
+            EXPECT_EQ(audio.ChannelGetPosition(channel), 0);
+            ASSERT_TRUE(audio.ChannelSetPosition(channel, length / 2 + 1));
+            EXPECT_EQ(audio.ChannelGetPosition(channel), length / 2) << "whole frames";
+            ASSERT_TRUE(audio.ChannelSetPosition(channel, length * 3));
+            EXPECT_EQ(audio.ChannelGetPosition(channel), length);
+            EXPECT_EQ(audio.ChannelIsActive(channel), ChannelState::Stopped) << "at the end it has ended";
+        }
+        // A position set while stopped is where the next play begins.
+        ASSERT_TRUE(audio.ChannelSetPosition(channel, length / 2));
+        ASSERT_TRUE(audio.ChannelPlay(channel, false));
+        Render(0.1);
+        EXPECT_NEAR(double(audio.ChannelGetPosition(channel)), length * 0.6, length * 0.01);
+        EXPECT_TRUE(audio.ChannelStop(channel));
+    }
+}
+
+TEST_F(AudioLoopbackTest, LoopingChannelsWrapInsteadOfEnding) {
+    const std::string path = Sound("loop.wav", kWav, {0.5, 0.5, 0.15});
+    for (const auto& [kind, channel] : SampleAndStream(path)) {
+        SCOPED_TRACE(kind);
+        ChannelInfo info;
+        ASSERT_TRUE(audio.ChannelGetInfo(channel, &info));
+        EXPECT_EQ(info.frequency, uint32_t(kRate));
+        EXPECT_EQ(info.channels, 2u);
+        ASSERT_TRUE(audio.ChannelSetFlags(channel, info.flags | kChannelLoop, 0xFFFFFFFF));
+        ASSERT_TRUE(audio.ChannelGetInfo(channel, &info));
+        EXPECT_EQ(info.flags & kChannelLoop, kChannelLoop);
+        ASSERT_TRUE(audio.ChannelPlay(channel, true));
+        // Past the end once, and no further than a stream has decoded ahead.
+        const std::vector<float> mixed = Render(0.25);
+        EXPECT_EQ(audio.ChannelIsActive(channel), ChannelState::Playing);
+        EXPECT_GT(QuietestWindow(mixed, 0, 0, mixed.size() / 2), 0.3);
+        EXPECT_LT(audio.ChannelGetPosition(channel), audio.ChannelGetLength(channel));
+
+        ASSERT_TRUE(audio.ChannelSetFlags(channel, info.flags & ~kChannelLoop, 0xFFFFFFFF));
+        ASSERT_TRUE(audio.ChannelPlay(channel, true));
+        Render(0.2);
+        EXPECT_EQ(audio.ChannelIsActive(channel), ChannelState::Stopped);
+    }
+}
+
+TEST_F(AudioLoopbackTest, TwoStreamsPlayAtOnceAndAreFedWhileTheyPlay) {
+    // Longer than a stream's queue, so both must be decoded further while they play.
+    const AudioHandle left = audio.StreamCreate(AudioSource::File(Sound("left.ogg", kOgg, {0.5, 0.0, 1.5})), 0);
+    const AudioHandle right = audio.StreamCreate(AudioSource::File(Sound("right.wav", kWav, {0.0, 0.5, 1.5})), 0);
+    ASSERT_NE(left, 0u);
+    ASSERT_NE(right, 0u);
+    ASSERT_TRUE(audio.ChannelPlay(left, true));
+    ASSERT_TRUE(audio.ChannelPlay(right, true));
+    RealTimeMixer mixer(audio);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    mixer.Stop();
+    const std::vector<float> mixed = mixer.Mixed();
+    EXPECT_EQ(audio.ChannelIsActive(left), ChannelState::Playing);
+    EXPECT_EQ(audio.ChannelIsActive(right), ChannelState::Playing);
+    // Each side steadily carries its own stream, with no gap.
+    const size_t end = std::min(mixed.size() / 2, size_t(1.1 * kRate));
+    EXPECT_GT(QuietestWindow(mixed, 0, 0, end), 0.3);
+    EXPECT_GT(QuietestWindow(mixed, 1, 0, end), 0.3);
+}
+
+TEST_F(AudioLoopbackTest, StreamKeepsPlayingWhileTheMainThreadSleeps) {
+    const AudioHandle stream = audio.StreamCreate(AudioSource::File(Sound("music.ogg", kOgg, {0.5, 0.5, 3.0})), 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(audio.ChannelPlay(stream, true));
+    RealTimeMixer mixer(audio);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    mixer.Stop();
+    EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Playing);
+    const double position = audio.ChannelBytesToSeconds(stream, audio.ChannelGetPosition(stream));
+    const std::vector<float> mixed = mixer.Mixed();
+    const double mixedSeconds = double(mixed.size() / 2) / kRate;
+    EXPECT_NEAR(position, mixedSeconds, 0.02);
+    EXPECT_GT(mixedSeconds, 1.0);
+    EXPECT_GT(QuietestWindow(mixed, 0, 0, mixed.size() / 2), 0.3) << "the stream ran dry while the main thread slept";
+}
+
+TEST_F(AudioLoopbackTest, StreamShortOfDecodedDataStillCountsAsPlaying) {
+    const AudioHandle stream = audio.StreamCreate(AudioSource::File(Sound("music.wav", kWav, {0.5, 0.5, 3.0})), 0);
+    ASSERT_TRUE(audio.ChannelPlay(stream, true));
+    // One long mix uses up everything decoded before the stream thread can add to it.
+    const std::vector<float> starved = Render(1.5);
+    EXPECT_LT(Rms(starved, 0, size_t(1.2 * kRate)), 1e-4) << "the mix outran the decoded data";
+    EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Playing);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GT(Rms(Render(0.1), 0), 0.3) << "the stream goes on once it has data again";
+    EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Playing);
+}
+
+TEST_F(AudioLoopbackTest, StaleAndWrongHandlesAreRefused) {
+    const std::string path = Sound("tone.wav", kWav, {0.5, 0.5, 0.2});
+    const AudioHandle first = audio.SampleLoad(AudioSource::File(path), 1, 0);
+    const AudioHandle firstChannel = audio.SampleGetChannel(first, false);
+    ASSERT_NE(firstChannel, 0u);
+    EXPECT_EQ(audio.SampleGetChannel(first, false), firstChannel) << "one playback: always the same channel";
+    ASSERT_TRUE(audio.SampleFree(first));
+
+    // The freed slots are taken again at once; the old handles still name nothing.
+    const AudioHandle second = audio.SampleLoad(AudioSource::File(path), 1, 0);
+    const AudioHandle secondChannel = audio.SampleGetChannel(second, false);
+    const AudioHandle stream = audio.StreamCreate(AudioSource::File(path), 0);
+    ASSERT_TRUE(audio.StreamFree(stream));
+    const AudioHandle laterStream = audio.StreamCreate(AudioSource::File(path), 0);
+    for (AudioHandle handle : {second, secondChannel, laterStream}) {
+        EXPECT_NE(handle, 0u);
+        EXPECT_NE(handle, first);
+        EXPECT_NE(handle, firstChannel);
+        EXPECT_NE(handle, stream);
+    }
+
+    struct Stale {
+        const char* name;
+        AudioHandle channel;
+    };
+    for (const Stale& stale : {Stale{"freed sample's channel", firstChannel}, Stale{"freed stream", stream},
+                               Stale{"sample as channel", second}, Stale{"zero", 0}}) {
+        SCOPED_TRACE(stale.name);
+        EXPECT_FALSE(audio.ChannelPlay(stale.channel, true));
+        EXPECT_EQ(audio.ErrorCode(), AudioError::Handle);
+        EXPECT_EQ(audio.ChannelIsActive(stale.channel), ChannelState::Stopped);
+        EXPECT_EQ(audio.ChannelGetLength(stale.channel), -1);
+        EXPECT_EQ(audio.ChannelGetPosition(stale.channel), -1);
+        EXPECT_FALSE(audio.ChannelSetAttribute(stale.channel, ChannelAttribute::Volume, 1.0f));
+        EXPECT_FALSE(audio.ChannelStop(stale.channel));
+        EXPECT_EQ(audio.ErrorCode(), AudioError::Handle);
+        EXPECT_FALSE(audio.StreamFree(stale.channel));
+    }
+    EXPECT_FALSE(audio.SampleFree(first));
+    EXPECT_FALSE(audio.SampleFree(secondChannel)) << "a channel is no sample";
+    EXPECT_EQ(audio.SampleGetChannel(first, false), 0u);
+    EXPECT_EQ(audio.ErrorCode(), AudioError::Handle);
+
+    // The live objects were not touched by any of it.
+    EXPECT_TRUE(audio.ChannelPlay(secondChannel, true));
+    EXPECT_TRUE(audio.ChannelPlay(laterStream, true));
+    EXPECT_GT(Rms(Render(0.1), 0), 0.3);
+}
+
+TEST_F(AudioLoopbackTest, SamplePlaybacksAreSharedOrTakenOver) {
+    const std::string path = Sound("tone.wav", kWav, {0.5, 0.5, 0.5});
+    const AudioHandle shared = audio.SampleLoad(AudioSource::File(path), 2, 0);
+    const AudioHandle a = audio.SampleGetChannel(shared, false);
+    ASSERT_TRUE(audio.ChannelPlay(a, true));
+    const AudioHandle b = audio.SampleGetChannel(shared, false);
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    ASSERT_TRUE(audio.ChannelPlay(b, true));
+    EXPECT_EQ(audio.SampleGetChannel(shared, false), 0u) << "both playing, no take-over allowed";
+    EXPECT_EQ(audio.ErrorCode(), AudioError::NoChannel);
+
+    const AudioHandle over = audio.SampleLoad(AudioSource::File(path), 2, kSampleOverrideQuietest);
+    const AudioHandle loud = audio.SampleGetChannel(over, false);
+    audio.ChannelPlay(loud, true);
+    const AudioHandle quiet = audio.SampleGetChannel(over, false);
+    audio.ChannelSetAttribute(quiet, ChannelAttribute::Volume, 0.2f);
+    audio.ChannelPlay(quiet, true);
+    EXPECT_EQ(audio.SampleGetChannel(over, true), 0u) << "only a new channel was asked for";
+    EXPECT_EQ(audio.SampleGetChannel(over, false), quiet);
+    EXPECT_EQ(audio.ChannelIsActive(quiet), ChannelState::Stopped) << "taken over: ready to start anew";
+    EXPECT_EQ(audio.ChannelGetPosition(quiet), 0);
+}
+
+TEST_F(AudioLoopbackTest, LoadFailuresGiveHandleZeroWithAnErrorCode) {
+    WriteFile(folder / "garbage.wav", std::string(2000, 'x'));
+    WriteSound(folder / "surround.wav", kWav, {0.5, 0.5, 0.1, 6});
+    WriteSound(folder / "empty.wav", kWav, {0.5, 0.5, 0.0});
+    const std::string garbage(500, 'x');
+    struct Case {
+        const char* name;
+        AudioSource source;
+        AudioError sample, module;
+    };
+    const Case cases[] = {
+        {"missing file", AudioSource::File(folder / "missing.ogg"), AudioError::FileOpen, AudioError::FileOpen},
+        {"not a sound", AudioSource::File(folder / "garbage.wav"), AudioError::FileForm, AudioError::FileForm},
+        {"garbage in memory", AudioSource::Memory(garbage.data(), garbage.size()), AudioError::FileForm,
+         AudioError::FileForm},
+        {"six channels", AudioSource::File(folder / "surround.wav"), AudioError::Format, AudioError::FileForm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(audio.SampleLoad(c.source, 1, 0), 0u);
+        EXPECT_EQ(audio.ErrorCode(), c.sample);
+        EXPECT_EQ(audio.StreamCreate(c.source, 0), 0u);
+        EXPECT_EQ(audio.ErrorCode(), c.sample);
+        EXPECT_EQ(audio.ModuleLoad(c.source, 0), 0u);
+        EXPECT_EQ(audio.ErrorCode(), c.module);
+    }
+    EXPECT_EQ(audio.SampleLoad(AudioSource::File(folder / "empty.wav"), 1, 0), 0u);
+    EXPECT_EQ(audio.ErrorCode(), AudioError::FileForm);
+    EXPECT_EQ(audio.SampleLoad(AudioSource::File(Sound("ok.wav", kWav, {})), 0, 0), 0u);
+    EXPECT_EQ(audio.ErrorCode(), AudioError::IllegalParam);
+}
+
+TEST_F(AudioLoopbackTest, ModulesPlayAndMoveByOrderAndRow) {
+    const std::string bytes = MakeModule(3);
+    WriteFile(folder / "song.mod", bytes);
+    const AudioHandle fromFile = audio.ModuleLoad(AudioSource::File(folder / "song.mod"), 0);
+    const AudioHandle fromMemory = audio.ModuleLoad(AudioSource::Memory(bytes.data(), bytes.size()), 0);
+    ASSERT_NE(fromFile, 0u) << int(audio.ErrorCode());
+    ASSERT_NE(fromMemory, 0u);
+    EXPECT_EQ(audio.ModuleOrderCount(fromFile), 3);
+    EXPECT_GT(audio.ChannelGetLength(fromFile), 0);
+
+    ASSERT_TRUE(audio.ModuleSetPosition(fromFile, 2, 0));
+    int order = -1, row = -1;
+    ASSERT_TRUE(audio.ModuleGetPosition(fromFile, &order, &row));
+    EXPECT_EQ(order, 2);
+    EXPECT_EQ(row, 0);
+    ASSERT_TRUE(audio.ChannelPlay(fromFile, false));
+    EXPECT_GT(Rms(Render(0.3), 0, 1024), 0.01);
+    ASSERT_TRUE(audio.ModuleGetPosition(fromFile, &order, &row));
+    EXPECT_EQ(order, 2);
+    EXPECT_GE(row, 1) << "0.3 s in, a row lasts 0.12 s";
+    EXPECT_LE(row, 3);
+
+    EXPECT_FALSE(audio.ModuleSetPosition(fromFile, 3, 0));
+    EXPECT_EQ(audio.ErrorCode(), AudioError::IllegalParam);
+    const AudioHandle notModule = audio.StreamCreate(AudioSource::File(Sound("tone.wav", kWav, {})), 0);
+    EXPECT_EQ(audio.ModuleOrderCount(notModule), -1);
+    EXPECT_EQ(audio.ErrorCode(), AudioError::IllegalType);
+    EXPECT_TRUE(audio.StreamFree(fromMemory));
+}
+
+TEST(AudioLibraryTest, EverythingIsSafeWithoutADevice) {
+    AlAudioLibrary audio(AlAudioLibrary::Output::Loopback);
+    EXPECT_EQ(audio.Version() >> 16, 0x0204u);
+    EXPECT_FALSE(audio.Stop());
+    EXPECT_EQ(audio.ErrorCode(), AudioError::Init);
+    EXPECT_FALSE(audio.Free());
+    EXPECT_EQ(audio.ErrorCode(), AudioError::Init);
+    EXPECT_FALSE(audio.ChannelStop(1));
+    EXPECT_EQ(audio.ErrorCode(), AudioError::Handle);
+    EXPECT_FALSE(audio.SampleFree(1));
+    EXPECT_FALSE(audio.StreamFree(1));
+    EXPECT_EQ(audio.ChannelIsActive(1), ChannelState::Stopped);
+    EXPECT_EQ(audio.SampleLoad(AudioSource::File("any.wav"), 1, 0), 0u);
+    EXPECT_EQ(audio.ErrorCode(), AudioError::Init);
+    EXPECT_EQ(audio.StreamCreate(AudioSource::File("any.wav"), 0), 0u);
+    float volume = 0;
+    EXPECT_FALSE(audio.ChannelGetAttribute(1, ChannelAttribute::Volume, &volume));
+    EXPECT_FALSE(audio.Init(3, kRate, 0, nullptr));
+    EXPECT_EQ(audio.ErrorCode(), AudioError::Device);
+}
+
+// The output the game uses; with no sound card ALSOFT_DRIVERS=null gives a device that mixes in
+// real time into nothing.
+TEST(AudioLibraryTest, DeviceOutputPlaysClosesAndRefusesWhatItHeld) {
+    TempFolder folder;
+    WriteSound(folder / "tone.ogg", kOgg, {0.5, 0.5, 2.0});
+    AlAudioLibrary audio;
+    ASSERT_TRUE(audio.Init(kDefaultAudioDevice, kRate, 0, nullptr)) << int(audio.ErrorCode());
+    EXPECT_FALSE(audio.Init(kDefaultAudioDevice, kRate, 0, nullptr));
+    EXPECT_EQ(audio.ErrorCode(), AudioError::Already);
+    AlAudioLibrary other(AlAudioLibrary::Output::Loopback);
+    EXPECT_FALSE(other.Init(kDefaultAudioDevice, kRate, 0, nullptr)) << "one library holds the output at a time";
+
+    const AudioHandle stream = audio.StreamCreate(AudioSource::File(folder / "tone.ogg"), 0);
+    ASSERT_TRUE(audio.ChannelPlay(stream, true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Playing);
+    EXPECT_GT(audio.ChannelGetPosition(stream), 0);
+
+    EXPECT_TRUE(audio.Stop());
+    EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Paused);
+    EXPECT_TRUE(audio.Free());
+    EXPECT_FALSE(audio.ChannelPlay(stream, false));
+    EXPECT_EQ(audio.ErrorCode(), AudioError::Handle);
+    EXPECT_FALSE(audio.Free());
+    EXPECT_TRUE(other.Init(kDefaultAudioDevice, kRate, 0, nullptr)) << "free again once closed";
+}
+
+// The fake keeps the channel rules of the real library and records volumes exactly.
+TEST(FakeAudioLibraryTest, RecordsVolumesAndKeepsTheChannelRules) {
+    FakeAudioLibrary audio;
+    audio.AddFile("voice.ogg", 2.0, 22050, 1);
+    ASSERT_TRUE(audio.Init(kDefaultAudioDevice, kRate, 0, nullptr));
+    EXPECT_EQ(audio.SampleLoad(AudioSource::File("missing.ogg"), 1, 0), 0u);
+    EXPECT_EQ(audio.ErrorCode(), AudioError::FileOpen);
+    const AudioHandle sample = audio.SampleLoad(AudioSource::File("voice.ogg"), 1, kSampleOverrideQuietest);
+    const AudioHandle channel = audio.SampleGetChannel(sample, false);
+    EXPECT_EQ(audio.ChannelGetLength(channel), 2 * 22050 * 2);
+    for (float volume : {0.99f, 0.49f, 0.0f, 1.5f}) audio.ChannelSetAttribute(channel, ChannelAttribute::Volume, volume);
+    EXPECT_EQ(audio.Find(channel)->volumes, (std::vector<float>{0.99f, 0.49f, 0.0f, 1.0f}));
+    EXPECT_EQ(audio.CallCount("ChannelSetAttribute"), 4);
+    EXPECT_EQ(audio.calls.back().value, 1.5) << "the value as passed";
+
+    audio.ChannelPlay(channel, false);
+    audio.Advance(1.0);
+    EXPECT_EQ(audio.ChannelBytesToSeconds(channel, audio.ChannelGetPosition(channel)), 1.0);
+    audio.Advance(5.0);
+    EXPECT_EQ(audio.ChannelIsActive(channel), ChannelState::Stopped);
+    audio.ChannelPlay(channel, false);
+    EXPECT_EQ(audio.ChannelGetPosition(channel), 0) << "an ended channel starts again from 0";
+
+    audio.SampleFree(sample);
+    EXPECT_EQ(audio.Find(channel), nullptr);
+    EXPECT_FALSE(audio.ChannelPlay(channel, true));
+    EXPECT_EQ(audio.ErrorCode(), AudioError::Handle);
+}
+
+}  // namespace
+}  // namespace OstrinEngine::platform
