@@ -5,25 +5,20 @@
 
 namespace OstrinEngine {
 
-RStringTable::~RStringTable() { Free(); }
-
-uintptr_t RStringTable::Get(ostResourceManager*) {
-    if (!handle) {
+bool RStringTable::Get(ostResourceManager*) {
+    if (!table_) {
         // Read through the core like every other declared file, so a missing file is a failed
         // Get rather than an empty table.
         uint32_t size = 0;
         void* data = core_->Resource_Load(fileName.c_str(), &size);
-        if (!data) return 0;
+        if (!data) return false;
         const std::string text(static_cast<const char*>(data), size);
         core_->Resource_Free(data);
-        handle = reinterpret_cast<uintptr_t>(new ostStringTable(fileName, text));
+        table_.Reset(new ostStringTable(fileName, text));
     }
-    return handle;
+    return true;
 }
 
-void RStringTable::Free() {
-    delete reinterpret_cast<ostStringTable*>(handle);
-    handle = 0;
-}
+void RStringTable::Release::operator()(ostStringTable* table) const { delete table; }
 
 }  // namespace OstrinEngine
