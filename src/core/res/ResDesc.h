@@ -1,7 +1,7 @@
 #pragma once
 // A resource declared in a resource script (or made on the fly by the manager): it remembers the
 // parameters and creates the resource on the first Get. The manager owns every descriptor and,
-// through it, every resource; callers of Get never free what they get.
+// through it, every resource; callers never free what the manager hands them.
 #include <cstdint>
 #include <string>
 
