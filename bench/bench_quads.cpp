@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         platform::IGfxIndexBuffer* coreIndices = gfx.Indices();
         gfx.SetStreamSource(big);
         gfx.SetIndices(bigIndices);
-        gfx.SetTexture(0, texture);
+        gfx.SetTexture(0, core->DeviceTexture(texture));
         gfx.DrawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, 0, count * 4, 0, count * 2);
         gfx.SetStreamSource(coreVertices);
         gfx.SetIndices(coreIndices);

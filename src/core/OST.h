@@ -1,6 +1,7 @@
 #pragma once
 // The core: the engine's thin layer over the window, input, drawing, files and timing. The
 // application fills its state table before start-up and then runs its main loop.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,19 +71,35 @@ constexpr int OSTPWR_UNSUPPORTED = -2;
 using ostCallback = bool (*)();
 using ostWindowHandle = void*;
 
-namespace platform {
-class IGfxTexture;
-class IGfxPixelShader;
-}  // namespace platform
+// A handle names one core object: its slot in the core's table and the generation the object
+// got when it was made. Generations are never given twice in a process, so a handle that
+// outlived its object (freed, purged, or gone with the device) never names whatever takes its
+// slot later; the core refuses it with a log line. The null handle names nothing.
+template <class Kind>
+class ostHandle {
+public:
+    constexpr ostHandle() = default;
+    constexpr ostHandle(std::nullptr_t) {}
+    constexpr explicit ostHandle(uint32_t slot, uint32_t generation) : slot_(slot), generation_(generation) {}
 
-// A texture handle is the device's texture; a shader handle the device's pixel shader.
-using ostTexture = platform::IGfxTexture*;
-using ostShader = platform::IGfxPixelShader*;
+    constexpr uint32_t Slot() const { return slot_; }
+    constexpr uint32_t Generation() const { return generation_; }
+    constexpr explicit operator bool() const { return generation_ != 0; }
 
-// A render target: its texture (level 0's size) and an optional depth surface. The record is
-// the handle that Target_Create gives.
-struct ostRenderTarget;
-using ostTarget = ostRenderTarget*;
+    friend constexpr bool operator==(ostHandle a, ostHandle b) {
+        return a.slot_ == b.slot_ && a.generation_ == b.generation_;
+    }
+    friend constexpr bool operator!=(ostHandle a, ostHandle b) { return !(a == b); }
+
+private:
+    uint32_t slot_ = 0, generation_ = 0;
+};
+
+// A texture, a render target (a texture to draw into, with an optional depth surface; its
+// texture has a texture handle of its own) and a pixel shader.
+using ostTexture = ostHandle<struct ostTextureKind>;
+using ostTarget = ostHandle<struct ostTargetKind>;
+using ostShader = ostHandle<struct ostShaderKind>;
 
 // One queued input event, positions in logical pixels.
 struct ostInputEvent {

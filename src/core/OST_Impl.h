@@ -7,7 +7,6 @@
 #include <array>
 #include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/OST.h"
@@ -16,12 +15,61 @@
 
 namespace OstrinEngine {
 
-struct ostRenderTarget {
-    int width = 0, height = 0;  // level 0 of the texture as created
-    platform::IGfxTexture* texture = nullptr;
-    platform::IGfxSurface* depth = nullptr;
-    bool hasDepth = false;  // made again with the texture after every reset
-    ostRenderTarget* next = nullptr;
+// The process-wide source of handle generations: never 0, never the same twice.
+uint32_t NextHandleGeneration();
+
+// The core's objects of one kind by handle. A slot holds the generation of the object in it (0
+// while the slot is free); a freed slot is reused, but its next object has a new generation, so
+// the old handles miss it. Records move when the table grows: no record pointer outlives an Add.
+template <class Handle, class Record>
+class ostSlotTable {
+public:
+    Handle Add(const Record& record) {
+        uint32_t slot;
+        if (free_.empty()) {
+            slot = static_cast<uint32_t>(slots_.size());
+            slots_.emplace_back();
+        } else {
+            slot = free_.back();
+            free_.pop_back();
+        }
+        slots_[slot] = Slot{NextHandleGeneration(), record};
+        return Handle(slot, slots_[slot].generation);
+    }
+    // Null for the null handle and for any handle whose object is gone.
+    Record* Find(Handle handle) {
+        return const_cast<Record*>(static_cast<const ostSlotTable*>(this)->Find(handle));
+    }
+    const Record* Find(Handle handle) const {
+        if (!handle || handle.Slot() >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[handle.Slot()];
+        return slot.generation == handle.Generation() ? &slot.record : nullptr;
+    }
+    void Remove(Handle handle) {
+        if (!Find(handle)) return;
+        slots_[handle.Slot()] = Slot{};
+        free_.push_back(handle.Slot());
+    }
+    // The handles of every live object, so the caller may free them while walking.
+    std::vector<Handle> Handles() const {
+        std::vector<Handle> handles;
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].generation) handles.emplace_back(static_cast<uint32_t>(i), slots_[i].generation);
+        return handles;
+    }
+    template <class Visit>
+    void ForEach(Visit visit) {
+        for (Slot& slot : slots_)
+            if (slot.generation) visit(slot.record);
+    }
+
+private:
+    struct Slot {
+        uint32_t generation = 0;
+        Record record{};
+    };
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
 };
 
 class OST_Impl final : public OST {
@@ -133,6 +181,10 @@ public:
     void SetSystemCursor(void* cursor) { systemCursor_ = cursor; }
     void* GetSystemCursor() const { return systemCursor_; }
 
+    // The device's objects behind handles, silently null for a null or stale handle.
+    platform::IGfxTexture* DeviceTexture(ostTexture texture);
+    platform::IGfxPixelShader* DeviceShader(ostShader shader);
+
     // The window procedure: every window message of the core's window comes here.
     intptr_t WindowProc(const platform::WindowMessage& message);
     // The low-level keyboard hook's decision for a key-down: true consumes the key.
@@ -168,6 +220,17 @@ private:
         platform::PresentParams params;
         Placement placement;
     };
+    struct TextureRecord {
+        platform::IGfxTexture* texture = nullptr;  // a target's is null between a reset's release and remake
+        int width = 0, height = 0;                 // the image's own size; 0 for a target's texture
+        bool ofTarget = false;                     // freed with its target, never by Texture_Free
+    };
+    struct TargetRecord {
+        int width = 0, height = 0;  // level 0 of the texture as created
+        ostTexture texture;         // the same handle across resets
+        platform::IGfxSurface* depth = nullptr;
+        bool hasDepth = false;  // made again with the texture after every reset
+    };
 
     void PostError(const std::string& text);
     void CallFocusCallback(bool active);
@@ -188,6 +251,18 @@ private:
     void SetLogicalProjection();
     void SetPixelProjection(int width, int height);
     void SetMaskMatrix(float scaleX, float scaleY, float offsetX, float offsetY);
+    // Textures, targets and shaders by handle. The lookups with a caller log one line naming it
+    // for a handle whose object is gone, and answer null (also, silently, for the null handle).
+    ostTexture AddTexture(platform::IGfxTexture* texture, int imageWidth, int imageHeight);
+    TextureRecord* FindTexture(ostTexture texture, const char* caller);
+    TargetRecord* FindTarget(ostTarget target, const char* caller);
+    platform::IGfxPixelShader* FindShader(ostShader shader, const char* caller);
+    // Whether both textures are null or live; one line for the call otherwise.
+    bool TexturesUsable(ostTexture texture, ostTexture texture2, const char* caller);
+    void LogStale(const char* caller, const char* kind);
+    // Level 0's width or height, or with imageSize the picture's it was made from.
+    static int TextureWidth(const TextureRecord& record, bool imageSize);
+    static int TextureHeight(const TextureRecord& record, bool imageSize);
     void BindTextures(ostTexture texture, ostTexture texture2);
     // A texture about to die: the pending batch is drawn and no stage keeps it.
     void ForgetTexture(ostTexture texture);
@@ -257,18 +332,16 @@ private:
     // Graphics.
     platform::IGfxVertexBuffer* vertexBuffer_ = nullptr;
     platform::IGfxIndexBuffer* indexBuffer_ = nullptr;
-    ostRenderTarget* targets_ = nullptr;
-    ostRenderTarget* currentTarget_ = nullptr;
+    ostSlotTable<ostTexture, TextureRecord> textures_;
+    ostSlotTable<ostTarget, TargetRecord> targets_;
+    ostSlotTable<ostShader, platform::IGfxPixelShader*> shaders_;
+    ostTarget currentTarget_;
     platform::Matrix view_ = platform::Matrix::Identity(), projection_ = platform::Matrix::Identity();
-    struct TextureEntry {
-        int width = 0, height = 0;  // the image's own size
-    };
-    std::unordered_map<platform::IGfxTexture*, TextureEntry> textures_;
     ostVertex* lockedVertices_ = nullptr;  // set exactly while a scene is open
     bool sceneBegun_ = false;              // the device's scene, kept balanced
     int primCount_ = 0, primType_ = OSTPRIM_QUADS, currentBlend_ = -1;
-    ostTexture currentTexture_ = nullptr, currentTexture2_ = nullptr;
-    ostShader currentShader_ = nullptr;
+    ostTexture currentTexture_, currentTexture2_;
+    ostShader currentShader_;
 
     // Timing.
     float totalTime_ = 0.0f, deltaTime_ = 0.0f;

@@ -81,11 +81,11 @@ void OST_Impl::ApplyBlendMode(int blend) {
 
 void OST_Impl::BindTextures(ostTexture texture, ostTexture texture2) {
     if (currentTexture_ != texture) {
-        Gfx().SetTexture(0, texture);
+        Gfx().SetTexture(0, DeviceTexture(texture));
         currentTexture_ = texture;
     }
     if (currentTexture2_ != texture2) {
-        Gfx().SetTexture(1, texture2);
+        Gfx().SetTexture(1, DeviceTexture(texture2));
         currentTexture2_ = texture2;
     }
 }
@@ -147,7 +147,7 @@ void OST_Impl::Gfx_RenderLine(float x1, float y1, float x2, float y2, uint32_t c
 }
 
 void OST_Impl::Gfx_RenderTriple(const ostTriple* triple) {
-    if (!lockedVertices_ || !triple) return;
+    if (!lockedVertices_ || !triple || !TexturesUsable(triple->tex, nullptr, "Gfx_RenderTriple")) return;
     if (primType_ != OSTPRIM_TRIPLES || primCount_ >= kMaxTriples || currentTexture_ != triple->tex ||
         currentTexture2_ || currentBlend_ != triple->blend) {
         FlushBatch(false);
@@ -160,7 +160,7 @@ void OST_Impl::Gfx_RenderTriple(const ostTriple* triple) {
 }
 
 void OST_Impl::Gfx_RenderQuad(const ostMaskedQuad* quad) {
-    if (!lockedVertices_ || !quad) return;
+    if (!lockedVertices_ || !quad || !TexturesUsable(quad->tex, quad->maskTex, "Gfx_RenderQuad")) return;
     if (primType_ != OSTPRIM_QUADS || primCount_ >= kMaxQuads || currentTexture_ != quad->tex ||
         currentTexture2_ != quad->maskTex || currentBlend_ != quad->blend || stencilMode_ != quad->stencilMode ||
         textureClamp_ != quad->maskSampler) {
@@ -176,10 +176,14 @@ void OST_Impl::Gfx_RenderQuad(const ostMaskedQuad* quad) {
     }
     if (quad->maskTex) {
         const ostVertex* v = quad->v;
-        const float sx = MaskScale(Texture_GetWidth(quad->tex) * (v[1].tx - v[0].tx),
-                                   Texture_GetWidth(quad->maskTex) * (v[1].tx2 - v[0].tx2), quad->maskScaleX);
-        const float sy = MaskScale(Texture_GetHeight(quad->tex) * (v[2].ty - v[1].ty),
-                                   Texture_GetHeight(quad->maskTex) * (v[2].ty2 - v[1].ty2), quad->maskScaleY);
+        const TextureRecord* image = textures_.Find(quad->tex);
+        const TextureRecord& mask = *textures_.Find(quad->maskTex);
+        const float imageWidth = image ? static_cast<float>(TextureWidth(*image, false)) : 0.0f;
+        const float imageHeight = image ? static_cast<float>(TextureHeight(*image, false)) : 0.0f;
+        const float sx = MaskScale(imageWidth * (v[1].tx - v[0].tx),
+                                   static_cast<float>(TextureWidth(mask, false)) * (v[1].tx2 - v[0].tx2), quad->maskScaleX);
+        const float sy = MaskScale(imageHeight * (v[2].ty - v[1].ty),
+                                   static_cast<float>(TextureHeight(mask, false)) * (v[2].ty2 - v[1].ty2), quad->maskScaleY);
         SetMaskMatrix(sx, sy, quad->maskOffsetX, quad->maskOffsetY);
     }
     std::memcpy(lockedVertices_ + primCount_ * 4, quad->v, sizeof(ostVertex) * 4);
@@ -188,6 +192,7 @@ void OST_Impl::Gfx_RenderQuad(const ostMaskedQuad* quad) {
 
 void OST_Impl::Gfx_RenderTriangleList(const ostTriangleList* list) {
     if (!lockedVertices_ || !list || list->indices.size() < 3) return;
+    if (!TexturesUsable(list->tex, list->maskTex, "Gfx_RenderTriangleList")) return;
     if (primType_ != OSTPRIM_TRIPLES || primCount_ >= kMaxTriples || currentTexture_ != list->tex ||
         currentTexture2_ != list->maskTex || currentBlend_ != list->blend || stencilMode_ != list->stencilMode ||
         textureClamp_ != list->maskSampler) {
@@ -221,6 +226,7 @@ ostVertex* OST_Impl::Gfx_StartBatch(int primitiveType, ostTexture texture, ostTe
     if (!lockedVertices_) return nullptr;
     if (primitiveType != OSTPRIM_LINES && primitiveType != OSTPRIM_TRIPLES && primitiveType != OSTPRIM_QUADS)
         return nullptr;
+    if (!TexturesUsable(texture, texture2, "Gfx_StartBatch")) return nullptr;
     FlushBatch(false);
     primType_ = primitiveType;
     if (currentBlend_ != blend) ApplyBlendMode(blend);

@@ -48,7 +48,6 @@ bool OST_Impl::InitGraphics() {
     ApplyModeWindow();
     LogMode();
 
-    textures_.clear();
     lockedVertices_ = nullptr;
     sceneBegun_ = false;
     SetLogicalProjection();
@@ -64,13 +63,15 @@ bool OST_Impl::InitDeviceStates() {
     // After a reset the device draws to the back buffer again.
     currentTarget_ = nullptr;
 
-    for (ostRenderTarget* target = targets_; target; target = target->next) {
-        if (!target->texture)
-            target->texture = gfx.CreateTexture(target->width, target->height, 1, TextureUsage::RenderTarget,
-                                                current_->params.backBufferFormat, ResourcePool::Default);
-        if (target->hasDepth && !target->depth)
-            target->depth = gfx.CreateDepthStencilSurface(target->width, target->height, PixelFormat::D16);
-    }
+    // A target keeps its texture handle: only the surface behind it is new.
+    targets_.ForEach([&](TargetRecord& target) {
+        TextureRecord* texture = textures_.Find(target.texture);
+        if (texture && !texture->texture)
+            texture->texture = gfx.CreateTexture(target.width, target.height, 1, TextureUsage::RenderTarget,
+                                                 current_->params.backBufferFormat, ResourcePool::Default);
+        if (target.hasDepth && !target.depth)
+            target.depth = gfx.CreateDepthStencilSurface(target.width, target.height, PixelFormat::D16);
+    });
 
     vertexBuffer_ = gfx.CreateVertexBuffer(kVertexBufferSize);
     if (!vertexBuffer_) {
@@ -162,21 +163,22 @@ void OST_Impl::ReleaseTargetSurfaces() {
     IGfxDevice& gfx = Gfx();
     if (currentTarget_ && gfx.Exists()) gfx.SetRenderTarget(nullptr, nullptr);
     currentTarget_ = nullptr;
-    for (ostRenderTarget* target = targets_; target; target = target->next) {
-        if (target->texture) {
-            if (currentTexture_ == target->texture || currentTexture2_ == target->texture) {
+    targets_.ForEach([&](TargetRecord& target) {
+        TextureRecord* texture = textures_.Find(target.texture);
+        if (texture && texture->texture) {
+            if (currentTexture_ == target.texture || currentTexture2_ == target.texture) {
                 gfx.SetTexture(0, nullptr);
                 gfx.SetTexture(1, nullptr);
                 currentTexture_ = currentTexture2_ = nullptr;
             }
-            target->texture->Release();
-            target->texture = nullptr;
+            texture->texture->Release();
+            texture->texture = nullptr;
         }
-        if (target->depth) {
-            target->depth->Release();
-            target->depth = nullptr;
+        if (target.depth) {
+            target.depth->Release();
+            target.depth = nullptr;
         }
-    }
+    });
 }
 
 bool OST_Impl::RestoreGraphics() {
@@ -211,16 +213,20 @@ bool OST_Impl::RestoreGraphics() {
 
 void OST_Impl::ReleaseGraphics() {
     IGfxDevice& gfx = Gfx();
-    while (!textures_.empty()) Texture_Free(textures_.begin()->first);
+    // Every handle goes with the device: none of them names anything of a later one.
+    for (ostTexture texture : textures_.Handles()) Texture_Free(texture);
     ReleaseTargetSurfaces();
-    while (targets_) {
-        ostRenderTarget* next = targets_->next;
-        delete targets_;
-        targets_ = next;
+    for (ostTarget target : targets_.Handles()) {
+        textures_.Remove(targets_.Find(target)->texture);
+        targets_.Remove(target);
     }
     ReleaseBatchBuffers();
     if (currentShader_ && gfx.Exists()) gfx.SetPixelShader(nullptr);
     currentShader_ = nullptr;
+    for (ostShader shader : shaders_.Handles()) {
+        (*shaders_.Find(shader))->Release();
+        shaders_.Remove(shader);
+    }
     currentTexture_ = currentTexture2_ = nullptr;
     sceneBegun_ = false;
     gfx.Release();
@@ -270,15 +276,18 @@ bool OST_Impl::Gfx_BeginScene(ostTarget target) {
         return false;
     }
     if (target != currentTarget_) {
-        const bool ok = target ? target->texture && gfx.SetRenderTarget(target->texture, target->depth)
+        const TargetRecord* record = FindTarget(target, "Gfx_BeginScene");
+        if (target && !record) return false;
+        IGfxTexture* surface = record ? DeviceTexture(record->texture) : nullptr;
+        const bool ok = record ? surface && gfx.SetRenderTarget(surface, record->depth)
                                : gfx.SetRenderTarget(nullptr, nullptr);
         if (!ok) {
             PostError("Gfx_BeginScene: Can't set render target");
             return false;
         }
-        if (target) {
-            gfx.SetRenderState(RenderState::ZEnable, target->depth ? 1 : 0);
-            SetPixelProjection(target->width, target->height);
+        if (record) {
+            gfx.SetRenderState(RenderState::ZEnable, record->depth ? 1 : 0);
+            SetPixelProjection(record->width, record->height);
         } else {
             gfx.SetRenderState(RenderState::ZEnable, zBuffer_ ? 1 : 0);
             SetLogicalProjection();
@@ -303,7 +312,8 @@ void OST_Impl::Gfx_EndScene() {
 }
 
 bool OST_Impl::CurrentTargetHasDepth() const {
-    return currentTarget_ ? currentTarget_->depth != nullptr : depthBufferCreated_;
+    const TargetRecord* target = targets_.Find(currentTarget_);
+    return target ? target->depth != nullptr : depthBufferCreated_;
 }
 
 void OST_Impl::Gfx_ClearEx(uint32_t color, float z, uint32_t stencil, uint32_t flags) {
@@ -355,9 +365,10 @@ bool OST_Impl::Gfx_SetClipping(int x, int y, int width, int height, bool given) 
     const int Lv = LeftVisibleLimit(), Tv = TopVisibleLimit();
     const int A = Lv + MarginX(), B = Tv + MarginY();
     int VW, VH;
-    if (currentTarget_) {
-        const int TW = currentTarget_->texture ? currentTarget_->texture->Width() : currentTarget_->width;
-        const int TH = currentTarget_->texture ? currentTarget_->texture->Height() : currentTarget_->height;
+    if (const TargetRecord* target = targets_.Find(currentTarget_)) {
+        const IGfxTexture* surface = DeviceTexture(target->texture);
+        const int TW = surface ? surface->Width() : target->width;
+        const int TH = surface ? surface->Height() : target->height;
         VW = Trunc(s * TW - 2.0f * Lv + A);
         VH = Trunc(s * TH - 2.0f * Tv + B);
     } else {

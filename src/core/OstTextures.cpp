@@ -2,6 +2,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/OST_Impl.h"
@@ -30,6 +31,66 @@ bool TextureSizeFits(IGfxDevice& gfx, int64_t width, int64_t height) {
 
 }  // namespace
 
+// --- Handles -------------------------------------------------------------------------------
+
+uint32_t NextHandleGeneration() {
+    static std::atomic<uint32_t> last{0};
+    uint32_t generation = ++last;
+    // 0 is the null handle's, also after the count wraps.
+    while (generation == 0) generation = ++last;
+    return generation;
+}
+
+void OST_Impl::LogStale(const char* caller, const char* kind) { System_Log("%s: stale %s handle", caller, kind); }
+
+ostTexture OST_Impl::AddTexture(IGfxTexture* texture, int imageWidth, int imageHeight) {
+    return textures_.Add(TextureRecord{texture, imageWidth, imageHeight, false});
+}
+
+OST_Impl::TextureRecord* OST_Impl::FindTexture(ostTexture texture, const char* caller) {
+    TextureRecord* record = textures_.Find(texture);
+    if (!record && texture) LogStale(caller, "texture");
+    return record;
+}
+
+OST_Impl::TargetRecord* OST_Impl::FindTarget(ostTarget target, const char* caller) {
+    TargetRecord* record = targets_.Find(target);
+    if (!record && target) LogStale(caller, "target");
+    return record;
+}
+
+IGfxPixelShader* OST_Impl::FindShader(ostShader shader, const char* caller) {
+    IGfxPixelShader** record = shaders_.Find(shader);
+    if (!record && shader) LogStale(caller, "shader");
+    return record ? *record : nullptr;
+}
+
+bool OST_Impl::TexturesUsable(ostTexture texture, ostTexture texture2, const char* caller) {
+    if ((!texture || textures_.Find(texture)) && (!texture2 || textures_.Find(texture2))) return true;
+    LogStale(caller, "texture");
+    return false;
+}
+
+IGfxTexture* OST_Impl::DeviceTexture(ostTexture texture) {
+    const TextureRecord* record = textures_.Find(texture);
+    return record ? record->texture : nullptr;
+}
+
+IGfxPixelShader* OST_Impl::DeviceShader(ostShader shader) {
+    IGfxPixelShader** record = shaders_.Find(shader);
+    return record ? *record : nullptr;
+}
+
+int OST_Impl::TextureWidth(const TextureRecord& record, bool imageSize) {
+    if (imageSize) return record.width;
+    return record.texture ? record.texture->Width() : 0;
+}
+
+int OST_Impl::TextureHeight(const TextureRecord& record, bool imageSize) {
+    if (imageSize) return record.height;
+    return record.texture ? record.texture->Height() : 0;
+}
+
 // --- Textures ------------------------------------------------------------------------------
 
 ostTexture OST_Impl::Texture_Create(int width, int height) {
@@ -39,8 +100,7 @@ ostTexture OST_Impl::Texture_Create(int width, int height) {
         PostError("Can't create texture");
         return nullptr;
     }
-    textures_[texture] = TextureEntry{width, height};
-    return texture;
+    return AddTexture(texture, width, height);
 }
 
 ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, bool mipmap) {
@@ -124,11 +184,11 @@ ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, boo
         for (int row = 0; row < rows; ++row)
             std::memcpy(pixels + row * pitch, FreeImage_GetScanLine(bitmap, height - 1 - row), lineBytes);
         texture->Unlock();
-        textures_[texture] = TextureEntry{width, height};
+        const ostTexture handle = AddTexture(texture, width, height);
         Resource_Free(fileData);
         FreeImage_Unload(bitmap);
         FreeImage_CloseMemory(memory);
-        return texture;
+        return handle;
     }
     if (memory) FreeImage_CloseMemory(memory);
     System_Log("FreeImage can't create bitmap for %s", name.c_str());
@@ -143,49 +203,44 @@ ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, boo
         Resource_Free(fileData);
         return nullptr;
     }
-    textures_[texture] = TextureEntry{imageWidth, imageHeight};
+    const ostTexture handle = AddTexture(texture, imageWidth, imageHeight);
     Resource_Free(fileData);
-    return texture;
+    return handle;
 }
 
 void OST_Impl::Texture_Free(ostTexture texture) {
-    // Only the core's own textures are released here: a render target's texture belongs to its
-    // target, and a second free of the same handle finds nothing.
-    auto entry = textures_.find(texture);
-    if (entry == textures_.end()) return;
+    TextureRecord* record = FindTexture(texture, "Texture_Free");
+    // A render target's texture belongs to its target.
+    if (!record || record->ofTarget) return;
+    IGfxTexture* device = record->texture;
     ForgetTexture(texture);
-    textures_.erase(entry);
-    texture->Release();
+    textures_.Remove(texture);
+    device->Release();
 }
 
 int OST_Impl::Texture_GetWidth(ostTexture texture, bool imageSize) {
-    if (!texture) return 0;
-    if (imageSize) {
-        auto entry = textures_.find(texture);
-        return entry == textures_.end() ? 0 : entry->second.width;
-    }
-    return texture->Width();
+    const TextureRecord* record = FindTexture(texture, "Texture_GetWidth");
+    return record ? TextureWidth(*record, imageSize) : 0;
 }
 
 int OST_Impl::Texture_GetHeight(ostTexture texture, bool imageSize) {
-    if (!texture) return 0;
-    if (imageSize) {
-        auto entry = textures_.find(texture);
-        return entry == textures_.end() ? 0 : entry->second.height;
-    }
-    return texture->Height();
+    const TextureRecord* record = FindTexture(texture, "Texture_GetHeight");
+    return record ? TextureHeight(*record, imageSize) : 0;
 }
 
 int OST_Impl::Texture_GetPixelCount(ostTexture texture, bool imageSize) {
-    return Texture_GetWidth(texture, imageSize) * Texture_GetHeight(texture, imageSize);
+    const TextureRecord* record = FindTexture(texture, "Texture_GetPixelCount");
+    return record ? TextureWidth(*record, imageSize) * TextureHeight(*record, imageSize) : 0;
 }
 
 uint32_t* OST_Impl::Texture_Lock(ostTexture texture, bool readOnly, int left, int top, int width, int height) {
-    if (!texture) return nullptr;
-    const PixelFormat format = texture->Format();
+    const TextureRecord* record = FindTexture(texture, "Texture_Lock");
+    if (!record || !record->texture) return nullptr;
+    IGfxTexture* device = record->texture;
+    const PixelFormat format = device->Format();
     if (format != PixelFormat::A8R8G8B8 && format != PixelFormat::X8R8G8B8) return nullptr;
     Rect rect{left, top, left + width, top + height};
-    uint32_t* pixels = texture->Lock(width && height ? &rect : nullptr, readOnly);
+    uint32_t* pixels = device->Lock(width && height ? &rect : nullptr, readOnly);
     if (!pixels) {
         PostError("Can't lock texture");
         return nullptr;
@@ -194,7 +249,8 @@ uint32_t* OST_Impl::Texture_Lock(ostTexture texture, bool readOnly, int left, in
 }
 
 void OST_Impl::Texture_Unlock(ostTexture texture) {
-    if (texture) texture->Unlock();
+    const TextureRecord* record = FindTexture(texture, "Texture_Unlock");
+    if (record && record->texture) record->texture->Unlock();
 }
 
 // --- Render targets ------------------------------------------------------------------------
@@ -216,22 +272,21 @@ ostTarget OST_Impl::Target_Create(int width, int height, bool zbuffer) {
             return nullptr;
         }
     }
-    auto* target = new ostRenderTarget;
-    target->width = texture->Width();
-    target->height = texture->Height();
-    target->texture = texture;
-    target->depth = depth;
-    target->hasDepth = zbuffer;
-    target->next = targets_;
-    targets_ = target;
-    return target;
+    TargetRecord target;
+    target.width = texture->Width();
+    target.height = texture->Height();
+    target.texture = textures_.Add(TextureRecord{texture, 0, 0, true});
+    target.depth = depth;
+    target.hasDepth = zbuffer;
+    return targets_.Add(target);
 }
 
 void OST_Impl::Target_Free(ostTarget target) {
-    ostRenderTarget** link = &targets_;
-    while (*link && *link != target) link = &(*link)->next;
-    if (!*link) return;
-    *link = target->next;
+    const TargetRecord* record = FindTarget(target, "Target_Free");
+    if (!record) return;
+    const ostTexture texture = record->texture;
+    IGfxSurface* depth = record->depth;
+    targets_.Remove(target);
     // The device must not keep drawing into, or reading from, what is released here.
     if (currentTarget_ == target) {
         FlushBatch(false);
@@ -239,15 +294,18 @@ void OST_Impl::Target_Free(ostTarget target) {
         currentTarget_ = nullptr;
         SetLogicalProjection();
     }
-    if (target->texture) {
-        ForgetTexture(target->texture);
-        target->texture->Release();
+    if (IGfxTexture* device = DeviceTexture(texture)) {
+        ForgetTexture(texture);
+        device->Release();
     }
-    if (target->depth) target->depth->Release();
-    delete target;
+    textures_.Remove(texture);
+    if (depth) depth->Release();
 }
 
-ostTexture OST_Impl::Target_GetTexture(ostTarget target) { return target ? target->texture : nullptr; }
+ostTexture OST_Impl::Target_GetTexture(ostTarget target) {
+    const TargetRecord* record = FindTarget(target, "Target_GetTexture");
+    return record ? record->texture : nullptr;
+}
 
 // --- Pixel shaders -------------------------------------------------------------------------
 
@@ -260,24 +318,28 @@ ostShader OST_Impl::Shader_Create(const char* fileName) {
         PostError("Can't create shader");
         return nullptr;
     }
-    return shader;
+    return shaders_.Add(shader);
 }
 
 void OST_Impl::Shader_Free(ostShader shader) {
-    if (!shader) return;
+    IGfxPixelShader* device = FindShader(shader, "Shader_Free");
+    if (!device) return;
     if (currentShader_ == shader) {
         FlushBatch(false);
         Gfx().SetPixelShader(nullptr);
         currentShader_ = nullptr;
     }
-    shader->Release();
+    shaders_.Remove(shader);
+    device->Release();
 }
 
 void OST_Impl::Gfx_SetShader(ostShader shader) {
     if (shader == currentShader_) return;
+    IGfxPixelShader* device = FindShader(shader, "Gfx_SetShader");
+    if (shader && !device) return;
     FlushBatch(false);
     currentShader_ = shader;
-    Gfx().SetPixelShader(shader);
+    Gfx().SetPixelShader(device);
 }
 
 }  // namespace OstrinEngine

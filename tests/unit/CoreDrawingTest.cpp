@@ -103,7 +103,7 @@ TEST_F(CoreDrawingTest, ALineEndsAQuadBatchAndDrawsUntexturedWithTheDefaultBlend
     core->Gfx_EndScene();
     ASSERT_EQ(Draws().size(), 2u);
     EXPECT_EQ(Draws()[0].primitiveCount, 4);
-    EXPECT_EQ(Draws()[0].state.textures[0], texture);
+    EXPECT_EQ(Draws()[0].state.textures[0], core->DeviceTexture(texture));
     EXPECT_EQ(Draws()[0].state.Get(RenderState::DestBlend), Blend(BlendFactor::One));
     EXPECT_EQ(Draws()[0].state.Get(0, TextureStageState::ColorOp), static_cast<uint32_t>(TextureOp::Add));
 
@@ -139,7 +139,7 @@ TEST_F(CoreDrawingTest, MaskedQuadsOfOneBatchShareTheLastQuadsMaskMatrix) {
     EXPECT_FLOAT_EQ(m.m[1][1], 64 * 1.0f / (16 * 1.0f));
     EXPECT_FLOAT_EQ(m.m[2][0], -0.25f);
     EXPECT_FLOAT_EQ(m.m[2][1], -0.125f);
-    EXPECT_EQ(Draws()[0].state.textures[1], mask);
+    EXPECT_EQ(Draws()[0].state.textures[1], core->DeviceTexture(mask));
     EXPECT_EQ(Draws()[0].state.Get(1, TextureStageState::TextureTransformFlags),
               static_cast<uint32_t>(TextureTransform::Count2));
 
@@ -240,7 +240,7 @@ TEST_F(CoreDrawingTest, StartBatchLendsTheBufferAndFinishBatchKeepsWithinIt) {
     EXPECT_EQ(Draws()[0].primitiveCount, 4);
     ASSERT_EQ(Draws()[0].vertices.size(), 8u);
     EXPECT_FLOAT_EQ(Draws()[0].vertices[7].y, 14.0f);
-    EXPECT_EQ(Draws()[0].state.textures[0], texture);
+    EXPECT_EQ(Draws()[0].state.textures[0], core->DeviceTexture(texture));
 
     Begin();
     EXPECT_EQ(core->Gfx_StartBatch(7, nullptr, nullptr, BLEND_DEFAULT, &maximum), nullptr);
@@ -514,7 +514,7 @@ TEST_F(CoreDrawingTest, ALostDeviceSkipsFramesUntilAResetSucceeds) {
     core->Gfx_RenderQuad(&quad);
     core->Gfx_EndScene();
     ASSERT_EQ(Draws().size(), 1u);
-    EXPECT_EQ(Draws()[0].state.renderTarget, core->Target_GetTexture(target));
+    EXPECT_EQ(Draws()[0].state.renderTarget, core->DeviceTexture(core->Target_GetTexture(target)));
     EXPECT_EQ(Draws()[0].state.Get(RenderState::ZEnable), 1u);  // the target has a depth surface
 }
 

@@ -240,7 +240,7 @@ TEST_F(CoreTexturesTest, ATargetOfASixteenBitDesktopCannotBeLockedAndSaysNothing
     EXPECT_EQ(core->System_GetStateInt(OST_SCREENBPP), 16);
     const ostTarget target = core->Target_Create(8, 8, false);
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(core->Target_GetTexture(target)->Format(), PixelFormat::R5G6B5);
+    EXPECT_EQ(core->DeviceTexture(core->Target_GetTexture(target))->Format(), PixelFormat::R5G6B5);
     const size_t before = LogText().size();
     EXPECT_EQ(core->Texture_Lock(core->Target_GetTexture(target)), nullptr);
     EXPECT_EQ(LogText().size(), before);
@@ -248,13 +248,14 @@ TEST_F(CoreTexturesTest, ATargetOfASixteenBitDesktopCannotBeLockedAndSaysNothing
 
 TEST_F(CoreTexturesTest, FreeingIsSafeTwiceAndNeverLeavesTheDeviceAFreedTexture) {
     const ostTexture first = core->Texture_Create(8, 8);
+    platform::IGfxTexture* const firstOnDevice = core->DeviceTexture(first);
     ASSERT_TRUE(core->Gfx_BeginScene());
     fakes.gfx->ForgetCalls();
     ostMaskedQuad quad = MakeQuad(0, 0, 1, 1, first);
     core->Gfx_RenderQuad(&quad);
     core->Texture_Free(first);  // its pending quads are drawn first
     ASSERT_EQ(fakes.gfx->draws.size(), 1u);
-    EXPECT_EQ(fakes.gfx->draws[0].state.textures[0], first);
+    EXPECT_EQ(fakes.gfx->draws[0].state.textures[0], firstOnDevice);
     EXPECT_EQ(fakes.gfx->CurrentState().textures[0], nullptr);
     core->Texture_Free(first);
     EXPECT_EQ(fakes.gfx->LiveTextures(), 0);
@@ -265,7 +266,7 @@ TEST_F(CoreTexturesTest, FreeingIsSafeTwiceAndNeverLeavesTheDeviceAFreedTexture)
     core->Gfx_RenderQuad(&quad);
     core->Gfx_EndScene();
     ASSERT_EQ(fakes.gfx->draws.size(), 2u);
-    EXPECT_EQ(fakes.gfx->draws[1].state.textures[0], second);
+    EXPECT_EQ(fakes.gfx->draws[1].state.textures[0], core->DeviceTexture(second));
 
     // A target's texture belongs to its target.
     const ostTarget target = core->Target_Create(8, 8, false);
@@ -273,7 +274,7 @@ TEST_F(CoreTexturesTest, FreeingIsSafeTwiceAndNeverLeavesTheDeviceAFreedTexture)
     EXPECT_NE(core->Target_GetTexture(target), nullptr);
     EXPECT_EQ(fakes.gfx->LiveTextures(), 2);
     core->Target_Free(target);
-    core->Target_Free(target);  // no longer in the list: nothing
+    core->Target_Free(target);  // stale now: refused
     EXPECT_EQ(fakes.gfx->LiveTextures(), 1);
 }
 
@@ -303,7 +304,7 @@ TEST_F(CoreTexturesTest, TargetsAndTheirFailures) {
     EXPECT_EQ(fakes.gfx->presents, presents);
     ASSERT_EQ(fakes.gfx->draws.size(), 1u);
     const auto& state = fakes.gfx->draws[0].state;
-    EXPECT_EQ(state.renderTarget, core->Target_GetTexture(target));
+    EXPECT_EQ(state.renderTarget, core->DeviceTexture(core->Target_GetTexture(target)));
     EXPECT_EQ(state.Get(RenderState::ZEnable), 0u);
     EXPECT_EQ(state.viewport.width, 64);
     const Matrix m = MatrixMultiply(state.Transform(TransformType::View), state.Transform(TransformType::Projection));
@@ -326,6 +327,7 @@ TEST_F(CoreTexturesTest, ShadersCompileFromFilesAndChangeOnlyWhenDifferent) {
     testing::WriteFile(temp / "broken.glsl", "void main() {}\n");
     const ostShader shader = core->Shader_Create((temp / "glow.glsl").c_str());
     ASSERT_NE(shader, nullptr);
+    platform::IGfxPixelShader* const onDevice = core->DeviceShader(shader);
     EXPECT_EQ(core->Shader_Create((temp / "broken.glsl").c_str()), nullptr);
     EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create shader");
 
@@ -345,7 +347,7 @@ TEST_F(CoreTexturesTest, ShadersCompileFromFilesAndChangeOnlyWhenDifferent) {
     EXPECT_EQ(fakes.gfx->draws[0].primitiveCount, 4);
     EXPECT_EQ(fakes.gfx->draws[0].state.shader, nullptr);
     EXPECT_EQ(fakes.gfx->draws[1].primitiveCount, 4);
-    EXPECT_EQ(fakes.gfx->draws[1].state.shader, shader);
+    EXPECT_EQ(fakes.gfx->draws[1].state.shader, onDevice);
     EXPECT_EQ(fakes.gfx->CurrentState().shader, nullptr);
 }
 

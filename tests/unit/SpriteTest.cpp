@@ -160,7 +160,7 @@ TEST_F(SpriteTest, TheQuadCarriesColourDepthBlendAndTexture) {
     core->Gfx_EndScene();
     ASSERT_EQ(fakes.gfx->draws.size(), 1u);
     const auto& call = fakes.gfx->draws[0];
-    EXPECT_EQ(call.state.textures[0], texture);
+    EXPECT_EQ(call.state.textures[0], core->DeviceTexture(texture));
     EXPECT_EQ(call.vertices[0].color, 0x80FF0000u);
     EXPECT_EQ(call.vertices[2].color, 0xFF00FF00u);
     EXPECT_EQ(call.vertices[1].z, 0.25f);

@@ -4,23 +4,16 @@
 
 namespace OstrinEngine {
 
-RAnimation::~RAnimation() { Free(); }
-
-uintptr_t RAnimation::Get(ostResourceManager* manager) {
-    if (!handle) {
-        auto* animation =
-            new ostAnimation(reinterpret_cast<ostTexture>(LoadTexture(manager)), frames, fps, x, y, w, h);
+bool RAnimation::Get(ostResourceManager* manager) {
+    if (!animation_) {
+        auto* animation = new ostAnimation(LoadTexture(manager), frames, fps, x, y, w, h);
         Apply(*animation);
         animation->SetMode(mode);
-        handle = reinterpret_cast<uintptr_t>(animation);
+        animation_.Reset(animation);
     }
-    return handle;
+    return true;
 }
 
-void RAnimation::Free() {
-    // Deleted as what it is: the sprite's destructor is not virtual.
-    delete reinterpret_cast<ostAnimation*>(handle);
-    handle = 0;
-}
+void RAnimation::Release::operator()(ostAnimation* animation) const { delete animation; }
 
 }  // namespace OstrinEngine

@@ -5,23 +5,18 @@
 
 namespace OstrinEngine {
 
-RDistort::~RDistort() { Free(); }
-
-uintptr_t RDistort::Get(ostResourceManager* manager) {
-    if (!handle) {
+bool RDistort::Get(ostResourceManager* manager) {
+    if (!mesh_) {
         auto* mesh = new ostDistortionMesh(columns, rows);
         if (!textureName.empty() && manager) mesh->SetTexture(manager->GetTexture(textureName, resgroup));
         mesh->SetTextureRect(x, y, w, h);
         mesh->SetBlendMode(blend);
         mesh->Clear(color, z);
-        handle = reinterpret_cast<uintptr_t>(mesh);
+        mesh_.Reset(mesh);
     }
-    return handle;
+    return true;
 }
 
-void RDistort::Free() {
-    delete reinterpret_cast<ostDistortionMesh*>(handle);
-    handle = 0;
-}
+void RDistort::Release::operator()(ostDistortionMesh* mesh) const { delete mesh; }
 
 }  // namespace OstrinEngine

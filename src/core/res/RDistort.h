@@ -4,14 +4,17 @@
 
 namespace OstrinEngine {
 
+class ostDistortionMesh;
+
 class RDistort : public ResDesc {
 public:
     RDistort() : ResDesc(RES_DISTORT) {}
-    ~RDistort() override;
 
-    uintptr_t Get(ostResourceManager* manager) override;
-    void Free() override;
+    bool Get(ostResourceManager* manager) override;
+    void Free() override { mesh_.Reset(); }
+    bool IsCreated() const override { return static_cast<bool>(mesh_); }
     ResDesc* Clone() const override { return new RDistort(*this); }
+    ostDistortionMesh* Mesh() const { return mesh_.Get(); }
 
     std::string textureName;
     float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
@@ -22,6 +25,11 @@ public:
 
 private:
     RDistort(const RDistort&) = default;
+
+    struct Release {
+        void operator()(ostDistortionMesh* object) const;
+    };
+    ResOwned<ostDistortionMesh*, Release> mesh_;
 };
 
 }  // namespace OstrinEngine

@@ -1,25 +1,17 @@
 #include "core/res/REffect.h"
 
-#include "core/res/ResAudioLoader.h"
 #include "core/res/ResourceManager.h"
 
 namespace OstrinEngine {
 
-REffect::~REffect() { Free(); }
-
-uintptr_t REffect::Get(ostResourceManager*) {
+bool REffect::Get(ostResourceManager*) {
     ResAudioLoader* loader = ostResourceManager::GetAudioLoader();
-    if (!handle && loader) {
-        handle = loader->Effect_Load(fileName);
-    }
-    return handle;
+    if (!handle_ && loader) handle_.Reset(loader->Effect_Load(fileName));
+    return IsCreated();
 }
 
-void REffect::Free() {
-    // Without a loader the library that made the handle is gone, and the handle with it.
-    ResAudioLoader* loader = ostResourceManager::GetAudioLoader();
-    if (handle && loader) loader->Effect_Free(handle);
-    handle = 0;
+void REffect::Release::operator()(ostAudioHandle handle) const {
+    if (ResAudioLoader* loader = ostResourceManager::GetAudioLoader()) loader->Effect_Free(handle);
 }
 
 }  // namespace OstrinEngine

@@ -4,10 +4,8 @@
 
 namespace OstrinEngine {
 
-RFont::~RFont() { Free(); }
-
-uintptr_t RFont::Get(ostResourceManager*) {
-    if (!handle) {
+bool RFont::Get(ostResourceManager*) {
+    if (!font_) {
         // A damaged or missing file still gives a font (without glyphs), as everywhere else.
         auto* font = new ostFont(fileName, mipmap);
         font->SetColor(color);
@@ -18,14 +16,11 @@ uintptr_t RFont::Get(ostResourceManager*) {
         font->SetTracking(tracking);
         font->SetSpacing(spacing);
         font->SetRotation(rotation);
-        handle = reinterpret_cast<uintptr_t>(font);
+        font_.Reset(font);
     }
-    return handle;
+    return true;
 }
 
-void RFont::Free() {
-    delete reinterpret_cast<ostFont*>(handle);
-    handle = 0;
-}
+void RFont::Release::operator()(ostFont* font) const { delete font; }
 
 }  // namespace OstrinEngine

@@ -4,14 +4,17 @@
 
 namespace OstrinEngine {
 
+class ostFont;
+
 class RFont : public ResDesc {
 public:
     RFont() : ResDesc(RES_FONT) {}
-    ~RFont() override;
 
-    uintptr_t Get(ostResourceManager* manager) override;
-    void Free() override;
+    bool Get(ostResourceManager* manager) override;
+    void Free() override { font_.Reset(); }
+    bool IsCreated() const override { return static_cast<bool>(font_); }
     ResDesc* Clone() const override { return new RFont(*this); }
+    ostFont* Font() const { return font_.Get(); }
 
     std::string fileName;
     bool mipmap = false;
@@ -26,6 +29,11 @@ public:
 
 private:
     RFont(const RFont&) = default;
+
+    struct Release {
+        void operator()(ostFont* object) const;
+    };
+    ResOwned<ostFont*, Release> font_;
 };
 
 }  // namespace OstrinEngine

@@ -1,26 +1,20 @@
 #include "core/res/RMusic.h"
 
-#include "core/res/ResAudioLoader.h"
 #include "core/res/ResourceManager.h"
 
 namespace OstrinEngine {
 
-RMusic::~RMusic() { Free(); }
-
-uintptr_t RMusic::Get(ostResourceManager*) {
+bool RMusic::Get(ostResourceManager*) {
     ResAudioLoader* loader = ostResourceManager::GetAudioLoader();
-    if (!handle && loader) {
-        handle = loader->Music_Load(fileName);
-        if (handle) loader->Music_SetAmplification(handle, amplify);
+    if (!handle_ && loader) {
+        handle_.Reset(loader->Music_Load(fileName));
+        if (handle_) loader->Music_SetAmplification(handle_.Get(), amplify);
     }
-    return handle;
+    return IsCreated();
 }
 
-void RMusic::Free() {
-    // Without a loader the library that made the handle is gone, and the handle with it.
-    ResAudioLoader* loader = ostResourceManager::GetAudioLoader();
-    if (handle && loader) loader->Music_Free(handle);
-    handle = 0;
+void RMusic::Release::operator()(ostAudioHandle handle) const {
+    if (ResAudioLoader* loader = ostResourceManager::GetAudioLoader()) loader->Music_Free(handle);
 }
 
 }  // namespace OstrinEngine

@@ -5,21 +5,18 @@
 
 namespace OstrinEngine {
 
-RParticle::~RParticle() { Free(); }
-
-uintptr_t RParticle::Get(ostResourceManager* manager) {
+bool RParticle::Get(ostResourceManager* manager) {
     ResParticleFactory* factory = ostResourceManager::GetParticleFactory();
-    if (!handle && factory) {
+    if (!system_ && factory) {
         ostSprite* sprite = manager ? manager->GetSprite(spriteName) : nullptr;
-        handle = reinterpret_cast<uintptr_t>(factory->Create(fileName, sprite));
+        system_.Reset(factory->Create(fileName, sprite));
     }
-    return handle;
+    return IsCreated();
 }
 
-void RParticle::Free() {
-    ResParticleFactory* factory = ostResourceManager::GetParticleFactory();
-    if (handle && factory) factory->Destroy(reinterpret_cast<ostBasicParticleSystem*>(handle));
-    handle = 0;
+void RParticle::Release::operator()(ostBasicParticleSystem* system) const {
+    // Without a factory the scene that made the system is gone, and the system with it.
+    if (ResParticleFactory* factory = ostResourceManager::GetParticleFactory()) factory->Destroy(system);
 }
 
 }  // namespace OstrinEngine

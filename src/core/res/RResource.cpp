@@ -1,19 +1,14 @@
 #include "core/res/RResource.h"
 
-#include "core/OST.h"
-
 namespace OstrinEngine {
 
-RResource::~RResource() { Free(); }
-
-uintptr_t RResource::Get(ostResourceManager*) {
-    if (!handle) handle = reinterpret_cast<uintptr_t>(core_->Resource_Load(fileName.c_str(), &size));
-    return handle;
+bool RResource::Get(ostResourceManager*) {
+    if (!data_) data_.Reset(core_->Resource_Load(fileName.c_str(), &size));
+    return IsCreated();
 }
 
 void RResource::Free() {
-    if (handle) core_->Resource_Free(reinterpret_cast<void*>(handle));
-    handle = 0;
+    data_.Reset();
     size = 0;
 }
 

@@ -7,17 +7,20 @@ namespace OstrinEngine {
 class RResource : public ResDesc {
 public:
     RResource() : ResDesc(RES_RESOURCE) {}
-    ~RResource() override;
 
-    uintptr_t Get(ostResourceManager* manager) override;
+    bool Get(ostResourceManager* manager) override;
     void Free() override;
+    bool IsCreated() const override { return static_cast<bool>(data_); }
     ResDesc* Clone() const override { return new RResource(*this); }
+    void* Data() const { return data_.Get(); }
 
     std::string fileName;
     uint32_t size = 0;  // of the data read, once read
 
 private:
     RResource(const RResource&) = default;
+
+    ResOwned<void*, ResFreeFile> data_;
 };
 
 }  // namespace OstrinEngine

@@ -8,8 +8,9 @@ class RScript : public ResDesc {
 public:
     explicit RScript(const std::string& scriptName) : ResDesc(RES_SCRIPT) { name = scriptName; }
 
-    uintptr_t Get(ostResourceManager*) override { return 0; }
+    bool Get(ostResourceManager*) override { return false; }
     void Free() override {}
+    bool IsCreated() const override { return false; }
     ResDesc* Clone() const override { return new RScript(*this); }
 };
 

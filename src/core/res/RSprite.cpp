@@ -5,12 +5,10 @@
 
 namespace OstrinEngine {
 
-RSprite::~RSprite() { Free(); }
-
-uintptr_t RSprite::LoadTexture(ostResourceManager* manager) const {
+ostTexture RSprite::LoadTexture(ostResourceManager* manager) const {
     // No name, no file: not worth a failed load and its log line.
-    if (textureName.empty() || !manager) return 0;
-    return reinterpret_cast<uintptr_t>(manager->GetTexture(textureName, resgroup));
+    if (textureName.empty() || !manager) return nullptr;
+    return manager->GetTexture(textureName, resgroup);
 }
 
 void RSprite::Apply(ostSprite& sprite) const {
@@ -21,18 +19,15 @@ void RSprite::Apply(ostSprite& sprite) const {
     sprite.SetFlip(flipX, flipY, false);
 }
 
-uintptr_t RSprite::Get(ostResourceManager* manager) {
-    if (!handle) {
-        auto* sprite = new ostSprite(reinterpret_cast<ostTexture>(LoadTexture(manager)), x, y, w, h);
+bool RSprite::Get(ostResourceManager* manager) {
+    if (!sprite_) {
+        auto* sprite = new ostSprite(LoadTexture(manager), x, y, w, h);
         Apply(*sprite);
-        handle = reinterpret_cast<uintptr_t>(sprite);
+        sprite_.Reset(sprite);
     }
-    return handle;
+    return true;
 }
 
-void RSprite::Free() {
-    delete reinterpret_cast<ostSprite*>(handle);
-    handle = 0;
-}
+void RSprite::Release::operator()(ostSprite* sprite) const { delete sprite; }
 
 }  // namespace OstrinEngine

@@ -10,11 +10,12 @@ class ostSprite;
 class RSprite : public ResDesc {
 public:
     RSprite() : RSprite(RES_SPRITE) {}
-    ~RSprite() override;
 
-    uintptr_t Get(ostResourceManager* manager) override;
-    void Free() override;
+    bool Get(ostResourceManager* manager) override;
+    void Free() override { sprite_.Reset(); }
+    bool IsCreated() const override { return static_cast<bool>(sprite_); }
     ResDesc* Clone() const override { return new RSprite(*this); }
+    ostSprite* Sprite() const { return sprite_.Get(); }
 
     std::string textureName;
     float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
@@ -31,9 +32,15 @@ protected:
     RSprite(const RSprite&) = default;
 
     // The texture named by the declaration, or null (a sprite without a texture still draws).
-    uintptr_t LoadTexture(ostResourceManager* manager) const;
+    ostTexture LoadTexture(ostResourceManager* manager) const;
     // Colour, depth, blend, hot spot and flip of the declaration.
     void Apply(ostSprite& sprite) const;
+
+private:
+    struct Release {
+        void operator()(ostSprite* sprite) const;
+    };
+    ResOwned<ostSprite*, Release> sprite_;
 };
 
 }  // namespace OstrinEngine

@@ -1,25 +1,17 @@
 #include "core/res/RStream.h"
 
-#include "core/res/ResAudioLoader.h"
 #include "core/res/ResourceManager.h"
 
 namespace OstrinEngine {
 
-RStream::~RStream() { Free(); }
-
-uintptr_t RStream::Get(ostResourceManager*) {
+bool RStream::Get(ostResourceManager*) {
     ResAudioLoader* loader = ostResourceManager::GetAudioLoader();
-    if (!handle && loader) {
-        handle = loader->Stream_Load(fileName);
-    }
-    return handle;
+    if (!handle_ && loader) handle_.Reset(loader->Stream_Load(fileName));
+    return IsCreated();
 }
 
-void RStream::Free() {
-    // Without a loader the library that made the handle is gone, and the handle with it.
-    ResAudioLoader* loader = ostResourceManager::GetAudioLoader();
-    if (handle && loader) loader->Stream_Free(handle);
-    handle = 0;
+void RStream::Release::operator()(ostAudioHandle handle) const {
+    if (ResAudioLoader* loader = ostResourceManager::GetAudioLoader()) loader->Stream_Free(handle);
 }
 
 }  // namespace OstrinEngine

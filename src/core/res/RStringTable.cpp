@@ -5,10 +5,8 @@
 
 namespace OstrinEngine {
 
-RStringTable::~RStringTable() { Free(); }
-
-uintptr_t RStringTable::Get(ostResourceManager*) {
-    if (!handle) {
+bool RStringTable::Get(ostResourceManager*) {
+    if (!table_) {
         // A string table never fails: a missing file (logged by the core) is an empty table, so
         // every lookup falls back to its default text.
         uint32_t size = 0;
@@ -16,14 +14,11 @@ uintptr_t RStringTable::Get(ostResourceManager*) {
         std::string text;
         if (data) text.assign(static_cast<const char*>(data), size);
         core_->Resource_Free(data);
-        handle = reinterpret_cast<uintptr_t>(new ostStringTable(fileName, text));
+        table_.Reset(new ostStringTable(fileName, text));
     }
-    return handle;
+    return true;
 }
 
-void RStringTable::Free() {
-    delete reinterpret_cast<ostStringTable*>(handle);
-    handle = 0;
-}
+void RStringTable::Release::operator()(ostStringTable* table) const { delete table; }
 
 }  // namespace OstrinEngine

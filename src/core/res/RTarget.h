@@ -7,11 +7,12 @@ namespace OstrinEngine {
 class RTarget : public ResDesc {
 public:
     RTarget() : ResDesc(RES_TARGET) {}
-    ~RTarget() override;
 
-    uintptr_t Get(ostResourceManager* manager) override;
-    void Free() override;
+    bool Get(ostResourceManager* manager) override;
+    void Free() override { target_.Reset(); }
+    bool IsCreated() const override { return static_cast<bool>(target_); }
     ResDesc* Clone() const override { return new RTarget(*this); }
+    ostTarget Target() const { return target_.Get(); }
 
     int width = 256;
     int height = 256;
@@ -19,6 +20,8 @@ public:
 
 private:
     RTarget(const RTarget&) = default;
+
+    ResOwned<ostTarget, ResFreeTarget> target_;
 };
 
 }  // namespace OstrinEngine

@@ -1,13 +1,14 @@
 #pragma once
 // A resource declared in a resource script (or made on the fly by the manager): it remembers the
 // parameters and creates the resource on the first Get. The manager owns every descriptor and,
-// through it, every resource; callers of Get never free what they get.
+// through it, every resource; callers never free what the manager hands them.
 #include <cstdint>
 #include <string>
 
+#include "core/OST.h"
+
 namespace OstrinEngine {
 
-class OST;
 class ostResourceManager;
 
 // The manager's lists, one per kind, in this order.
@@ -33,21 +34,19 @@ public:
     virtual ~ResDesc();
     ResDesc& operator=(const ResDesc&) = delete;
 
-    // The resource, created on the first call and kept; 0 when it cannot be made now (the next
-    // call tries again). Pointers and core handles travel as integers here; the manager's typed
-    // getters turn them back.
-    virtual uintptr_t Get(ostResourceManager* manager) = 0;
+    // Creates the resource unless it exists; whether it exists now (when not, the next call
+    // tries again). Each kind hands out what it made through its own typed getter.
+    virtual bool Get(ostResourceManager* manager) = 0;
     // Frees the resource; the descriptor stays and a later Get creates it again.
     virtual void Free() = 0;
+    virtual bool IsCreated() const = 0;
     // A new descriptor with this one's parameters and nothing created: "Kind Name : Base".
     virtual ResDesc* Clone() const = 0;
 
     ResKind Kind() const { return kind_; }
-    bool IsCreated() const { return handle != 0; }
 
     std::string name;
     int resgroup = 0;
-    uintptr_t handle = 0;
     ResDesc* next = nullptr;  // the next (older) descriptor of the same kind
 
 protected:
@@ -59,6 +58,39 @@ protected:
 
 private:
     ResKind kind_;
+};
+
+// What a descriptor made: a core handle or an object pointer, freed by Release when replaced,
+// reset or destroyed. A descriptor's copy takes its parameters only, so a copy of this is empty.
+template <class T, class Release>
+class ResOwned {
+public:
+    ResOwned() = default;
+    ResOwned(const ResOwned&) {}
+    ResOwned& operator=(const ResOwned&) = delete;
+    ~ResOwned() { Reset(); }
+
+    T Get() const { return value_; }
+    explicit operator bool() const { return static_cast<bool>(value_); }
+    void Reset(T value = T()) {
+        const T old = value_;
+        value_ = value;
+        if (old && old != value) Release()(old);
+    }
+
+private:
+    T value_{};
+};
+
+// Frees with the core's own calls.
+struct ResFreeTexture {
+    void operator()(ostTexture texture) const;
+};
+struct ResFreeTarget {
+    void operator()(ostTarget target) const;
+};
+struct ResFreeFile {
+    void operator()(void* data) const;
 };
 
 }  // namespace OstrinEngine

@@ -1,12 +1,17 @@
 #include "core/res/ResourceManager.h"
 
 #include "base/ContentPath.h"
+#include "core/res/RAnimation.h"
+#include "core/res/RDistort.h"
 #include "core/res/REffect.h"
+#include "core/res/RFont.h"
 #include "core/res/RMusic.h"
+#include "core/res/RParticle.h"
 #include "core/res/RResource.h"
 #include "core/res/RScript.h"
 #include "core/res/RStream.h"
 #include "core/res/RStringTable.h"
+#include "core/res/RTarget.h"
 #include "core/res/RTexture.h"
 #include "core/res/ResourceScriptParser.h"
 
@@ -128,7 +133,7 @@ bool ostResourceManager::Precache() {
     bool ok = true;
     for (int kind = 0; kind < RES_KINDS; ++kind) {
         for (ResDesc* desc = lists_[kind]; desc; desc = desc->next) {
-            if (ok && desc->resgroup == 1) ok = desc->Get(this) != 0;
+            if (ok && desc->resgroup == 1) ok = desc->Get(this);
         }
     }
     return ok;
@@ -136,77 +141,92 @@ bool ostResourceManager::Precache() {
 
 // --- Lookups -------------------------------------------------------------------------------
 
-uintptr_t ostResourceManager::GetDeclared(int kind, const std::string& name) {
-    ResDesc* desc = FindRes(kind, name);
-    return desc ? desc->Get(this) : 0;
-}
-
 namespace {
+
+// The descriptor of that kind and name once its resource exists, else null. Every list holds
+// descriptors of its own kind only.
+template <class Desc>
+Desc* Created(ostResourceManager* manager, int kind, const std::string& name) {
+    ResDesc* desc = manager->FindRes(kind, name);
+    return desc && desc->Get(manager) ? static_cast<Desc*>(desc) : nullptr;
+}
 
 // A declared resource, else the file of that name; a descriptor is kept only when the file
 // loaded, so a later request tries again.
 template <class Desc>
-uintptr_t GetOrLoad(ostResourceManager* manager, int kind, const std::string& name, int resgroup) {
-    if (ResDesc* desc = manager->FindRes(kind, name)) return desc->Get(manager);
+Desc* CreatedOrLoaded(ostResourceManager* manager, int kind, const std::string& name, int resgroup) {
+    if (manager->FindRes(kind, name)) return Created<Desc>(manager, kind, name);
     auto* desc = new Desc;
     desc->name = desc->fileName = name;
     desc->resgroup = resgroup;
     if (!desc->Get(manager)) {
         delete desc;
-        return 0;
+        return nullptr;
     }
     manager->AddRes(desc);
-    return desc->handle;
+    return desc;
 }
 
 }  // namespace
 
 void* ostResourceManager::GetResource(const std::string& name, int resgroup) {
-    return reinterpret_cast<void*>(GetOrLoad<RResource>(this, RES_RESOURCE, name, resgroup));
+    const RResource* desc = CreatedOrLoaded<RResource>(this, RES_RESOURCE, name, resgroup);
+    return desc ? desc->Data() : nullptr;
 }
 
 ostTexture ostResourceManager::GetTexture(const std::string& name, int resgroup) {
-    return reinterpret_cast<ostTexture>(GetOrLoad<RTexture>(this, RES_TEXTURE, name, resgroup));
+    const RTexture* desc = CreatedOrLoaded<RTexture>(this, RES_TEXTURE, name, resgroup);
+    return desc ? desc->Texture() : nullptr;
 }
 
 ostAudioHandle ostResourceManager::GetEffect(const std::string& name, int resgroup) {
-    return GetOrLoad<REffect>(this, RES_EFFECT, name, resgroup);
+    const REffect* desc = CreatedOrLoaded<REffect>(this, RES_EFFECT, name, resgroup);
+    return desc ? desc->Handle() : 0;
 }
 
 ostAudioHandle ostResourceManager::GetMusic(const std::string& name, int resgroup) {
-    return GetOrLoad<RMusic>(this, RES_MUSIC, name, resgroup);
+    const RMusic* desc = CreatedOrLoaded<RMusic>(this, RES_MUSIC, name, resgroup);
+    return desc ? desc->Handle() : 0;
 }
 
 ostAudioHandle ostResourceManager::GetStream(const std::string& name, int resgroup) {
-    return GetOrLoad<RStream>(this, RES_STREAM, name, resgroup);
+    const RStream* desc = CreatedOrLoaded<RStream>(this, RES_STREAM, name, resgroup);
+    return desc ? desc->Handle() : 0;
 }
 
 ostStringTable* ostResourceManager::GetStringTable(const std::string& name, int resgroup) {
-    return reinterpret_cast<ostStringTable*>(GetOrLoad<RStringTable>(this, RES_STRTABLE, name, resgroup));
+    const RStringTable* desc = CreatedOrLoaded<RStringTable>(this, RES_STRTABLE, name, resgroup);
+    return desc ? desc->Table() : nullptr;
 }
 
 ostTarget ostResourceManager::GetTarget(const std::string& name) {
-    return reinterpret_cast<ostTarget>(GetDeclared(RES_TARGET, name));
+    const RTarget* desc = Created<RTarget>(this, RES_TARGET, name);
+    return desc ? desc->Target() : nullptr;
 }
 
 ostSprite* ostResourceManager::GetSprite(const std::string& name) {
-    return reinterpret_cast<ostSprite*>(GetDeclared(RES_SPRITE, name));
+    const RSprite* desc = Created<RSprite>(this, RES_SPRITE, name);
+    return desc ? desc->Sprite() : nullptr;
 }
 
 ostAnimation* ostResourceManager::GetAnimation(const std::string& name) {
-    return reinterpret_cast<ostAnimation*>(GetDeclared(RES_ANIMATION, name));
+    const RAnimation* desc = Created<RAnimation>(this, RES_ANIMATION, name);
+    return desc ? desc->Animation() : nullptr;
 }
 
 ostFont* ostResourceManager::GetFont(const std::string& name) {
-    return reinterpret_cast<ostFont*>(GetDeclared(RES_FONT, name));
+    const RFont* desc = Created<RFont>(this, RES_FONT, name);
+    return desc ? desc->Font() : nullptr;
 }
 
 ostBasicParticleSystem* ostResourceManager::GetParticleSystem(const std::string& name) {
-    return reinterpret_cast<ostBasicParticleSystem*>(GetDeclared(RES_PARTICLE, name));
+    const RParticle* desc = Created<RParticle>(this, RES_PARTICLE, name);
+    return desc ? desc->System() : nullptr;
 }
 
 ostDistortionMesh* ostResourceManager::GetDistortionMesh(const std::string& name) {
-    return reinterpret_cast<ostDistortionMesh*>(GetDeclared(RES_DISTORT, name));
+    const RDistort* desc = Created<RDistort>(this, RES_DISTORT, name);
+    return desc ? desc->Mesh() : nullptr;
 }
 
 // --- Hooks ---------------------------------------------------------------------------------

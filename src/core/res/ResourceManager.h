@@ -80,8 +80,6 @@ private:
     void ParseScript(const std::string& name, const std::string& text);
     bool ReadScript(const std::string& name, std::string& text);
     void ForgetScripts();
-    // Get of a declared descriptor, or null.
-    uintptr_t GetDeclared(int kind, const std::string& name);
 
     ResDesc* lists_[RES_KINDS] = {};
     OST* core_;
