@@ -10,11 +10,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "UtilTestSupport.h"
 #include "platform/fake/FakeAudioLibrary.h"
 #include "platform/openal/AlAudioLibrary.h"
+#include "platform/openal/AudioHandleTable.h"
 
 namespace OstrinEngine::platform {
 namespace {
@@ -546,6 +548,26 @@ TEST(AudioLibraryTest, DeviceOutputPlaysClosesAndRefusesWhatItHeld) {
     EXPECT_EQ(audio.ErrorCode(), AudioError::Handle);
     EXPECT_FALSE(audio.Free());
     EXPECT_TRUE(other.Init(kDefaultAudioDevice, kRate, 0, nullptr)) << "free again once closed";
+}
+
+TEST(AudioHandleTableTest, NoHandleEverNamesALaterObject) {
+    using Table = AudioHandleTable<int>;
+    Table table;
+    const AudioHandle kept = table.Add(std::make_unique<int>(7));
+    std::unordered_set<AudioHandle> seen{kept, 0};
+    // One slot freed and taken again until its generations are spent, and past that.
+    AudioHandle last = 0;
+    for (uint32_t i = 0; i < Table::kLastGeneration + 2; ++i) {
+        const AudioHandle handle = table.Add(std::make_unique<int>(int(i)));
+        ASSERT_TRUE(seen.insert(handle).second) << "handle " << handle << " given twice, round " << i;
+        EXPECT_EQ(table.Find(last), nullptr);
+        ASSERT_EQ(*table.Find(handle), int(i));
+        ASSERT_NE(table.Remove(handle), nullptr);
+        ASSERT_EQ(table.Remove(handle), nullptr);
+        last = handle;
+    }
+    EXPECT_EQ(*table.Find(kept), 7);
+    EXPECT_EQ(table.Find(0), nullptr);
 }
 
 // The fake keeps the channel rules of the real library and records volumes exactly.
