@@ -7,6 +7,7 @@
 #include "platform/Display.h"
 #include "platform/GfxDevice.h"
 #include "platform/OsServices.h"
+#include "platform/VideoKit.h"
 #include "platform/Window.h"
 
 namespace OstrinEngine::platform {
@@ -17,6 +18,7 @@ struct Services {
     std::unique_ptr<IClock> clock;
     std::unique_ptr<IOsServices> os;
     std::unique_ptr<IGfxDevice> gfx;
+    std::unique_ptr<IVideoKit> video;  // declared last: its workers are joined first
 };
 
 Services& Get();
@@ -30,5 +32,6 @@ inline IDisplay& Display() { return *Get().display; }
 inline IClock& Clock() { return *Get().clock; }
 inline IOsServices& Os() { return *Get().os; }
 inline IGfxDevice& Gfx() { return *Get().gfx; }
+inline IVideoKit& Video() { return *Get().video; }
 
 }  // namespace OstrinEngine::platform

@@ -4,6 +4,7 @@
 #include "platform/posix/PosixOsServices.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/theora/TheoraVideoKit.h"
 
 namespace OstrinEngine::platform {
 
@@ -14,6 +15,7 @@ std::unique_ptr<Services> CreateRealServices() {
     services->clock = std::make_unique<PosixClock>();
     services->os = std::make_unique<PosixOsServices>();
     services->gfx = std::make_unique<GlDevice>();
+    services->video = std::make_unique<TheoraVideoKit>();
     return services;
 }
 

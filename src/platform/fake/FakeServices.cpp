@@ -15,6 +15,8 @@ FakeServices InstallFakes() {
     fakes.os = static_cast<FakeOsServices*>(services->os.get());
     services->gfx = std::make_unique<FakeGfxDevice>();
     fakes.gfx = static_cast<FakeGfxDevice*>(services->gfx.get());
+    services->video = std::make_unique<FakeVideoKit>();
+    fakes.video = static_cast<FakeVideoKit*>(services->video.get());
     Install(std::move(services));
     return fakes;
 }

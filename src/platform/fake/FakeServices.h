@@ -5,6 +5,7 @@
 #include "platform/fake/FakeDisplay.h"
 #include "platform/fake/FakeGfxDevice.h"
 #include "platform/fake/FakeOsServices.h"
+#include "platform/fake/FakeVideoKit.h"
 #include "platform/fake/FakeWindow.h"
 
 namespace OstrinEngine::platform {
@@ -15,6 +16,7 @@ struct FakeServices {
     FakeClock* clock;
     FakeOsServices* os;
     FakeGfxDevice* gfx;
+    FakeVideoKit* video;
 };
 
 // Replaces the installed services with new fakes; they live until the next Install or Reset.
