@@ -73,57 +73,31 @@ bool FakeVideoKit::DestroyClip(VideoClip clip) {
     return true;
 }
 
-int FakeVideoKit::Width(VideoClip clip) const {
+template <typename Value, typename Read>
+Value FakeVideoKit::Ask(VideoClip clip, Value none, Read read) const {
     const Clip* found = Find(clip);
-    return found ? found->video.width : 0;
+    return found ? read(*found) : none;
 }
 
-int FakeVideoKit::Height(VideoClip clip) const {
-    const Clip* found = Find(clip);
-    return found ? found->video.height : 0;
-}
-
-double FakeVideoKit::Duration(VideoClip clip) const {
-    const Clip* found = Find(clip);
-    return found ? found->Duration() : 0;
-}
-
-int FakeVideoKit::FrameCount(VideoClip clip) const {
-    const Clip* found = Find(clip);
-    return found ? found->video.frameCount : 0;
-}
-
+int FakeVideoKit::Width(VideoClip clip) const { return Ask(clip, 0, [](const Clip& c) { return c.video.width; }); }
+int FakeVideoKit::Height(VideoClip clip) const { return Ask(clip, 0, [](const Clip& c) { return c.video.height; }); }
+double FakeVideoKit::Duration(VideoClip clip) const { return Ask(clip, 0.0, [](const Clip& c) { return c.Duration(); }); }
+int FakeVideoKit::FrameCount(VideoClip clip) const { return Ask(clip, 0, [](const Clip& c) { return c.video.frameCount; }); }
 double FakeVideoKit::FramesPerSecond(VideoClip clip) const {
-    const Clip* found = Find(clip);
-    return found ? found->video.framesPerSecond : 0;
+    return Ask(clip, 0.0, [](const Clip& c) { return c.video.framesPerSecond; });
 }
-
-double FakeVideoKit::TimePosition(VideoClip clip) const {
-    const Clip* found = Find(clip);
-    return found ? found->time : 0;
-}
-
+double FakeVideoKit::TimePosition(VideoClip clip) const { return Ask(clip, 0.0, [](const Clip& c) { return c.time; }); }
 bool FakeVideoKit::IsDone(VideoClip clip) const {
-    const Clip* found = Find(clip);
-    return !found || found->head >= found->video.frameCount;
+    return Ask(clip, true, [](const Clip& c) { return c.head >= c.video.frameCount; });
 }
-
-bool FakeVideoKit::IsPaused(VideoClip clip) const {
-    const Clip* found = Find(clip);
-    return !found || found->paused;
-}
-
-int FakeVideoKit::PrecachedFrames(VideoClip clip) const {
-    const Clip* found = Find(clip);
-    return found ? found->precached : 0;
-}
+bool FakeVideoKit::IsPaused(VideoClip clip) const { return Ask(clip, true, [](const Clip& c) { return c.paused; }); }
+int FakeVideoKit::PrecachedFrames(VideoClip clip) const { return Ask(clip, 0, [](const Clip& c) { return c.precached; }); }
 
 bool FakeVideoKit::Update(VideoClip clip, double seconds) {
     Clip* found = Find(clip);
-    if (!found) return false;
-    if (!found->paused && std::isfinite(seconds) && seconds > 0)
+    if (found && !found->paused && std::isfinite(seconds) && seconds > 0)
         found->time = std::min(found->time + seconds * found->speed, found->Duration());
-    return true;
+    return found != nullptr;
 }
 
 bool FakeVideoKit::Play(VideoClip clip) {

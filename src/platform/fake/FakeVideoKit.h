@@ -83,6 +83,8 @@ private:
 
     Clip* Find(VideoClip clip);
     const Clip* Find(VideoClip clip) const;
+    template <typename Value, typename Read>
+    Value Ask(VideoClip clip, Value none, Read read) const;
     const VideoFrame* Materialise(Clip& clip);
     static void Drop(Clip& clip);
 

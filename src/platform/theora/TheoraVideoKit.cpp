@@ -224,96 +224,50 @@ bool TheoraVideoKit::DestroyClip(VideoClip clip) {
     return true;
 }
 
-bool TheoraVideoKit::IsValid(VideoClip clip) const {
-    Lock lock(mutex_);
-    return Find(clip) != nullptr;
-}
+bool TheoraVideoKit::IsValid(VideoClip clip) const { return Ask(clip, false, [](const Clip&) { return true; }); }
 
-int TheoraVideoKit::Width(VideoClip clip) const {
+template <typename Value, typename Read>
+Value TheoraVideoKit::Ask(VideoClip clip, Value none, Read read) const {
     Lock lock(mutex_);
     const Clip* found = Find(clip);
-    return found ? found->width : 0;
+    return found ? read(*found) : none;
 }
 
-int TheoraVideoKit::Height(VideoClip clip) const {
+template <typename Change>
+bool TheoraVideoKit::Control(VideoClip clip, Change change) {
     Lock lock(mutex_);
-    const Clip* found = Find(clip);
-    return found ? found->height : 0;
+    Clip* found = Find(clip);
+    if (found) change(*found);
+    return found != nullptr;
 }
 
-double TheoraVideoKit::Duration(VideoClip clip) const {
-    Lock lock(mutex_);
-    const Clip* found = Find(clip);
-    return found ? found->duration : 0;
-}
-
-int TheoraVideoKit::FrameCount(VideoClip clip) const {
-    Lock lock(mutex_);
-    const Clip* found = Find(clip);
-    return found ? found->frameCount : 0;
-}
-
+int TheoraVideoKit::Width(VideoClip clip) const { return Ask(clip, 0, [](const Clip& c) { return c.width; }); }
+int TheoraVideoKit::Height(VideoClip clip) const { return Ask(clip, 0, [](const Clip& c) { return c.height; }); }
+double TheoraVideoKit::Duration(VideoClip clip) const { return Ask(clip, 0.0, [](const Clip& c) { return c.duration; }); }
+int TheoraVideoKit::FrameCount(VideoClip clip) const { return Ask(clip, 0, [](const Clip& c) { return c.frameCount; }); }
 double TheoraVideoKit::FramesPerSecond(VideoClip clip) const {
-    Lock lock(mutex_);
-    const Clip* found = Find(clip);
-    return found ? found->framesPerSecond : 0;
+    return Ask(clip, 0.0, [](const Clip& c) { return c.framesPerSecond; });
 }
-
-double TheoraVideoKit::TimePosition(VideoClip clip) const {
-    Lock lock(mutex_);
-    const Clip* found = Find(clip);
-    return found ? found->time : 0;
-}
-
+double TheoraVideoKit::TimePosition(VideoClip clip) const { return Ask(clip, 0.0, [](const Clip& c) { return c.time; }); }
 bool TheoraVideoKit::IsDone(VideoClip clip) const {
-    Lock lock(mutex_);
-    const Clip* found = Find(clip);
-    return !found || (found->ended && found->queue.empty());
+    return Ask(clip, true, [](const Clip& c) { return c.ended && c.queue.empty(); });
 }
-
-bool TheoraVideoKit::IsPaused(VideoClip clip) const {
-    Lock lock(mutex_);
-    const Clip* found = Find(clip);
-    return !found || found->paused;
-}
-
-int TheoraVideoKit::PrecachedFrames(VideoClip clip) const {
-    Lock lock(mutex_);
-    const Clip* found = Find(clip);
-    return found ? found->precached : 0;
-}
+bool TheoraVideoKit::IsPaused(VideoClip clip) const { return Ask(clip, true, [](const Clip& c) { return c.paused; }); }
+int TheoraVideoKit::PrecachedFrames(VideoClip clip) const { return Ask(clip, 0, [](const Clip& c) { return c.precached; }); }
 
 bool TheoraVideoKit::Update(VideoClip clip, double seconds) {
-    Lock lock(mutex_);
-    Clip* found = Find(clip);
-    if (!found) return false;
-    if (!found->paused && std::isfinite(seconds) && seconds > 0)
-        found->time = std::min(found->time + seconds * found->speed, found->duration);
-    return true;
+    return Control(clip, [&](Clip& c) {
+        if (!c.paused && std::isfinite(seconds) && seconds > 0) c.time = std::min(c.time + seconds * c.speed, c.duration);
+    });
 }
 
-bool TheoraVideoKit::Play(VideoClip clip) {
-    Lock lock(mutex_);
-    Clip* found = Find(clip);
-    if (found) found->paused = false;
-    return found != nullptr;
-}
-
-bool TheoraVideoKit::Pause(VideoClip clip) {
-    Lock lock(mutex_);
-    Clip* found = Find(clip);
-    if (found) found->paused = true;
-    return found != nullptr;
-}
+bool TheoraVideoKit::Play(VideoClip clip) { return Control(clip, [](Clip& c) { c.paused = false; }); }
+bool TheoraVideoKit::Pause(VideoClip clip) { return Control(clip, [](Clip& c) { c.paused = true; }); }
 
 bool TheoraVideoKit::Restart(VideoClip clip) { return Seek(clip, 0); }
 
 bool TheoraVideoKit::Seek(VideoClip clip, double seconds) {
-    Lock lock(mutex_);
-    Clip* found = Find(clip);
-    if (!found) return false;
-    SeekLocked(*found, seconds);
-    return true;
+    return Control(clip, [&](Clip& c) { SeekLocked(c, seconds); });
 }
 
 void TheoraVideoKit::SeekLocked(Clip& clip, double seconds) {
@@ -329,20 +283,16 @@ void TheoraVideoKit::SeekLocked(Clip& clip, double seconds) {
 }
 
 bool TheoraVideoKit::SetPlaybackSpeed(VideoClip clip, double factor) {
-    Lock lock(mutex_);
-    Clip* found = Find(clip);
-    if (!found) return false;
-    if (std::isfinite(factor)) found->speed = std::max(factor, 0.0);
-    return true;
+    return Control(clip, [&](Clip& c) {
+        if (std::isfinite(factor)) c.speed = std::max(factor, 0.0);
+    });
 }
 
 bool TheoraVideoKit::SetPrecachedFrames(VideoClip clip, int count) {
-    Lock lock(mutex_);
-    Clip* found = Find(clip);
-    if (!found) return false;
-    found->precached = std::clamp(count, 1, kMaxPrecachedFrames);
-    workAvailable_.notify_one();
-    return true;
+    return Control(clip, [&](Clip& c) {
+        c.precached = std::clamp(count, 1, kMaxPrecachedFrames);
+        workAvailable_.notify_one();
+    });
 }
 
 bool TheoraVideoKit::WaitForQueuedLocked(Lock& lock, Clip& clip, size_t count, Deadline deadline) {

@@ -63,6 +63,11 @@ private:
     using Deadline = std::chrono::steady_clock::time_point;
 
     Clip* Find(VideoClip clip) const;  // under the lock
+    // A query or a change of one clip under the lock; `none` or false for a stale handle.
+    template <typename Value, typename Read>
+    Value Ask(VideoClip clip, Value none, Read read) const;
+    template <typename Change>
+    bool Control(VideoClip clip, Change change);
     void StartWorkersLocked(int count, Lock& lock);
     void ResizeWorkers(int count, Lock& lock);
     void WorkerLoop(int index);
