@@ -8,6 +8,7 @@
 #include "platform/Display.h"
 #include "platform/GfxDevice.h"
 #include "platform/OsServices.h"
+#include "platform/VideoKit.h"
 #include "platform/Window.h"
 
 namespace OstrinEngine::platform {
@@ -19,6 +20,7 @@ struct Services {
     std::unique_ptr<IOsServices> os;
     std::unique_ptr<IGfxDevice> gfx;
     std::unique_ptr<IAudioLibrary> audio;
+    std::unique_ptr<IVideoKit> video;  // declared last: its workers are joined first
 };
 
 Services& Get();
@@ -33,5 +35,6 @@ inline IClock& Clock() { return *Get().clock; }
 inline IOsServices& Os() { return *Get().os; }
 inline IGfxDevice& Gfx() { return *Get().gfx; }
 inline IAudioLibrary& Audio() { return *Get().audio; }
+inline IVideoKit& Video() { return *Get().video; }
 
 }  // namespace OstrinEngine::platform

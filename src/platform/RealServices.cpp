@@ -5,6 +5,7 @@
 #include "platform/posix/PosixOsServices.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/theora/TheoraVideoKit.h"
 
 namespace OstrinEngine::platform {
 
@@ -16,6 +17,7 @@ std::unique_ptr<Services> CreateRealServices() {
     services->os = std::make_unique<PosixOsServices>();
     services->gfx = std::make_unique<GlDevice>();
     services->audio = std::make_unique<AlAudioLibrary>();
+    services->video = std::make_unique<TheoraVideoKit>();
     return services;
 }
 

@@ -17,6 +17,8 @@ FakeServices InstallFakes() {
     fakes.gfx = static_cast<FakeGfxDevice*>(services->gfx.get());
     services->audio = std::make_unique<FakeAudioLibrary>();
     fakes.audio = static_cast<FakeAudioLibrary*>(services->audio.get());
+    services->video = std::make_unique<FakeVideoKit>();
+    fakes.video = static_cast<FakeVideoKit*>(services->video.get());
     Install(std::move(services));
     return fakes;
 }

@@ -6,6 +6,7 @@
 #include "platform/fake/FakeDisplay.h"
 #include "platform/fake/FakeGfxDevice.h"
 #include "platform/fake/FakeOsServices.h"
+#include "platform/fake/FakeVideoKit.h"
 #include "platform/fake/FakeWindow.h"
 
 namespace OstrinEngine::platform {
@@ -17,6 +18,7 @@ struct FakeServices {
     FakeOsServices* os;
     FakeGfxDevice* gfx;
     FakeAudioLibrary* audio;
+    FakeVideoKit* video;
 };
 
 // Replaces the installed services with new fakes; they live until the next Install or Reset.

@@ -1,0 +1,38 @@
+// ostrin-videogen [--alpha] [--frames N] OUTPUT: writes a small Theora test video of known
+// colours (see TestVideoWriter.h) to OUTPUT.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "TestVideoWriter.h"
+
+int main(int argc, char** argv) {
+    using namespace OstrinEngine::videogen;
+    bool alpha = false;
+    int frames = 6;
+    std::string output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--alpha") {
+            alpha = true;
+        } else if (argument == "--frames" && i + 1 < argc) {
+            frames = std::atoi(argv[++i]);
+        } else if (output.empty() && argument.rfind("--", 0) != 0) {
+            output = argument;
+        } else {
+            output.clear();
+            break;
+        }
+    }
+    if (output.empty() || frames < 1 || frames > 10000) {
+        std::fprintf(stderr, "usage: ostrin-videogen [--alpha] [--frames N] OUTPUT\n");
+        return 2;
+    }
+    std::string error;
+    if (!WriteTestVideo(StandardTestVideo(alpha, frames), output, &error)) {
+        std::fprintf(stderr, "ostrin-videogen: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("ostrin-videogen: %d frame(s)%s written to %s\n", frames, alpha ? " with alpha" : "", output.c_str());
+    return 0;
+}
