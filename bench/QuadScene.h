@@ -4,11 +4,23 @@
 // texture of opaque texels, alpha-blended. bench/love_quads/main.lua builds the same one.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace OstrinBench {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+
+// N, SIZE and FRAMES from argv[1..3]; false, said on stderr, when one is not a positive number.
+inline bool ReadSceneArguments(char** argv, int& count, int& size, int& frames) {
+    count = std::atoi(argv[1]);
+    size = std::atoi(argv[2]);
+    frames = std::atoi(argv[3]);
+    if (count > 0 && size > 0 && frames > 0) return true;
+    std::fprintf(stderr, "N, SIZE and FRAMES must be positive\n");
+    return false;
+}
 
 // Texel i of the texture, rows from the top: opaque, colours scattered.
 inline uint32_t QuadTexel(int i) { return 0xFF000000u | ((static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu); }

@@ -53,11 +53,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s N SIZE FRAMES [core]\n", argv[0]);
         return 2;
     }
-    const int count = std::atoi(argv[1]), size = std::atoi(argv[2]), frames = std::atoi(argv[3]);
-    if (count <= 0 || size <= 0 || frames <= 0) {
-        std::fprintf(stderr, "N, SIZE and FRAMES must be positive\n");
-        return 2;
-    }
+    int count = 0, size = 0, frames = 0;
+    if (!OstrinBench::ReadSceneArguments(argv, count, size, frames)) return 2;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // The engine log goes to a file of the run's own, not to the user's save folder.
     const std::string logPath = std::string(P_tmpdir) + "/bench_quads-" + std::to_string(getpid()) + ".log";

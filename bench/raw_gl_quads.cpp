@@ -68,11 +68,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s N SIZE FRAMES\n", argv[0]);
         return 2;
     }
-    const int count = std::atoi(argv[1]), size = std::atoi(argv[2]), frames = std::atoi(argv[3]);
-    if (count <= 0 || size <= 0 || frames <= 0) {
-        std::fprintf(stderr, "N, SIZE and FRAMES must be positive\n");
-        return 2;
-    }
+    int count = 0, size = 0, frames = 0;
+    if (!OstrinBench::ReadSceneArguments(argv, count, size, frames)) return 2;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
