@@ -1,91 +1,45 @@
-// bench_quads N SIZE FRAMES: N textured quads of SIZE x SIZE pixels, each turning and moving
-// every frame, drawn through the core's Gfx_RenderQuad on the real OpenGL device (headless
-// unless a video driver is chosen). The same frames are also drawn the way nothing can beat:
-// every vertex written once into one buffer and one draw call per frame; the ratio of the two
-// tells what the core's batching costs.
+// bench_quads N SIZE FRAMES [core]: the scene of QuadScene.h drawn through the core's
+// Gfx_RenderQuad, one call a quad, on the real OpenGL device (headless unless a video driver is
+// chosen). Without "core" the same frames are also drawn the way nothing can beat, every vertex
+// written once into one buffer and one draw call a frame, and the ratio of the two tells what
+// the core's batching costs. With "core" only the core draws, FRAMES frames, so that the whole
+// process can be timed against raw_gl_quads and bench/love_quads (see bench/README.md).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "platform/Platform.h"
 #include "platform/opengl/GlDevice.h"
 #include "util/Log.h"
 
 using namespace OstrinEngine;
+using OstrinBench::QuadScene;
 
 namespace {
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
-
-struct Mover {
-    float x, y, vx, vy, angle, spin;
-};
-
-class Scene {
-public:
-    Scene(int count, float size) : size_(size) {
-        uint32_t seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return (seed >> 8) / 16777216.0f;
-        };
-        movers_.resize(static_cast<size_t>(count));
-        for (Mover& m : movers_)
-            m = {next() * kScreenWidth, next() * kScreenHeight, next() * 4 - 2, next() * 4 - 2, next() * 6.283f,
-                 next() * 0.1f - 0.05f};
+// Quad i of the scene into four vertices of either layout (the core's and the device's agree).
+template <typename VertexT>
+void Corners(const QuadScene& scene, size_t i, VertexT* v) {
+    float xy[8];
+    scene.Corners(i, xy);
+    for (int k = 0; k < 4; ++k) {
+        v[k].x = xy[2 * k];
+        v[k].y = xy[2 * k + 1];
+        v[k].z = 0.5f;
+        v[k].tx = QuadScene::kU[k];
+        v[k].ty = QuadScene::kV[k];
+        v[k].tx2 = v[k].ty2 = 0;
     }
-    void Step() {
-        for (Mover& m : movers_) {
-            m.x += m.vx;
-            m.y += m.vy;
-            if (m.x < 0 || m.x > kScreenWidth) m.vx = -m.vx;
-            if (m.y < 0 || m.y > kScreenHeight) m.vy = -m.vy;
-            m.angle += m.spin;
-        }
-    }
-    // The four corners of quad i: top-left, top-right, bottom-right, bottom-left.
-    template <typename VertexT>
-    void Corners(size_t i, VertexT* v) const {
-        const Mover& m = movers_[i];
-        const float h = size_ / 2, c = std::cos(m.angle) * h, s = std::sin(m.angle) * h;
-        const float dx[4] = {-c + s, c + s, c - s, -c - s};
-        const float dy[4] = {-s - c, s - c, s + c, -s + c};
-        static const float u[4] = {0, 1, 1, 0}, w[4] = {0, 0, 1, 1};
-        for (int k = 0; k < 4; ++k) {
-            v[k].x = m.x + dx[k];
-            v[k].y = m.y + dy[k];
-            v[k].z = 0.5f;
-            SetColor(v[k]);
-            SetUv(v[k], u[k], w[k]);
-        }
-    }
-    size_t Count() const { return movers_.size(); }
-
-private:
-    static void SetColor(ostVertex& v) { v.col = 0xFFFFFFFF; }
-    static void SetColor(platform::Vertex& v) { v.color = 0xFFFFFFFF; }
-    static void SetUv(ostVertex& v, float u, float w) {
-        v.tx = u;
-        v.ty = w;
-        v.tx2 = v.ty2 = 0;
-    }
-    static void SetUv(platform::Vertex& v, float u, float w) {
-        v.tx = u;
-        v.ty = w;
-        v.tx2 = v.ty2 = 0;
-    }
-
-    float size_;
-    std::vector<Mover> movers_;
-};
+}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -94,23 +48,21 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s N SIZE FRAMES\n", argv[0]);
+    const bool coreOnly = argc == 5 && std::strcmp(argv[4], "core") == 0;
+    if (argc != 4 && !coreOnly) {
+        std::fprintf(stderr, "usage: %s N SIZE FRAMES [core]\n", argv[0]);
         return 2;
     }
-    const int count = std::atoi(argv[1]), size = std::atoi(argv[2]), frames = std::atoi(argv[3]);
-    if (count <= 0 || size <= 0 || frames <= 0) {
-        std::fprintf(stderr, "N, SIZE and FRAMES must be positive\n");
-        return 2;
-    }
+    int count = 0, size = 0, frames = 0;
+    if (!OstrinBench::ReadSceneArguments(argv, count, size, frames)) return 2;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // The engine log goes to a file of the run's own, not to the user's save folder.
     const std::string logPath = std::string(P_tmpdir) + "/bench_quads-" + std::to_string(getpid()) + ".log";
     CLog::Instance()->SetPath(logPath);
 
     auto* core = static_cast<OST_Impl*>(ostCreate());
-    core->System_SetStateInt(OST_SCREENWIDTH, kScreenWidth);
-    core->System_SetStateInt(OST_SCREENHEIGHT, kScreenHeight);
+    core->System_SetStateInt(OST_SCREENWIDTH, OstrinBench::kScreenWidth);
+    core->System_SetStateInt(OST_SCREENHEIGHT, OstrinBench::kScreenHeight);
     core->System_SetStateInt(OST_FPS, 0);  // no frame-rate limit, no vertical sync
     core->System_SetStateBool(OST_WINDOWED, true);
     if (!core->System_Initiate()) {
@@ -123,10 +75,10 @@ int main(int argc, char** argv) {
 
     const ostTexture texture = core->Texture_Create(size, size);
     uint32_t* texels = core->Texture_Lock(texture, false);
-    for (int i = 0; i < size * size; ++i) texels[i] = 0xFF000000u | ((i * 2654435761u) & 0xFFFFFF);
+    for (int i = 0; i < size * size; ++i) texels[i] = OstrinBench::QuadTexel(i);
     core->Texture_Unlock(texture);
 
-    Scene scene(count, static_cast<float>(size));
+    QuadScene scene(count, static_cast<float>(size));
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
 
@@ -137,8 +89,9 @@ int main(int argc, char** argv) {
         core->Gfx_Clear(0xFF000000);
         ostMaskedQuad quad;
         quad.tex = texture;
+        for (ostVertex& v : quad.v) v.col = 0xFFFFFFFF;
         for (size_t i = 0; i < scene.Count(); ++i) {
-            scene.Corners(i, quad.v);
+            Corners(scene, i, quad.v);
             core->Gfx_RenderQuad(&quad);
         }
         core->Gfx_EndScene();
@@ -159,7 +112,10 @@ int main(int argc, char** argv) {
         core->Gfx_Clear(0xFF000000);
         gfx.BeginScene();
         platform::Vertex* v = big->Lock();
-        for (size_t i = 0; i < scene.Count(); ++i) scene.Corners(i, v + i * 4);
+        for (size_t i = 0; i < scene.Count(); ++i) {
+            Corners(scene, i, v + i * 4);
+            for (int k = 0; k < 4; ++k) v[i * 4 + k].color = 0xFFFFFFFF;
+        }
         big->Unlock();
         platform::IGfxVertexBuffer* coreVertices = gfx.StreamSource();
         platform::IGfxIndexBuffer* coreIndices = gfx.Indices();
@@ -174,24 +130,29 @@ int main(int argc, char** argv) {
     };
 
     // Frames per second of a run, counted once the device has finished drawing.
-    auto measure = [&](auto&& frame) {
-        for (int i = 0; i < 5; ++i) frame();
+    auto measure = [&](auto&& frame, int warmUp, int timed) {
+        for (int i = 0; i < warmUp; ++i) frame();
         gfx.ReadBackBuffer(pixels, width, height);
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) frame();
+        for (int i = 0; i < timed; ++i) frame();
         gfx.ReadBackBuffer(pixels, width, height);
         benchmark::DoNotOptimize(pixels.data());
-        return frames / Seconds(start);
+        return timed / Seconds(start);
     };
 
     const int callsBefore = gfx.DrawCallCount();
     batchedFrame();
     const int callsPerFrame = gfx.DrawCallCount() - callsBefore;
-    // Alternating runs, the best of each, so neither way pays for the machine's noise alone.
     double batched = 0, reference = 0;
-    for (int round = 0; round < 2; ++round) {
-        batched = std::max(batched, measure(batchedFrame));
-        reference = std::max(reference, measure(referenceFrame));
+    if (coreOnly) {
+        // FRAMES frames in all, the first one included, as the other programs draw.
+        if (frames > 1) batched = measure(batchedFrame, 0, frames - 1);
+    } else {
+        // Alternating runs, the best of each, so neither way pays for the machine's noise alone.
+        for (int round = 0; round < 2; ++round) {
+            batched = std::max(batched, measure(batchedFrame, 5, frames));
+            reference = std::max(reference, measure(referenceFrame, 5, frames));
+        }
     }
 
     big->Release();
@@ -201,7 +162,11 @@ int main(int argc, char** argv) {
     CLog::Instance()->SetPath("");
     std::remove(logPath.c_str());
 
-    std::printf("bench_quads quads %d size %d frames %d draw_calls %d reference_fps %.1f ratio %.3f fps %.1f\n", count,
-                size, frames, callsPerFrame, reference, batched / reference, batched);
+    if (coreOnly)
+        std::printf("bench_quads quads %d size %d frames %d draw_calls %d fps %.1f\n", count, size, frames,
+                    callsPerFrame, batched);
+    else
+        std::printf("bench_quads quads %d size %d frames %d draw_calls %d reference_fps %.1f ratio %.3f fps %.1f\n",
+                    count, size, frames, callsPerFrame, reference, batched / reference, batched);
     return 0;
 }

@@ -377,9 +377,12 @@ bool GlDevice::Present() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Black around the picture only where the picture leaves some window uncovered.
+    if (x0 > 0 || y0 > 0 || x1 < drawableWidth || y1 < drawableHeight) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The back buffer's first row is the picture's top: the window's rows count up.
     glBlitFramebuffer(0, 0, backWidth_, backHeight_, x0, drawableHeight - y0, x1, drawableHeight - y1,
                       GL_COLOR_BUFFER_BIT, fit.scale == 1.0f ? GL_NEAREST : GL_LINEAR);
@@ -579,10 +582,21 @@ void GlDevice::SetRenderState(RenderState state, uint32_t value) {
     switch (state) {
     case RenderState::AlphaTestEnable:
     case RenderState::AlphaFunc:
+    case RenderState::AlphaRef:
         programDirty_ = true;
         ++alphaVersion_;
         break;
-    case RenderState::AlphaRef: ++alphaVersion_; break;
+    case RenderState::AlphaBlendEnable:
+    case RenderState::SrcBlend:
+    case RenderState::DestBlend:
+    case RenderState::ZEnable:
+    case RenderState::ZWriteEnable:
+    case RenderState::StencilEnable:
+    case RenderState::StencilPass:
+        // Whether the alpha test can be left out follows from these too.
+        programDirty_ = true;
+        renderDirty_ = true;
+        break;
     default: renderDirty_ = true; break;
     }
 }
@@ -726,6 +740,27 @@ void GlDevice::ApplyRenderStates() {
     glStencilMask(0xFF);
 }
 
+bool GlDevice::AlphaTestChangesNothing() const {
+    auto value = [this](RenderState state) { return render_[Index(state)]; };
+    // The test that only turns away alpha 0 (the core's own) ...
+    const auto func = static_cast<CompareFunc>(value(RenderState::AlphaFunc));
+    const uint32_t ref = value(RenderState::AlphaRef) & 0xFF;
+    const bool rejectsOnlyZero = (func == CompareFunc::GreaterEqual && ref == 1) ||
+                                 ((func == CompareFunc::Greater || func == CompareFunc::NotEqual) && ref == 0);
+    // ... under a blend that leaves the destination as it is for alpha 0: source x alpha plus
+    // destination x (1 - alpha) or x 1. An alpha that the test turns away is below half a step
+    // of eight bits, so what it adds rounds away in any target format. Nothing else may be
+    // written: no depth, no stencil.
+    const auto source = static_cast<BlendFactor>(value(RenderState::SrcBlend));
+    const auto destination = static_cast<BlendFactor>(value(RenderState::DestBlend));
+    const bool blendKeepsDestination = value(RenderState::AlphaBlendEnable) && source == BlendFactor::SrcAlpha &&
+                                       (destination == BlendFactor::InvSrcAlpha || destination == BlendFactor::One);
+    const bool writesDepth = value(RenderState::ZEnable) && value(RenderState::ZWriteEnable);
+    const bool writesStencil = value(RenderState::StencilEnable) &&
+                               static_cast<StencilOp>(value(RenderState::StencilPass)) != StencilOp::Keep;
+    return rejectsOnlyZero && blendKeepsDestination && !writesDepth && !writesStencil;
+}
+
 bool GlDevice::ApplyProgram() {
     if (programDirty_) {
         programDirty_ = false;
@@ -743,7 +778,7 @@ bool GlDevice::ApplyProgram() {
                 combiner.alphaArg2[stage] = s[Index(TextureStageState::AlphaArg2)];
                 combiner.textured[stage] = textures_[stage] != nullptr;
             }
-            combiner.alphaTest = render_[Index(RenderState::AlphaTestEnable)] != 0;
+            combiner.alphaTest = render_[Index(RenderState::AlphaTestEnable)] != 0 && !AlphaTestChangesNothing();
             combiner.alphaFunc = render_[Index(RenderState::AlphaFunc)];
             program_ = programs_.Fixed(combiner);
             glProgram_ = 0;  // linking binds the new program

@@ -109,6 +109,7 @@ private:
     void ApplyTarget();
     void ApplyRenderStates();
     bool ApplyProgram();
+    bool AlphaTestChangesNothing() const;
     void ApplyTextures();
     void ApplySamplers();
     void ApplyStreams();
