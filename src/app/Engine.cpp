@@ -3,11 +3,28 @@
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"
 #include "core/res/ResourceManager.h"
+#include "platform/Platform.h"
+#include "script/DeferredCallQueue.h"
+#include "script/GameManager.h"
+#include "script/ScriptManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
 namespace {
 CEngine* g_engine = nullptr;
+}
+
+CEngineProcess::CEngineProcess() {
+    platform::Get();
+    CLog::Instance()->HoldUntilSaveFolder();
+}
+
+CEngineProcess::~CEngineProcess() {
+    CGameManager::Destroy();
+    CScriptManager::Shutdown();
+    CDeferredCallQueue::Destroy();
+    CLog::Destroy();
+    platform::Shutdown();
 }
 
 CEngine* CEngine::Instance() { return g_engine; }

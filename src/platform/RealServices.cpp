@@ -3,12 +3,14 @@
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixOsServices.h"
 #include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlVideo.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace OstrinEngine::platform {
 
 std::unique_ptr<Services> CreateRealServices() {
     auto services = std::make_unique<Services>();
+    services->end = &sdl::Quit;
     services->window = std::make_unique<SdlWindow>();
     services->display = std::make_unique<SdlDisplay>();
     services->clock = std::make_unique<PosixClock>();

@@ -1,6 +1,5 @@
 #include "script/ScriptManager.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -96,19 +95,13 @@ int OnPanic(lua_State* L) {
 }  // namespace
 
 CScriptManager& CScriptManager::Instance() {
-    if (!g_host) {
-        g_host = new CScriptManager();
-        static const bool registered = (std::atexit(&CScriptManager::DestroyAtExit), true);
-        (void)registered;
-    }
+    if (!g_host) g_host = new CScriptManager();
     return *g_host;
 }
 
 bool CScriptManager::Exists() { return g_host != nullptr; }
 
 void CScriptManager::Shutdown() { Destroy(true); }
-
-void CScriptManager::DestroyAtExit() { Destroy(false); }
 
 void CScriptManager::Destroy(bool dropQueuedCalls) {
     if (!g_host) return;

@@ -10,6 +10,7 @@ public:
     ~SdlWindow() override;
 
     bool Create(const WindowCreateParams& params) override;
+    std::string CreateError() const override { return createError_; }
     void Destroy() override;
     bool Exists() const override { return window_ != nullptr; }
     void Show() override;
@@ -42,6 +43,7 @@ protected:
 
 private:
     SDL_Window* window_ = nullptr;
+    std::string createError_;
     bool altHeld_ = false;
 };
 
