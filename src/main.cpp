@@ -1,7 +1,10 @@
-// The entry point: one application object on the stack; a failed start-up ends with status 1.
+// The entry point: the process-wide objects, then one application object on the stack; a failed
+// start-up ends with status 1.
+#include "app/Engine.h"
 #include "app/GameApplication.h"
 
 int main() {
+    OstrinEngine::CEngineProcess process;
     bool started = false;
     {
         OstrinEngine::GameApplication application;

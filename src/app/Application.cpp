@@ -31,7 +31,18 @@ void CApplication::ReadWorkArea() {
     workAreaHeight_ = platform::Display().FullScreenClientHeight();
 }
 
+bool CApplication::FailStartup(const std::string& reason) {
+    CLog::Instance()->Error(reason);
+    platform::Os().MessageBox("Error", reason, platform::MessageBoxKind::Error);
+    return false;
+}
+
 bool CApplication::Init() {
+    // Without a desktop every size below would be a stand-in, and the resolution checks would
+    // blame the screen for what is a missing display.
+    std::string noDisplay;
+    if (!platform::Display().Available(&noDisplay)) return FailStartup("Can't open a window: " + noDisplay + ".");
+
     FreeImage_Initialise(FALSE);
     imageLibraryStarted_ = true;
     ReadWorkArea();
@@ -89,11 +100,12 @@ bool CApplication::Init() {
     log->SetPath(saveFolder_ + "Log.txt");
     log->WriteHeader();
 
-    const std::string module = platform::Os().ModuleFileName();
+    int moduleError = 0;
+    const std::string module = platform::Os().ModuleFileName(&moduleError);
     if (!module.empty())
         log->Info("Executable file: " + module);
     else
-        log->Info("Error checking filename. Returns 2");
+        log->Info("Error checking filename. Returns " + std::to_string(moduleError));
     std::string title, version;
     utf8::utf16to8(windowTitle_.begin(), windowTitle_.end(), std::back_inserter(title));
     utf8::utf16to8(versionText_.begin(), versionText_.end(), std::back_inserter(version));

@@ -22,6 +22,9 @@ public:
     bool OnSessionUnlock() override;
 
     virtual bool Init();
+    // A start-up that cannot go on: the reason as an Error entry and in a message (a message box
+    // where there is a display, standard error without one). Answers false for Init to return.
+    bool FailStartup(const std::string& reason);
     virtual void PerformExit() {}
     virtual void ShowMessage(const std::string& caption, const std::string& text);
     virtual void FullScreenChange() {}

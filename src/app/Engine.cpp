@@ -4,6 +4,9 @@
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"
 #include "core/res/ResourceManager.h"
+#include "platform/Platform.h"
+#include "script/DeferredCallQueue.h"
+#include "script/GameManager.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 
@@ -12,16 +15,24 @@ namespace {
 CEngine* g_engine = nullptr;
 }
 
+CEngineProcess::CEngineProcess() {
+    platform::Get();
+    CLog::Instance()->HoldUntilSaveFolder();
+}
+
+CEngineProcess::~CEngineProcess() {
+    CGameManager::Destroy();
+    CScriptManager::Shutdown();
+    CDeferredCallQueue::Destroy();
+    CLog::Destroy();
+    platform::Shutdown();
+}
+
 CEngine* CEngine::Instance() { return g_engine; }
 
 CEngine::CEngine() {
     ost_ = ostCreate();
     g_engine = this;
-    // The layers below reach the application only through what it installs.
-    CLog::Instance()->SetFolderSource([] {
-        const CEngine* engine = CEngine::Instance();
-        return engine ? engine->GetSaveFolder() : std::string();
-    });
     CScriptManager::SetBindings(&QueueScriptBindings);
 }
 

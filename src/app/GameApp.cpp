@@ -7,10 +7,39 @@
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
 #include "script/ScriptCalls.h"
+#include "script/ScriptLoader.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptPack.h"
 #include "util/Log.h"
 #include "util/StringUtils.h"
 
 namespace OstrinEngine {
+namespace {
+
+// Why the script pack cannot run the game; empty when it opens, holds the first script and
+// every entry reads and decrypts. Entries that fail are logged by the reader with their reason.
+std::string ScriptPackFault() {
+    const std::string pack = kScriptPackName;
+    if (!IsFileExists(pack)) return "the script pack " + pack + " is missing";
+    std::vector<std::string> names;
+    {
+        CScriptPack archive(platform::Os().ResolvePath(pack));
+        if (!archive.IsOpen()) return "the script pack " + pack + " cannot be opened (damaged, or not a pack)";
+        names = archive.GetEntryNames();
+    }
+    if (!IsFileExists(CGameManager::kFirstScript))
+        return "the script pack " + pack + " holds no " + CGameManager::kFirstScript;
+    std::string source;
+    for (const std::string& name : names) {
+        if (!name.empty() && (name.back() == '/' || name.back() == '\\')) continue;  // a folder
+        const bool read = ReadScriptFromPack(name, &source);
+        std::fill(source.begin(), source.end(), '\0');
+        if (!read) return "the script " + name + " in " + pack + " cannot be read (damaged, or packed with other keys)";
+    }
+    return {};
+}
+
+}  // namespace
 
 GameApp::GameApp() {
     logicalWidth_ = 1024.0f;
@@ -24,6 +53,12 @@ GameApp::GameApp() {
     CDeferredCallQueue::Instance().RunAll();
     scripts.SetGlobalNumber("SCR_W", logicalWidth_);
     scripts.SetGlobalNumber("SCR_H", logicalHeight_);
+    // A pack that cannot run the game fails the start-up instead of running what it can.
+    const std::string fault = ScriptPackFault();
+    if (!fault.empty()) {
+        startupFailure_ = "The game cannot start: " + fault + ".";
+        return;
+    }
     // Publishes "GM", replaces "dofile" and runs "Data/Scripts/InitGame.lua".
     CGameManager::Instance();
 }
@@ -33,6 +68,7 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::Init() {
+    if (!startupFailure_.empty()) return FailStartup(startupFailure_);
     CStringManager* strings = CStringManager::Instance();
     strings->AddDefaults();
     strings->Load("Data\\Strings.txt");

@@ -36,6 +36,9 @@ protected:
     std::map<std::string, int> cursorResourceIds_;
     const char* builtInResourceScript_ = nullptr;
     int builtInResourceScriptLength_ = 0;
+    // Why the game cannot start, found while the object was built (the script pack); Init
+    // reports it once the log has its folder.
+    std::string startupFailure_;
 
 private:
     bool performingExit_ = false;

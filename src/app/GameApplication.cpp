@@ -2,6 +2,7 @@
 
 #include "core/res/BuiltInResources.h"
 #include "script/ScriptManager.h"
+#include "util/Log.h"
 #include "util/SaveFolder.h"
 
 namespace OstrinEngine {
@@ -34,9 +35,12 @@ GameApplication::GameApplication() {
     for (const char* c = kBuildDate; *c; ++c) versionText_.push_back(static_cast<char16_t>(*c));
     for (const CursorResource& cursor : kCursorResources) cursorResourceIds_[cursor.name] = cursor.id;
     CScriptManager& scripts = CScriptManager::Instance();
-    scripts.RunFile("Data/Scripts/Local/Settings.lua");
+    // Without the pack's "dofile" the name would be read from disk: no script runs then.
+    if (startupFailure_.empty()) scripts.RunFile("Data/Scripts/Local/Settings.lua");
     gildedEdition_ = scripts.IsGlobalTrue("GILDED_EDITION");
     saveFolder_ = FindSaveFolder(SaveSubPath(gildedEdition_), ".");
+    // Lines held until now (the first scripts', the folder choice's) join the run's log here.
+    CLog::Instance()->SetSaveFolder(saveFolder_);
     windowTitle_ = gildedEdition_ ? u"Duskvane: Thornquell Gilded Edition" : u"Duskvane: Thornquell";
 }
 

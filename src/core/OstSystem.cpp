@@ -319,7 +319,10 @@ bool OST_Impl::System_Initiate() {
         params.style = platform::WindowStyle::FullScreen;
     }
     if (!window.Create(params)) {
-        PostError("Can't create window");
+        const std::string reason = window.CreateError();
+        const std::string text = reason.empty() ? "Can't create window" : "Can't create window: " + reason;
+        PostError(text);
+        platform::Os().MessageBox("Error", text + "\nThe game will be shutdown.", platform::MessageBoxKind::Error);
         return false;
     }
     window_ = &window;

@@ -2,6 +2,7 @@
 // The desktop and its display modes. Real: SDL2 video (started at the first query, since the
 // application asks for the screen size long before a window exists). Fake: configured by tests.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Window.h"
@@ -21,6 +22,9 @@ struct FrameMetrics {
 class IDisplay {
 public:
     virtual ~IDisplay() = default;
+    // Whether there is a desktop to show windows on; false with the reason in *reason. The
+    // sizes below are stand-ins while it is false.
+    virtual bool Available(std::string* /*reason*/) { return true; }
     virtual int ScreenWidth() = 0;   // SM_CXSCREEN
     virtual int ScreenHeight() = 0;  // SM_CYSCREEN
     // SM_CXFULLSCREEN / SM_CYFULLSCREEN: the client size of a maximised window.

@@ -27,8 +27,9 @@ class IOsServices {
 public:
     virtual ~IOsServices() = default;
 
-    // The running program's file (GetModuleFileName); empty when it cannot be told.
-    virtual std::string ModuleFileName() = 0;
+    // The running program's file (GetModuleFileName); empty when it cannot be told, with the
+    // system's error code in *error (0 when the name was told).
+    virtual std::string ModuleFileName(int* error) = 0;
     // The folder the game's files are relative to, ending in a separator. Here it is the working
     // folder the program started in (the game folder), not the folder of the program's file.
     virtual std::string ApplicationFolder() = 0;

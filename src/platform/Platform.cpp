@@ -18,4 +18,12 @@ void Install(std::unique_ptr<Services> services) { Installed() = std::move(servi
 
 void Reset() { Installed().reset(); }
 
+void Shutdown() {
+    auto& services = Installed();
+    if (!services) return;
+    std::function<void()> end = std::move(services->end);
+    services.reset();
+    if (end) end();
+}
+
 }  // namespace OstrinEngine::platform

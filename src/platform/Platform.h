@@ -1,6 +1,7 @@
 #pragma once
 // The platform services the engine reaches. The real ones are made on first use; tests install
 // fakes before the core is created.
+#include <functional>
 #include <memory>
 
 #include "platform/AudioLibrary.h"
@@ -14,6 +15,9 @@
 namespace OstrinEngine::platform {
 
 struct Services {
+    // The platform's own end, run by Shutdown once every service is gone.
+    std::function<void()> end;
+    // Destroyed in reverse order: the device before the window it draws into.
     std::unique_ptr<IWindow> window;
     std::unique_ptr<IDisplay> display;
     std::unique_ptr<IClock> clock;
@@ -27,6 +31,8 @@ Services& Get();
 void Install(std::unique_ptr<Services> services);
 // Drops the installed services (the next Get makes real ones again).
 void Reset();
+// Drops the services, then ends the platform itself: the last step of the program.
+void Shutdown();
 std::unique_ptr<Services> CreateRealServices();
 
 inline IWindow& Window() { return *Get().window; }

@@ -4,6 +4,7 @@
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixOsServices.h"
 #include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlVideo.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/theora/TheoraVideoKit.h"
 
@@ -11,6 +12,7 @@ namespace OstrinEngine::platform {
 
 std::unique_ptr<Services> CreateRealServices() {
     auto services = std::make_unique<Services>();
+    services->end = &sdl::Quit;
     services->window = std::make_unique<SdlWindow>();
     services->display = std::make_unique<SdlDisplay>();
     services->clock = std::make_unique<PosixClock>();

@@ -36,6 +36,8 @@ public:
 
     // CreateWindowExW: sends WM_CREATE. The window starts hidden.
     virtual bool Create(const WindowCreateParams& params) = 0;
+    // Why the last Create failed, in the system's words; empty when it did not.
+    virtual std::string CreateError() const { return {}; }
     // DestroyWindow: sends WM_DESTROY, then the window is gone.
     virtual void Destroy() = 0;
     virtual bool Exists() const = 0;

@@ -1,24 +1,20 @@
 #include "script/DeferredCallQueue.h"
 
-#include <cstdlib>
 #include <utility>
 
 namespace OstrinEngine {
 namespace {
 CDeferredCallQueue* g_queue = nullptr;
-
-void DestroyQueue() {
-    delete g_queue;
-    g_queue = nullptr;
-}
 }  // namespace
 
 CDeferredCallQueue& CDeferredCallQueue::Instance() {
-    if (!g_queue) {
-        g_queue = new CDeferredCallQueue();
-        std::atexit(DestroyQueue);
-    }
+    if (!g_queue) g_queue = new CDeferredCallQueue();
     return *g_queue;
+}
+
+void CDeferredCallQueue::Destroy() {
+    delete g_queue;
+    g_queue = nullptr;
 }
 
 void CDeferredCallQueue::Push(Call call) { calls_.push_back(std::move(call)); }

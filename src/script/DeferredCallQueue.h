@@ -14,8 +14,10 @@ public:
     CDeferredCallQueue(const CDeferredCallQueue&) = delete;
     CDeferredCallQueue& operator=(const CDeferredCallQueue&) = delete;
 
-    // The process-wide queue, created on first use and destroyed at exit.
+    // The process-wide queue, created on first use (bindings queue themselves before main).
     static CDeferredCallQueue& Instance();
+    // Drops the queue and its calls: part of the engine's teardown, after the script host.
+    static void Destroy();
 
     void Push(Call call);
     // Runs the queued calls in the order they were pushed. The queue is emptied first, so a call

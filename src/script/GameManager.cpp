@@ -1,6 +1,5 @@
 #include "script/GameManager.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "script/ScriptLoader.h"
@@ -13,11 +12,8 @@ CGameManager* g_gameManager = nullptr;
 
 CGameManager& CGameManager::Instance() {
     if (!g_gameManager) {
-        // Created after the host, so destroyed before it at exit.
         CScriptManager& host = CScriptManager::Instance();
         g_gameManager = new CGameManager();
-        static const bool registered = (std::atexit(&CGameManager::Destroy), true);
-        (void)registered;
         // The timer's callbacks may hold Lua references: they go before the state closes.
         host.AddCloseHandler(&CGameManager::Destroy);
         g_gameManager->Start();

@@ -14,7 +14,8 @@ public:
     static constexpr const char* kFirstScript = "Data/Scripts/InitGame.lua";
 
     // The one game manager, created and started on first use (the script host must be usable);
-    // destroyed at exit, or before the Lua state closes, whichever comes first. The instance is
+    // destroyed by Destroy (the engine's teardown) or before the Lua state closes, whichever
+    // comes first. The instance is
     // reachable while its first script runs, so that script may already ask for it.
     static CGameManager& Instance();
     static bool Exists();

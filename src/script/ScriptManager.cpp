@@ -1,6 +1,5 @@
 #include "script/ScriptManager.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -97,11 +96,7 @@ int OnPanic(lua_State* L) {
 }  // namespace
 
 CScriptManager& CScriptManager::Instance() {
-    if (!g_host) {
-        g_host = new CScriptManager();
-        static const bool registered = (std::atexit(&CScriptManager::DestroyAtExit), true);
-        (void)registered;
-    }
+    if (!g_host) g_host = new CScriptManager();
     return *g_host;
 }
 
@@ -110,8 +105,6 @@ bool CScriptManager::Exists() { return g_host != nullptr; }
 void CScriptManager::SetBindings(void (*queueBindings)(CDeferredCallQueue&)) { g_queueBindings = queueBindings; }
 
 void CScriptManager::Shutdown() { Destroy(true); }
-
-void CScriptManager::DestroyAtExit() { Destroy(false); }
 
 void CScriptManager::Destroy(bool dropQueuedCalls) {
     if (!g_host) return;

@@ -21,7 +21,7 @@ public:
     using ConsolePrinter = std::function<void(const std::string&)>;
 
     // The host, created on first use (the Lua state opened with the standard libraries and
-    // luabind, every binding queued); closed at process exit.
+    // luabind, every binding queued); closed by Shutdown, which the engine's teardown calls.
     static CScriptManager& Instance();
     static bool Exists();
     // Runs the close handlers, closes the Lua state and drops the queued bindings; the next
@@ -110,7 +110,6 @@ private:
     void SetGlobalObject(const std::string& name, const luabind::object& value);
 
     static void Destroy(bool dropQueuedCalls);
-    static void DestroyAtExit();
     // An exception other than luabind's two (an unregistered class, memory) is logged.
     static void LogCallFailure(const std::string& what, const std::exception& e);
 

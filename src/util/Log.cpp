@@ -1,7 +1,6 @@
 #include "util/Log.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -90,14 +89,28 @@ std::string HeaderBlock() {
 }  // namespace
 
 CLog* CLog::Instance() {
-    if (!g_log) {
-        g_log = new CLog();
-        std::atexit([] {
-            delete g_log;
-            g_log = nullptr;
-        });
-    }
+    if (!g_log) g_log = new CLog();
     return g_log;
+}
+
+void CLog::Destroy() {
+    if (!g_log) return;
+    for (const std::string& entry : g_log->held_) std::fputs((entry.substr(1) + "\n").c_str(), stderr);
+    delete g_log;
+    g_log = nullptr;
+}
+
+void CLog::SetSaveFolder(const std::string& folder) {
+    saveFolder_ = folder;
+    holding_ = false;
+    std::vector<std::string> held = std::move(held_);
+    held_.clear();
+    // The held entries open the run's header as the first of them would have done.
+    if (!held.empty() && path_.empty()) {
+        path_ = saveFolder_ + "Log.txt";
+        WriteHeader();
+    }
+    for (const std::string& entry : held) Append(entry);
 }
 
 void CLog::Info(const std::string& text) { Write("Info: " + text); }
@@ -106,14 +119,21 @@ void CLog::Warning(const std::string& text) { Write("Warning: " + text); }
 void CLog::Error(const std::string& text) { Write("Error: " + text); }
 
 void CLog::Write(const std::string& text) {
-    if (path_.empty()) {
-        path_ = (folderSource_ ? folderSource_() : std::string()) + "Log.txt";
-        WriteHeader();
-    }
     const platform::LocalTime now = platform::Clock().Now();
     const std::string entry = "\n" + Padded(now.hour, 2) + ":" + Padded(now.minute, 2) + ":" + Padded(now.second, 2) +
                               ":" + Padded(now.millisecond, 3) + "\t" + text;
+    if (path_.empty()) {
+        if (holding_) {
+            held_.push_back(entry);
+            return;
+        }
+        path_ = saveFolder_ + "Log.txt";
+        WriteHeader();
+    }
+    Append(entry);
+}
 
+void CLog::Append(const std::string& entry) {
     // "r+": the file must exist; without one (the header could not be written) the entry is
     // dropped rather than starting a log without its header.
     std::FILE* file = std::fopen(platform::Os().ResolvePath(path_).c_str(), "r+b");

@@ -1,22 +1,82 @@
 #include "util/SaveFolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Platform.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
 
+namespace {
+
+// Why nothing can be saved in `folder`; empty when a file can be created, written and closed
+// there (the file is deleted in every case).
+std::string FolderWriteFault(const std::string& folder) {
+    // No folder at all is not the current folder: an unresolved special folder must fail here.
+    if (folder.empty()) return "no such folder";
+    std::string path = folder + "writetest.dat";
+    std::replace(path.begin(), path.end(), '/', '\\');
+
+    auto& os = platform::Os();
+    const std::string resolved = os.ResolvePath(path);
+    std::string fault;
+    if (std::FILE* file = std::fopen(resolved.c_str(), "wb")) {
+        const char probe[5] = {'t', 'e', 's', 't', '\n'};
+        const bool wrote = std::fwrite(probe, 1, sizeof probe, file) > 0;
+        if (!wrote) fault = std::strerror(errno);
+        // Buffered bytes reach the disk at close, so a full or read-only disk shows there.
+        if (std::fclose(file) != 0 && fault.empty()) fault = std::strerror(errno);
+        if (!wrote && fault.empty()) fault = "nothing could be written";
+    } else {
+        fault = std::strerror(errno);
+    }
+    os.DeleteFile(resolved);
+    return fault;
+}
+
+// A folder as the person reading the log finds it on disk.
+std::string Shown(const std::string& folder) { return platform::Os().ResolvePath(folder); }
+
+const char* SpecialFolderName(platform::SpecialFolder folder) {
+    switch (folder) {
+    case platform::SpecialFolder::RoamingAppData: return "the roaming application-data folder";
+    case platform::SpecialFolder::CommonAppData: return "the common application-data folder";
+    case platform::SpecialFolder::LocalAppData: return "the local application-data folder";
+    default: return "a special folder";
+    }
+}
+
+}  // namespace
+
 std::string FindSaveFolder(const std::string& subPath, const std::string& fallbackFolder) {
+    std::string refused;
     for (platform::SpecialFolder candidate : {platform::SpecialFolder::RoamingAppData,
                                               platform::SpecialFolder::CommonAppData,
                                               platform::SpecialFolder::LocalAppData}) {
         const std::string folder = CreateSpecialSubFolder(candidate, subPath);
-        if (IsFolderWritable(folder)) return folder;
+        const std::string fault = FolderWriteFault(folder);
+        if (fault.empty()) {
+            if (!refused.empty())
+                CLog::Instance()->Warning("Cannot save data in " + refused + "; data is saved in " + Shown(folder) + ".");
+            return folder;
+        }
+        refused += (refused.empty() ? "" : ", ") + (folder.empty() ? SpecialFolderName(candidate) : Shown(folder)) +
+                   " (" + fault + ")";
     }
+    const std::string fallback = fallbackFolder + "\\";
+    const std::string fault = FolderWriteFault(fallback);
+    CLog::Instance()->Warning("Cannot save data in " + refused + ".");
     CLog::Instance()->Warning("Unable to find suitable folder to save data.");
-    return fallbackFolder + "\\";
+    if (!fault.empty()) {
+        // Not even the log can be written: standard error is the only place left for the reason.
+        const std::string line = "No folder is writable for the log and saved data: " + refused + ", " +
+                                 Shown(fallback) + " (" + fault + ").\n";
+        std::fputs(line.c_str(), stderr);
+    }
+    return fallback;
 }
 
 std::string CreateSpecialSubFolder(platform::SpecialFolder folder, const std::string& subPath) {
@@ -38,25 +98,7 @@ std::string CreateSpecialSubFolder(platform::SpecialFolder folder, const std::st
     return result;
 }
 
-bool IsFolderWritable(const std::string& folder) {
-    // No folder at all is not the current folder: an unresolved special folder must fail here.
-    if (folder.empty()) return false;
-    std::string path = folder + "writetest.dat";
-    std::replace(path.begin(), path.end(), '/', '\\');
-
-    auto& os = platform::Os();
-    const std::string resolved = os.ResolvePath(path);
-    bool writable = false;
-    if (std::FILE* file = std::fopen(resolved.c_str(), "wb")) {
-        const char probe[5] = {'t', 'e', 's', 't', '\n'};
-        const bool wrote = std::fwrite(probe, 1, sizeof probe, file) > 0;
-        // Buffered bytes reach the disk at close, so a full or read-only disk shows there.
-        const bool closed = std::fclose(file) == 0;
-        writable = wrote && closed;
-    }
-    os.DeleteFile(resolved);
-    return writable;
-}
+bool IsFolderWritable(const std::string& folder) { return FolderWriteFault(folder).empty(); }
 
 bool IsDisplayModeAvailable(int width, int height) {
     for (const platform::DisplayMode& mode : platform::Display().Modes()) {

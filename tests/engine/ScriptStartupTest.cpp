@@ -1,9 +1,11 @@
 // The built program on a script pack made by the pack builder: the order of the game's entry
-// points, script errors, and packs that cannot be read.
+// points, script errors, and packs that cannot be read (a failed start-up).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,16 +14,19 @@
 namespace OstrinEngine {
 namespace {
 
+// The names of the files below a folder, sorted.
+std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class ScriptStartupTest : public testing::EngineRunFixture {
 protected:
-    std::string EarlyLog() const { return testing::ReadFile(game / "Log.txt"); }
     std::string Trace() const { return testing::ReadFile(game / "trace.txt"); }
 
-    void Pack(const std::string& env = "") {
-        const std::string command = env + " " OSTRIN_PACK_TOOL " " OSTRIN_TEST_SOURCE_DIR "/fixtures/engine/startup " +
-                                    game / "Scripts.pak" + " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
     // Runs the program until its start-up is complete, then ends it with SIGTERM.
     int RunAndStop() {
         test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
@@ -47,10 +52,11 @@ TEST_F(ScriptStartupTest, EntryPointsRunInStartUpOrderAndErrorsDoNotStopTheGame)
     EXPECT_LT(error, log.find("Info: Graphic engine is shutdown."));
 }
 
-TEST_F(ScriptStartupTest, PacksThatCannotBeReadAreLoggedAndTheProgramStillRuns) {
+TEST_F(ScriptStartupTest, PacksThatCannotBeReadFailTheStartUp) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
+        const char* reason;
     };
     const std::string otherKeys = home / "other-keys.txt";
     testing::WriteFile(otherKeys,
@@ -58,28 +64,49 @@ TEST_F(ScriptStartupTest, PacksThatCannotBeReadAreLoggedAndTheProgramStillRuns) 
                        "key_salt = 00112233445566778899aabbccddeeff\nkey_iv = ffeeddccbbaa99887766554433221100\n"
                        "string_pass_phrase = another phrase\n");
     const Case cases[] = {
-        {"missing pack", [] {}},
-        {"wrong key", [&] { Pack("OSTRIN_SCRIPT_KEYS=" + otherKeys); }},
-        {"damaged pack", [&] {
+        {"missing pack", [] {}, "the script pack Scripts.pak is missing."},
+        {"truncated pack",
+         [&] {
+             Pack();
+             const std::string bytes = testing::ReadFile(game / "Scripts.pak");
+             testing::WriteFile(game / "Scripts.pak", bytes.substr(0, bytes.size() / 2));
+         },
+         "the script pack Scripts.pak cannot be opened (damaged, or not a pack)."},
+        {"wrong key", [&] { Pack("OSTRIN_SCRIPT_KEYS=" + otherKeys); },
+         "in Scripts.pak cannot be read (damaged, or packed with other keys)."},
+        {"damaged pack",
+         [&] {
              Pack();
              std::string bytes = testing::ReadFile(game / "Scripts.pak");
              for (size_t i = 100; i < bytes.size() && i < 400; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
              testing::WriteFile(game / "Scripts.pak", bytes);
-         }},
+         },
+         "in Scripts.pak cannot be read (damaged, or packed with other keys)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::remove((game / "Scripts.pak").c_str());
-        std::remove((game / "Log.txt").c_str());
-        std::remove(LogPath().c_str());
-        std::remove((game / "trace.txt").c_str());
+        std::filesystem::remove_all(game.Path());
+        std::filesystem::create_directories(game.Path());
+        std::filesystem::remove(LogPath());
         c.prepare();
-        EXPECT_EQ(RunAndStop(), 0);
-        // The first script runs before the save folder is known: its errors are in the game folder.
-        const std::string early = EarlyLog();
-        EXPECT_NE(early.find("Error: "), std::string::npos) << early;
-        EXPECT_NE(early.find("Data/Scripts/InitGame.lua"), std::string::npos) << early;
-        EXPECT_EQ(Trace().find("InitGame"), std::string::npos);
+        const auto before = Listing(game.Path());
+        const std::string errors = home / "stderr.txt";
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment(), errors);
+        EXPECT_EQ(run.Wait(), 1);
+
+        // The reason is in the save folder's log, after the run's header and the held lines of
+        // the first script; the program wrote nothing into the game folder and ran no script.
+        const std::string log = Log();
+        const size_t reason = log.find("\tError: The game cannot start: ");
+        ASSERT_NE(reason, std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason, reason), std::string::npos) << log;
+        EXPECT_LT(log.find("Log entry:"), reason);
+        EXPECT_EQ(Listing(game.Path()), before);
+        EXPECT_EQ(log.find("Initialization completed."), std::string::npos);
+        // Headless, the message is on standard error.
+        const std::string stderrText = testing::ReadFile(errors);
+        EXPECT_NE(stderrText.find("Message box [Error]: The game cannot start: "), std::string::npos) << stderrText;
+        EXPECT_NE(stderrText.find(c.reason), std::string::npos) << stderrText;
     }
 }
 

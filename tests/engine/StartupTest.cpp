@@ -1,7 +1,10 @@
-// The built program, headless, in a fresh folder: start-up, a close request, teardown.
+// The built program, headless, in a fresh game folder: start-up, a close request, teardown, and
+// the start-ups that cannot have a window.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,10 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& line
     }
 }
 
-class StartupTest : public testing::EngineRunFixture {};
+class StartupTest : public testing::EngineRunFixture {
+protected:
+    void SetUp() override { Pack(); }
+};
 
 TEST_F(StartupTest, StartsAndStopsInOrderOnSigterm) {
     test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
@@ -59,13 +65,40 @@ TEST_F(StartupTest, SigintTakesTheSameClosePath) {
     EXPECT_NE(Log().find("Info: Graphic engine is shutdown."), std::string::npos);
 }
 
-TEST_F(StartupTest, AFailedStartExitsNonZeroWithTheReasonInTheLog) {
-    // No usable video driver: the window cannot be made.
-    auto env = Environment();
-    env["SDL_VIDEODRIVER"] = "no-such-driver";
-    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), env);
-    EXPECT_EQ(run.Wait(), 1);
-    EXPECT_NE(Log().find("Error: Error while graphic engine init."), std::string::npos) << Log();
+// No window can be had: the program says why, on standard error as there is no display to show
+// a box on, logs it, and ends with status 1 rather than drawing nowhere.
+TEST_F(StartupTest, NoWindowMeansAFailedStartThatSaysWhy) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a display that is not there",
+         {{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+         "Can't open a window: no window can be opened on the display DISPLAY=:99 ("},
+        {"no display, headless not asked for",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+         "Can't open a window: there is no display"},
+        {"a video driver that does not exist",
+         {{"SDL_VIDEODRIVER", "no-such-driver"}},
+         "Can't open a window: the video driver SDL_VIDEODRIVER=no-such-driver cannot be started ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(LogPath().c_str());
+        auto env = Environment();
+        for (const auto& [key, value] : c.env) env[key] = value;
+        const std::string errors = home / "stderr.txt";
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), env, errors);
+        EXPECT_EQ(run.Wait(), 1);
+        const std::string log = Log();
+        EXPECT_NE(log.find("\tError: " + c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("Resolution"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Start init graphic engine."), std::string::npos) << log;
+        const std::string stderrText = testing::ReadFile(errors);
+        EXPECT_NE(stderrText.find("Message box [Error]: " + c.reason), std::string::npos) << stderrText;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The built program in a fresh game folder with a fresh home: headless, no sound card, its save
-// folder and log below the temporary home.
+// folder and log below the temporary home. The game's scripts are packed on request.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -18,6 +19,13 @@ protected:
                 {"XDG_STATE_HOME", home / "state"}, {"XDG_CONFIG_HOME", home / "config"},
                 {"SDL_VIDEODRIVER", "offscreen"},  {"SDL_AUDIODRIVER", "dummy"},
                 {"ALSOFT_DRIVERS", "null"}};
+    }
+    // Packs the fixture game's scripts into the game folder with the pack builder; `env` is put
+    // in front of the command (other keys, for one).
+    void Pack(const std::string& env = "") {
+        const std::string command = env + " " OSTRIN_PACK_TOOL " " OSTRIN_TEST_SOURCE_DIR "/fixtures/engine/startup " +
+                                    game / "Scripts.pak" + " > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
     }
     std::string LogPath() const { return home / "data/Harwick/Duskvane_Thornquell/Log.txt"; }
     std::string Log() const { return ReadFile(LogPath()); }

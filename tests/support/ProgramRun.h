@@ -1,5 +1,6 @@
 #pragma once
 // Runs a program in a folder with a given environment, as a user would start it.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,15 +19,22 @@ namespace OstrinEngine::test {
 
 class ProgramRun {
 public:
-    // Starts `program` in `folder` with the current environment plus `overrides`.
-    ProgramRun(const std::string& program, const std::string& folder, const std::map<std::string, std::string>& overrides) {
+    // Starts `program` in `folder` with the current environment plus `overrides` (an empty value
+    // unsets the variable); its standard error goes to `errorFile` when one is given.
+    ProgramRun(const std::string& program, const std::string& folder, const std::map<std::string, std::string>& overrides,
+               const std::string& errorFile = "") {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry(*e);
             const size_t eq = entry.find('=');
             if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
-        for (const auto& [key, value] : overrides) env[key] = value;
+        for (const auto& [key, value] : overrides) {
+            if (value.empty())
+                env.erase(key);
+            else
+                env[key] = value;
+        }
         std::vector<std::string> entries;
         for (const auto& [key, value] : env) entries.push_back(key + "=" + value);
         std::vector<char*> envp;
@@ -39,6 +47,8 @@ public:
         if (chdir(folder.c_str()) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         if (chdir(previous.c_str()) != 0) pid_ = pid_;

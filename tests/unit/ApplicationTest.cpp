@@ -7,6 +7,7 @@
 #include "platform/fake/FakeServices.h"
 #include "script/GameManager.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptPackWriter.h"
 
 #include <luabind/luabind.hpp>
 #include <luabind/tag_function.hpp>
@@ -38,6 +39,18 @@ protected:
         fakes.os->moduleFileName = temp / "ostrin";  // the game folder is the working folder
         fakes.clock->SetAutoAdvance(1);
         CLog::Instance()->SetPath("");
+        // The game's scripts: the start-up needs a pack it can read whole.
+        WritePack({{"Data\\Scripts\\InitGame.asc", "initGameRan = true"}});
+    }
+    // Scripts as the engine reads them, and entries stored as they are (not encrypted).
+    void WritePack(const std::vector<std::pair<std::string, std::string>>& scripts,
+                   const std::vector<std::pair<std::string, std::string>>& rawEntries = {}) {
+        CScriptPackWriter writer(CScriptPackKeys::Defaults());
+        std::string error;
+        ASSERT_TRUE(writer.Open(temp / "Scripts.pak", &error)) << error;
+        for (const auto& [name, source] : scripts) ASSERT_TRUE(writer.AddScript(name, source, &error)) << error;
+        for (const auto& [name, content] : rawEntries) ASSERT_TRUE(writer.AddEntry(name, content, &error)) << error;
+        ASSERT_TRUE(writer.Close(&error)) << error;
     }
     void TearDown() override {
         CGameManager::Destroy();
@@ -125,6 +138,80 @@ TEST_F(ApplicationTest, PerformExitIsNotReenteredFromItsOwnScript) {
     app.PerformExit();  // a later exit runs it again: only nesting is refused
     EXPECT_EQ(luabind::object_cast<int>(CScriptManager::Instance().GetGlobal("calls")), 2);
     EXPECT_TRUE(app.IsQuitting());
+}
+
+TEST_F(ApplicationTest, AScriptPackThatCannotRunTheGameFailsTheStartUp) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", [&] { std::filesystem::remove(temp / "Scripts.pak"); },
+         "The game cannot start: the script pack Scripts.pak is missing."},
+        {"not a pack", [&] { testing::WriteFile(temp / "Scripts.pak", "not a zip archive"); },
+         "The game cannot start: the script pack Scripts.pak cannot be opened (damaged, or not a pack)."},
+        {"without the first script", [&] { WritePack({{"Data\\Scripts\\Other.asc", ""}}); },
+         "The game cannot start: the script pack Scripts.pak holds no Data/Scripts/InitGame.lua."},
+        {"an entry that does not decrypt",
+         [&] {
+             WritePack({{"Data\\Scripts\\InitGame.asc", "initGameRan = true"}},
+                       {{"Data\\Scripts\\Broken.asc", "not encrypted at all"}});
+         },
+         "The game cannot start: the script Data\\Scripts\\Broken.asc in Scripts.pak cannot be read (damaged, or "
+         "packed with other keys)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        std::filesystem::remove(temp / "Log.txt");
+        CLog::Instance()->SetPath("");
+        fakes.os->messageBoxes.clear();
+        {
+            CountingApp app(temp.Path() + "/");
+            EXPECT_FALSE(app.Init());
+            EXPECT_FALSE(CScriptManager::Instance().IsGlobalTrue("initGameRan")) << "no script of a bad pack runs";
+            EXPECT_FALSE(CGameManager::Exists());
+            EXPECT_EQ(fakes.window->createCount, 0);
+        }
+        EXPECT_NE(Log().find("Error: " + c.reason), std::string::npos) << Log();
+        ASSERT_EQ(fakes.os->messageBoxes.size(), 1u);
+        EXPECT_EQ(fakes.os->messageBoxes[0].caption, "Error");
+        EXPECT_EQ(fakes.os->messageBoxes[0].text, c.reason);
+        EXPECT_EQ(fakes.os->messageBoxes[0].kind, MessageBoxKind::Error);
+        CScriptManager::Shutdown();
+    }
+}
+
+TEST_F(ApplicationTest, AMissingDisplayIsTheReasonGivenNotTheResolution) {
+    fakes.display->unavailable = "no window can be opened on the display DISPLAY=:99 (x11 not available)";
+    CountingApp app(temp.Path() + "/");
+    EXPECT_FALSE(app.Init());
+    const std::string reason = "Can't open a window: no window can be opened on the display DISPLAY=:99 (x11 not "
+                               "available).";
+    EXPECT_NE(Log().find("Error: " + reason), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Resolution"), std::string::npos) << Log();
+    ASSERT_EQ(fakes.os->messageBoxes.size(), 1u);
+    EXPECT_EQ(fakes.os->messageBoxes[0].text, reason);
+    EXPECT_EQ(fakes.window->createCount, 0);
+}
+
+TEST_F(ApplicationTest, WindowCreationFailureNamesTheSystemsReason) {
+    fakes.window->createError = "Couldn't find matching GLX visual";
+    CountingApp app(temp.Path() + "/");
+    EXPECT_FALSE(app.Init());
+    EXPECT_NE(Log().find("Info: Can't create window: Couldn't find matching GLX visual"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Error: Error while graphic engine init."), std::string::npos);
+    ASSERT_EQ(fakes.os->messageBoxes.size(), 1u);
+    EXPECT_EQ(fakes.os->messageBoxes[0].text, "Can't create window: Couldn't find matching GLX visual\nThe game will be shutdown.");
+}
+
+TEST_F(ApplicationTest, AnUnknownProgramFileLogsTheSystemsErrorCode) {
+    fakes.os->moduleFileName = "";
+    fakes.os->moduleFileNameError = 13;
+    CountingApp app(temp.Path() + "/");
+    ASSERT_TRUE(app.Init());
+    EXPECT_NE(Log().find("Info: Error checking filename. Returns 13\r\n"), std::string::npos) << Log();
 }
 
 TEST_F(ApplicationTest, GraphicsFailureIsLoggedAndInitFails) {

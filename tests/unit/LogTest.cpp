@@ -55,6 +55,7 @@ protected:
     }
     void TearDown() override {
         log().SetPath("");
+        log().SetSaveFolder("");
         platform::Reset();
     }
 
@@ -196,7 +197,7 @@ TEST_F(LogTest, EntryIsDroppedWhenTheFileDoesNotExist) {
 }
 
 TEST_F(LogTest, EarlyEntryWritesItsOwnHeaderAndStartUpWritesASecond) {
-    // No engine exists here, so the save folder is empty and the log goes to the current folder.
+    // Nothing holds the entries and no save folder is set: the log goes to the current folder.
     ScopedCurrentFolder current(folder.Path());
     log().SetPath("");
     clock->SetLocalTime({2019, 3, 5, 7, 8, 9, 42});
@@ -210,6 +211,60 @@ TEST_F(LogTest, EarlyEntryWritesItsOwnHeaderAndStartUpWritesASecond) {
     log().SetPath("Log.txt");
     log().WriteHeader();
     EXPECT_EQ(Text(), first + "\n\n" + ExpectedHeader("05.03.2019, 07:08:09", kVideo));
+}
+
+TEST_F(LogTest, EntriesBeforeTheSaveFolderIsChosenWaitForItsLog) {
+    ScopedCurrentFolder current(folder.Path());
+    std::filesystem::create_directories(folder / "save");
+    log().SetPath("");
+    log().HoldUntilSaveFolder();
+    clock->SetLocalTime({2019, 3, 5, 7, 8, 9, 42});
+    log().Error("error loading Data/Scripts/InitGame.lua");
+    clock->SetLocalTime({2019, 3, 5, 7, 8, 10, 5});
+    log().Warning("Cannot save data in /roaming (Permission denied)");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Log.txt")) << "no second log in the current folder";
+    EXPECT_FALSE(std::filesystem::exists(folder / "save/Log.txt"));
+
+    // Chosen: the run's header, then the held entries with the time they were made.
+    clock->SetLocalTime({2019, 3, 5, 7, 8, 11, 0});
+    log().SetSaveFolder(folder.Path() + "\\save\\");
+    const std::string held = ExpectedHeader("05.03.2019, 07:08:11", kVideo) +
+                             "\n07:08:09:042\tError: error loading Data/Scripts/InitGame.lua" +
+                             "\n07:08:10:005\tWarning: Cannot save data in /roaming (Permission denied)";
+    EXPECT_EQ(FromDisk(ReadFile(folder / "save/Log.txt")), held);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Log.txt"));
+
+    // Later entries follow at once; the start-up's own header comes after them.
+    log().Info("next");
+    log().SetPath(folder.Path() + "\\save\\Log.txt");
+    log().WriteHeader();
+    EXPECT_EQ(FromDisk(ReadFile(folder / "save/Log.txt")),
+              held + "\n07:08:11:000\tInfo: next\n\n" + ExpectedHeader("05.03.2019, 07:08:11", kVideo));
+}
+
+TEST_F(LogTest, ASaveFolderChosenWithNothingHeldWritesNothingYet) {
+    ScopedCurrentFolder current(folder.Path());
+    std::filesystem::create_directories(folder / "save");
+    log().SetPath("");
+    log().HoldUntilSaveFolder();
+    log().SetSaveFolder(folder.Path() + "\\save\\");
+    EXPECT_FALSE(std::filesystem::exists(folder / "save/Log.txt"));
+    // The first entry opens the log there, header first.
+    log().Error("Resolution is not supported.");
+    EXPECT_EQ(FromDisk(ReadFile(folder / "save/Log.txt")),
+              ExpectedHeader("05.03.2019, 07:08:09", kVideo) + "\n07:08:09:000\tError: Resolution is not supported.");
+}
+
+TEST_F(LogTest, HeldEntriesThatNeverFoundAFolderGoToStandardErrorAtTheEnd) {
+    log().SetPath("");
+    log().HoldUntilSaveFolder();
+    log().Error("The game cannot start: the script pack Scripts.pak is missing.");
+    ::testing::internal::CaptureStderr();
+    CLog::Destroy();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "07:08:09:000\tError: The game cannot start: the script pack Scripts.pak is missing.\n");
+    // A log asked for again starts afresh.
+    EXPECT_TRUE(log().GetPath().empty());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/posix/PosixOsServices.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -213,9 +215,16 @@ TEST_F(PosixOsServicesTest, OpenPassesTheTargetAsOneArgument) {
 }
 
 TEST_F(PosixOsServicesTest, ModuleFileNameIsThisProgram) {
-    const std::string module = os.ModuleFileName();
+    int error = -1;
+    PosixOsServices real;
+    const std::string module = real.ModuleFileName(&error);
     EXPECT_EQ(module, fs::read_symlink("/proc/self/exe").string());
     EXPECT_TRUE(fs::is_regular_file(module));
+    EXPECT_EQ(error, 0);
+
+    // A system tree without the link: the system's own error code comes back.
+    EXPECT_EQ(os.ModuleFileName(&error), "");
+    EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

@@ -68,10 +68,27 @@ TEST_F(SaveFolderTest, BlockedCandidatesFallThroughInOrder) {
     EXPECT_TRUE(fs::is_directory(root / "CommonAppData/Harwick/Duskvane_Thornquell"));
     EXPECT_FALSE(fs::exists(root / "CommonAppData/Harwick/Duskvane_Thornquell/writetest.dat"));
 
+    // The fallback is logged with the folder given up and why.
+    const std::string roaming = root.Path() + "/RoamingAppData/Harwick/Duskvane_Thornquell/";
+    const std::string common = root.Path() + "/CommonAppData/Harwick/Duskvane_Thornquell/";
+    EXPECT_NE(Log().find("\tWarning: Cannot save data in " + roaming + " (Not a directory); data is saved in " +
+                         common + "."),
+              std::string::npos)
+        << Log();
+
     // A common folder that cannot be had at all, the local one is next.
     os->SetSpecialFolder(SpecialFolder::CommonAppData, "");
     EXPECT_EQ(FindSaveFolder(kSubPath, "."), root.Path() + "/LocalAppData\\" + kSubPath);
+    EXPECT_NE(Log().find("Cannot save data in " + roaming + " (Not a directory), the common application-data folder (no such folder); "
+                         "data is saved in " + root.Path() + "/LocalAppData/Harwick/Duskvane_Thornquell/."),
+              std::string::npos)
+        << Log();
     EXPECT_EQ(Log().find("Unable to find"), std::string::npos);
+}
+
+TEST_F(SaveFolderTest, TheFirstCandidateWritableLogsNoFallback) {
+    FindSaveFolder(kSubPath, ".");
+    EXPECT_EQ(Log().find("Cannot save data"), std::string::npos);
 }
 
 TEST_F(SaveFolderTest, NoWritableFolderWarnsAndFallsBackToTheCurrentFolder) {
@@ -79,17 +96,39 @@ TEST_F(SaveFolderTest, NoWritableFolderWarnsAndFallsBackToTheCurrentFolder) {
     Block("CommonAppData");
     os->SetSpecialFolder(SpecialFolder::LocalAppData, "");
 
-    const std::string folder = FindSaveFolder(kSubPath, ".");
-    EXPECT_EQ(folder, ".\\");
-    const std::string log = Log();
-    EXPECT_NE(log.find("\t" + kWarning), std::string::npos);
-    EXPECT_EQ(log.size() - log.rfind(kWarning), kWarning.size()) << "the warning is the last entry";
-
-    // What is written below the fallback lands in the current folder.
     TempFolder current;
     ScopedCurrentFolder inside(current.Path());
+    ::testing::internal::CaptureStderr();
+    const std::string folder = FindSaveFolder(kSubPath, ".");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the log can take the reason";
+    EXPECT_EQ(folder, ".\\");
+    const std::string log = Log();
+    EXPECT_NE(log.find("\tWarning: Cannot save data in " + root.Path() +
+                       "/RoamingAppData/Harwick/Duskvane_Thornquell/ (Not a directory), the common application-data "
+                       "folder (no such folder), the local application-data folder (no such folder).\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\t" + kWarning), std::string::npos);
+    EXPECT_EQ(log.size() - log.rfind(kWarning), kWarning.size()) << "the warning is the last entry";
+    EXPECT_FALSE(fs::exists(current / "writetest.dat"));
+
+    // What is written below the fallback lands in the current folder.
     EXPECT_TRUE(IsFolderWritable(folder));
     EXPECT_EQ(os->ResolvePath(folder + "Saves\\Players.xml"), "./Saves/Players.xml");
+}
+
+TEST_F(SaveFolderTest, NoFolderWritableAtAllPutsTheReasonOnStandardError) {
+    Block("RoamingAppData/Harwick");
+    Block("CommonAppData");
+    os->SetSpecialFolder(SpecialFolder::LocalAppData, "");
+    Block("game");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(FindSaveFolder(kSubPath, root / "game"), root / "game" + "\\");
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error, "No folder is writable for the log and saved data: " + root.Path() +
+                         "/RoamingAppData/Harwick/Duskvane_Thornquell/ (Not a directory), the common application-data "
+                         "folder (no such folder), the local application-data folder (no such folder), " +
+                         root.Path() + "/game/ (Not a directory).\n");
 }
 
 TEST_F(SaveFolderTest, SubPathLevelsAreCreatedAndCompletedWithABackslash) {

@@ -10,6 +10,10 @@ namespace OstrinEngine::platform {
 
 class FakeDisplay : public IDisplay {
 public:
+    bool Available(std::string* reason) override {
+        *reason = unavailable;
+        return unavailable.empty();
+    }
     int ScreenWidth() override { return screenWidth; }
     int ScreenHeight() override { return screenHeight; }
     int FullScreenClientWidth() override { return fullScreenClientWidth; }
@@ -22,6 +26,7 @@ public:
     // metrics; the mode list is replaced when modes are given.
     void SetDesktop(int width, int height, std::vector<DisplayMode> displayModes = {});
 
+    std::string unavailable;  // when set, there is no desktop, for this reason
     int screenWidth = 1920, screenHeight = 1080;
     int fullScreenClientWidth = 1920, fullScreenClientHeight = 1017;
     std::optional<Rect> workArea = Rect{0, 0, 1920, 1040};

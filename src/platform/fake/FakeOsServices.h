@@ -27,7 +27,10 @@ public:
     // An explicit path for one special folder; an empty path makes it unavailable.
     void SetSpecialFolder(SpecialFolder folder, std::string path) { specialFolders_[folder] = std::move(path); }
 
-    std::string ModuleFileName() override { return moduleFileName; }
+    std::string ModuleFileName(int* error) override {
+        *error = moduleFileName.empty() ? moduleFileNameError : 0;
+        return moduleFileName;
+    }
     // The program file's folder, so tests set one name for both.
     std::string ApplicationFolder() override {
         const size_t slash = moduleFileName.find_last_of("/\\");
@@ -62,6 +65,7 @@ public:
     }
 
     std::string moduleFileName = "/opt/game/ostrin";
+    int moduleFileNameError = 2;  // told when the name is empty
     std::string computerName = "TESTBOX";
     std::string systemLanguage = "en_US.UTF-8";
     std::string osDescription = "Test OS 1.0";

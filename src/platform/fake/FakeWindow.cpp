@@ -5,7 +5,7 @@
 namespace OstrinEngine::platform {
 
 bool FakeWindow::Create(const WindowCreateParams& params) {
-    if (failCreate || exists_) return false;
+    if (failCreate || !createError.empty() || exists_) return false;
     created = params;
     ++createCount;
     exists_ = true;

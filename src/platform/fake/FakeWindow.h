@@ -10,6 +10,7 @@ namespace OstrinEngine::platform {
 class FakeWindow final : public IWindow {
 public:
     bool Create(const WindowCreateParams& params) override;
+    std::string CreateError() const override { return createError; }
     void Destroy() override;
     bool Exists() const override { return exists_; }
     void Show() override { shown = true; }
@@ -39,6 +40,7 @@ public:
     WindowCreateParams created;
     int createCount = 0, destroyCount = 0, minimizeCount = 0;
     bool failCreate = false;
+    std::string createError;  // when set, Create fails with this reason
     bool shown = false;
     std::u16string title;
     std::string icon;

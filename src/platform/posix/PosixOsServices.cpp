@@ -122,13 +122,20 @@ std::string PosixOsServices::ApplicationFolder() {
     return folder;
 }
 
-std::string PosixOsServices::ModuleFileName() {
+std::string PosixOsServices::ModuleFileName(int* error) {
+    *error = 0;
     std::vector<char> buffer(4096);
     for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return {};
+        const ssize_t n = ::readlink((systemRoot_ + "/proc/self/exe").c_str(), buffer.data(), buffer.size());
+        if (n < 0) {
+            *error = errno;
+            return {};
+        }
         if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
-        if (buffer.size() >= (1u << 20)) return {};
+        if (buffer.size() >= (1u << 20)) {
+            *error = ENAMETOOLONG;
+            return {};
+        }
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -13,7 +13,7 @@ public:
     // description at a tree of their own; empty in the program.
     explicit PosixOsServices(std::string systemRoot = "");
 
-    std::string ModuleFileName() override;
+    std::string ModuleFileName(int* error) override;
     std::string ApplicationFolder() override;
     std::string SpecialFolderPath(SpecialFolder folder) override;
 

@@ -16,6 +16,12 @@ SDL_DisplayMode Desktop() {
 }
 }  // namespace
 
+bool SdlDisplay::Available(std::string* reason) {
+    if (sdl::EnsureVideo()) return true;
+    *reason = sdl::VideoError();
+    return false;
+}
+
 int SdlDisplay::ScreenWidth() { return Desktop().w; }
 int SdlDisplay::ScreenHeight() { return Desktop().h; }
 

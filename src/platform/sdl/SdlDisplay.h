@@ -9,6 +9,7 @@ public:
     // turn a client size into an outer one.
     static constexpr FrameMetrics kFrame{1, 1, 24};
 
+    bool Available(std::string* reason) override;
     int ScreenWidth() override;
     int ScreenHeight() override;
     int FullScreenClientWidth() override;

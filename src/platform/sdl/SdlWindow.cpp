@@ -193,7 +193,15 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Create(const WindowCreateParams& params) {
-    if (window_ || !sdl::EnsureVideo()) return false;
+    if (window_) {
+        createError_ = "the window exists already";
+        return false;
+    }
+    if (!sdl::EnsureVideo()) {
+        createError_ = sdl::VideoError();
+        return false;
+    }
+    createError_.clear();
     const FrameMetrics frame = SdlDisplay::kFrame;
     int x = params.placement.left, y = params.placement.top;
     int w = params.placement.Width(), h = params.placement.Height();
@@ -210,7 +218,10 @@ bool SdlWindow::Create(const WindowCreateParams& params) {
     std::string title;
     utf8::utf16to8(params.title.begin(), params.title.end(), std::back_inserter(title));
     window_ = SDL_CreateWindow(title.c_str(), x, y, w > 0 ? w : 1, h > 0 ? h : 1, flags);
-    if (!window_) return false;
+    if (!window_) {
+        createError_ = SDL_GetError();
+        return false;
+    }
     ClearQueue();
     SendMessage(WM_CREATE);
     return true;

@@ -12,6 +12,7 @@ public:
     ~SdlWindow() override;
 
     bool Create(const WindowCreateParams& params) override;
+    std::string CreateError() const override { return createError_; }
     void Destroy() override;
     bool Exists() const override { return window_ != nullptr; }
     void Show() override;
@@ -52,6 +53,7 @@ private:
     void RecordKeyCharacter(int virtualKey, int character);
 
     SDL_Window* window_ = nullptr;
+    std::string createError_;
     bool altHeld_ = false;
     // The character of each posted key message, in posting order, for KeyCharacter when the
     // message is dispatched; a key's release gives the character of its press.
