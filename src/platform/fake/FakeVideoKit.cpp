@@ -47,7 +47,7 @@ VideoClip FakeVideoKit::CreateClip(std::unique_ptr<VideoMemorySource> source, Vi
     Start(kDefaultWorkerThreads);
     auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.clip; });
     if (free == slots_.end()) free = slots_.insert(slots_.end(), Slot{});
-    free->clip.emplace();
+    free->clip = Clip();
     free->clip->video = video;
     free->clip->mode = mode;
     free->clip->precached = std::clamp(precachedFrames, 1, kMaxPrecachedFrames);
