@@ -1,7 +1,6 @@
 #pragma once
-// The private-profile rules on one INI file: "[section]" lines and "key=value" lines, both
-// names matched without regard to letter case, values trimmed and stripped of one pair of
-// enclosing quotes. Written back with CR LF line ends.
+// The private-profile rules on one INI file (IniRules::Profile): names matched without regard to
+// letter case, values trimmed and stripped of one pair of enclosing quotes, CR LF line ends.
 #include <string>
 
 namespace OstrinEngine {

@@ -1,7 +1,6 @@
 // Files: the path rule, whole-file reads from disk or from password-protected zip packs, and
 // file and folder enumeration.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/CaseFold.h"
+#include "base/ContentPath.h"
 #include "core/OST_Impl.h"
 #include "platform/Platform.h"
 #include "util/PackArchive.h"
@@ -45,7 +46,7 @@ bool WildcardMatch(const char* pattern, const char* name) {
             star = pattern++;
             resume = name;
         } else if (*pattern == '?' ||
-                   std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
+                   FoldCase(*pattern) == FoldCase(*name)) {
             ++pattern;
             ++name;
         } else if (star) {
@@ -57,12 +58,6 @@ bool WildcardMatch(const char* pattern, const char* name) {
     }
     while (*pattern == '*') ++pattern;
     return *pattern == '\0';
-}
-
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 }  // namespace
@@ -131,7 +126,7 @@ void OST_Impl::Resource_Free(void* data) { std::free(data); }
 bool OST_Impl::Resource_AttachPack(const char* fileName, const char* password) {
     if (!fileName) return false;
     const std::string madePath = Resource_MakePath(fileName);
-    const std::string key = CPackArchive::NormaliseName(madePath);
+    const std::string key = PackEntryName(madePath);
     for (Pack* pack = packs_; pack; pack = pack->next)
         if (pack->key == key) return false;
     // The archive is opened under its real name: the key's letter case is for comparing only.
@@ -148,7 +143,7 @@ bool OST_Impl::Resource_AttachPack(const char* fileName, const char* password) {
 
 void OST_Impl::Resource_RemovePack(const char* fileName) {
     if (!fileName) return;
-    const std::string key = CPackArchive::NormaliseName(Resource_MakePath(fileName));
+    const std::string key = PackEntryName(Resource_MakePath(fileName));
     for (Pack** link = &packs_; *link; link = &(*link)->next) {
         if ((*link)->key != key) continue;
         Pack* pack = *link;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/ContentPath.h"
 #include "platform/Platform.h"
 
 namespace OstrinEngine {
@@ -44,15 +45,6 @@ CPackArchive::~CPackArchive() {
     if (archive_) unzClose(archive_);
 }
 
-std::string CPackArchive::NormaliseName(const std::string& name) {
-    std::string result = name;
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c == '/') c = '\\';
-    }
-    return result;
-}
-
 bool CPackArchive::CurrentEntryName(std::string* name) {
     // The name's length comes first, so names of any length are read whole.
     unz_file_info64 info;
@@ -77,10 +69,10 @@ std::vector<std::string> CPackArchive::GetEntryNames() {
 
 bool CPackArchive::FindEntry(const std::string& name) {
     if (!archive_) return false;
-    const std::string wanted = NormaliseName(name);
+    const std::string wanted = PackEntryName(name);
     for (int rc = unzGoToFirstFile(archive_); rc == UNZ_OK; rc = unzGoToNextFile(archive_)) {
         std::string entry;
-        if (CurrentEntryName(&entry) && NormaliseName(entry) == wanted) return true;
+        if (CurrentEntryName(&entry) && PackEntryName(entry) == wanted) return true;
     }
     return false;
 }

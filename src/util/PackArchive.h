@@ -22,15 +22,12 @@ public:
 
     // The entry names as stored, in archive order.
     std::vector<std::string> GetEntryNames();
-    // Makes the first entry whose normalised name equals the normalised `name` current.
+    // Makes the first entry whose PackEntryName equals that of `name` current.
     bool FindEntry(const std::string& name);
     // Reads the whole current entry, decrypting it with the password (null or empty: none).
     // False, with the reason in `error`, for an entry larger than maxSize, one whose declared
     // sizes the archive cannot hold, a wrong password or damaged data.
     bool ReadCurrentEntry(const char* password, uint64_t maxSize, std::string* content, std::string* error);
-
-    // ASCII upper case, every "/" turned into "\\".
-    static std::string NormaliseName(const std::string& name);
 
     // Deflate cannot expand a stored byte into more than this many.
     static constexpr uint64_t kMaxDeflateRatio = 1032;

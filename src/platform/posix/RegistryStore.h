@@ -1,8 +1,8 @@
 #pragma once
 // The stand-in for the current user's registry: a small text file with one section per sub key
 // ("[Control Panel\\Desktop]") and "name=value" lines. Names match without regard to ASCII case,
-// as registry names do. Backslashes, line breaks, "=" and "[" are escaped with a backslash, so
-// any value survives a round trip.
+// as registry names do. The lines follow IniRules::Registry: escaped, so any value survives a
+// round trip.
 #include <optional>
 #include <string>
 
