@@ -143,8 +143,8 @@ bool ostResourceManager::Precache() {
 
 namespace {
 
-// The descriptor of that kind and name once its resource exists, else null. Every list holds
-// descriptors of its own kind only.
+// The descriptor of that kind and name with its resource made, or null when either cannot be had.
+// The cast is sound because every list holds descriptors of its own kind only.
 template <class Desc>
 Desc* Created(ostResourceManager* manager, int kind, const std::string& name) {
     ResDesc* desc = manager->FindRes(kind, name);
