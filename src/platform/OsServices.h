@@ -66,6 +66,10 @@ public:
 
     // "open" through the shell: the default program for a document or address.
     virtual bool Open(const std::string& target) = 0;
+
+    // SPI_SETDESKWALLPAPER: hands a picture file (a real path) to the desktop. False when the
+    // desktop is not one whose wallpaper setting is known, or its program could not be started.
+    virtual bool SetDesktopWallpaper(const std::string& path) = 0;
 };
 
 }  // namespace OstrinEngine::platform

@@ -64,6 +64,11 @@ public:
         return openSucceeds;
     }
 
+    bool SetDesktopWallpaper(const std::string& path) override {
+        wallpapers.push_back(path);
+        return wallpaperSucceeds;
+    }
+
     std::string moduleFileName = "/opt/game/ostrin";
     int moduleFileNameError = 2;  // told when the name is empty
     std::string computerName = "TESTBOX";
@@ -80,6 +85,8 @@ public:
     bool registryWritable = true;
     std::vector<std::string> openedTargets;
     bool openSucceeds = true;
+    std::vector<std::string> wallpapers;
+    bool wallpaperSucceeds = true;
 
 private:
     std::map<SpecialFolder, std::string> specialFolders_;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/BitmapFile.h"
 #include "platform/opengl/GlDepthSurface.h"
 #include "platform/opengl/GlHeaders.h"
 #include "platform/opengl/GlIndexBuffer.h"
@@ -930,34 +931,7 @@ bool GlDevice::SaveBackBuffer(const std::string& path) {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     if (!ReadBackBuffer(pixels, width, height)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const int rowSize = (width * 3 + 3) & ~3;
-    const uint32_t imageSize = static_cast<uint32_t>(rowSize) * height;
-    unsigned char header[54] = {'B', 'M'};
-    auto put32 = [&header](int offset, uint32_t value) {
-        for (int i = 0; i < 4; ++i) header[offset + i] = static_cast<unsigned char>(value >> (8 * i));
-    };
-    put32(2, 54 + imageSize);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));  // bottom-up rows
-    header[26] = 1;
-    header[28] = 24;
-    put32(34, imageSize);
-    bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
-    std::vector<unsigned char> row(static_cast<size_t>(rowSize), 0);
-    for (int y = height - 1; y >= 0 && ok; --y) {
-        const uint32_t* source = &pixels[static_cast<size_t>(y) * width];
-        for (int x = 0; x < width; ++x) {
-            row[x * 3] = static_cast<unsigned char>(source[x]);
-            row[x * 3 + 1] = static_cast<unsigned char>(source[x] >> 8);
-            row[x * 3 + 2] = static_cast<unsigned char>(source[x] >> 16);
-        }
-        ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
-    }
-    return std::fclose(file) == 0 && ok;
+    return WriteBitmapFile(path, pixels.data(), width, height, width);
 }
 
 }  // namespace OstrinEngine::platform

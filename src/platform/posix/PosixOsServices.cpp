@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/PathResolver.h"
+#include "platform/posix/DesktopWallpaper.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/RegistryStore.h"
 
@@ -102,6 +103,24 @@ bool HasRealDisplay() {
         if (name == "offscreen" || name == "dummy") return false;
     }
     return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
+}
+
+// Starts a program found on the PATH with an argument vector, never a command line, so no
+// argument can become a command. The programs started here hand their work on and end soon;
+// a thread reaps each so no zombie stays behind.
+bool StartProgram(const std::vector<std::string>& arguments) {
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 }  // namespace
@@ -307,19 +326,14 @@ bool PosixOsServices::RegistrySetString(const std::string& subKey, const std::st
     return posix::RegistryStore(file).SetString(subKey, valueName, value, created);
 }
 
-bool PosixOsServices::Open(const std::string& target) {
-    // An argument vector, never a command line: the target cannot become a command.
-    std::string program = "xdg-open";
-    std::vector<char*> argv = {program.data(), const_cast<char*>(target.c_str()), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-    // xdg-open hands the target on and ends soon; reap it so no zombie stays behind.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+bool PosixOsServices::Open(const std::string& target) { return StartProgram({"xdg-open", target}); }
+
+bool PosixOsServices::SetDesktopWallpaper(const std::string& path) {
+    const auto commands = posix::WallpaperCommands(Environment("XDG_CURRENT_DESKTOP"), path);
+    if (commands.empty()) return false;
+    bool started = true;
+    for (const auto& command : commands) started = StartProgram(command) && started;
+    return started;
 }
 
 }  // namespace OstrinEngine::platform

@@ -38,6 +38,7 @@ public:
     std::string RegistryFilePath() const;
 
     bool Open(const std::string& target) override;
+    bool SetDesktopWallpaper(const std::string& path) override;
 
 private:
     std::string SystemFile(const std::string& path) const { return systemRoot_ + path; }
