@@ -87,14 +87,7 @@ bool CApplication::Init() {
     ost_->System_SetStateBool(OST_USESOUND, false);
     ost_->System_SetStateBool(OST_ZBUFFER, false);
 
-    if (!IsResolutionSupported()) {
-        ShowMessageBox(Text("ERRORS"), Text("RESOLUTION_NOT_SUPPORTED"));
-        return false;
-    }
-    CheckForcedFullScreen();
-    SelectWideScreen();
-    SelectNonWideScreen();
-    CheckForcedWindow();
+    if (!CheckScreenModesAtStartup()) return false;
 
     CLog* log = CLog::Instance();
     log->SetPath(saveFolder_ + "Log.txt");
@@ -181,83 +174,6 @@ bool CApplication::OnFocusGain() {
 bool CApplication::OnSessionUnlock() {
     skipNextFocusCheck_ = true;
     return true;
-}
-
-// --- Screen-mode policy ------------------------------------------------------------------
-
-void CApplication::ShowMessage(const std::string& caption, const std::string& text) { ShowMessageBox(caption, text); }
-
-void CApplication::ShowMessageBox(const std::string& caption, const std::string& text) {
-    platform::Os().MessageBox(caption, text, platform::MessageBoxKind::Warning);
-}
-
-bool CApplication::IsFullScreenSupported() {
-    return IsDisplayModeAvailable(static_cast<int>(logicalWidth_), static_cast<int>(logicalHeight_)) ||
-           IsDisplayModeAvailable(static_cast<int>(displayWidth_), static_cast<int>(displayHeight_));
-}
-
-bool CApplication::IsResolutionSupported() {
-    if (logicalWidth_ <= workAreaWidth_ && logicalHeight_ <= workAreaHeight_) return true;
-    if (IsFullScreenSupported()) return true;
-    CLog::Instance()->Error("Resolution is not supported.");
-    return false;
-}
-
-void CApplication::CheckForcedFullScreen() {
-    if (modeCheckGuard_) return;
-    fullScreenForced_ = logicalWidth_ > workAreaWidth_ || logicalHeight_ > workAreaHeight_;
-    if (fullScreenForced_ && ost_->System_GetStateBool(OST_WINDOWED)) {
-        modeCheckGuard_ = true;
-        ShowMessageBox(Text("WARNING"), Text("FORCING_FULLSCREEN"));
-        SetFullScreen(true, false);
-        modeCheckGuard_ = false;
-    }
-}
-
-void CApplication::SelectWideScreen() {
-    if (modeCheckGuard_ || ost_->System_GetStateBool(OST_WINDOWED) ||
-        IsDisplayModeAvailable(static_cast<int>(logicalWidth_), static_cast<int>(logicalHeight_)))
-        return;
-    modeCheckGuard_ = true;
-    ost_->System_SetStateBool(OST_WIDESCREEN, true);
-    WideScreenChange();
-    modeCheckGuard_ = false;
-}
-
-void CApplication::SelectNonWideScreen() {
-    if (modeCheckGuard_ || ost_->System_GetStateBool(OST_WINDOWED) ||
-        IsDisplayModeAvailable(static_cast<int>(displayWidth_), static_cast<int>(displayHeight_)))
-        return;
-    modeCheckGuard_ = true;
-    ost_->System_SetStateBool(OST_WIDESCREEN, false);
-    WideScreenChange();
-    modeCheckGuard_ = false;
-}
-
-void CApplication::CheckForcedWindow() {
-    if (ost_->System_GetStateBool(OST_WINDOWED) || IsFullScreenSupported()) return;
-    ShowMessageBox(Text("WARNING"), Text("FORCING_WINDOW"));
-    SetFullScreen(false, false);
-}
-
-void CApplication::SetFullScreen(bool fullScreen, bool quiet) {
-    if (fullScreen == !ost_->System_GetStateBool(OST_WINDOWED)) return;
-    if (!fullScreen && fullScreenForced_) {
-        if (!quiet) ShowMessage(Text("WARNING"), Text("CANNOT_SWITCH_WINDOWED"));
-        return;
-    }
-    if (fullScreen && !IsFullScreenSupported()) {
-        if (!quiet) ShowMessage(Text("WARNING"), Text("FULLSCREEN_NOT_SUPPORTED"));
-        return;
-    }
-    // The core does not hand out its mode-change query; the application registered this one.
-    if (CanSwitchMode()) ost_->System_SetStateBool(OST_WINDOWED, !fullScreen);
-}
-
-bool CApplication::CanSwitchMode() {
-    if (ost_->System_GetStateBool(OST_WINDOWED) || !fullScreenForced_) return true;
-    ShowMessage(Text("WARNING"), Text("CANNOT_SWITCH_WINDOWED"));
-    return false;
 }
 
 }  // namespace OstrinEngine

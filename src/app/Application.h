@@ -38,10 +38,16 @@ public:
     void ShowMessageBox(const std::string& caption, const std::string& text);
     bool IsResolutionSupported();
     bool IsFullScreenSupported();
+    // The start-up checks of the requested modes against the work area and the display modes,
+    // in order; false (with the message) when the resolution is not supported at all.
+    bool CheckScreenModesAtStartup();
     void CheckForcedFullScreen();
     void SelectWideScreen();
     void SelectNonWideScreen();
     void CheckForcedWindow();
+    // Windowed widescreen on a desktop narrower or lower than the widescreen window: the normal
+    // window instead. Run after the other start-up checks, before the window exists.
+    void CheckWindowFitsWorkArea();
 
     bool IsFullScreenForced() const { return fullScreenForced_; }
 
@@ -61,6 +67,8 @@ protected:
 
 private:
     void ReadWorkArea();
+    // Full screen without a display mode of this size: the widescreen state := widescreen.
+    void SelectWidescreenWithoutMode(float width, float height, bool widescreen);
     bool imageLibraryStarted_ = false;
 };
 

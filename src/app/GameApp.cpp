@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "app/Console.h"
 #include "core/OST.h"
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
@@ -65,6 +66,7 @@ GameApp::GameApp() {
 
 GameApp::~GameApp() {
     // The game manager releases its screens here once screens exist.
+    CConsole::Destroy();
 }
 
 bool GameApp::Init() {
@@ -86,8 +88,8 @@ bool GameApp::Init() {
         ost_->Input_SetMousePos(x, y);
     }
     initComplete_ = true;
-    // "GetGameApp", the class "GameApp" and the global APP are published here, and the console
-    // is created ("RegisterConsoleCommands") and hidden, once they exist; then "MouseHolder".
+    // "GetGameApp", the class "GameApp" and the global APP are published here once they exist.
+    CConsole::Instance()->Hide();
     CScriptManager& scripts = CScriptManager::Instance();
     scripts.CallFunction("InitResources");
     ost_->System_SetStateBool(OST_DONTSUSPEND, true);
@@ -101,6 +103,17 @@ bool GameApp::Init() {
 }
 
 bool GameApp::Update(float dt) {
+    if (ost_->Input_KeyDown(192)) {
+        if (CConsole* console = CConsole::Existing()) {
+            if (console->IsVisible()) {
+                console->Stop();
+                console->SetVisible(false);
+            } else {
+                console->Go();
+                console->SetVisible(true);
+            }
+        }
+    }
     if (!pendingCursorName_.empty()) {
         const float remaining = pendingCursorDelay_ - dt;
         if (remaining > 0.0f) {
@@ -111,6 +124,7 @@ bool GameApp::Update(float dt) {
         }
     }
     CGameManager::Instance().UpdateTimer(dt);
+    if (CConsole* console = CConsole::Existing(); console && !console->IsPaused()) console->Update(dt);
     return CApplication::Update(dt);
 }
 
@@ -152,11 +166,20 @@ void GameApp::PerformExit() {
 }
 
 void GameApp::DisplayMessage(const std::string& caption, const std::string& text) {
-    ShowMessageBox(caption, text);
+    // Once the game runs, the scripts show the message in the game's own style.
+    if (initComplete_)
+        CScriptManager::Instance().CallFunction("DisplayMessage", caption, text);
+    else
+        ShowMessageBox(caption, text);
 }
 
-void GameApp::FullScreenChange() { WideScreenChange(); }
+void GameApp::FullScreenChange() {
+    if (initComplete_) CScriptManager::Instance().CallFunction("FullScreenChange");
+    WideScreenChange();
+}
 
-void GameApp::WideScreenChange() {}
+void GameApp::WideScreenChange() {
+    if (initComplete_) CScriptManager::Instance().CallFunction("WideScreenChange");
+}
 
 }  // namespace OstrinEngine

@@ -18,9 +18,10 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // later, leaving the class as the type of timer objects.
     queue.Push(&Run<&RegisterTimerLua>);
     // The scene classes (animation, entity, rendered entity, composition, mouse holder,
-    // effectors), the GUI controls, the screens, the console, the screen controller, the player
-    // profile, the game screens, the game state, the play field, the game object, the particle
-    // systems and the sound, music and voice entities go here, in that order.
+    // effectors), the GUI controls and the screens go here, in that order; then the console.
+    queue.Push(&Run<&RegisterConsoleLua>);
+    // Then the screen controller, the player profile, the game screens, the game state, the
+    // play field, the game object, the particle systems and the sound, music and voice entities.
     //
     // The engine-level classes and functions: the game manager's class, the script host's and
     // the script loader's functions (with "vector_string"); "Vector", "Rect", "Engine", the
@@ -32,6 +33,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterRectLua>);
     // Then the player profiles manager, the desktop functions and the video entity.
     queue.Push(&Run<&RegisterProfilerLua>);
+    queue.Push(&Run<&RegisterDesktopFunctionsLua>);
 }
 
 }  // namespace OstrinEngine

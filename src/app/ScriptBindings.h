@@ -22,5 +22,7 @@ void RegisterScriptLoaderLua(lua_State* L);
 void RegisterProfilerLua(lua_State* L);
 void RegisterVectorLua(lua_State* L);
 void RegisterRectLua(lua_State* L);
+void RegisterConsoleLua(lua_State* L);
+void RegisterDesktopFunctionsLua(lua_State* L);
 
 }  // namespace OstrinEngine

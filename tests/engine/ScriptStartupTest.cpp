@@ -42,6 +42,7 @@ TEST_F(ScriptStartupTest, EntryPointsRunInStartUpOrderAndErrorsDoNotStopTheGame)
     EXPECT_EQ(Trace(),
               "InitGame SCR_W=1024 SCR_H=768 GM=userdata\n"
               "Settings GILDED_EDITION=nil\n"
+              "RegisterConsoleCommands\n"
               "InitResources\n"
               "StartApplication\n"
               "PerformExit\n");

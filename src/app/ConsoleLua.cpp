@@ -1,0 +1,20 @@
+#include <luabind/luabind.hpp>
+
+#include "app/Console.h"
+#include "util/LuaBinding.h"
+
+namespace OstrinEngine {
+
+void RegisterConsoleLua(lua_State* L) {
+    using namespace luabind;
+    module(L)[
+        class_<CConsole>("Console")
+            .def("Log", &CConsole::AddLine)
+            .def("RegisterCommand", &CConsole::RegisterCommand)
+            .def("ClearHistory", &CConsole::ClearHistory)
+            .def("IsVisible", &CConsole::IsVisible)
+            .def("SetHeight", &CConsole::SetHeight)
+    ];
+}
+
+}  // namespace OstrinEngine
