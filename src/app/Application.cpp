@@ -10,7 +10,6 @@
 #include "platform/Platform.h"
 #include "util/Log.h"
 #include "util/RenderContext.h"
-#include "util/SaveFolder.h"
 #include "util/Settings.h"
 
 namespace OstrinEngine {
