@@ -22,5 +22,8 @@ void RegisterScriptLoaderLua(lua_State* L);
 void RegisterProfilerLua(lua_State* L);
 void RegisterVectorLua(lua_State* L);
 void RegisterRectLua(lua_State* L);
+void RegisterSceneAnimationLua(lua_State* L);
+void RegisterAssetFunctionsLua(lua_State* L);
+void RegisterAnimationResourceLua(lua_State* L);
 
 }  // namespace OstrinEngine
