@@ -24,6 +24,27 @@ extern "C" {
 namespace OstrinEngine {
 namespace {
 
+// An uncompressed 32-bit DDS picture of one colour.
+void WriteDds(const std::string& path, uint32_t width, uint32_t height, uint32_t argb) {
+    std::vector<uint32_t> words(32, 0);
+    words[0] = 0x20534444;  // "DDS "
+    words[1] = 124;
+    words[2] = 0x100F;  // caps, height, width, pixel format
+    words[3] = height;
+    words[4] = width;
+    words[5] = width * 4;
+    words[19] = 32;    // pixel format size
+    words[20] = 0x41;  // RGB with alpha
+    words[22] = 32;
+    words[23] = 0x00FF0000;
+    words[24] = 0x0000FF00;
+    words[25] = 0x000000FF;
+    words[26] = 0xFF000000;
+    words[27] = 0x1000;  // a texture
+    words.insert(words.end(), static_cast<size_t>(width * height), argb);
+    testing::WriteFile(path, std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4));
+}
+
 class SceneAnimationTest : public testing::GlFixture {
 protected:
     void SetUp() override {
@@ -136,6 +157,24 @@ TEST_F(SceneAnimationTest, PicturesOfAWholeImageAndClonesCarryNothingElseOver) {
     EXPECT_EQ(missing->GetTexture(), nullptr);
     EXPECT_EQ(missing->GetWidth(), 0.0f);
     EXPECT_TRUE(missing->GetTextureHandle().IsValid());
+}
+
+TEST_F(SceneAnimationTest, AScriptsAnimationOfAPngThatDoesNotLoadTakesTheDdsOfThatName) {
+    WriteDds(F("packed.dds"), 4, 2, kBlue);
+    std::unique_ptr<CAnimation> fallback(CreateScriptAnimation(F("packed.png"), 0, 0, 2, 2, 2, 10));
+    ASSERT_NE(fallback->GetTexture(), nullptr);
+    EXPECT_EQ(fallback->GetTexture(), CResourceManager::Instance()->GetTexture(F("packed.dds")).Get());
+    EXPECT_EQ(fallback->GetFrames(), 2);
+    // Only a ".png" falls back; a name that loads keeps its own texture.
+    std::unique_ptr<CAnimation> other(CreateScriptAnimation(F("packed.bmp"), 0, 0, 2, 2, 2, 10));
+    EXPECT_EQ(other->GetTexture(), nullptr);
+    std::unique_ptr<CAnimation> own(CreateScriptAnimation(F("strip.png"), 0, 0, 1, 1, 4, 10));
+    EXPECT_EQ(own->GetTexture(), CResourceManager::Instance()->GetTexture(F("strip.png")).Get());
+
+    BeginCleared();
+    fallback->Render(10, 10);
+    EndAndReadBack();
+    EXPECT_EQ(Pixel(11, 11), kBlue);
 }
 
 TEST_F(SceneAnimationTest, ColourTextsReadHexadecimalAfterThePrefixAndDecimalOtherwise) {
