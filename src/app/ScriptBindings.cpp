@@ -17,8 +17,14 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // "Timer" first of all: the engine-level function of that name replaces the class's global
     // later, leaving the class as the type of timer objects.
     queue.Push(&Run<&RegisterTimerLua>);
-    // The scene classes (animation, entity, rendered entity, composition, mouse holder,
-    // effectors), the GUI controls and the screens go here, in that order; then the console.
+    // "spr", "Animation" and "CAnimation" with their picture functions. Ownership across the
+    // boundary: a script owns what "CreateAnimation" made until "DeleteAnimation" (the memory
+    // stays with its Lua value, as for "CreateAnimationByTextureName" and "CloneAnimation"); a
+    // game object owns its own; a composition element shares one; resources stay the resource
+    // manager's. See scene/SceneAnimationLua.cpp.
+    queue.Push(&Run<&RegisterSceneAnimationLua>);
+    // The other scene classes (entity, rendered entity, composition, mouse holder, effectors),
+    // the GUI controls and the screens go here, in that order; then the console.
     queue.Push(&Run<&RegisterConsoleLua>);
     // Then the screen controller, the player profile, the game screens, the game state, the
     // play field, the game object, the particle systems and the sound, music and voice entities.
@@ -31,6 +37,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterScriptLoaderLua>);
     queue.Push(&Run<&RegisterVectorLua>);
     queue.Push(&Run<&RegisterRectLua>);
+    queue.Push(&Run<&RegisterAssetFunctionsLua>);
+    queue.Push(&Run<&RegisterAnimationResourceLua>);
     // Then the player profiles manager, the desktop functions and the video entity.
     queue.Push(&Run<&RegisterProfilerLua>);
     queue.Push(&Run<&RegisterDesktopFunctionsLua>);
