@@ -60,7 +60,8 @@ function love.run()
     love.load()
     local draw = love.graphics.draw
     local start = love.timer.getTime()
-    for _ = 1, frames do
+    local finished = false
+    for frame = 1, frames do
         love.event.pump()
         step()
         love.graphics.origin()
@@ -69,9 +70,16 @@ function love.run()
             local m = movers[i]
             draw(image, m.x, m.y, m.angle, 1, 1, half, half)
         end
+        -- The last frame is read back as it is presented: the clock stops once the rasterizer has
+        -- finished every frame, as in the other two programs (glFinish, a read-back).
+        if frame == frames then love.graphics.captureScreenshot(function() finished = true end) end
         love.graphics.present()
     end
     local seconds = love.timer.getTime() - start
+    if not finished then
+        io.stderr:write("love_quads: the last frame was not read back\n")
+        return function() return 1 end
+    end
     print(string.format("love_quads quads %d size %d frames %d fps %.1f", count, size, frames, frames / seconds))
     return function() return 0 end
 end

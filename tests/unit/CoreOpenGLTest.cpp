@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -332,6 +333,95 @@ TEST_F(CoreOpenGLTest, PixelShadersAndLoadedImages) {
     EXPECT_EQ(left & 0xFF, 0xFFu);
     EXPECT_LT((left >> 16) & 0xFF, 10u);
     EXPECT_GT((right >> 16) & 0xFF, 240u);
+}
+
+TEST_F(CoreOpenGLTest, BatchedRotatingBlendedQuadsMatchOneDrawOfTheSameVertices) {
+    // Many small turning quads, translucent vertex colours over texels of every alpha, more than
+    // one batch holds: what the core's batching draws must be exactly what one draw call of the
+    // same vertices on the same device draws, frame after frame.
+    ASSERT_TRUE(Start(true, false));
+    constexpr int kSize = 8, kQuads = 2600;
+    const ostTexture texture = core->Texture_Create(kSize, kSize);
+    uint32_t* texels = core->Texture_Lock(texture, false);
+    for (uint32_t i = 0; i < kSize * kSize; ++i)
+        texels[i] = (((i * 37u) & 0xFFu) << 24) | ((i * 2654435761u) & 0xFFFFFFu);
+    core->Texture_Unlock(texture);
+
+    struct Mover {
+        float x, y, angle, spin;
+        uint32_t color;
+    };
+    std::vector<Mover> movers(kQuads);
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0f;
+    };
+    for (Mover& m : movers)
+        m = {next() * 340 - 10, next() * 260 - 10, next() * 6.283f, next() * 0.2f - 0.1f,
+             0xC0000000u | (static_cast<uint32_t>(next() * 0xFFFFFF) & 0xFFFFFFu)};
+    auto corners = [&](const Mover& m, ostVertex* v) {
+        const float h = kSize / 2.0f, c = std::cos(m.angle) * h, s = std::sin(m.angle) * h;
+        const float dx[4] = {-c + s, c + s, c - s, -c - s}, dy[4] = {-s - c, s - c, s + c, -s + c};
+        const float u[4] = {0, 1, 1, 0}, w[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; ++k) v[k] = ostVertex{m.x + dx[k], m.y + dy[k], 0.5f, m.color, u[k], w[k], 0.0f, 0.0f};
+    };
+
+    platform::GlDevice& gfx = Device();
+    platform::IGfxVertexBuffer* all = gfx.CreateVertexBuffer(kQuads * 4);
+    platform::IGfxIndexBuffer* allIndices = gfx.CreateIndexBuffer(kQuads * 6, true);
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(allIndices, nullptr);
+    auto* indices = static_cast<uint32_t*>(allIndices->Lock());
+    for (uint32_t q = 0; q < kQuads; ++q) {
+        const uint32_t quad[6] = {4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 2, 4 * q + 3, 4 * q};
+        std::copy(quad, quad + 6, indices + 6 * q);
+    }
+    allIndices->Unlock();
+
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        for (Mover& m : movers) m.angle += m.spin;
+        const int callsBefore = gfx.DrawCallCount();
+        ASSERT_TRUE(core->Gfx_BeginScene());
+        core->Gfx_Clear(0xFF102030);
+        ostMaskedQuad quad = MakeQuad(0, 0, 1, 1, texture);
+        for (const Mover& m : movers) {
+            corners(m, quad.v);
+            core->Gfx_RenderQuad(&quad);
+        }
+        core->Gfx_EndScene();
+        EXPECT_GT(gfx.DrawCallCount() - callsBefore, 1);
+        ReadBack();
+        const std::vector<uint32_t> batched = pixels;
+
+        core->Gfx_Clear(0xFF102030);
+        ASSERT_TRUE(gfx.BeginScene());
+        auto* v = reinterpret_cast<ostVertex*>(all->Lock());
+        for (size_t i = 0; i < movers.size(); ++i) corners(movers[i], v + 4 * i);
+        all->Unlock();
+        platform::IGfxVertexBuffer* coreVertices = gfx.StreamSource();
+        platform::IGfxIndexBuffer* coreIndices = gfx.Indices();
+        gfx.SetStreamSource(all);
+        gfx.SetIndices(allIndices);
+        gfx.SetTexture(0, core->DeviceTexture(texture));
+        gfx.DrawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, 0, kQuads * 4, 0, kQuads * 2);
+        gfx.SetStreamSource(coreVertices);
+        gfx.SetIndices(coreIndices);
+        gfx.EndScene();
+        ReadBack();
+
+        ASSERT_EQ(batched.size(), pixels.size());
+        int mismatches = 0, drawn = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            mismatches += batched[i] != pixels[i];
+            drawn += batched[i] != 0xFF102030u;
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(drawn, width * height / 2);  // the scene covers most of the screen
+    }
+    all->Release();
+    allIndices->Release();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/opengl/GlDevice.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -124,6 +125,19 @@ GLenum BackBufferFormat(PixelFormat format) {
     }
 }
 
+// A software rasterizer allocates and frees buffers of a few hundred kilobytes for every draw
+// call. By default glibc maps allocations that large from the kernel and returns them at once,
+// or trims the heap after them, so every draw paid for fresh zeroed pages: about half of a
+// frame of ten thousand small quads. Up to these bounds freed memory stays in the process.
+void KeepDrawBuffersInTheHeap() {
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 16 << 20);
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
+        return true;
+    }();
+    (void)once;
+}
+
 size_t Index(RenderState state) { return static_cast<size_t>(state); }
 size_t Index(TextureStageState state) { return static_cast<size_t>(state); }
 size_t Index(SamplerState state) { return static_cast<size_t>(state); }
@@ -193,6 +207,7 @@ PixelFormat GlDevice::DesktopFormat() {
 bool GlDevice::Create(IWindow& window, const PresentParams& params) {
     auto* sdlWindow = dynamic_cast<SdlWindow*>(&window);
     if (!sdlWindow || !sdlWindow->Handle() || context_) return false;
+    KeepDrawBuffersInTheHeap();
     SetContextAttributes();
     SDL_GLContext context = SDL_GL_CreateContext(sdlWindow->Handle());
     if (!context) return false;
