@@ -30,6 +30,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterScriptLoaderLua>);
     queue.Push(&Run<&RegisterVectorLua>);
     queue.Push(&Run<&RegisterRectLua>);
+    queue.Push(&Run<&RegisterAudioManagerLua>);
     // Then the player profiles manager, the desktop functions and the video entity.
     queue.Push(&Run<&RegisterProfilerLua>);
 }
