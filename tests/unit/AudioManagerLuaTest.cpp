@@ -7,15 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "app/ScriptBindings.h"
 #include "media/AudioManager.h"
 #include "platform/fake/FakeServices.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
-
-void RegisterAudioManagerLua(lua_State* L);
-
 namespace {
 
 class AudioManagerLuaTest : public ::testing::Test {
@@ -26,7 +24,9 @@ protected:
         for (const char* name : {"hum.wav", "other.wav", "a.ogg", "b.ogg"}) fakes.audio->AddFile(name, 10.0);
         fakes.audio->AddFile("short.ogg", 1.0);
         manager = std::make_unique<CAudioManager>();
-        RegisterAudioManagerLua(Lua().GetState());
+        ASSERT_EQ(CAudioManager::Instance(), manager.get()) << "the shortcuts reach this manager";
+        // The engine's own list of bindings, as the engine installs it.
+        CScriptManager::SetBindings(&QueueScriptBindings);
     }
     void TearDown() override {
         manager.reset();  // its callbacks hold script objects
