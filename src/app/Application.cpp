@@ -7,6 +7,7 @@
 #include "core/OST.h"
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
+#include "media/AudioManager.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
 #include "util/RenderContext.h"
@@ -103,10 +104,19 @@ bool CApplication::Init() {
     utf8::utf16to8(versionText_.begin(), versionText_.end(), std::back_inserter(version));
     log->Info("Application name: " + title + " (version: " + version + " Release)");
 
-    // The audio manager opens the audio device here once it exists; until then the game runs
-    // without audio, as it does on a machine without a sound card.
+    audioManager_ = new CAudioManager();
+    const bool audioOpened = audioManager_->Init();
+    if (!audioOpened)
+        platform::Os().MessageBox("Warning", "Sound Card is not detected.\nThe game will start without audio.",
+                                  platform::MessageBoxKind::Warning);
     log->Info("Audiosystem is initialised.");
-    log->Warning("Audio device was not created. Complete without audio.");
+    if (audioOpened) {
+        audioManager_->SetSoundVolume(1.0f);
+        audioManager_->SetMusicVolume(0.8f);
+        log->Info("Audio device successfully created.");
+    } else {
+        log->Warning("Audio device was not created. Complete without audio.");
+    }
 
     log->Info("Try to init in windowed mode = " + std::to_string(windowed ? 1 : 0) +
               " and widescreen mode = " + std::to_string(widescreen ? 1 : 0));
@@ -149,6 +159,10 @@ bool CApplication::Render() {
 
 bool CApplication::OnFocusLost() {
     customCursorVisible_ = false;
+    if (audioManager_) {
+        audioManager_->PauseMusic();
+        audioManager_->SetMuted(true);
+    }
     deviceLostAtFocusLoss_ = ost_->Gfx_CheckDeviceLost();
     return false;
 }
@@ -166,6 +180,10 @@ bool CApplication::OnFocusGain() {
             PerformExit();
             ShowMessageBox(Text("ERRORS"), Text("RESOLUTION_NOT_SUPPORTED"));
         }
+    }
+    if (audioManager_) {
+        audioManager_->ResumeMusic();
+        audioManager_->SetMuted(false);
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"
 #include "core/res/ResourceManager.h"
+#include "media/AudioManager.h"
 #include "platform/Platform.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
@@ -40,6 +41,7 @@ CEngine::~CEngine() {
     // The managers are owned here; until a subsystem exists its line still marks the order.
     entityManager_ = nullptr;
     CLog::Instance()->Info("EntityManager is destroyed.");
+    delete audioManager_;
     audioManager_ = nullptr;
     CLog::Instance()->Info("AudioManager is destroyed.");
     if (resourceManager_) {
@@ -70,7 +72,8 @@ bool CEngine::FrameFunc() {
     OST* ost = engine->ost_;
     const float dt = ost->Timer_GetDelta() * engine->timeScale_;
     ost->Input_GetMousePos(&engine->mouseX_, &engine->mouseY_);
-    // The entity manager and the audio manager update here once they exist.
+    // The entity manager updates here once it exists.
+    if (engine->audioManager_) engine->audioManager_->Update(dt);
     engine->Update(dt);
     return engine->quit_;
 }

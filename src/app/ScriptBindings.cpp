@@ -39,6 +39,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterRectLua>);
     queue.Push(&Run<&RegisterAssetFunctionsLua>);
     queue.Push(&Run<&RegisterAnimationResourceLua>);
+    queue.Push(&Run<&RegisterAudioManagerLua>);
     // Then the player profiles manager, the desktop functions and the video entity.
     queue.Push(&Run<&RegisterProfilerLua>);
     queue.Push(&Run<&RegisterDesktopFunctionsLua>);

@@ -27,5 +27,6 @@ void RegisterDesktopFunctionsLua(lua_State* L);
 void RegisterSceneAnimationLua(lua_State* L);
 void RegisterAssetFunctionsLua(lua_State* L);
 void RegisterAnimationResourceLua(lua_State* L);
+void RegisterAudioManagerLua(lua_State* L);
 
 }  // namespace OstrinEngine

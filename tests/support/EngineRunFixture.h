@@ -20,10 +20,10 @@ protected:
                 {"SDL_VIDEODRIVER", "offscreen"},  {"SDL_AUDIODRIVER", "dummy"},
                 {"ALSOFT_DRIVERS", "null"}};
     }
-    // Packs the fixture game's scripts into the game folder with the pack builder; `env` is put
-    // in front of the command (other keys, for one).
-    void Pack(const std::string& env = "") {
-        const std::string command = env + " " OSTRIN_PACK_TOOL " " OSTRIN_TEST_SOURCE_DIR "/fixtures/engine/startup " +
+    // Packs a fixture game's scripts (tests/fixtures/engine/<fixture>) into the game folder with
+    // the pack builder; `env` is put in front of the command (other keys, for one).
+    void Pack(const std::string& env = "", const std::string& fixture = "startup") {
+        const std::string command = env + " " OSTRIN_PACK_TOOL " " OSTRIN_TEST_SOURCE_DIR "/fixtures/engine/" + fixture + " " +
                                     game / "Scripts.pak" + " > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }

@@ -1,6 +1,7 @@
 // The application object's start-up, frame and close on the fake platform.
 #include <gtest/gtest.h>
 
+#include "GameAppFixture.h"
 #include "UtilTestSupport.h"
 #include "app/GameApp.h"
 #include "core/OST.h"
@@ -18,53 +19,9 @@ namespace {
 
 using namespace platform;
 
-class CountingApp final : public GameApp {
-public:
-    explicit CountingApp(const std::string& saveFolder) { saveFolder_ = saveFolder; }
-    bool Update(float dt) override {
-        ++updates;
-        if (onUpdate) onUpdate(updates);
-        return GameApp::Update(dt);
-    }
-    int updates = 0;
-    std::function<void(int)> onUpdate;
-};
+using testing::CountingApp;
 
-class ApplicationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // Scripts run before the save folder is known log into the working folder.
-        cwd = std::make_unique<testing::ScopedCurrentFolder>(temp.Path());
-        fakes = InstallFakes();
-        fakes.os->moduleFileName = temp / "ostrin";  // the game folder is the working folder
-        fakes.clock->SetAutoAdvance(1);
-        CLog::Instance()->SetPath("");
-        // The game's scripts: the start-up needs a pack it can read whole.
-        WritePack({{"Data\\Scripts\\InitGame.asc", "initGameRan = true"}});
-    }
-    // Scripts as the engine reads them, and entries stored as they are (not encrypted).
-    void WritePack(const std::vector<std::pair<std::string, std::string>>& scripts,
-                   const std::vector<std::pair<std::string, std::string>>& rawEntries = {}) {
-        CScriptPackWriter writer(CScriptPackKeys::Defaults());
-        std::string error;
-        ASSERT_TRUE(writer.Open(temp / "Scripts.pak", &error)) << error;
-        for (const auto& [name, source] : scripts) ASSERT_TRUE(writer.AddScript(name, source, &error)) << error;
-        for (const auto& [name, content] : rawEntries) ASSERT_TRUE(writer.AddEntry(name, content, &error)) << error;
-        ASSERT_TRUE(writer.Close(&error)) << error;
-    }
-    void TearDown() override {
-        CGameManager::Destroy();
-        CScriptManager::Shutdown();
-        CLog::Instance()->SetPath("");
-        Reset();
-        cwd.reset();
-    }
-    std::string Log() const { return testing::ReadFile(temp / "Log.txt"); }
-
-    testing::TempFolder temp;
-    std::unique_ptr<testing::ScopedCurrentFolder> cwd;
-    FakeServices fakes{};
-};
+class ApplicationTest : public testing::GameAppFixture {};
 
 TEST_F(ApplicationTest, CloseCommandEndsTheLoopAfterAnUndrawnFrame) {
     {

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "AudioTestSupport.h"
 #include "UtilTestSupport.h"
 #include "platform/fake/FakeAudioLibrary.h"
 #include "platform/openal/AlAudioLibrary.h"
@@ -23,75 +24,6 @@ namespace {
 
 using testing::TempFolder;
 using testing::WriteFile;
-
-constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
-
-// One tone per channel (amplitude 0 for silence), for `seconds`; with toneSeconds set the tone
-// stops there and silence follows.
-struct Signal {
-    double leftAmplitude = 0.5, rightAmplitude = 0.5;
-    double seconds = 1.0;
-    int channels = 2;
-    double toneSeconds = -1.0;
-};
-
-void WriteSound(const std::string& path, int format, const Signal& signal) {
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = signal.channels;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    const auto frames = static_cast<sf_count_t>(signal.seconds * kRate);
-    std::vector<float> pcm(static_cast<size_t>(frames) * signal.channels);
-    for (sf_count_t i = 0; i < frames; ++i) {
-        const double t = double(i) / kRate;
-        const double wave = t < signal.toneSeconds || signal.toneSeconds < 0 ? std::sin(2 * kPi * 441.0 * t) : 0.0;
-        for (int c = 0; c < signal.channels; ++c) {
-            pcm[size_t(i) * signal.channels + c] = float(wave * (c == 1 ? signal.rightAmplitude : signal.leftAmplitude));
-        }
-    }
-    EXPECT_EQ(sf_writef_float(file, pcm.data(), frames), frames);
-    sf_close(file);
-}
-
-constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-constexpr int kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-
-// A four-channel module of `orders` orders, each its own pattern with one looped square-wave note.
-std::string MakeModule(int orders) {
-    std::string mod(20, '\0');
-    mod.replace(0, 4, "test");
-    std::string sample(30, '\0');
-    sample[23] = 32;  // length in words
-    sample[25] = 64;  // volume
-    sample[29] = 32;  // loop length in words
-    mod += sample;
-    for (int i = 1; i < 31; ++i) mod += std::string(30, '\0');
-    mod += char(orders);
-    mod += char(127);
-    std::string order(128, '\0');
-    for (int i = 0; i < orders; ++i) order[size_t(i)] = char(i);
-    mod += order + "M.K.";
-    for (int p = 0; p < orders; ++p) {
-        std::string pattern(64 * 4 * 4, '\0');
-        const int period = 428;
-        pattern[0] = char(0x00 | (period >> 8));  // sample 1, upper bits
-        pattern[1] = char(period & 0xFF);
-        pattern[2] = char(0x10);
-        mod += pattern;
-    }
-    for (int i = 0; i < 64; ++i) mod += char(i < 32 ? 100 : -100);
-    return mod;
-}
-
-double Rms(const std::vector<float>& stereo, int channel, size_t fromFrame = 0, size_t toFrame = SIZE_MAX) {
-    toFrame = std::min(toFrame, stereo.size() / 2);
-    double sum = 0.0;
-    for (size_t i = fromFrame; i < toFrame; ++i) sum += double(stereo[2 * i + channel]) * stereo[2 * i + channel];
-    return toFrame > fromFrame ? std::sqrt(sum / double(toFrame - fromFrame)) : 0.0;
-}
 
 class AudioLoopbackTest : public ::testing::Test {
 protected:
@@ -121,51 +53,6 @@ protected:
         std::vector<float> out(size_t(seconds * kRate) * 2);
         EXPECT_TRUE(audio.RenderLoopback(out.data(), int(out.size() / 2)));
         return out;
-    }
-
-    // Mixes as a sound card would, in 10 ms periods at the pace of the clock, on a thread of its
-    // own; the main thread is free to sleep meanwhile.
-    class RealTimeMixer {
-    public:
-        explicit RealTimeMixer(AlAudioLibrary& audio) : thread_([this, &audio] {
-            constexpr int kPeriod = kRate / 100;
-            auto next = std::chrono::steady_clock::now();
-            std::vector<float> block(kPeriod * 2);
-            while (!stop_) {
-                audio.RenderLoopback(block.data(), kPeriod);
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    mixed_.insert(mixed_.end(), block.begin(), block.end());
-                }
-                next += std::chrono::milliseconds(10);
-                std::this_thread::sleep_until(next);
-            }
-        }) {}
-        ~RealTimeMixer() { Stop(); }
-        void Stop() {
-            stop_ = true;
-            if (thread_.joinable()) thread_.join();
-        }
-        std::vector<float> Mixed() {
-            std::lock_guard<std::mutex> lock(mutex_);
-            return mixed_;
-        }
-
-    private:
-        std::atomic<bool> stop_{false};
-        std::mutex mutex_;
-        std::vector<float> mixed_;
-        std::thread thread_;
-    };
-
-    // The quietest 50 ms window of a channel from `fromFrame` on.
-    static double QuietestWindow(const std::vector<float>& mixed, int channel, size_t fromFrame, size_t toFrame) {
-        const size_t window = kRate / 20;
-        double quietest = 1e9;
-        for (size_t at = fromFrame; at + window <= std::min(toFrame, mixed.size() / 2); at += window) {
-            quietest = std::min(quietest, Rms(mixed, channel, at, at + window));
-        }
-        return quietest;
     }
 
     TempFolder folder;

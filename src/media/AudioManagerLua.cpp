@@ -1,0 +1,138 @@
+#include <string>
+
+#include <luabind/luabind.hpp>
+
+#include "media/AudioManager.h"
+#include "platform/Platform.h"
+#include "script/ScriptMethodCallback.h"
+#include "util/LuaBinding.h"
+
+namespace OstrinEngine {
+namespace {
+
+// The running manager, or null: without an audio device every shortcut does nothing.
+CAudioManager* Running() {
+    CAudioManager* manager = CAudioManager::Instance();
+    return manager && manager->IsInited() ? manager : nullptr;
+}
+
+CAudioManager* Any() { return CAudioManager::Instance(); }
+
+void PlaySound(const std::string& name) {
+    if (CAudioManager* manager = Any()) manager->PlaySound(name);
+}
+
+void StopSound(const std::string& name) {
+    if (CAudioManager* manager = Any()) manager->StopSound(name);
+}
+
+void PlayMusicLooping(const std::string& name, bool fade) {
+    if (CAudioManager* manager = Any()) manager->PlayMusic(name, fade);
+}
+
+void PlayMusicThenFunction(const std::string& name, bool fade, const std::string& function) {
+    if (CAudioManager* manager = Any()) manager->PlayMusicWithCallback(name, fade, MakeScriptFunctionCallback(function));
+}
+
+void PlayMusicThenMethod(const std::string& name, bool fade, const std::string& method, const luabind::object& target) {
+    if (CAudioManager* manager = Any())
+        manager->PlayMusicWithCallback(name, fade, ScriptMethodCallback(method, target));
+}
+
+void StopMusic(const std::string& name, bool fade) {
+    CAudioManager* manager = Any();
+    if (!manager) return;
+    if (fade)
+        manager->StopMusic(name, true);
+    else
+        manager->StopMusicNow(name);
+}
+
+void LoadSoundWith(const std::string& name, const std::string& file, bool autoRelease) {
+    CAudioManager* manager = Running();
+    if (manager && !manager->HasSound(name)) manager->LoadSound(file, name, autoRelease, 1.0f);
+}
+
+void LoadSound(const std::string& name, const std::string& file) { LoadSoundWith(name, file, true); }
+
+void LoadVoiceWith(const std::string& name, const std::string& file, bool autoRelease) {
+    CAudioManager* manager = Running();
+    if (manager && !manager->HasVoice(name)) manager->LoadVoice(file, name, autoRelease, 1.0f);
+}
+
+void LoadVoice(const std::string& name, const std::string& file) { LoadVoiceWith(name, file, true); }
+
+void LoadMusic(const std::string& name, const std::string& file) {
+    CAudioManager* manager = Running();
+    if (manager && !manager->HasMusic(name)) manager->LoadMusic(file, name, 1.0f);
+}
+
+void RemoveSound(const std::string& name) {
+    CAudioManager* manager = Running();
+    if (manager && manager->HasSound(name)) manager->RemoveSound(name);
+}
+
+CMusicTrack* Music(const std::string& name) {
+    CAudioManager* manager = Any();
+    return manager ? manager->FindMusic(name) : nullptr;
+}
+
+void SetMusicFadeRate(const std::string& name, float rate) {
+    if (CMusicTrack* track = Music(name)) track->SetFadingRate(rate);
+}
+
+void SetMusicTrackVolume(const std::string& name, float volume) {
+    if (CMusicTrack* track = Music(name)) track->SetVolume(volume);
+}
+
+std::string GetCurrentMusicTrackName() {
+    CAudioManager* manager = Any();
+    return manager ? manager->GetCurrentMusicName() : std::string();
+}
+
+// The current music as its name finds it; a name that no longer finds a track answers none.
+platform::AudioHandle CurrentMusicChannel() {
+    CAudioManager* manager = Any();
+    if (!manager || !manager->GetCurrentMusic()) return 0;
+    const CMusicTrack* track = manager->FindMusic(manager->GetCurrentMusicName());
+    return track ? track->GetChannel() : 0;
+}
+
+float GetCurrentMusicTrackDuration() {
+    const platform::AudioHandle channel = CurrentMusicChannel();
+    if (!channel) return 0.0f;
+    platform::IAudioLibrary& audio = platform::Audio();
+    return static_cast<float>(audio.ChannelBytesToSeconds(channel, audio.ChannelGetLength(channel)));
+}
+
+float GetCurrentMusicTrackPosition() {
+    const platform::AudioHandle channel = CurrentMusicChannel();
+    if (!channel) return 0.0f;
+    platform::IAudioLibrary& audio = platform::Audio();
+    return static_cast<float>(audio.ChannelBytesToSeconds(channel, audio.ChannelGetPosition(channel)));
+}
+
+void SetCurrentMusicTrackPosition(float seconds) {
+    const platform::AudioHandle channel = CurrentMusicChannel();
+    if (!channel) return;
+    platform::IAudioLibrary& audio = platform::Audio();
+    audio.ChannelSetPosition(channel, audio.ChannelSecondsToBytes(channel, seconds));
+}
+
+}  // namespace
+
+void RegisterAudioManagerLua(lua_State* L) {
+    using namespace luabind;
+    module(L)[def("PlaySound", &PlaySound), def("StopSound", &StopSound), def("PlayMusic", &PlayMusicLooping),
+              def("PlayMusic", &PlayMusicThenFunction), def("PlayMusic", &PlayMusicThenMethod),
+              def("StopMusic", &StopMusic), def("LoadSound", &LoadSound), def("LoadSound", &LoadSoundWith),
+              def("LoadVoice", &LoadVoice), def("LoadVoice", &LoadVoiceWith), def("LoadMusic", &LoadMusic),
+              def("RemoveSound", &RemoveSound), def("SetMusicFadeRate", &SetMusicFadeRate),
+              def("SetMusicTrackVolume", &SetMusicTrackVolume),
+              def("GetCurrentMusicTrackName", &GetCurrentMusicTrackName),
+              def("GetCurrentMusicTrackDuration", &GetCurrentMusicTrackDuration),
+              def("GetCurrentMusicTrackPosition", &GetCurrentMusicTrackPosition),
+              def("SetCurrentMusicTrackPosition", &SetCurrentMusicTrackPosition)];
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,46 @@
+#include "media/AudioResourceLoader.h"
+
+#include "core/ResourceFile.h"
+#include "platform/Platform.h"
+
+namespace OstrinEngine {
+namespace {
+
+constexpr uint32_t kEffectPlaybacks = 4;
+
+template <class Open>
+ostAudioHandle LoadWith(const std::string& fileName, Open open) {
+    std::string data;
+    if (!ReadResourceFile(fileName, data)) return 0;
+    return open(platform::AudioSource::Memory(data.data(), data.size()));
+}
+
+platform::AudioHandle ToLibrary(ostAudioHandle handle) { return static_cast<platform::AudioHandle>(handle); }
+
+}  // namespace
+
+ostAudioHandle AudioResourceLoader::Effect_Load(const std::string& fileName) {
+    return LoadWith(fileName, [](const platform::AudioSource& source) {
+        return platform::Audio().SampleLoad(source, kEffectPlaybacks, platform::kSampleOverrideQuietest);
+    });
+}
+
+void AudioResourceLoader::Effect_Free(ostAudioHandle effect) { platform::Audio().SampleFree(ToLibrary(effect)); }
+
+ostAudioHandle AudioResourceLoader::Music_Load(const std::string& fileName) {
+    return LoadWith(fileName,
+                    [](const platform::AudioSource& source) { return platform::Audio().ModuleLoad(source, 0); });
+}
+
+void AudioResourceLoader::Music_SetAmplification(ostAudioHandle, int) {}
+
+void AudioResourceLoader::Music_Free(ostAudioHandle music) { platform::Audio().StreamFree(ToLibrary(music)); }
+
+ostAudioHandle AudioResourceLoader::Stream_Load(const std::string& fileName) {
+    return LoadWith(fileName,
+                    [](const platform::AudioSource& source) { return platform::Audio().StreamCreate(source, 0); });
+}
+
+void AudioResourceLoader::Stream_Free(ostAudioHandle stream) { platform::Audio().StreamFree(ToLibrary(stream)); }
+
+}  // namespace OstrinEngine
