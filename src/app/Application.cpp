@@ -8,6 +8,7 @@
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
 #include "platform/Platform.h"
+#include "scene/EntityManager.h"
 #include "util/Log.h"
 #include "util/RenderContext.h"
 #include "util/SaveFolder.h"
@@ -132,7 +133,8 @@ bool CApplication::Init() {
         !ost_->Resource_AttachPack(resourcePackName_.c_str(), GetResourcePackPassword().c_str()))
         log->Info("Resources pack not found. External resources is used.");
     resourceManager_ = new ostResourceManager();
-    // The entity manager is created here once the scene exists.
+    delete entityManager_;
+    entityManager_ = new CEntityManager(ost_);
     delete GetRenderContext();
     SetRenderContext(new CRenderContext());
     log->Info("Initialization completed.");

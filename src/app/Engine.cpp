@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
+#include "scene/EntityManager.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 
@@ -38,7 +39,10 @@ CEngine::CEngine() {
 
 CEngine::~CEngine() {
     // The managers are owned here; until a subsystem exists its line still marks the order.
+    delete entityManager_;
     entityManager_ = nullptr;
+    // Entities made by a start-up that failed before the manager existed.
+    CEntityManager::DeleteHeldEntities();
     CLog::Instance()->Info("EntityManager is destroyed.");
     audioManager_ = nullptr;
     CLog::Instance()->Info("AudioManager is destroyed.");
@@ -70,7 +74,8 @@ bool CEngine::FrameFunc() {
     OST* ost = engine->ost_;
     const float dt = ost->Timer_GetDelta() * engine->timeScale_;
     ost->Input_GetMousePos(&engine->mouseX_, &engine->mouseY_);
-    // The entity manager and the audio manager update here once they exist.
+    if (engine->entityManager_) engine->entityManager_->Update(dt);
+    // The audio manager updates here once it exists.
     engine->Update(dt);
     return engine->quit_;
 }
@@ -81,7 +86,7 @@ bool CEngine::RenderFunc() {
     OST* ost = engine->ost_;
     if (!ost->Gfx_BeginScene()) return false;
     ost->Gfx_Clear(0xFF000000);
-    // The entity manager's render pass comes here once it exists.
+    if (engine->entityManager_) engine->entityManager_->Render();
     engine->Render();
     if (engine->drawCursorSprite_ && engine->resourceManager_ && ost->System_GetStateBool(OST_HIDEMOUSE) &&
         ost->Input_IsMouseOver()) {

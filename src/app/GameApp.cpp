@@ -4,6 +4,7 @@
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
 #include "platform/Platform.h"
+#include "scene/MouseHolder.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
 #include "script/ScriptCalls.h"
@@ -87,8 +88,12 @@ bool GameApp::Init() {
     }
     initComplete_ = true;
     // "GetGameApp", the class "GameApp" and the global APP are published here, and the console
-    // is created ("RegisterConsoleCommands") and hidden, once they exist; then "MouseHolder".
+    // is created ("RegisterConsoleCommands") and hidden, once they exist.
     CScriptManager& scripts = CScriptManager::Instance();
+    CMouseHolder::SetMousePositionSink([](float x, float y) {
+        if (CEngine* engine = CEngine::Instance()) engine->SetMousePos(x, y);
+    });
+    PublishMouseHolder();
     scripts.CallFunction("InitResources");
     ost_->System_SetStateBool(OST_DONTSUSPEND, true);
     ost_->System_SetStateBool(OST_TEXTURECLAMP, false);

@@ -22,5 +22,8 @@ void RegisterScriptLoaderLua(lua_State* L);
 void RegisterProfilerLua(lua_State* L);
 void RegisterVectorLua(lua_State* L);
 void RegisterRectLua(lua_State* L);
+void RegisterEntityLua(lua_State* L);
+void RegisterRenderedEntityLua(lua_State* L);
+void RegisterMouseHolderLua(lua_State* L);
 
 }  // namespace OstrinEngine
