@@ -80,6 +80,12 @@ CEntityManager::~CEntityManager() {
     if (g_current == this) g_current = nullptr;
 }
 
+void CEntityManager::Hold(CEntity* entity, std::vector<CEntity*>& list) {
+    CLog::Instance()->Info("An entity made before the entity manager waits for it.");
+    entity->registry_ = CEntity::Registry::Held;
+    list.push_back(entity);
+}
+
 CEntityManager* CEntityManager::Current() { return g_current; }
 
 void CEntityManager::Enqueue(CEntity* entity) {
@@ -88,9 +94,7 @@ void CEntityManager::Enqueue(CEntity* entity) {
         g_current->AddEntity(entity);
         return;
     }
-    CLog::Instance()->Info("An entity made before the entity manager waits for it.");
-    entity->registry_ = CEntity::Registry::Held;
-    g_heldQueued.push_back(entity);
+    Hold(entity, g_heldQueued);
 }
 
 void CEntityManager::Adopt(CEntity* entity) {
@@ -100,8 +104,7 @@ void CEntityManager::Adopt(CEntity* entity) {
         g_current->unqueued_.push_back(entity);
         return;
     }
-    entity->registry_ = CEntity::Registry::Held;
-    g_heldAdopted.push_back(entity);
+    Hold(entity, g_heldAdopted);
 }
 
 void CEntityManager::DeleteHeldEntities() {
@@ -161,13 +164,13 @@ void CEntityManager::EraseFirst(std::vector<CEntity*>& list, CEntity* entity) {
     if (at != list.end()) list.erase(at);
 }
 
-void CEntityManager::Update(float dt) {
-    // Deletion. A destructor only flags other entities, so the list keeps its shape meanwhile.
+void CEntityManager::DeleteDead(std::vector<CEntity*>& list) {
+    // A destructor only flags other entities, so the list keeps its shape meanwhile.
     size_t kept = 0;
-    for (size_t i = 0; i < all_.size(); ++i) {
-        CEntity* entity = all_[i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        CEntity* entity = list[i];
         if (entity->IsAlive()) {
-            all_[kept++] = entity;
+            list[kept++] = entity;
             continue;
         }
         entity->registry_ = CEntity::Registry::None;
@@ -175,20 +178,12 @@ void CEntityManager::Update(float dt) {
         if (entity->inRenderList_) RemoveFromRenderList(entity);
         DeleteEntity(entity);
     }
-    all_.resize(kept);
-    kept = 0;
-    for (size_t i = 0; i < unqueued_.size(); ++i) {
-        CEntity* entity = unqueued_[i];
-        if (entity->IsAlive()) {
-            unqueued_[kept++] = entity;
-            continue;
-        }
-        entity->registry_ = CEntity::Registry::None;
-        if (entity->focusCount_ > 0) DropFromFocus(entity);
-        if (entity->inRenderList_) RemoveFromRenderList(entity);
-        DeleteEntity(entity);
-    }
-    unqueued_.resize(kept);
+    list.resize(kept);
+}
+
+void CEntityManager::Update(float dt) {
+    DeleteDead(all_);
+    DeleteDead(unqueued_);
 
     // Update, up to the end the pass started with; IsActive skips what was destroyed meanwhile.
     const size_t end = all_.size();

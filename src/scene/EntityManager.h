@@ -70,7 +70,11 @@ private:
 
     // The manager's part of an entity's destructor: out of every list that holds it.
     static void Forget(CEntity* entity);
-    void DeleteEntity(CEntity* entity);
+    static void DeleteEntity(CEntity* entity);
+    // Deletes the entities of the list that are no longer alive, handing on their focus.
+    void DeleteDead(std::vector<CEntity*>& list);
+    // Keeps an entity made while no manager exists.
+    static void Hold(CEntity* entity, std::vector<CEntity*>& list);
     // Removes every occurrence from the focus stack; the new top gains the focus when the entity
     // held it. No call reaches the entity itself.
     void DropFromFocus(CEntity* entity);
