@@ -1,8 +1,14 @@
 #pragma once
 // The base of every scene object: a local transform and opacity, a name, state flags and a place
 // in a tree (one parent, ordered children). Screen ("Scr") values are composed on demand through
-// the parents. The entity manager owns every entity queued in it; an entity owns neither its
-// parent nor its children.
+// the parents. An entity owns neither its parent nor its children.
+//
+// Ownership: entities live on the heap and the entity manager owns every one of them. A concrete
+// class hands itself over at creation, in its constructor or Create function:
+// CEntityManager::Enqueue(this) for an entity that is updated and found by name, or
+// CEntityManager::Adopt(this) for one that only draws. From then on nobody else deletes it:
+// Destroy() flags it and the manager deletes it at the start of its next update. Whoever keeps a
+// pointer to it beyond the current call keeps a CEntityHandle instead (scene/EntityHandle.h).
 #include <string>
 #include <vector>
 

@@ -34,8 +34,6 @@ CMouseHolder* CMouseHolder::Instance() {
     return g_instance;
 }
 
-CMouseHolder* CMouseHolder::Existing() { return g_instance; }
-
 void CMouseHolder::SetMousePositionSink(std::function<void(float, float)> sink) { Sink() = std::move(sink); }
 
 void CMouseHolder::Update(float) {

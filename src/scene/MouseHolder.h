@@ -11,8 +11,6 @@ class CMouseHolder : public CEntity {
 public:
     // The one instance, made and queued in the entity manager on the first call.
     static CMouseHolder* Instance();
-    // The instance if it exists; never makes one.
-    static CMouseHolder* Existing();
     // Where a moved holder writes the engine's current mouse position (installed by the
     // application, which owns that position).
     static void SetMousePositionSink(std::function<void(float, float)> sink);
