@@ -87,6 +87,12 @@ TEST_F(EntityManagerTest, AnEntityMadeInFrameNIsUpdatedFromFrameNPlusOne) {
     EXPECT_NE(manager->FindEntityByName("b"), nullptr);  // found from the end of the update on
     a->onUpdate = nullptr;
     EXPECT_EQ(Frame(), (Lines{"update a", "update b"}));
+    // Drawn before it joins when Show refreshes it.
+    auto* shown = new CProbe("shown");
+    EXPECT_FALSE(shown->IsInRenderList());
+    shown->Show();
+    EXPECT_TRUE(shown->IsInRenderList());
+    EXPECT_EQ(manager->GetPendingCount(), 1u);
 }
 
 TEST_F(EntityManagerTest, DestroyedEarlierInThePassIsSkippedLaterAndDeletedNextFrame) {

@@ -253,6 +253,19 @@ TEST_F(EntityTest, ADeadEntityLeavesNoPointerInItsTreeOrItsHandles) {
     EXPECT_NE(fresh, handle);
     delete next;
     EXPECT_EQ(fresh.Get(), nullptr);
+
+    // A handle to a derived class converts to one of its base; Reset forgets the entity.
+    struct CDerived : CEntity {};
+    auto derived = std::make_unique<CDerived>();
+    CEntityHandle<CDerived> derivedHandle(derived.get());
+    CEntityHandle<CEntity> baseHandle = derivedHandle;
+    EXPECT_EQ(baseHandle.Get(), derived.get());
+    EXPECT_EQ(baseHandle, derivedHandle);
+    baseHandle.Reset();
+    EXPECT_FALSE(baseHandle);
+    EXPECT_EQ(derivedHandle->GetName(), "");
+    derived.reset();
+    EXPECT_FALSE(derivedHandle);
 }
 
 TEST_F(EntityTest, DestroyFlagsTheSubtreeAndRunsOnDestroyOnce) {
