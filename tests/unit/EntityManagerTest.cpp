@@ -100,7 +100,10 @@ TEST_F(EntityManagerTest, DestroyedEarlierInThePassIsSkippedLaterAndDeletedNextF
     auto* b = new CProbe("b");
     auto* c = new CProbe("c");
     Frame();
-    a->onUpdate = [&] { c->Destroy(); };
+    const CEntityHandle<CEntity> cHandle(c);  // a keeps c as its owners do: through a handle
+    a->onUpdate = [&] {
+        if (CEntity* target = cHandle.Get()) target->Destroy();
+    };
     EXPECT_EQ(Frame(), (Lines{"update a", "update b"}));
     EXPECT_EQ(Frame(), (Lines{"delete c", "update a", "update b"}));
     // Made and destroyed in one frame: taken in at its end, deleted at the start of the next.
