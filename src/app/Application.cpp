@@ -9,6 +9,7 @@
 #include "core/res/StringManager.h"
 #include "media/AudioManager.h"
 #include "platform/Platform.h"
+#include "scene/EntityManager.h"
 #include "util/Log.h"
 #include "util/RenderContext.h"
 #include "util/Settings.h"
@@ -134,7 +135,8 @@ bool CApplication::Init() {
         !ost_->Resource_AttachPack(resourcePackName_.c_str(), GetResourcePackPassword().c_str()))
         log->Info("Resources pack not found. External resources is used.");
     resourceManager_ = new ostResourceManager();
-    // The entity manager is created here once the scene exists.
+    delete entityManager_;
+    entityManager_ = new CEntityManager(ost_);
     delete GetRenderContext();
     SetRenderContext(new CRenderContext());
     log->Info("Initialization completed.");

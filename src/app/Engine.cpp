@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
+#include "scene/EntityManager.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 
@@ -39,7 +40,10 @@ CEngine::CEngine() {
 
 CEngine::~CEngine() {
     // The managers are owned here; until a subsystem exists its line still marks the order.
+    delete entityManager_;
     entityManager_ = nullptr;
+    // Entities made by a start-up that failed before the manager existed.
+    CEntityManager::DeleteHeldEntities();
     CLog::Instance()->Info("EntityManager is destroyed.");
     delete audioManager_;
     audioManager_ = nullptr;
@@ -72,7 +76,7 @@ bool CEngine::FrameFunc() {
     OST* ost = engine->ost_;
     const float dt = ost->Timer_GetDelta() * engine->timeScale_;
     ost->Input_GetMousePos(&engine->mouseX_, &engine->mouseY_);
-    // The entity manager updates here once it exists.
+    if (engine->entityManager_) engine->entityManager_->Update(dt);
     if (engine->audioManager_) engine->audioManager_->Update(dt);
     engine->Update(dt);
     return engine->quit_;
@@ -84,7 +88,7 @@ bool CEngine::RenderFunc() {
     OST* ost = engine->ost_;
     if (!ost->Gfx_BeginScene()) return false;
     ost->Gfx_Clear(0xFF000000);
-    // The entity manager's render pass comes here once it exists.
+    if (engine->entityManager_) engine->entityManager_->Render();
     engine->Render();
     if (engine->drawCursorSprite_ && engine->resourceManager_ && ost->System_GetStateBool(OST_HIDEMOUSE) &&
         ost->Input_IsMouseOver()) {

@@ -53,6 +53,10 @@ public:
     void SetTimeScale(float scale) { timeScale_ = scale; }
     float GetMouseX() const { return mouseX_; }
     float GetMouseY() const { return mouseY_; }
+    void SetMousePos(float x, float y) {
+        mouseX_ = x;
+        mouseY_ = y;
+    }
     ostResourceManager* GetResourceManager() const { return resourceManager_; }
     CEntityManager* GetEntityManager() const { return entityManager_; }
     CAudioManager* GetAudioManager() const { return audioManager_; }

@@ -5,6 +5,7 @@
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
 #include "platform/Platform.h"
+#include "scene/MouseHolder.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
 #include "script/ScriptCalls.h"
@@ -91,6 +92,10 @@ bool GameApp::Init() {
     // "GetGameApp", the class "GameApp" and the global APP are published here once they exist.
     CConsole::Instance()->Hide();
     CScriptManager& scripts = CScriptManager::Instance();
+    CMouseHolder::SetMousePositionSink([](float x, float y) {
+        if (CEngine* engine = CEngine::Instance()) engine->SetMousePos(x, y);
+    });
+    PublishMouseHolder();
     scripts.CallFunction("InitResources");
     ost_->System_SetStateBool(OST_DONTSUSPEND, true);
     ost_->System_SetStateBool(OST_TEXTURECLAMP, false);

@@ -23,8 +23,13 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // game object owns its own; a composition element shares one; resources stay the resource
     // manager's. See scene/SceneAnimationLua.cpp.
     queue.Push(&Run<&RegisterSceneAnimationLua>);
-    // The other scene classes (entity, rendered entity, composition, mouse holder, effectors),
-    // the GUI controls and the screens go here, in that order; then the console.
+    // Entities: the entity manager owns every entity, whoever made it; scripts hold them only
+    // through handles that read nil once the entity is gone. See scene/EntityLua.cpp.
+    queue.Push(&Run<&RegisterEntityLua>);
+    queue.Push(&Run<&RegisterRenderedEntityLua>);
+    queue.Push(&Run<&RegisterMouseHolderLua>);
+    // The other scene classes (composition, effectors), the GUI controls and the screens go
+    // here, in that order; then the console.
     queue.Push(&Run<&RegisterConsoleLua>);
     // Then the screen controller, the player profile, the game screens, the game state, the
     // play field, the game object, the particle systems and the sound, music and voice entities.

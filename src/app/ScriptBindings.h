@@ -28,5 +28,8 @@ void RegisterSceneAnimationLua(lua_State* L);
 void RegisterAssetFunctionsLua(lua_State* L);
 void RegisterAnimationResourceLua(lua_State* L);
 void RegisterAudioManagerLua(lua_State* L);
+void RegisterEntityLua(lua_State* L);
+void RegisterRenderedEntityLua(lua_State* L);
+void RegisterMouseHolderLua(lua_State* L);
 
 }  // namespace OstrinEngine

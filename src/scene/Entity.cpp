@@ -1,0 +1,315 @@
+#include "scene/Entity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/EntityManager.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+
+// --- Handles ---------------------------------------------------------------------------------
+
+CEntityHandleBase::CEntityHandleBase(CEntity* entity) : link_(entity ? entity->AcquireLink() : nullptr) { Acquire(); }
+
+CEntityHandleBase& CEntityHandleBase::operator=(const CEntityHandleBase& other) {
+    if (link_ != other.link_) {
+        Drop();
+        link_ = other.link_;
+        Acquire();
+    }
+    return *this;
+}
+
+void CEntityHandleBase::Reset() {
+    Drop();
+    link_ = nullptr;
+}
+
+void CEntityHandleBase::Drop() {
+    if (link_ && --link_->references == 0) delete link_;
+    link_ = nullptr;
+}
+
+CEntityLink* CEntity::AcquireLink() {
+    if (!link_) {
+        link_ = new CEntityLink;
+        link_->entity = this;
+        link_->references = 1;  // the entity's own
+    }
+    return link_;
+}
+
+void CEntity::CutLink() {
+    if (!link_) return;
+    link_->entity = nullptr;
+    if (--link_->references == 0) delete link_;
+    link_ = nullptr;
+}
+
+// --- Life --------------------------------------------------------------------------------------
+
+CEntity::CEntity() = default;
+
+CEntity::~CEntity() {
+    CutLink();
+    CEntityManager::Forget(this);
+    Detach();
+    for (CEntity* child : children_) child->parent_ = nullptr;
+}
+
+void CEntity::RaiseResortFlag() {
+    if (CEntityManager* manager = CEntityManager::Current()) manager->RaiseResortFlag();
+}
+
+// --- Setters -----------------------------------------------------------------------------------
+
+void CEntity::SetX(float x) {
+    x_ = x;
+    OnPositionChanged();
+}
+
+void CEntity::SetY(float y) {
+    y_ = y;
+    OnPositionChanged();
+}
+
+void CEntity::SetXY(float x, float y) {
+    x_ = x;
+    y_ = y;
+    OnPositionChanged();
+}
+
+void CEntity::SetScrXY(float x, float y) {
+    if (!parent_) {
+        x_ = x;
+        y_ = y;
+    } else {
+        const float pa = parent_->GetScrAngle();
+        const float psx = parent_->GetScrScaleX(), psy = parent_->GetScrScaleY();
+        const float dx = x - parent_->GetScrX(), dy = y - parent_->GetScrY();
+        const float c = std::cos(pa), s = std::sin(pa);
+        // A parent squashed to nothing on an axis puts every local value at the same screen
+        // point; the local value then stays as it is rather than becoming infinite.
+        if (psx != 0.0f) x_ = (c * dx + s * dy) / psx;
+        if (psy != 0.0f) y_ = (c * dy - s * dx) / psy;
+    }
+    OnPositionChanged();
+}
+
+void CEntity::SetZ(float z) {
+    z_ = z;
+    RaiseResortFlag();
+}
+
+void CEntity::SetScrZ(float z) {
+    z_ = parent_ ? z - parent_->GetScrZ() : z;
+    RaiseResortFlag();
+    OnPositionChanged();
+}
+
+void CEntity::SetLayer(float layer) {
+    layer_ = layer;
+    RaiseResortFlag();
+}
+
+void CEntity::SetScrAngle(float angle) { angle_ = parent_ ? angle - parent_->GetScrAngle() : angle; }
+
+void CEntity::SetOpacity(float opacity) { opacity_ = opacity > 1.0f ? 1.0f : (opacity < 0.0f ? 0.0f : opacity); }
+
+void CEntity::SetScale(float scale) {
+    scaleX_ = scaleY_ = scale;
+    OnScaleChanged();
+}
+
+void CEntity::SetScaleX(float scale) {
+    scaleX_ = scale;
+    OnScaleChanged();
+}
+
+void CEntity::SetScaleY(float scale) {
+    scaleY_ = scale;
+    OnScaleChanged();
+}
+
+void CEntity::SetScrScaleX(float scale) {
+    if (!parent_) {
+        scaleX_ = scale;
+    } else if (const float p = parent_->GetScrScaleX(); p != 0.0f) {
+        scaleX_ = scale / p;
+    }
+    OnScaleChanged();
+}
+
+void CEntity::SetScrScaleY(float scale) {
+    if (!parent_) {
+        scaleY_ = scale;
+    } else if (const float p = parent_->GetScrScaleY(); p != 0.0f) {
+        scaleY_ = scale / p;
+    }
+    OnScaleChanged();
+}
+
+void CEntity::SetVisible(bool visible) {
+    visible_ = visible;
+    RefreshRenderList();
+}
+
+void CEntity::Hide() {
+    hidden_ = true;
+    RefreshRenderList();
+}
+
+void CEntity::Show() {
+    hidden_ = false;
+    RefreshRenderList();
+}
+
+void CEntity::OnPositionChanged() { ForwardPositionChanged(); }
+void CEntity::OnScaleChanged() { ForwardScaleChanged(); }
+
+void CEntity::ForwardPositionChanged() {
+    // By index: a handler may attach or detach children.
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->OnPositionChanged();
+}
+
+void CEntity::ForwardScaleChanged() {
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->OnScaleChanged();
+}
+
+// --- Screen values -----------------------------------------------------------------------------
+
+float CEntity::GetScrX() const {
+    if (!parent_) return x_;
+    const float pa = parent_->GetScrAngle();
+    const float r = parent_->GetScrX() + parent_->GetScrScaleX() * x_ * std::cos(pa) -
+                    parent_->GetScrScaleY() * y_ * std::sin(pa);
+    return r;
+}
+
+float CEntity::GetScrY() const {
+    if (!parent_) return y_;
+    const float pa = parent_->GetScrAngle();
+    const float r = parent_->GetScrY() + parent_->GetScrScaleX() * x_ * std::sin(pa) +
+                    parent_->GetScrScaleY() * y_ * std::cos(pa);
+    return r;
+}
+
+float CEntity::GetScrZ() const { return parent_ ? parent_->GetScrZ() + z_ : z_; }
+float CEntity::GetScrAngle() const { return parent_ ? parent_->GetScrAngle() + angle_ : angle_; }
+
+float CEntity::GetScrOpacity() const {
+    return parent_ && considerParentOpacity_ ? parent_->GetScrOpacity() * opacity_ : opacity_;
+}
+
+float CEntity::GetScrScaleX() const { return parent_ ? parent_->GetScrScaleX() * scaleX_ : scaleX_; }
+float CEntity::GetScrScaleY() const { return parent_ ? parent_->GetScrScaleY() * scaleY_ : scaleY_; }
+
+float CEntity::GetScrScale() const {
+    const float sx = GetScrScaleX(), sy = GetScrScaleY();
+    return sx >= sy ? sx : sy;
+}
+
+float CEntity::GetLayer() const {
+    const CEntity* at = this;
+    while (at->layer_ == 0.0f && at->parent_) at = at->parent_;
+    return at->layer_;
+}
+
+std::string CEntity::GetFullName() const { return parent_ ? parent_->GetFullName() + "." + name_ : name_; }
+
+// --- Flags -------------------------------------------------------------------------------------
+
+bool CEntity::IsHidden() const {
+    for (const CEntity* at = this; at; at = at->parent_)
+        if (at->hidden_) return true;
+    return false;
+}
+
+bool CEntity::IsPaused() const {
+    for (const CEntity* at = this; at; at = at->parent_)
+        if (at->paused_) return true;
+    return false;
+}
+
+bool CEntity::IsVisible() const { return visible_ && !destroyed_ && !IsHidden(); }
+bool CEntity::IsActive() const { return active_ && !destroyed_ && !IsPaused(); }
+
+bool CEntity::IsRespondable() const {
+    for (const CEntity* at = parent_; at; at = at->parent_)
+        if (!at->respondable_ && at->respondableParent_) return false;
+    return respondable_;
+}
+
+void CEntity::RefreshRenderList() {
+    if (CEntityManager* manager = CEntityManager::Current()) {
+        if (!visible_ || destroyed_ || IsHidden())
+            manager->RemoveFromRenderList(this);
+        else
+            manager->AddToRenderList(this);
+    }
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshRenderList();
+}
+
+// --- Tree --------------------------------------------------------------------------------------
+
+bool CEntity::IsSelfOrDescendantOf(const CEntity* ancestor) const {
+    for (const CEntity* at = this; at; at = at->parent_)
+        if (at == ancestor) return true;
+    return false;
+}
+
+void CEntity::AttachTo(CEntity* parent) {
+    if (!parent) return;
+    if (parent->IsSelfOrDescendantOf(this)) {
+        CLog::Instance()->Warning("Entity \"" + GetFullName() + "\" cannot be attached to \"" + parent->GetFullName() +
+                                  "\": that is the entity itself or one of its descendants.");
+        return;
+    }
+    Detach();
+    parent_ = parent;
+    parent->children_.push_back(this);
+    RefreshRenderList();
+    OnAttached();
+}
+
+void CEntity::Detach() {
+    if (!parent_) return;
+    std::vector<CEntity*>& siblings = parent_->children_;
+    const auto at = std::find(siblings.begin(), siblings.end(), this);
+    if (at != siblings.end()) siblings.erase(at);
+    parent_ = nullptr;
+}
+
+// --- Destruction -------------------------------------------------------------------------------
+
+void CEntity::MarkDestroyed(CEntity* entity) {
+    // The class's OnDestroy runs once only, however often the entity is destroyed.
+    if (!entity->destroyed_) {
+        entity->destroyed_ = true;
+        entity->OnDestroy();
+    }
+    for (size_t i = 0; i < entity->children_.size(); ++i) entity->children_[i]->Destroy();
+}
+
+void CEntity::Destroy() { MarkDestroyed(this); }
+
+void CEntity::DestroyChildren() {
+    while (!children_.empty()) {
+        CEntity* child = children_.back();
+        MarkDestroyed(child);
+        child->Detach();
+    }
+}
+
+void CEntity::DestroyEffectors() {
+    for (;;) {
+        const auto at = std::find_if(children_.begin(), children_.end(), [](CEntity* c) { return c->IsEffector(); });
+        if (at == children_.end()) return;
+        CEntity* effector = *at;
+        effector->Destroy();
+        effector->Detach();
+    }
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,164 @@
+#pragma once
+// The base of every scene object: a local transform and opacity, a name, state flags and a place
+// in a tree (one parent, ordered children). Screen ("Scr") values are composed on demand through
+// the parents. An entity owns neither its parent nor its children.
+//
+// Ownership: entities live on the heap and the entity manager owns every one of them. A concrete
+// class hands itself over at creation, in its constructor or Create function:
+// CEntityManager::Enqueue(this) for an entity that is updated and found by name, or
+// CEntityManager::Adopt(this) for one that only draws. From then on nobody else deletes it:
+// Destroy() flags it and the manager deletes it at the start of its next update. Whoever keeps a
+// pointer to it beyond the current call keeps a CEntityHandle instead (scene/EntityHandle.h).
+#include <string>
+#include <vector>
+
+#include "scene/EntityHandle.h"
+
+namespace OstrinEngine {
+
+class CEntityManager;
+
+class CEntity {
+public:
+    CEntity();
+    CEntity(const CEntity&) = delete;
+    CEntity& operator=(const CEntity&) = delete;
+    // Leaves no pointer to itself behind: out of the parent's children, the render list, every
+    // place on the focus stack and the manager's lists; its handles answer null; the children
+    // become roots.
+    virtual ~CEntity();
+
+    virtual void OnDestroy() {}
+    virtual void Update(float) {}
+    virtual void Render() {}
+    virtual bool IsAlive() const { return !destroyed_; }
+    virtual void Hide();
+    virtual void Show();
+    virtual void Stop() { paused_ = true; }
+    virtual void Go() { paused_ = false; }
+    virtual void OnGainFocus() {}
+    virtual void OnLostFocus() {}
+    virtual void OnRegister() {}
+    virtual void OnAttached() {}
+    virtual void OnPositionChanged();
+    virtual void OnScaleChanged();
+    virtual void RefreshRenderList();
+    virtual float GetScrX() const;
+    virtual float GetScrY() const;
+    virtual float GetScrZ() const;
+    virtual float GetScrAngle() const;
+    virtual float GetScrOpacity() const;
+    virtual float GetScrScaleX() const;
+    virtual float GetScrScaleY() const;
+
+    float GetX() const { return x_; }
+    float GetY() const { return y_; }
+    float GetZ() const { return z_; }
+    float GetAngle() const { return angle_; }
+    float GetOpacity() const { return opacity_; }
+    float GetScaleX() const { return scaleX_; }
+    float GetScaleY() const { return scaleY_; }
+    // The larger of the two scales, X on a tie.
+    float GetScale() const { return scaleX_ >= scaleY_ ? scaleX_ : scaleY_; }
+    float GetScrScale() const;
+    const std::string& GetName() const { return name_; }
+    CEntity* GetParent() const { return parent_; }
+    const std::vector<CEntity*>& GetChildren() const { return children_; }
+    bool HasChilds() const { return !children_.empty(); }
+    bool IsOwnRespondable() const { return respondable_; }
+    bool GetRespondableParent() const { return respondableParent_; }
+    bool GetConsiderParentOpacity() const { return considerParentOpacity_; }
+    // The raw layer; GetLayer is the effective one.
+    float GetOwnLayer() const { return layer_; }
+    // The own layer, else the nearest ancestor's non-zero layer, else 0.
+    float GetLayer() const;
+    // The parent's full name, ".", the own name; a root's is its name.
+    std::string GetFullName() const;
+
+    void SetX(float x);
+    void SetY(float y);
+    void SetXY(float x, float y);
+    // Stores the local position that puts the entity at screen (x, y).
+    void SetScrXY(float x, float y);
+    void SetScrX(float x) { SetScrXY(x, GetScrY()); }
+    void SetScrY(float y) { SetScrXY(GetScrX(), y); }
+    void SetZ(float z);
+    void SetScrZ(float z);
+    void SetLayer(float layer);
+    void SetAngle(float angle) { angle_ = angle; }
+    void SetScrAngle(float angle);
+    // Kept within [0, 1].
+    void SetOpacity(float opacity);
+    void SetScale(float scale);
+    void SetScaleX(float scale);
+    void SetScaleY(float scale);
+    void SetScrScaleX(float scale);
+    void SetScrScaleY(float scale);
+    void SetVisible(bool visible);
+    void SetActive(bool active) { active_ = active; }
+    void SetName(const std::string& name) { name_ = name; }
+    void SetRespondable(bool respondable) { respondable_ = respondable; }
+    void SetRespondableParent(bool respondableParent) { respondableParent_ = respondableParent; }
+    void SetConsiderParentOpacity(bool consider) { considerParentOpacity_ = consider; }
+
+    bool IsDestroyed() const { return destroyed_; }
+    bool IsHidden() const;
+    bool IsPaused() const;
+    bool IsVisible() const;
+    bool IsActive() const;
+    bool IsRespondable() const;
+    bool IsInRenderList() const { return inRenderList_; }
+
+    // Appends the entity to the children of `parent` (null: nothing happens). Refused, with a
+    // log line, when `parent` is the entity itself or one of its descendants: the tree stays
+    // acyclic, so every walk up the parents ends.
+    void AttachTo(CEntity* parent);
+    void Detach();
+    // Whether `ancestor` is this entity or lies on its parent chain.
+    bool IsSelfOrDescendantOf(const CEntity* ancestor) const;
+
+    // Flags the entity and its subtree; the manager deletes them at the start of its next update.
+    void Destroy();
+    void DestroyChildren();
+    // Destroys and detaches every child that is an effector (a class that answers IsEffector).
+    void DestroyEffectors();
+    virtual bool IsEffector() const { return false; }
+
+private:
+    friend class CEntityManager;
+    friend class CEntityHandleBase;
+
+    // Where the manager keeps the entity, so that removal needs no search when it keeps it nowhere.
+    enum class Registry { None, Held, Pending, All, Unqueued };
+
+    CEntityLink* AcquireLink();
+    // Handles answer null from now on.
+    void CutLink();
+    void ForwardPositionChanged();
+    void ForwardScaleChanged();
+    static void MarkDestroyed(CEntity* entity);
+    static void RaiseResortFlag();
+
+    float x_ = 0.0f, y_ = 0.0f, z_ = 0.0f;
+    float layer_ = 0.0f;
+    float angle_ = 0.0f;
+    std::string name_;
+    float opacity_ = 1.0f;
+    float scaleX_ = 1.0f, scaleY_ = 1.0f;
+    bool destroyed_ = false;
+    bool hidden_ = false;
+    bool paused_ = false;
+    bool visible_ = true;
+    bool active_ = true;
+    bool inRenderList_ = false;
+    bool respondable_ = true;
+    bool considerParentOpacity_ = true;
+    bool respondableParent_ = false;
+    std::vector<CEntity*> children_;
+    CEntity* parent_ = nullptr;
+    CEntityLink* link_ = nullptr;
+    Registry registry_ = Registry::None;
+    int focusCount_ = 0;
+};
+
+}  // namespace OstrinEngine

@@ -1,0 +1,328 @@
+#include "scene/EntityManager.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+#include "scene/Entity.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+constexpr size_t kReserved = 2048;
+
+CEntityManager* g_current = nullptr;
+// Entities made while no manager exists, in order of creation: queued ones, and adopted ones.
+std::vector<CEntity*> g_heldQueued;
+std::vector<CEntity*> g_heldAdopted;
+
+void EraseAll(std::vector<CEntity*>& list, CEntity* entity) {
+    list.erase(std::remove(list.begin(), list.end(), entity), list.end());
+}
+
+std::string ClassName(const CEntity* entity) {
+    const char* mangled = typeid(*entity).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    if (name.compare(0, 6, "class ") == 0) name.erase(0, 6);
+    return name;
+}
+
+std::string Number(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+}  // namespace
+
+CEntityManager::CEntityManager(OST* core) : core_(core) {
+    all_.reserve(kReserved);
+    renderList_.reserve(kReserved);
+    pending_.reserve(kReserved);
+    g_current = this;
+    std::vector<CEntity*> queued, adopted;
+    queued.swap(g_heldQueued);
+    adopted.swap(g_heldAdopted);
+    for (CEntity* entity : queued) {
+        entity->registry_ = CEntity::Registry::None;
+        AddEntity(entity);
+    }
+    for (CEntity* entity : adopted) {
+        entity->registry_ = CEntity::Registry::Unqueued;
+        unqueued_.push_back(entity);
+    }
+}
+
+CEntityManager::~CEntityManager() {
+    // Nothing is drawn or focused any more, so the entities' destructors find nothing to remove.
+    for (CEntity* entity : renderList_) entity->inRenderList_ = false;
+    renderList_.clear();
+    for (CEntity* entity : focusStack_) entity->focusCount_ = 0;
+    focusStack_.clear();
+    // A destructor may queue new entities; they are deleted too.
+    while (!all_.empty() || !pending_.empty() || !unqueued_.empty()) {
+        std::vector<CEntity*> doomed;
+        doomed.swap(all_);
+        doomed.insert(doomed.end(), pending_.begin(), pending_.end());
+        doomed.insert(doomed.end(), unqueued_.begin(), unqueued_.end());
+        pending_.clear();
+        unqueued_.clear();
+        for (CEntity* entity : doomed) entity->registry_ = CEntity::Registry::None;
+        for (CEntity* entity : doomed) DeleteEntity(entity);
+    }
+    if (g_current == this) g_current = nullptr;
+}
+
+void CEntityManager::Hold(CEntity* entity, std::vector<CEntity*>& list) {
+    CLog::Instance()->Info("An entity made before the entity manager waits for it.");
+    entity->registry_ = CEntity::Registry::Held;
+    list.push_back(entity);
+}
+
+CEntityManager* CEntityManager::Current() { return g_current; }
+
+void CEntityManager::Enqueue(CEntity* entity) {
+    if (!entity || entity->registry_ != CEntity::Registry::None) return;
+    if (g_current) {
+        g_current->AddEntity(entity);
+        return;
+    }
+    Hold(entity, g_heldQueued);
+}
+
+void CEntityManager::Adopt(CEntity* entity) {
+    if (!entity || entity->registry_ != CEntity::Registry::None) return;
+    if (g_current) {
+        entity->registry_ = CEntity::Registry::Unqueued;
+        g_current->unqueued_.push_back(entity);
+        return;
+    }
+    Hold(entity, g_heldAdopted);
+}
+
+void CEntityManager::DeleteHeldEntities() {
+    while (!g_heldQueued.empty() || !g_heldAdopted.empty()) {
+        std::vector<CEntity*> doomed;
+        doomed.swap(g_heldQueued);
+        doomed.insert(doomed.end(), g_heldAdopted.begin(), g_heldAdopted.end());
+        g_heldAdopted.clear();
+        for (CEntity* entity : doomed) entity->registry_ = CEntity::Registry::None;
+        for (CEntity* entity : doomed) {
+            entity->CutLink();
+            delete entity;
+        }
+    }
+}
+
+void CEntityManager::AddEntity(CEntity* entity) {
+    if (!entity) return;
+    if (entity->registry_ != CEntity::Registry::None) return;  // already owned somewhere
+    entity->registry_ = CEntity::Registry::Pending;
+    pending_.push_back(entity);
+    entity->OnRegister();
+}
+
+void CEntityManager::Forget(CEntity* entity) {
+    switch (entity->registry_) {
+        case CEntity::Registry::None:
+            break;
+        case CEntity::Registry::Held:
+            EraseAll(g_heldQueued, entity);
+            EraseAll(g_heldAdopted, entity);
+            break;
+        case CEntity::Registry::Pending:
+            if (g_current) EraseFirst(g_current->pending_, entity);
+            break;
+        case CEntity::Registry::All:
+            if (g_current) EraseFirst(g_current->all_, entity);
+            break;
+        case CEntity::Registry::Unqueued:
+            if (g_current) EraseFirst(g_current->unqueued_, entity);
+            break;
+    }
+    entity->registry_ = CEntity::Registry::None;
+    if (!g_current) return;
+    if (entity->inRenderList_) g_current->RemoveFromRenderList(entity);
+    if (entity->focusCount_ > 0) g_current->DropFromFocus(entity);
+}
+
+void CEntityManager::DeleteEntity(CEntity* entity) {
+    // Handles answer null before any destructor runs.
+    entity->CutLink();
+    delete entity;
+}
+
+void CEntityManager::EraseFirst(std::vector<CEntity*>& list, CEntity* entity) {
+    const auto at = std::find(list.begin(), list.end(), entity);
+    if (at != list.end()) list.erase(at);
+}
+
+void CEntityManager::DeleteDead(std::vector<CEntity*>& list) {
+    // A destructor only flags other entities, so the list keeps its shape meanwhile.
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        CEntity* entity = list[i];
+        if (entity->IsAlive()) {
+            list[kept++] = entity;
+            continue;
+        }
+        entity->registry_ = CEntity::Registry::None;
+        if (entity->focusCount_ > 0) DropFromFocus(entity);
+        if (entity->inRenderList_) RemoveFromRenderList(entity);
+        DeleteEntity(entity);
+    }
+    list.resize(kept);
+}
+
+void CEntityManager::Update(float dt) {
+    DeleteDead(all_);
+    DeleteDead(unqueued_);
+
+    // Update, up to the end the pass started with; IsActive skips what was destroyed meanwhile.
+    const size_t end = all_.size();
+    for (size_t i = 0; i < end && i < all_.size(); ++i) {
+        CEntity* entity = all_[i];
+        if (entity->IsActive()) entity->Update(dt);
+    }
+
+    // Intake of the entities queued since the last update.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        CEntity* entity = pending_[i];
+        entity->registry_ = CEntity::Registry::All;
+        all_.push_back(entity);
+        entity->RefreshRenderList();
+    }
+    pending_.clear();
+}
+
+void CEntityManager::Render() {
+    if (resortFlag_) SortRenderList();
+    for (size_t i = 0; i < renderList_.size(); ++i) {
+        CEntity* entity = renderList_[i];
+        if (entity->IsAlive()) entity->Render();
+    }
+}
+
+void CEntityManager::AddToRenderList(CEntity* entity) {
+    if (!entity || entity->inRenderList_) return;
+    renderList_.push_back(entity);
+    entity->inRenderList_ = true;
+    resortFlag_ = true;
+}
+
+void CEntityManager::RemoveFromRenderList(CEntity* entity) {
+    if (!entity || !entity->inRenderList_) return;
+    entity->inRenderList_ = false;
+    EraseFirst(renderList_, entity);
+}
+
+bool CEntityManager::CompareRenderOrder(const CEntity* a, const CEntity* b) {
+    const float la = a->GetLayer(), lb = b->GetLayer();
+    if (la != lb) return la < lb;
+    return a->GetScrZ() < b->GetScrZ();
+}
+
+void CEntityManager::SortRenderList() {
+    // Stable, so that entities of equal keys keep the order they had.
+    std::stable_sort(renderList_.begin(), renderList_.end(), &CompareRenderOrder);
+    resortFlag_ = false;
+}
+
+// --- Focus -------------------------------------------------------------------------------------
+
+void CEntityManager::SetFocusTo(CEntity* entity) {
+    if (!entity) return;
+    if (!focusStack_.empty()) focusStack_.back()->OnLostFocus();
+    focusStack_.push_back(entity);
+    ++entity->focusCount_;
+    entity->OnGainFocus();
+}
+
+void CEntityManager::ReleaseFocus(CEntity* entity) {
+    if (!entity || focusStack_.empty()) return;
+    entity->OnLostFocus();
+    if (focusStack_.empty()) return;
+    if (focusStack_.back() == entity) {
+        focusStack_.pop_back();
+        --entity->focusCount_;
+        if (!focusStack_.empty()) focusStack_.back()->OnGainFocus();
+        return;
+    }
+    const auto at = std::find(focusStack_.begin(), focusStack_.end(), entity);
+    if (at != focusStack_.end()) {
+        focusStack_.erase(at);
+        --entity->focusCount_;
+    }
+}
+
+void CEntityManager::DropFromFocus(CEntity* entity) {
+    const bool heldFocus = !focusStack_.empty() && focusStack_.back() == entity;
+    EraseAll(focusStack_, entity);
+    entity->focusCount_ = 0;
+    if (heldFocus && !focusStack_.empty()) focusStack_.back()->OnGainFocus();
+}
+
+// --- Lookup ------------------------------------------------------------------------------------
+
+CEntity* CEntityManager::FindEntityByName(const std::string& fullName) const {
+    if (fullName.empty()) return nullptr;
+    for (CEntity* entity : all_)
+        if (entity->GetFullName() == fullName) return entity;
+    return nullptr;
+}
+
+void CEntityManager::DestroyEntityByName(const std::string& fullName) {
+    if (CEntity* entity = FindEntityByName(fullName)) entity->Destroy();
+}
+
+void CEntityManager::DestroyEntity(CEntity* entity) {
+    if (entity && entity->registry_ == CEntity::Registry::All) entity->Destroy();
+}
+
+void CEntityManager::RemoveFromPending(CEntity* entity) {
+    if (!entity || entity->registry_ != CEntity::Registry::Pending) return;
+    EraseFirst(pending_, entity);
+    entity->registry_ = CEntity::Registry::None;
+}
+
+// --- Dump --------------------------------------------------------------------------------------
+
+std::string CEntityManager::DumpLine(const CEntity* entity, int depth) {
+    std::string line = entity->GetName().empty() ? "[anonimous]" : entity->GetName();
+    line += "<FONT color=\"RoyalBlue\"> [" + ClassName(entity) + "]</FONT>";
+    line += "<FONT color=\"DarkCyan\"> Layer: " + Number(entity->GetLayer()) + " ; scrZ: " +
+            Number(entity->GetScrZ()) + "</FONT>";
+    static const char* const kWords[][2] = {{"area", "#ffff88"}, {"layer", "#aaffff"}, {"zoom", "#ffaaff"}};
+    for (const auto& word : kWords) {
+        const size_t at = line.find(word[0]);
+        if (at == std::string::npos) continue;
+        line.insert(at + std::char_traits<char>::length(word[0]), "</em>");
+        line.insert(at, std::string("<em style=\"background-color:") + word[1] + "\">");
+    }
+    std::string prefix;
+    for (int i = 0; i < depth; ++i) prefix += ". .  ";
+    return prefix + line + "\n";
+}
+
+void CEntityManager::DumpEntities() const {
+    CLog::Instance()->Info("Entities:\n");
+    for (CEntity* entity : all_)
+        if (!entity->GetParent()) DumpEntity(entity, 0);
+}
+
+void CEntityManager::DumpEntity(const CEntity* entity, int depth) const {
+    CLog::Instance()->Info(DumpLine(entity, depth));
+    std::vector<CEntity*> children = entity->GetChildren();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const CEntity* a, const CEntity* b) { return a->GetScrZ() < b->GetScrZ(); });
+    for (const CEntity* child : children) DumpEntity(child, depth + 1);
+}
+
+}  // namespace OstrinEngine

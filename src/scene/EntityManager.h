@@ -1,0 +1,92 @@
+#pragma once
+// The registry of all scene entities: it owns them, updates them once per frame in creation
+// order, draws them in layer and depth order, deletes the destroyed ones, keeps the input-focus
+// stack and finds entities by their dotted full names.
+//
+// One manager lives at a time; the engine makes it during start-up and deletes it at teardown.
+// Entities reach it through Current(). Entities made while none exists (the first game script
+// runs before it) are held and taken in when it is made; held entities that no manager ever
+// takes in are deleted by DeleteHeldEntities.
+#include <string>
+#include <vector>
+
+namespace OstrinEngine {
+
+class CEntity;
+class OST;
+
+class CEntityManager {
+public:
+    // `core` draws the clip rectangles and moves the cursor; null in tests that draw nothing.
+    explicit CEntityManager(OST* core = nullptr);
+    // Deletes every entity it owns, whatever its flags.
+    ~CEntityManager();
+    CEntityManager(const CEntityManager&) = delete;
+    CEntityManager& operator=(const CEntityManager&) = delete;
+
+    static CEntityManager* Current();
+    OST* GetCore() const { return core_; }
+
+    // Queues a new entity: it joins the manager at the end of the next update. Without a manager
+    // the entity is held until one exists.
+    static void Enqueue(CEntity* entity);
+    // Takes ownership of an entity that is never updated nor found by name (rendered entities
+    // made by scripts, composition elements): it is deleted when destroyed, or at teardown.
+    static void Adopt(CEntity* entity);
+    // Deletes the entities held while no manager existed (a start-up that failed before it).
+    static void DeleteHeldEntities();
+
+    void AddEntity(CEntity* entity);
+    void Update(float dt);
+    void Render();
+    void AddToRenderList(CEntity* entity);
+    void RemoveFromRenderList(CEntity* entity);
+    void SortRenderList();
+    void SetFocusTo(CEntity* entity);
+    void ReleaseFocus(CEntity* entity);
+    CEntity* FindEntityByName(const std::string& fullName) const;
+    void DestroyEntityByName(const std::string& fullName);
+    void DestroyEntity(CEntity* entity);
+    // Gives up ownership of a queued entity that has not joined yet; the caller owns it from then.
+    void RemoveFromPending(CEntity* entity);
+    void DumpEntities() const;
+    void DumpEntity(const CEntity* entity, int depth) const;
+
+    // Whether a draws before b: effective layer first, screen Z second, both ascending.
+    static bool CompareRenderOrder(const CEntity* a, const CEntity* b);
+    // One line of the dump, without the log entry around it.
+    static std::string DumpLine(const CEntity* entity, int depth);
+
+    void RaiseResortFlag() { resortFlag_ = true; }
+    bool IsResortFlagRaised() const { return resortFlag_; }
+    const std::vector<CEntity*>& GetRenderList() const { return renderList_; }
+    const std::vector<CEntity*>& GetFocusStack() const { return focusStack_; }
+    CEntity* GetFocused() const { return focusStack_.empty() ? nullptr : focusStack_.back(); }
+    size_t GetEntityCount() const { return all_.size(); }
+    size_t GetPendingCount() const { return pending_.size(); }
+
+private:
+    friend class CEntity;
+
+    // The manager's part of an entity's destructor: out of every list that holds it.
+    static void Forget(CEntity* entity);
+    static void DeleteEntity(CEntity* entity);
+    // Deletes the entities of the list that are no longer alive, handing on their focus.
+    void DeleteDead(std::vector<CEntity*>& list);
+    // Keeps an entity made while no manager exists.
+    static void Hold(CEntity* entity, std::vector<CEntity*>& list);
+    // Removes every occurrence from the focus stack; the new top gains the focus when the entity
+    // held it. No call reaches the entity itself.
+    void DropFromFocus(CEntity* entity);
+    static void EraseFirst(std::vector<CEntity*>& list, CEntity* entity);
+
+    std::vector<CEntity*> all_;
+    std::vector<CEntity*> renderList_;
+    std::vector<CEntity*> pending_;
+    std::vector<CEntity*> focusStack_;  // the back holds the focus
+    std::vector<CEntity*> unqueued_;
+    bool resortFlag_ = false;
+    OST* core_ = nullptr;
+};
+
+}  // namespace OstrinEngine

@@ -1,0 +1,393 @@
+// The entity manager frame by frame: its three passes, the render order and what re-sorts it,
+// the focus stack, lookup by name, the dump, and entities destroyed at awkward moments (run these
+// under the sanitized build: a pointer left behind is a use after free there).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UtilTestSupport.h"
+#include "scene/Entity.h"
+#include "scene/EntityManager.h"
+#include "scene/RenderedEntity.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+std::vector<std::string> g_journal;
+
+// An entity that writes what happens to it into the journal.
+class CProbe : public CEntity {
+public:
+    explicit CProbe(std::string name, bool queue = true) {
+        SetName(std::move(name));
+        if (queue) CEntityManager::Enqueue(this);
+    }
+    ~CProbe() override { g_journal.push_back("delete " + GetName()); }
+    void Update(float) override {
+        g_journal.push_back("update " + GetName());
+        if (onUpdate) onUpdate();
+    }
+    void Render() override { g_journal.push_back("render " + GetName()); }
+    void OnGainFocus() override { g_journal.push_back("gain " + GetName()); }
+    void OnLostFocus() override { g_journal.push_back("lose " + GetName()); }
+    void OnRegister() override { g_journal.push_back("register " + GetName()); }
+
+    std::function<void()> onUpdate;
+};
+
+class EntityManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_journal.clear();
+        testing::WriteFile(temp / "Log.txt", "");
+        CLog::Instance()->SetPath(temp / "Log.txt");
+        manager = std::make_unique<CEntityManager>();
+    }
+    void TearDown() override {
+        manager.reset();
+        CEntityManager::DeleteHeldEntities();
+        CLog::Instance()->SetPath("");
+    }
+    // One frame's update, and what it journaled.
+    std::vector<std::string> Frame() {
+        g_journal.clear();
+        manager->Update(0.01f);
+        return g_journal;
+    }
+    std::vector<std::string> Draw() {
+        g_journal.clear();
+        manager->Render();
+        return g_journal;
+    }
+    std::string LogText() const {
+        std::string text = testing::ReadFile(temp / "Log.txt");
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }
+
+    testing::TempFolder temp;
+    std::unique_ptr<CEntityManager> manager;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(EntityManagerTest, AnEntityMadeInFrameNIsUpdatedFromFrameNPlusOne) {
+    auto* a = new CProbe("a");
+    EXPECT_EQ(g_journal, Lines{"register a"});
+    EXPECT_EQ(manager->FindEntityByName("a"), nullptr);  // still pending
+    a->onUpdate = [] { new CProbe("b"); };
+    EXPECT_EQ(Frame(), Lines{});  // frame N: taken in at its end
+    EXPECT_EQ(manager->FindEntityByName("a"), a);
+    EXPECT_TRUE(a->IsInRenderList());
+    EXPECT_EQ(Frame(), (Lines{"update a", "register b"}));
+    EXPECT_NE(manager->FindEntityByName("b"), nullptr);  // found from the end of the update on
+    a->onUpdate = nullptr;
+    EXPECT_EQ(Frame(), (Lines{"update a", "update b"}));
+    // Drawn before it joins when Show refreshes it.
+    auto* shown = new CProbe("shown");
+    EXPECT_FALSE(shown->IsInRenderList());
+    shown->Show();
+    EXPECT_TRUE(shown->IsInRenderList());
+    EXPECT_EQ(manager->GetPendingCount(), 1u);
+}
+
+TEST_F(EntityManagerTest, DestroyedEarlierInThePassIsSkippedLaterAndDeletedNextFrame) {
+    auto* a = new CProbe("a");
+    auto* b = new CProbe("b");
+    auto* c = new CProbe("c");
+    Frame();
+    const CEntityHandle<CEntity> cHandle(c);  // a keeps c as its owners do: through a handle
+    a->onUpdate = [&] {
+        if (CEntity* target = cHandle.Get()) target->Destroy();
+    };
+    EXPECT_EQ(Frame(), (Lines{"update a", "update b"}));
+    EXPECT_EQ(Frame(), (Lines{"delete c", "update a", "update b"}));
+    // Made and destroyed in one frame: taken in at its end, deleted at the start of the next.
+    a->onUpdate = [&] { (new CProbe("d"))->Destroy(); };
+    EXPECT_EQ(Frame(), (Lines{"update a", "register d", "update b"}));
+    a->onUpdate = nullptr;
+    EXPECT_EQ(Frame(), (Lines{"delete d", "update a", "update b"}));
+    EXPECT_EQ(manager->GetEntityCount(), 2u);
+    (void)b;
+}
+
+TEST_F(EntityManagerTest, HiddenEntitiesUpdateAndPausedAncestorsStopTheirSubtree) {
+    auto* root = new CProbe("root");
+    auto* child = new CProbe("child");
+    auto* grandchild = new CProbe("grandchild");
+    auto* hidden = new CProbe("hidden");
+    auto* inactive = new CProbe("inactive");
+    child->AttachTo(root);
+    grandchild->AttachTo(child);
+    hidden->Hide();
+    hidden->SetVisible(false);
+    inactive->SetActive(false);
+    Frame();
+    EXPECT_EQ(Frame(), (Lines{"update root", "update child", "update grandchild", "update hidden"}));
+    child->Stop();
+    EXPECT_EQ(Frame(), (Lines{"update root", "update hidden"}));
+    child->Go();
+    root->Stop();
+    EXPECT_EQ(Frame(), (Lines{"update hidden"}));
+    EXPECT_FALSE(hidden->IsInRenderList());
+    (void)inactive;
+}
+
+TEST_F(EntityManagerTest, RenderOrderIsLayerThenScreenZAndEqualKeysKeepTheirOrder) {
+    auto* back = new CProbe("back");
+    auto* front = new CProbe("front");
+    auto* parent2 = new CProbe("parent2");
+    auto* parent1 = new CProbe("parent1");
+    auto* under2 = new CProbe("under2");
+    auto* under1 = new CProbe("under1");
+    back->SetLayer(1);
+    front->SetLayer(5);
+    parent2->SetLayer(2);
+    parent1->SetLayer(1);
+    parent1->SetZ(50);
+    under2->AttachTo(parent2);
+    under1->AttachTo(parent1);
+    under2->SetZ(-100);  // the parents' layers decide, whatever the Z
+    under1->SetZ(100);
+    Frame();
+    EXPECT_EQ(Draw(), (Lines{"render back", "render parent1", "render under1", "render under2", "render parent2",
+                             "render front"}));
+    // More than 32 entities with equal keys keep the order in which they joined.
+    std::vector<CProbe*> same;
+    for (int i = 0; i < 40; ++i) {
+        same.push_back(new CProbe("s" + std::to_string(i)));
+        same.back()->SetLayer(9);
+    }
+    Frame();
+    const Lines drawn = Draw();
+    ASSERT_EQ(drawn.size(), 46u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(drawn[6 + i], "render s" + std::to_string(i));
+}
+
+TEST_F(EntityManagerTest, OnlyJoiningTheListAndZOrLayerChangesResort) {
+    auto* a = new CProbe("a");
+    auto* b = new CProbe("b");
+    auto* p = new CProbe("p");
+    a->SetZ(1);
+    b->SetZ(2);
+    p->SetLayer(0.5f);
+    Frame();
+    EXPECT_EQ(Draw(), (Lines{"render a", "render b", "render p"}));
+    EXPECT_FALSE(manager->IsResortFlagRaised());
+    // Attaching a listed entity changes its effective layer but does not resort: a stays first
+    // although it now belongs after p.
+    a->AttachTo(p);
+    EXPECT_FALSE(manager->IsResortFlagRaised());
+    EXPECT_EQ(Draw(), (Lines{"render a", "render b", "render p"}));
+
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        bool resorts;
+    };
+    const Change changes[] = {
+        {"position", [&] { a->SetXY(500, 500); }, false},
+        {"angle", [&] { a->SetAngle(1); }, false},
+        {"scale", [&] { a->SetScale(3); }, false},
+        {"opacity", [&] { a->SetOpacity(0.1f); }, false},
+        {"leave the list", [&] { b->Hide(); }, false},
+        {"join the list", [&] { b->Show(); }, true},
+        {"Z", [&] { a->SetZ(0); }, true},
+        {"screen Z", [&] { a->SetScrZ(7); }, true},
+        {"layer", [&] { b->SetLayer(4); }, true},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        EXPECT_EQ(manager->IsResortFlagRaised(), c.resorts) << c.name;
+        Draw();
+        EXPECT_FALSE(manager->IsResortFlagRaised()) << c.name;
+    }
+    EXPECT_EQ(Draw(), (Lines{"render p", "render a", "render b"}));
+}
+
+TEST_F(EntityManagerTest, FocusHandOver) {
+    auto* s1 = new CProbe("s1");
+    auto* s2 = new CProbe("s2");
+    auto* s3 = new CProbe("s3");
+    Frame();
+    g_journal.clear();
+    manager->SetFocusTo(s1);
+    manager->SetFocusTo(s2);
+    EXPECT_EQ(g_journal, (Lines{"gain s1", "lose s1", "gain s2"}));
+
+    g_journal.clear();
+    manager->ReleaseFocus(s1);  // not the top: told anyway, the top keeps the focus
+    EXPECT_EQ(g_journal, Lines{"lose s1"});
+    EXPECT_EQ(manager->GetFocusStack(), std::vector<CEntity*>{s2});
+
+    g_journal.clear();
+    manager->ReleaseFocus(s3);  // not on the stack
+    EXPECT_EQ(g_journal, Lines{"lose s3"});
+
+    g_journal.clear();
+    manager->SetFocusTo(s2);  // twice on the stack: two releases
+    manager->ReleaseFocus(s2);
+    EXPECT_EQ(manager->GetFocused(), s2);
+    manager->ReleaseFocus(s2);
+    EXPECT_EQ(manager->GetFocused(), nullptr);
+    EXPECT_EQ(g_journal, (Lines{"lose s2", "gain s2", "lose s2", "gain s2", "lose s2"}));
+
+    g_journal.clear();
+    manager->ReleaseFocus(s1);  // empty stack: nothing at all
+    EXPECT_EQ(g_journal, Lines{});
+
+    // Destroying the top hands the focus on at the next update; one further down goes silently.
+    manager->SetFocusTo(s1);
+    manager->SetFocusTo(s2);
+    manager->SetFocusTo(s3);
+    s3->Destroy();
+    s1->Destroy();
+    EXPECT_EQ(Frame(), (Lines{"delete s1", "gain s2", "delete s3", "update s2"}));
+    EXPECT_EQ(manager->GetFocusStack(), std::vector<CEntity*>{s2});
+}
+
+TEST_F(EntityManagerTest, AwkwardDestruction) {
+    // Pushed twice, focused, destroyed: no entry survives, and the one below gains the focus once.
+    auto* base = new CProbe("base");
+    auto* twice = new CProbe("twice");
+    Frame();
+    manager->SetFocusTo(base);
+    manager->SetFocusTo(twice);
+    manager->SetFocusTo(base);
+    manager->SetFocusTo(twice);
+    twice->Destroy();
+    twice->Destroy();
+    EXPECT_EQ(Frame(), (Lines{"gain base", "delete twice", "update base"}));
+    EXPECT_EQ(manager->GetFocusStack(), (std::vector<CEntity*>{base, base}));
+
+    // A parent and its child destroyed in one frame, in both orders of creation.
+    auto* parent = new CProbe("parent");
+    auto* child = new CProbe("child");
+    auto* elder = new CProbe("elder");
+    child->AttachTo(parent);
+    auto* orphanParent = new CProbe("orphanParent");
+    elder->AttachTo(orphanParent);
+    CEntityHandle<CEntity> childHandle(child);
+    Frame();
+    parent->Destroy();
+    orphanParent->Destroy();
+    EXPECT_EQ(Frame(), (Lines{"delete parent", "delete child", "delete elder", "delete orphanParent", "update base"}));
+    EXPECT_EQ(childHandle.Get(), nullptr);
+    EXPECT_EQ(manager->GetRenderList(), std::vector<CEntity*>{base});
+
+    // Deleted directly (an owner that took it over) while listed and focused.
+    auto* taken = new CProbe("taken");
+    manager->RemoveFromPending(taken);
+    taken->Show();  // no manager list holds it, but it draws
+    manager->SetFocusTo(taken);
+    delete taken;
+    EXPECT_EQ(manager->GetFocusStack(), (std::vector<CEntity*>{base, base}));
+    EXPECT_EQ(Draw(), Lines{"render base"});
+
+    // Not queued: never updated nor found, deleted when destroyed.
+    CRenderedEntity* loose = CreateRenderedEntity();
+    loose->SetName("loose");
+    loose->AttachTo(base);
+    CEntityHandle<CRenderedEntity> looseHandle(loose);
+    Frame();
+    EXPECT_EQ(manager->FindEntityByName("base.loose"), nullptr);
+    EXPECT_TRUE(loose->IsInRenderList());
+    loose->Destroy();
+    Frame();
+    EXPECT_EQ(looseHandle.Get(), nullptr);
+    EXPECT_TRUE(base->GetChildren().empty());
+}
+
+TEST_F(EntityManagerTest, EntitiesMadeBeforeTheManagerJoinItWhenItExists) {
+    manager.reset();
+    g_journal.clear();
+    auto* early = new CProbe("early");
+    CRenderedEntity* loose = CreateRenderedEntity();
+    CEntityHandle<CRenderedEntity> looseHandle(loose);
+    EXPECT_EQ(g_journal, Lines{});
+    manager = std::make_unique<CEntityManager>();
+    EXPECT_EQ(g_journal, Lines{"register early"});
+    Frame();
+    EXPECT_EQ(manager->FindEntityByName("early"), early);
+    EXPECT_EQ(Frame(), Lines{"update early"});
+    manager.reset();  // deletes both
+    EXPECT_EQ(looseHandle.Get(), nullptr);
+    EXPECT_NE(LogText().find("An entity made before the entity manager waits for it."), std::string::npos);
+
+    // Without a manager ever: deleted with the held ones.
+    auto* orphan = new CProbe("orphan");
+    CEntityHandle<CEntity> orphanHandle(orphan);
+    CEntityManager::DeleteHeldEntities();
+    EXPECT_EQ(orphanHandle.Get(), nullptr);
+}
+
+TEST_F(EntityManagerTest, TeardownDeletesEveryOwnedEntityWhateverItsFlags) {
+    auto* a = new CProbe("a");
+    Frame();
+    auto* pending = new CProbe("pending");
+    auto* b = new CProbe("b");
+    manager->SetFocusTo(a);
+    a->Destroy();
+    b->Hide();
+    (void)pending;
+    g_journal.clear();
+    manager.reset();
+    EXPECT_EQ(g_journal, (Lines{"delete a", "delete pending", "delete b"}));
+}
+
+TEST_F(EntityManagerTest, FindAndDestroyByFullName) {
+    auto* a = new CProbe("a");
+    auto* b = new CProbe("b");
+    auto* c = new CProbe("c");
+    auto* twin = new CProbe("a");
+    b->AttachTo(a);
+    c->AttachTo(b);
+    Frame();
+    EXPECT_EQ(manager->FindEntityByName(""), nullptr);
+    EXPECT_EQ(manager->FindEntityByName("a"), a);  // the first of two
+    EXPECT_EQ(manager->FindEntityByName("a.b.c"), c);
+    EXPECT_EQ(manager->FindEntityByName("A.b.c"), nullptr);
+    EXPECT_EQ(manager->FindEntityByName("b"), nullptr);
+    manager->DestroyEntityByName("a.b");
+    EXPECT_TRUE(b->IsDestroyed() && c->IsDestroyed());
+    EXPECT_FALSE(a->IsDestroyed());
+    manager->DestroyEntity(twin);
+    EXPECT_TRUE(twin->IsDestroyed());
+}
+
+TEST_F(EntityManagerTest, DumpWritesTheTreeWithHighlightsAndDepthMarks) {
+    auto* root = new CProbe("playarea");
+    auto* late = new CProbe("zoomlayer");
+    auto* early = new CProbe("");
+    late->AttachTo(root);
+    early->AttachTo(root);
+    root->SetLayer(3);
+    late->SetZ(2);
+    early->SetZ(-1.5f);
+    Frame();
+    EXPECT_EQ(CEntityManager::DumpLine(late, 1),
+              ". .  <em style=\"background-color:#ffaaff\">zoom</em><em style=\"background-color:#aaffff\">layer</em>"
+              "<FONT color=\"RoyalBlue\"> [OstrinEngine::(anonymous namespace)::CProbe]</FONT>"
+              "<FONT color=\"DarkCyan\"> Layer: 3 ; scrZ: 2</FONT>\n");
+    manager->DumpEntities();
+    const std::string log = LogText();
+    const size_t title = log.find("Info: Entities:\n");
+    const size_t rootLine = log.find("Info: play<em style=\"background-color:#ffff88\">area</em><FONT");
+    const size_t earlyLine = log.find("Info: . .  [anonimous]<FONT");
+    const size_t lateLine = log.find("Info: . .  <em");
+    ASSERT_NE(title, std::string::npos) << log;
+    ASSERT_NE(rootLine, std::string::npos) << log;
+    ASSERT_NE(earlyLine, std::string::npos) << log;
+    ASSERT_NE(lateLine, std::string::npos) << log;
+    EXPECT_LT(title, rootLine);
+    EXPECT_LT(rootLine, earlyLine);  // children by screen Z
+    EXPECT_LT(earlyLine, lateLine);
+    EXPECT_NE(log.find("Layer: 3 ; scrZ: -1.5</FONT>"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace OstrinEngine
