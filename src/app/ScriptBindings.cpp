@@ -21,7 +21,9 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // effectors), the GUI controls, the screens, the console, the screen controller, the player
     // profile, the game screens, the game state, the play field, the game object, the particle
     // systems and the sound, music and voice entities go here, in that order.
-    //
+    queue.Push(&Run<&RegisterPlayerProfileLua>);
+    queue.Push(&Run<&RegisterGameStateLua>);
+
     // The engine-level classes and functions: the game manager's class, the script host's and
     // the script loader's functions (with "vector_string"); "Vector", "Rect", "Engine", the
     // tool records and the other free functions join this group.
@@ -31,6 +33,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterVectorLua>);
     queue.Push(&Run<&RegisterRectLua>);
     // Then the player profiles manager, the desktop functions and the video entity.
+    queue.Push(&Run<&RegisterPlayerProfilesManagerLua>);
     queue.Push(&Run<&RegisterProfilerLua>);
 }
 

@@ -22,5 +22,8 @@ void RegisterScriptLoaderLua(lua_State* L);
 void RegisterProfilerLua(lua_State* L);
 void RegisterVectorLua(lua_State* L);
 void RegisterRectLua(lua_State* L);
+void RegisterPlayerProfileLua(lua_State* L);
+void RegisterGameStateLua(lua_State* L);
+void RegisterPlayerProfilesManagerLua(lua_State* L);
 
 }  // namespace OstrinEngine
