@@ -115,6 +115,8 @@ void GameApp::ReadStartupScreenModes(bool& windowed, bool& widescreen) {
     players.GetStartupScreenModes(windowed, widescreen);
 }
 
+// The one place the player's volumes leave the profiles for the audio: the audio manager's
+// setter of the category goes here, and it clamps the volume to 0..1.
 void GameApp::SetAudioVolume(AudioCategory category, float volume) {}
 
 bool GameApp::Init() {
