@@ -1,6 +1,7 @@
 #include "profile/PlayerProfilesManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -20,6 +21,11 @@ namespace {
 PlayerProfilesManager* g_manager = nullptr;
 
 const char* const kProfileSuffix = "_profile.xml";
+
+bool IsProfileFileName(const std::string& file) {
+    const size_t suffix = std::strlen(kProfileSuffix);
+    return file.size() > suffix && file.compare(file.size() - suffix, std::string::npos, kProfileSuffix) == 0;
+}
 
 std::string ModifyDate() {
     const std::time_t now = std::time(nullptr);
@@ -99,15 +105,34 @@ void PlayerProfilesManager::MoveAllProfilesAside() const {
     std::vector<fs::path> profiles;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string file = it->path().filename().string();
-        if (it->is_regular_file(error) && file.size() > std::strlen(kProfileSuffix) &&
-            file.compare(file.size() - std::strlen(kProfileSuffix), std::string::npos, kProfileSuffix) == 0)
-            profiles.push_back(it->path());
+        if (it->is_regular_file(error) && IsProfileFileName(file)) profiles.push_back(it->path());
     }
     for (const fs::path& profile : profiles) MoveDamagedSave(profile.string());
 }
 
+void PlayerProfilesManager::RemoveUnfinishedSaves() const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder(platform::Os().ResolvePath(savesFolder_.empty() ? "." : savesFolder_));
+    std::vector<fs::path> unfinished;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        // A save cut short leaves its temporary file: the target's name, ".tmp-" and six
+        // letters or digits.
+        const std::string file = it->path().filename().string();
+        const size_t mark = file.rfind(".tmp-");
+        if (mark == std::string::npos || file.size() - mark != 11 || !it->is_regular_file(error)) continue;
+        const std::string target = file.substr(0, mark);
+        const bool ours = target == "Players.xml" || IsProfileFileName(target);
+        if (ours && std::all_of(file.begin() + mark + 5, file.end(),
+                                [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            unfinished.push_back(it->path());
+    }
+    for (const fs::path& file : unfinished) fs::remove(file, error);
+}
+
 bool PlayerProfilesManager::LoadPlayers() {
     last_players_load_result_.clear();
+    RemoveUnfinishedSaves();
     XMLDocument list("");
     list.Load(playersFile_);
     if (list.GetErrorId() == XMLDocument::kErrorOpeningFile) return true;

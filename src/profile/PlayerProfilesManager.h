@@ -68,6 +68,8 @@ private:
     static bool CheckName(const std::string& name);
     bool SaveProfile(const PlayerProfile& profile) const;
     void MoveAllProfilesAside() const;
+    // The temporary files of saves that a crash or a kill cut short.
+    void RemoveUnfinishedSaves() const;
 
     std::vector<PlayerProfile*> players_;
     PlayerProfile* current_ = nullptr;

@@ -514,6 +514,13 @@ TEST_F(PlayerProfilesTest, KilledWhileSavingLeavesReadableFiles) {
             ASSERT_FALSE(IsXmlDocumentCorrupted(profile, "Data")) << name << " round " << round;
         }
     }
+    // The next start reads them all and clears what the cut saves left behind, and only that.
+    testing::WriteFile(Saves("Players.xml.backup"), "the player's own");
+    testing::WriteFile(Saves("Anna_profile.xml.tmp-ab12CD"), "left by a cut save");
+    PlayerProfilesManager& players = Restart();
+    EXPECT_EQ(players.last_players_load_result_, "");
+    EXPECT_EQ(players.GetProfilesCount(), 2);
+    EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml", "Bob_profile.xml", "Players.xml", "Players.xml.backup"));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 }
 
 bool ReplaceFile(const std::string& path, const std::string& content) {
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + ".tmp-XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
