@@ -9,6 +9,7 @@
 #include "UtilTestSupport.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeServices.h"
+#include "util/Log.h"
 
 namespace OstrinEngine {
 namespace {
@@ -20,13 +21,21 @@ protected:
     void SetUp() override {
         fakes_ = platform::InstallFakes();
         fakes_.os->SetRoot(folder_.Path());
+        // Failures are logged: the log goes to the test's folder.
+        cwd_ = std::make_unique<testing::ScopedCurrentFolder>(folder_.Path());
+        CLog::Instance()->SetPath("");
     }
-    void TearDown() override { platform::Reset(); }
+    void TearDown() override {
+        CLog::Instance()->SetPath("");
+        cwd_.reset();
+        platform::Reset();
+    }
 
     std::string Path(const std::string& name) const { return folder_ / name; }
 
     testing::TempFolder folder_;
     platform::FakeServices fakes_{};
+    std::unique_ptr<testing::ScopedCurrentFolder> cwd_;
 };
 
 TEST_F(XMLDocumentTest, WritesIndentedTextWithCrLfAndNoDeclaration) {
@@ -178,9 +187,9 @@ TEST_F(XMLDocumentTest, SaveReplacesTheWholeFileOrReportsFailureAndKeepsIt) {
     std::filesystem::create_directories(Path("taken.xml/inside"));
     EXPECT_FALSE(document.Save(Path("taken.xml")));
     EXPECT_TRUE(std::filesystem::is_directory(Path("taken.xml/inside")));
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) files += entry.is_regular_file();
-    EXPECT_EQ(files, 1u) << "no temporary file stays behind";
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "no temporary file stays behind";
+    EXPECT_TRUE(std::filesystem::exists(Path("Log.txt"))) << "the failure is logged";
 }
 
 TEST(XmlTextConverters, ReadNumbersDegreesAndFlags) {
