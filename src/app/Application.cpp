@@ -50,6 +50,7 @@ bool CApplication::Init() {
 
     // Without a players list the game asks for full screen with widescreen on.
     bool windowed = false, widescreen = true;
+    ReadStartupScreenModes(windowed, widescreen);
 
     ost_->System_SetStateFunc(OST_MODECHANGEDFUNC, [] {
         if (auto* app = dynamic_cast<CApplication*>(CEngine::Instance())) app->FullScreenChange();
@@ -141,6 +142,16 @@ bool CApplication::Init() {
     SetRenderContext(new CRenderContext());
     log->Info("Initialization completed.");
     return true;
+}
+
+void CApplication::SetCursorMode(int mode) {
+    if (mode == cursorDisplayMode_) return;
+    cursorDisplayMode_ = mode;
+    // 0 and 1 hide the system cursor (1: the engine draws the custom one); 2 to 4 show it.
+    if (mode >= 0 && mode <= 4) ost_->System_SetStateBool(OST_HIDEMOUSE, mode <= 1);
+    float x = 0.0f, y = 0.0f;
+    ost_->Input_GetMousePos(&x, &y);
+    ost_->Input_SetMousePos(x, y);
 }
 
 void CApplication::Run() {

@@ -29,6 +29,11 @@ public:
     virtual void ShowMessage(const std::string& caption, const std::string& text);
     virtual void FullScreenChange() {}
     virtual void WideScreenChange() {}
+    // The screen modes to start in, before the window exists; the arguments hold the defaults.
+    virtual void ReadStartupScreenModes(bool& windowed, bool& widescreen) {}
+    // How the cursor shows: 0 none, 1 the engine's custom cursor, 2 to 4 the system's.
+    void SetCursorMode(int mode);
+    int GetCursorMode() const { return cursorDisplayMode_; }
 
     // Runs the main loop until it ends.
     void Run();

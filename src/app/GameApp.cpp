@@ -1,10 +1,18 @@
 #include "app/GameApp.h"
 
+#include <utf8.h>
+
+#include <iterator>
+
 #include "app/Console.h"
 #include "core/OST.h"
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
+#include "media/AudioManager.h"
 #include "platform/Platform.h"
+#include "profile/PlayerEnvironment.h"
+#include "profile/PlayerGameOptions.h"
+#include "profile/PlayerProfilesManager.h"
 #include "scene/MouseHolder.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
@@ -43,6 +51,36 @@ std::string ScriptPackFault() {
 
 }  // namespace
 
+// What applying a player changes: the audio volumes, the presentation and the cursor.
+class GameAppPlayerEnvironment : public IPlayerEnvironment {
+public:
+    explicit GameAppPlayerEnvironment(GameApp& app) : app_(app) {}
+
+    void SetMusicVolume(float volume) override {
+        if (CAudioManager* audio = CAudioManager::Instance()) audio->SetMusicVolume(volume);
+    }
+    void SetSoundVolume(float volume) override {
+        if (CAudioManager* audio = CAudioManager::Instance()) audio->SetSoundVolume(volume);
+    }
+    void SetVoiceVolume(float volume) override {
+        if (CAudioManager* audio = CAudioManager::Instance()) audio->SetVoiceVolume(volume);
+    }
+    void SetFullScreen(bool fullScreen, bool quiet) override { app_.SetFullScreen(fullScreen, quiet); }
+    bool IsWindowed() const override { return app_.ost_->System_GetStateBool(OST_WINDOWED); }
+    void SetWideScreen(bool wideScreen) override { app_.ost_->System_SetStateBool(OST_WIDESCREEN, wideScreen); }
+    bool IsWideScreen() const override { return app_.ost_->System_GetStateBool(OST_WIDESCREEN); }
+    void WideScreenChange() override { app_.WideScreenChange(); }
+    void SetCursorMode(int mode) override { app_.SetCursorMode(mode); }
+    int GetCursorMode() const override { return app_.GetCursorMode(); }
+    float DesktopWidth() const override { return app_.displayWidth_; }
+    float DesktopHeight() const override { return app_.displayHeight_; }
+    void ShowMessage(const std::string& caption, const std::string& text) override { app_.ShowMessage(caption, text); }
+    std::string Text(const std::string& key) const override { return GameApp::Text(key); }
+
+private:
+    GameApp& app_;
+};
+
 GameApp::GameApp() {
     logicalWidth_ = 1024.0f;
     logicalHeight_ = 768.0f;
@@ -68,6 +106,23 @@ GameApp::GameApp() {
 GameApp::~GameApp() {
     // The game manager releases its screens here once screens exist.
     CConsole::Destroy();
+    // The players' manager and the game manager outlive the application object.
+    if (PlayerProfilesManager::Exists()) PlayerProfilesManager::Instance().SetEnvironment(nullptr);
+    if (CGameManager::Exists()) CGameManager::Instance().SetOptions(nullptr);
+}
+
+void GameApp::ReadStartupScreenModes(bool& windowed, bool& widescreen) {
+    PlayerProfilesManager& players = PlayerProfilesManager::Instance();
+    playerEnvironment_ = std::make_unique<GameAppPlayerEnvironment>(*this);
+    players.SetEnvironment(playerEnvironment_.get());
+    gameOptions_ = std::make_unique<PlayerGameOptions>(players);
+    if (CGameManager::Exists()) CGameManager::Instance().SetOptions(gameOptions_.get());
+    std::string version;
+    utf8::utf16to8(versionText_.begin(), versionText_.end(), std::back_inserter(version));
+    players.SetVersionText(version);
+    players.SetPlayersFile(saveFolder_, PlayerProfilesManager::kPlayersFile);
+    players.LoadPlayers();
+    players.GetStartupScreenModes(windowed, widescreen);
 }
 
 bool GameApp::Init() {
@@ -81,13 +136,8 @@ bool GameApp::Init() {
     }
     if (!CApplication::Init()) return false;
 
-    if (cursorDisplayMode_ != 1) {
-        cursorDisplayMode_ = 1;
-        ost_->System_SetStateBool(OST_HIDEMOUSE, true);
-        float x = 0.0f, y = 0.0f;
-        ost_->Input_GetMousePos(&x, &y);
-        ost_->Input_SetMousePos(x, y);
-    }
+    SetCursorMode(1);
+    PlayerProfilesManager::Instance().InitCurrPlayer();
     initComplete_ = true;
     // "GetGameApp", the class "GameApp" and the global APP are published here once they exist.
     CConsole::Instance()->Hide();
@@ -166,7 +216,7 @@ void GameApp::PerformExit() {
     performingExit_ = true;
     quit_ = true;
     CScriptManager::Instance().CallFunction("PerformExit");
-    // The players list and the profiles are saved here once they exist.
+    if (PlayerProfilesManager::Exists()) PlayerProfilesManager::Instance().SavePlayers();
     performingExit_ = false;
 }
 

@@ -9,6 +9,9 @@
 
 namespace OstrinEngine {
 
+class IGameOptions;
+class IPlayerEnvironment;
+
 class GameApp : public CApplication {
 public:
     GameApp();
@@ -24,6 +27,8 @@ public:
     void ShowMessage(const std::string& caption, const std::string& text) override { DisplayMessage(caption, text); }
     void FullScreenChange() override;
     void WideScreenChange() override;
+    // Loads the players list; its current player chooses the modes to start in.
+    void ReadStartupScreenModes(bool& windowed, bool& widescreen) override;
 
     void DisplayMessage(const std::string& caption, const std::string& text);
     bool IsInitComplete() const { return initComplete_; }
@@ -41,7 +46,11 @@ protected:
     std::string startupFailure_;
 
 private:
+    friend class GameAppPlayerEnvironment;
+
     bool performingExit_ = false;
+    std::unique_ptr<IPlayerEnvironment> playerEnvironment_;
+    std::unique_ptr<IGameOptions> gameOptions_;
 };
 
 }  // namespace OstrinEngine

@@ -33,6 +33,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterConsoleLua>);
     // Then the screen controller, the player profile, the game screens, the game state, the
     // play field, the game object, the particle systems and the sound, music and voice entities.
+    queue.Push(&Run<&RegisterPlayerProfileLua>);
+    queue.Push(&Run<&RegisterGameStateLua>);
     //
     // The engine-level classes and functions: the game manager's class, the script host's and
     // the script loader's functions (with "vector_string"); "Vector", "Rect", "Engine", the
@@ -46,6 +48,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterAnimationResourceLua>);
     queue.Push(&Run<&RegisterAudioManagerLua>);
     // Then the player profiles manager, the desktop functions and the video entity.
+    queue.Push(&Run<&RegisterPlayerProfilesManagerLua>);
     queue.Push(&Run<&RegisterProfilerLua>);
     queue.Push(&Run<&RegisterDesktopFunctionsLua>);
 }

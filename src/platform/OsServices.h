@@ -42,6 +42,11 @@ public:
     virtual std::string ResolvePath(const std::string& path) = 0;
     virtual bool CreateFolder(const std::string& path) = 0;  // an existing folder is success
     virtual bool DeleteFile(const std::string& path) = 0;
+    // Replaces a file's whole content so that a crash or a kill at any moment leaves either the
+    // old file or the new one: a temporary file in the same folder, flushed to disk, renamed
+    // over the old one. False when any step fails; the old file is then untouched. A kill in
+    // between leaves the temporary file: the path followed by ".tmp-" and six letters or digits.
+    virtual bool ReplaceFile(const std::string& path, const std::string& content) = 0;
     // Opens a real path for binary reading when it names a regular file (links followed): a
     // folder, FIFO, socket or device gives null, as a missing file does, and never blocks.
     virtual std::FILE* OpenRegularFile(const std::string& path) = 0;

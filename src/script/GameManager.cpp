@@ -41,4 +41,9 @@ void CGameManager::UpdateTimer(float dt) {
     if (!paused_) timer_.Update(dt);
 }
 
+bool CGameManager::IsWidescreenModeSupported(bool windowed, float desktopWidth, float desktopHeight, float wideWidth) {
+    if (windowed) return desktopWidth >= wideWidth + 30.0f;
+    return desktopHeight > 0.0f && desktopWidth / desktopHeight > 1.34f;
+}
+
 }  // namespace OstrinEngine

@@ -68,7 +68,8 @@ TEST_F(AudioGameTest, ScriptPlaysSoundAndLosingTheFocusPausesAndMutesIt) {
         if (n == 3) {
             EXPECT_TRUE(hum->IsPlaying());
             EXPECT_TRUE(theme->IsPlaying());
-            EXPECT_FLOAT_EQ(ChannelVolume(hum), 0.99f);
+            // No player yet: the sound category stands at the players' default 0.5.
+            EXPECT_FLOAT_EQ(ChannelVolume(hum), 0.49f);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the device plays in real time
             fakes.window->Inject(WM_ACTIVATE, WA_INACTIVE);
         } else if (n == 4) {
@@ -86,7 +87,7 @@ TEST_F(AudioGameTest, ScriptPlaysSoundAndLosingTheFocusPausesAndMutesIt) {
             EXPECT_TRUE(theme->IsPlaying());
             EXPECT_GE(theme->GetPosition(), pausedAt);
             EXPECT_LT(theme->GetPosition(), pausedAt + 0.25f) << "resumed where it was, not restarted or skipped";
-            EXPECT_FLOAT_EQ(ChannelVolume(hum), 0.99f);
+            EXPECT_FLOAT_EQ(ChannelVolume(hum), 0.49f);
             fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE);
         }
     };

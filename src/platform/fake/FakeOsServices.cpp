@@ -29,6 +29,10 @@ bool FakeOsServices::CreateFolder(const std::string& path) { return posix::MakeF
 
 bool FakeOsServices::DeleteFile(const std::string& path) { return posix::RemoveFile(ResolvePath(path)); }
 
+bool FakeOsServices::ReplaceFile(const std::string& path, const std::string& content) {
+    return posix::ReplaceFile(ResolvePath(path), content);
+}
+
 std::FILE* FakeOsServices::OpenRegularFile(const std::string& path) { return posix::OpenRegularFile(path); }
 
 bool FakeOsServices::RegistrySetString(const std::string& subKey, const std::string& valueName,

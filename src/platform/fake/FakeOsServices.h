@@ -42,6 +42,7 @@ public:
     std::string ResolvePath(const std::string& path) override;
     bool CreateFolder(const std::string& path) override;
     bool DeleteFile(const std::string& path) override;
+    bool ReplaceFile(const std::string& path, const std::string& content) override;
     std::FILE* OpenRegularFile(const std::string& path) override;
 
     std::string ComputerName() override { return computerName; }

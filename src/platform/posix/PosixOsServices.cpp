@@ -180,6 +180,10 @@ bool PosixOsServices::CreateFolder(const std::string& path) { return posix::Make
 
 bool PosixOsServices::DeleteFile(const std::string& path) { return posix::RemoveFile(ResolvePath(path)); }
 
+bool PosixOsServices::ReplaceFile(const std::string& path, const std::string& content) {
+    return posix::ReplaceFile(ResolvePath(path), content);
+}
+
 std::FILE* PosixOsServices::OpenRegularFile(const std::string& path) { return posix::OpenRegularFile(path); }
 
 std::string PosixOsServices::ComputerName() {

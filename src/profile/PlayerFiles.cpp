@@ -1,0 +1,83 @@
+#include "profile/PlayerFiles.h"
+
+#include <boost/crc.hpp>
+
+#include <ctime>
+#include <filesystem>
+
+#include "platform/Platform.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+
+uint32_t ComputeElementCrc(const std::shared_ptr<XMLDocument::XMLElement>& element) {
+    if (!element) return 0xFFFFFFFFu;
+    const std::string text = element->GetPlainString("");
+    boost::crc_32_type crc;
+    crc.process_bytes(text.data(), text.size());
+    return crc.checksum();
+}
+
+std::string CrcToText(uint32_t crc) { return std::to_string(static_cast<int32_t>(crc)); }
+
+bool IsXmlDocumentCorrupted(const XMLDocument& document, const std::string& key) {
+    const int error = document.GetErrorId();
+    if (error != 0 && error != XMLDocument::kErrorOpeningFile) return true;
+    const XMLDocument::XMLElement* root = document.GetRootElement();
+    const XMLDocument::XMLElement* crc = root->FindElement("CRC");
+    const int32_t stored = crc ? StringToInt(crc->GetText()) : -1;
+    const uint32_t computed = ComputeElementCrc(root->FindLastElement(key));
+    return static_cast<uint32_t>(stored) != computed;
+}
+
+bool IsPlayerNameUsable(const std::string& name, std::string* why) {
+    const char* reason = nullptr;
+    if (name.empty())
+        reason = "it is empty";
+    else if (name.size() > kMaxPlayerNameLength)
+        reason = "it is longer than 64 bytes";
+    else if (name.find_first_of("/\\") != std::string::npos)
+        reason = "it holds a path separator";
+    else if (name.find("..") != std::string::npos)
+        reason = "it holds \"..\"";
+    else
+        for (unsigned char c : name)
+            if (c < 0x20 || c == 0x7F) {
+                reason = "it holds a control character";
+                break;
+            }
+    if (reason && why) *why = reason;
+    return reason == nullptr;
+}
+
+std::string PrintableName(const std::string& name) {
+    std::string out = name.substr(0, kMaxPlayerNameLength);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (name.size() > kMaxPlayerNameLength) out += "...";
+    return out;
+}
+
+bool MoveDamagedSave(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path real(platform::Os().ResolvePath(path));
+    std::error_code error;
+    if (!fs::exists(real, error)) return true;
+    const fs::path folder = real.parent_path() / "Damaged";
+    fs::create_directories(folder, error);
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", local);
+    fs::path target = folder / (real.filename().string() + "." + stamp);
+    for (int copy = 2; fs::exists(target, error); ++copy)
+        target = folder / (real.filename().string() + "." + stamp + "-" + std::to_string(copy));
+    fs::rename(real, target, error);
+    if (error) {
+        CLog::Instance()->Error("Damaged save " + real.string() + " could not be moved aside: " + error.message());
+        return false;
+    }
+    CLog::Instance()->Warning("Damaged save moved aside: " + real.string() + " -> " + target.string());
+    return true;
+}
+
+}  // namespace OstrinEngine

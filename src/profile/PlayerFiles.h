@@ -1,0 +1,32 @@
+#pragma once
+// The rules of the players' files: the integrity check, the names that may become file names,
+// and the folder that damaged saves are moved into.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "profile/XMLDocument.h"
+
+namespace OstrinEngine {
+
+// CRC-32 of the element re-serialised from the tree at no indent, with "\n" line ends and its
+// values as they stand; no element gives 0xFFFFFFFF.
+uint32_t ComputeElementCrc(const std::shared_ptr<XMLDocument::XMLElement>& element);
+// The CRC as the file stores it: the signed 32-bit integer with the same bits.
+std::string CrcToText(uint32_t crc);
+// True when a loaded document did not parse or its "CRC" does not match the last child of the
+// root named key. A missing file (error 2) passes: callers handle it first.
+bool IsXmlDocumentCorrupted(const XMLDocument& document, const std::string& key);
+
+// Names become file names: none may leave the saves folder or hide in its text. Why a name is
+// refused goes into *why.
+constexpr size_t kMaxPlayerNameLength = 64;
+bool IsPlayerNameUsable(const std::string& name, std::string* why);
+// The name as a log line may show it: control bytes replaced, a long name shortened.
+std::string PrintableName(const std::string& name);
+
+// Moves a damaged save into the "Damaged" folder beside it, under a name that keeps earlier
+// copies; logs where it went. False, with a log line, when it cannot be moved (it then stays).
+bool MoveDamagedSave(const std::string& path);
+
+}  // namespace OstrinEngine

@@ -1,0 +1,300 @@
+#include "profile/PlayerProfilesManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "base/CaseFold.h"
+#include "platform/Platform.h"
+#include "profile/PlayerEnvironment.h"
+#include "profile/PlayerFiles.h"
+#include "script/GameManager.h"
+#include "script/ScriptCalls.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+PlayerProfilesManager* g_manager = nullptr;
+
+const char* const kProfileSuffix = "_profile.xml";
+
+bool IsProfileFileName(const std::string& file) {
+    const size_t suffix = std::strlen(kProfileSuffix);
+    return file.size() > suffix && file.compare(file.size() - suffix, std::string::npos, kProfileSuffix) == 0;
+}
+
+std::string ModifyDate() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    if (!local) return "";
+    char text[64];
+    std::snprintf(text, sizeof(text), "%02d.%02d.%d %02d:%02d:%02d", local->tm_mday, local->tm_mon + 1,
+                  local->tm_year + 1900, local->tm_hour, local->tm_min, local->tm_sec);
+    return text;
+}
+
+std::shared_ptr<XMLDocument::XMLElement> Leaf(const char* name, const std::string& text) {
+    auto leaf = std::make_shared<XMLDocument::XMLElement>(name);
+    leaf->SetText(text);
+    return leaf;
+}
+
+}  // namespace
+
+PlayerProfilesManager& PlayerProfilesManager::Instance() {
+    if (!g_manager) {
+        CScriptManager& host = CScriptManager::Instance();
+        g_manager = new PlayerProfilesManager();
+        // Scripts hold pointers to the records: they go before the state closes.
+        host.AddCloseHandler(&PlayerProfilesManager::Destroy);
+        host.SetGlobal("PlayerProfilesManager", g_manager);
+    }
+    return *g_manager;
+}
+
+bool PlayerProfilesManager::Exists() { return g_manager != nullptr; }
+
+void PlayerProfilesManager::Destroy() {
+    PlayerProfilesManager* manager = g_manager;
+    g_manager = nullptr;
+    delete manager;
+}
+
+void PlayerProfilesManager::SetPlayersFile(const std::string& saveFolder, const std::string& name) {
+    playersFile_ = saveFolder + name;
+    const size_t separator = playersFile_.find_last_of("/\\");
+    savesFolder_ = separator == std::string::npos ? std::string() : playersFile_.substr(0, separator + 1);
+}
+
+std::string PlayerProfilesManager::ProfilePath(const std::string& name) const {
+    return savesFolder_ + name + kProfileSuffix;
+}
+
+bool PlayerProfilesManager::CheckName(const std::string& name) {
+    std::string why;
+    if (IsPlayerNameUsable(name, &why)) return true;
+    CLog::Instance()->Warning("Player name \"" + PrintableName(name) + "\" refused: " + why + ".");
+    return false;
+}
+
+PlayerProfile* PlayerProfilesManager::MakeProfile(const std::string& name) {
+    records_.push_back(std::make_unique<PlayerProfile>(name, ProfilePath(name)));
+    return records_.back().get();
+}
+
+PlayerProfile* PlayerProfilesManager::FindExact(const std::string& name) const {
+    for (PlayerProfile* player : players_)
+        if (player->name == name) return player;
+    return nullptr;
+}
+
+PlayerProfile* PlayerProfilesManager::GetPlayer(const std::string& name) const {
+    for (PlayerProfile* player : players_)
+        if (EqualIgnoringCase(player->name, name)) return player;
+    return nullptr;
+}
+
+void PlayerProfilesManager::MoveAllProfilesAside() const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder(platform::Os().ResolvePath(savesFolder_.empty() ? "." : savesFolder_));
+    std::vector<fs::path> profiles;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        if (it->is_regular_file(error) && IsProfileFileName(file)) profiles.push_back(it->path());
+    }
+    for (const fs::path& profile : profiles) MoveDamagedSave(profile.string());
+}
+
+void PlayerProfilesManager::RemoveUnfinishedSaves() const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder(platform::Os().ResolvePath(savesFolder_.empty() ? "." : savesFolder_));
+    std::vector<fs::path> unfinished;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        // A save cut short leaves its temporary file: the target's name, ".tmp-" and six
+        // letters or digits.
+        const std::string file = it->path().filename().string();
+        const size_t mark = file.rfind(".tmp-");
+        if (mark == std::string::npos || file.size() - mark != 11 || !it->is_regular_file(error)) continue;
+        const std::string target = file.substr(0, mark);
+        const bool ours = target == "Players.xml" || IsProfileFileName(target);
+        if (ours && std::all_of(file.begin() + mark + 5, file.end(),
+                                [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            unfinished.push_back(it->path());
+    }
+    for (const fs::path& file : unfinished) fs::remove(file, error);
+}
+
+bool PlayerProfilesManager::LoadPlayers() {
+    last_players_load_result_.clear();
+    RemoveUnfinishedSaves();
+    XMLDocument list("");
+    list.Load(playersFile_);
+    if (list.GetErrorId() == XMLDocument::kErrorOpeningFile) return true;
+    if (IsXmlDocumentCorrupted(list, "ProfilesList")) {
+        last_players_load_result_ = "profiles list corrupted";
+        CLog::Instance()->Warning("The players list " + playersFile_ + " is damaged; the game starts without players.");
+        // Kept for recovery rather than deleted; the profiles go with the list that named them.
+        MoveDamagedSave(playersFile_);
+        MoveAllProfilesAside();
+        return true;
+    }
+    players_.clear();
+    const std::shared_ptr<XMLDocument::XMLElement> profiles = list.GetRootElementPtr()->FindLastElement("ProfilesList");
+    if (!profiles) {
+        last_players_load_result_ = "profiles list corrupted";
+        return true;
+    }
+    std::string pending;
+    for (const XMLDocument::XMLElement* child : profiles->GetElements()) {
+        if (child->GetName() == "CurrentProfile") {
+            pending = child->GetAttributeValue("Key");
+            continue;
+        }
+        if (child->GetName() != "Profile") continue;
+        if (!child->HasAttribute("Key")) {
+            CLog::Instance()->Warning("A player without a name in " + playersFile_ + " is skipped.");
+            continue;
+        }
+        const std::string name = child->GetAttributeValue("Key");
+        if (!CheckName(name)) continue;
+        const std::string path = ProfilePath(name);
+        XMLDocument profile("");
+        profile.Load(path);
+        if (profile.GetErrorId() == XMLDocument::kErrorOpeningFile || IsXmlDocumentCorrupted(profile, "Data")) {
+            if (pending == name) pending.clear();
+            last_players_load_result_ = "profile corrupted:" + name;
+            CLog::Instance()->Warning("The profile of " + name + " is missing or damaged; the player is dropped.");
+            MoveDamagedSave(path);
+            continue;
+        }
+        PlayerProfile* player = MakeProfile(name);
+        PlayerOptions::Load(player->options, path);
+        players_.push_back(player);
+    }
+    if (!pending.empty()) pendingName_ = pending;
+    return true;
+}
+
+bool PlayerProfilesManager::SaveProfile(const PlayerProfile& player) const {
+    XMLDocument document(kXmlPlayerProfile);
+    XMLDocument::XMLElement& root = *document.GetRootElement();
+    root.AppendElement(Leaf("Name", player.name));
+    root.AppendElement(Leaf("Version", versionText_));
+    root.AppendElement(Leaf("ModifyDate", ModifyDate()));
+    player.gameState.SaveToElement(root);
+    PlayerOptions::Save(player.options, root);
+    root.AppendElement(Leaf("CRC", CrcToText(ComputeElementCrc(root.FindLastElement(kXmlData)))));
+    return document.Save(player.gameState.GetPath());
+}
+
+bool PlayerProfilesManager::SavePlayers() const {
+    XMLDocument list("ProfilesMain");
+    const auto profiles = std::make_shared<XMLDocument::XMLElement>("ProfilesList");
+    const auto crc = std::make_shared<XMLDocument::XMLElement>("CRC");
+    list.GetRootElement()->AppendElement(profiles);
+    list.GetRootElement()->AppendElement(crc);
+    if (current_) {
+        auto entry = std::make_shared<XMLDocument::XMLElement>("CurrentProfile");
+        entry->AddAttribute("Key", current_->name);
+        profiles->AppendElement(entry);
+    }
+    bool saved = true;
+    for (const PlayerProfile* player : players_) {
+        auto entry = std::make_shared<XMLDocument::XMLElement>("Profile");
+        entry->AddAttribute("Key", player->name);
+        profiles->AppendElement(entry);
+        if (!SaveProfile(*player)) saved = false;
+    }
+    crc->SetText(CrcToText(ComputeElementCrc(profiles)));
+    if (!list.Save(playersFile_)) saved = false;
+    if (!saved) CLog::Instance()->Error("The players could not all be saved.");
+    return saved;
+}
+
+void PlayerProfilesManager::GetStartupScreenModes(bool& windowed, bool& widescreen) const {
+    if (pendingName_.empty()) return;
+    if (const PlayerProfile* player = GetPlayer(pendingName_)) {
+        windowed = !player->options.FullScreenMode;
+        widescreen = player->options.WideScreenMode;
+    }
+}
+
+bool PlayerProfilesManager::IsWidescreenModeSupported(bool windowed) const {
+    if (!environment_) return false;
+    return CGameManager::IsWidescreenModeSupported(windowed, environment_->DesktopWidth(), environment_->DesktopHeight());
+}
+
+bool PlayerProfilesManager::SelectPlayer(const std::string& name, bool startup) {
+    if (name.empty()) {
+        current_ = nullptr;
+        return false;
+    }
+    PlayerProfile* player = FindExact(name);
+    if (!player) {
+        CLog::Instance()->Warning("No player named \"" + PrintableName(name) + "\" to select.");
+        return false;
+    }
+    current_ = player;
+    PlayerOptions& options = player->options;
+    if (IPlayerEnvironment* env = environment_) {
+        env->SetMusicVolume(options.VolumeMusic);
+        env->SetSoundVolume(options.VolumeSfx);
+        env->SetVoiceVolume(options.VolumeVoice);
+        env->SetFullScreen(options.FullScreenMode, startup);
+        env->SetWideScreen(options.WideScreenMode && IsWidescreenModeSupported(env->IsWindowed()));
+        env->WideScreenChange();
+        env->SetCursorMode(options.CustomCursorMode ? 1 : 3);
+        options.FullScreenMode = !env->IsWindowed();
+        options.WideScreenMode = env->IsWideScreen();
+    }
+    return false;
+}
+
+void PlayerProfilesManager::InitCurrPlayer() {
+    if (!pendingName_.empty()) {
+        if (pendingName_ == kInitComplete) return;
+        SelectPlayer(pendingName_, true);
+        pendingName_ = kInitComplete;
+    }
+    if (current_) return;
+    if (IPlayerEnvironment* env = environment_) {
+        env->SetMusicVolume(0.5f);
+        env->SetSoundVolume(0.5f);
+        env->SetVoiceVolume(0.5f);
+        env->SetFullScreen(true, false);
+        const float height = env->DesktopHeight();
+        env->SetWideScreen(height > 0.0f && env->DesktopWidth() / height > 1.34f);
+        env->WideScreenChange();
+    }
+}
+
+bool PlayerProfilesManager::AddPlayer(const std::string& name) {
+    if (FindExact(name)) return false;
+    if (!CheckName(name)) return false;
+    platform::Os().DeleteFile(ProfilePath(name));
+    PlayerProfile* player = MakeProfile(name);
+    if (const IPlayerEnvironment* env = environment_) {
+        player->options.FullScreenMode = !env->IsWindowed();
+        player->options.WideScreenMode = env->IsWideScreen();
+        player->options.CustomCursorMode = env->GetCursorMode() == 1;
+    }
+    players_.push_back(player);
+    return true;
+}
+
+bool PlayerProfilesManager::DeletePlayer(const std::string& name) {
+    PlayerProfile* player = FindExact(name);
+    if (!player) return false;
+    players_.erase(std::find(players_.begin(), players_.end(), player));
+    platform::Os().DeleteFile(player->gameState.GetPath());
+    if (current_ && current_->name == name) SelectPlayer(players_.empty() ? std::string() : players_.back()->name, false);
+    return true;
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,86 @@
+#pragma once
+// The registry of the players: the ordered list, the current player and the player the players
+// list names as current until it is applied. Applying a player pushes its options into the
+// running engine through the installed environment.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "profile/PlayerProfile.h"
+
+namespace OstrinEngine {
+
+class IPlayerEnvironment;
+
+class PlayerProfilesManager {
+public:
+    // Created on first use (the script host must be usable: it publishes the Lua global
+    // "PlayerProfilesManager"); destroyed by Destroy or before the Lua state closes.
+    static PlayerProfilesManager& Instance();
+    static bool Exists();
+    static void Destroy();
+
+    PlayerProfilesManager(const PlayerProfilesManager&) = delete;
+    PlayerProfilesManager& operator=(const PlayerProfilesManager&) = delete;
+
+    static constexpr const char* kPlayersFile = "Saves\\Players.xml";
+    static constexpr const char* kInitComplete = "__InitComplete__";
+
+    void SetEnvironment(IPlayerEnvironment* environment) { environment_ = environment; }
+    IPlayerEnvironment* GetEnvironment() const { return environment_; }
+    // The players list is the save folder (ending with a separator) + the name; profiles lie
+    // beside it.
+    void SetPlayersFile(const std::string& saveFolder, const std::string& name);
+    // The engine's version, written into every profile.
+    void SetVersionText(const std::string& version) { versionText_ = version; }
+    std::string ProfilePath(const std::string& name) const;
+
+    // Reads the players list and the profiles it names; damaged files are moved aside and
+    // reported in last_players_load_result_.
+    bool LoadPlayers();
+    // Writes every profile and then the list; false, with log lines, when a file cannot be
+    // written (the old one then stays).
+    bool SavePlayers() const;
+
+    void GetStartupScreenModes(bool& windowed, bool& widescreen) const;
+    void InitCurrPlayer();
+    bool SelectPlayer(const std::string& name, bool startup);
+
+    // Without regard to ASCII letter case.
+    PlayerProfile* GetPlayer(const std::string& name) const;
+    PlayerProfile* GetCurrPlayer() const { return current_; }
+    bool SetCurrPlayer(const std::string& name) { return SelectPlayer(name, false); }
+    bool AddPlayer(const std::string& name);
+    bool DeletePlayer(const std::string& name);
+    int GetProfilesCount() const { return static_cast<int>(players_.size()); }
+    std::vector<PlayerProfile*>& GetPlayers() { return players_; }
+    const std::string& GetPendingName() const { return pendingName_; }
+
+    bool IsWidescreenModeSupported(bool windowed) const;
+
+    std::string last_players_load_result_;
+
+private:
+    PlayerProfilesManager() = default;
+    PlayerProfile* FindExact(const std::string& name) const;
+    PlayerProfile* MakeProfile(const std::string& name);
+    // True when the name may become a file name; otherwise a log line says why.
+    static bool CheckName(const std::string& name);
+    bool SaveProfile(const PlayerProfile& profile) const;
+    void MoveAllProfilesAside() const;
+    // The temporary files of saves that a crash or a kill cut short.
+    void RemoveUnfinishedSaves() const;
+
+    std::vector<PlayerProfile*> players_;
+    PlayerProfile* current_ = nullptr;
+    std::string pendingName_;
+    std::string playersFile_;
+    std::string savesFolder_;
+    std::string versionText_;
+    IPlayerEnvironment* environment_ = nullptr;
+    // Every record ever made: one dropped from the list stays valid for the scripts that still
+    // hold it, until the manager goes.
+    std::vector<std::unique_ptr<PlayerProfile>> records_;
+};
+
+}  // namespace OstrinEngine

@@ -1,0 +1,98 @@
+#pragma once
+// The engine's XML tree: every player file is read into it and written from it. Reading goes
+// through the XML library, whose objects do not outlive the load; writing is the engine's own:
+// no declaration, four blanks of indent per level, CR LF line ends on disk.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OstrinEngine {
+
+class XMLDocument {
+public:
+    class XMLAttribute {
+    public:
+        XMLAttribute(const std::string& name, const std::string& value) : name(name), value(value) {}
+        // name="value", the value escaped as it is written into a file.
+        std::string GetString() const;
+
+        std::string name;
+        std::string value;
+    };
+
+    class XMLElement {
+    public:
+        explicit XMLElement(const std::string& name) : name_(name) {}
+
+        const std::string& GetName() const { return name_; }
+        void SetName(const std::string& name) { name_ = name; }
+        const std::string& GetText() const { return text_; }
+        void SetText(const std::string& text) { text_ = text; }
+
+        // Names are not unique: adding never looks for an existing attribute, and every lookup
+        // takes the first of that name.
+        void AddAttribute(const std::string& name, const std::string& value);
+        // Adopts a heap element.
+        void AddElement(XMLElement* element);
+        void AppendElement(const std::shared_ptr<XMLElement>& element);
+
+        std::vector<XMLAttribute*> GetAttributes() const;
+        XMLAttribute* GetAttribute(const std::string& name) const;
+        std::shared_ptr<XMLAttribute> FindAttribute(const std::string& name) const;
+        bool HasAttribute(const std::string& name) const;
+        // The value of the first attribute of that name; empty when there is none.
+        std::string GetAttributeValue(const std::string& name) const;
+        std::vector<XMLElement*> GetElements() const;
+        // The first child of that name, or null.
+        XMLElement* FindElement(const std::string& name) const;
+        // The last child of that name, or null.
+        std::shared_ptr<XMLElement> FindLastElement(const std::string& name) const;
+
+        // The element and its subtree as written into a file, with "\n" line ends.
+        std::string GetString(const std::string& indent) const;
+        // The same with every name, text and value as it stands, unescaped: the form the
+        // integrity checks are taken over, so that saves written before values were escaped
+        // keep their checks.
+        std::string GetPlainString(const std::string& indent) const;
+
+    private:
+        std::string Write(const std::string& indent, bool escaped) const;
+
+        std::string name_;
+        std::string text_;
+        std::vector<std::shared_ptr<XMLAttribute>> attributes_;
+        std::vector<std::shared_ptr<XMLElement>> children_;
+    };
+
+    explicit XMLDocument(const std::string& rootName);
+    virtual ~XMLDocument();
+    XMLDocument(const XMLDocument&) = delete;
+    XMLDocument& operator=(const XMLDocument&) = delete;
+
+    XMLElement* GetRootElement() const { return root_.get(); }
+    std::shared_ptr<XMLElement> GetRootElementPtr() const { return root_; }
+
+    // True when the file was read and parsed; otherwise the tree stays as it was. The error id
+    // is the parser's code either way: 0 none, 2 the file cannot be opened, else a parse error.
+    bool Load(const std::string& path);
+    // Writes the tree through a temporary file that replaces the old one only once it is
+    // complete on disk, creating missing folders; false, with a log line, when it cannot.
+    bool Save(const std::string& path) const;
+    int GetErrorId() const { return errorId_; }
+
+    static constexpr int kErrorOpeningFile = 2;
+
+private:
+    std::shared_ptr<XMLElement> root_;
+    int errorId_ = 0;
+};
+
+// Text converters for the texts and attribute values of player files. Text that does not start
+// with a number gives 0 (false).
+int StringToInt(const std::string& text);
+// A text whose first "d" is its last character is in degrees and comes back in radians.
+float StringToFloat(const std::string& text);
+// "true", "false", else a number: "1" true, "0" false.
+bool StringToBool(const std::string& text);
+
+}  // namespace OstrinEngine

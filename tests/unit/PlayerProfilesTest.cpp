@@ -1,0 +1,527 @@
+// The players list and the profiles on disk, the players' manager and its Lua interface, and the
+// game manager's option methods over the current player.
+#include "profile/PlayerProfilesManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <random>
+#include <regex>
+
+#include "../fixtures/script/ScriptTestSupport.h"
+#include "profile/PlayerEnvironment.h"
+#include "profile/PlayerFiles.h"
+#include "profile/PlayerGameOptions.h"
+
+namespace OstrinEngine {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Records what applying options asked of the engine; the presentation follows the requests
+// unless a mode is refused.
+class RecordingEnvironment : public IPlayerEnvironment {
+public:
+    void SetMusicVolume(float v) override { calls.push_back("music " + FloatToText(v)); }
+    void SetSoundVolume(float v) override { calls.push_back("sound " + FloatToText(v)); }
+    void SetVoiceVolume(float v) override { calls.push_back("voice " + FloatToText(v)); }
+    void SetFullScreen(bool on, bool quiet) override {
+        calls.push_back(std::string("fullscreen ") + (on ? "1" : "0") + (quiet ? " quiet" : ""));
+        if (!on || fullScreenAllowed) windowed = !on;
+    }
+    bool IsWindowed() const override { return windowed; }
+    void SetWideScreen(bool on) override {
+        calls.push_back(std::string("widescreen ") + (on ? "1" : "0"));
+        wide = on;
+    }
+    bool IsWideScreen() const override { return wide; }
+    void WideScreenChange() override { calls.push_back("WideScreenChange"); }
+    void SetCursorMode(int mode) override {
+        calls.push_back("cursor " + std::to_string(mode));
+        cursor = mode;
+    }
+    int GetCursorMode() const override { return cursor; }
+    float DesktopWidth() const override { return width; }
+    float DesktopHeight() const override { return height; }
+    void ShowMessage(const std::string& caption, const std::string& text) override {
+        calls.push_back("message " + caption + "/" + text);
+    }
+    std::string Text(const std::string& key) const override { return key; }
+
+    std::vector<std::string> calls;
+    bool windowed = false, wide = false, fullScreenAllowed = true;
+    int cursor = 1;
+    float width = 1920, height = 1080;
+};
+
+class PlayerProfilesTest : public testing::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        Host();
+        StartManager();
+    }
+
+    // A manager as the application makes it at start-up, on this test's save folder.
+    PlayerProfilesManager& StartManager() {
+        PlayerProfilesManager::Destroy();
+        PlayerProfilesManager& players = PlayerProfilesManager::Instance();
+        players.SetEnvironment(&env);
+        players.SetVersionText("1.0");
+        players.SetPlayersFile(Folder().Path() + "/", PlayerProfilesManager::kPlayersFile);
+        return players;
+    }
+    PlayerProfilesManager& Players() { return PlayerProfilesManager::Instance(); }
+    // A restart: a new manager reads what the old one saved.
+    PlayerProfilesManager& Restart() {
+        PlayerProfilesManager& players = StartManager();
+        players.LoadPlayers();
+        return players;
+    }
+
+    std::string Saves(const std::string& name = "") const { return Folder() / ("Saves/" + name); }
+    std::vector<std::string> Files(const std::string& folder) const {
+        std::vector<std::string> names;
+        if (!fs::exists(folder)) return names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string Crc(const std::string& text) {
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()),
+                                static_cast<uInt>(text.size()));
+        return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(crc)));
+    }
+    static std::string Replace(std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
+
+    RecordingEnvironment env;
+};
+
+TEST_F(PlayerProfilesTest, SavesExactFilesWithTheirChecksAndReadsThemBack) {
+    PlayerProfilesManager& players = Players();
+    ASSERT_TRUE(players.AddPlayer("Anna"));
+    ASSERT_TRUE(players.AddPlayer("bob"));
+    players.SelectPlayer("Anna", false);
+    PlayerProfile* anna = players.GetPlayer("anna");
+    ASSERT_NE(anna, nullptr);
+    anna->gameState.AddState("level", "2");
+    anna->gameState.AddState("items", "key");
+    anna->gameState.AddState("items", "lamp");
+    anna->gameState.AddState("Zeta", "z", "Other");
+    anna->options.VolumeMusic = 0.8f;
+    anna->options.CustomCursorMode = false;
+    ASSERT_TRUE(players.SavePlayers());
+
+    const std::string list =
+        "<ProfilesList>\n"
+        "    <CurrentProfile Key=\"Anna\"/>\n"
+        "    <Profile Key=\"Anna\"/>\n"
+        "    <Profile Key=\"bob\"/>\n"
+        "</ProfilesList>";
+    EXPECT_EQ(testing::ReadFile(Saves("Players.xml")),
+              "<ProfilesMain>\r\n"
+              "    <ProfilesList>\r\n"
+              "        <CurrentProfile Key=\"Anna\"/>\r\n"
+              "        <Profile Key=\"Anna\"/>\r\n"
+              "        <Profile Key=\"bob\"/>\r\n"
+              "    </ProfilesList>\r\n"
+              "    <CRC>" + Crc(list) + "</CRC>\r\n"
+              "</ProfilesMain>");
+
+    const std::string data =
+        "<Data>\n"
+        "    <GameStates Key=\"Main\">\n"
+        "        <GameState Key=\"items\" Value=\"key\"/>\n"
+        "        <GameState Key=\"items\" Value=\"lamp\"/>\n"
+        "        <GameState Key=\"level\" Value=\"2\"/>\n"
+        "    </GameStates>\n"
+        "    <GameStates Key=\"Other\">\n"
+        "        <GameState Key=\"Zeta\" Value=\"z\"/>\n"
+        "    </GameStates>\n"
+        "</Data>";
+    std::string indented = std::regex_replace(data, std::regex("\n"), "\r\n    ");
+    const std::regex profile(
+        "<PlayerProfile>\r\n    <Name>Anna</Name>\r\n    <Version>1\\.0</Version>\r\n"
+        "    <ModifyDate>[0-3][0-9]\\.[01][0-9]\\.[0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]</ModifyDate>\r\n    " +
+        std::regex_replace(indented, std::regex("[.]"), "\\.") +
+        "\r\n    <Options>\r\n        <VolumeMusic>0\\.800000012</VolumeMusic>\r\n        <VolumeSfx>0\\.5</VolumeSfx>\r\n"
+        "        <VolumeVoice>0\\.5</VolumeVoice>\r\n        <FullScreenMode>1</FullScreenMode>\r\n"
+        "        <WideScreenMode>0</WideScreenMode>\r\n        <CustomCursorMode>0</CustomCursorMode>\r\n"
+        "    </Options>\r\n    <CRC>" + Crc(data) + "</CRC>\r\n</PlayerProfile>");
+    const std::string annaFile = testing::ReadFile(Saves("Anna_profile.xml"));
+    EXPECT_TRUE(std::regex_match(annaFile, profile)) << annaFile;
+
+    PlayerProfilesManager& again = Restart();
+    EXPECT_EQ(again.last_players_load_result_, "");
+    ASSERT_EQ(again.GetProfilesCount(), 2);
+    EXPECT_EQ(again.GetPendingName(), "Anna");
+    const PlayerProfile* loaded = again.GetPlayers()[0];
+    EXPECT_EQ(loaded->name, "Anna");
+    EXPECT_EQ(loaded->gameState.GetState("items")->Values(), (std::vector<std::string>{"key", "lamp"}));
+    EXPECT_TRUE(loaded->gameState.HasState("Zeta", "Other"));
+    EXPECT_EQ(loaded->options.VolumeMusic, 0.8f);
+    EXPECT_FALSE(loaded->options.CustomCursorMode);
+    EXPECT_EQ(loaded->gameState.GetPath(), again.ProfilePath("Anna")) << "saved and loaded under one path";
+
+    // Options lie outside the check: editing one is accepted.
+    testing::WriteFile(Saves("bob_profile.xml"),
+                       Replace(testing::ReadFile(Saves("bob_profile.xml")), "<VolumeSfx>0.5", "<VolumeSfx>0.25"));
+    EXPECT_EQ(Restart().GetPlayer("BOB")->options.VolumeSfx, 0.25f);
+
+    // No players: the list closes in place, no current player.
+    StartManager().SavePlayers();
+    EXPECT_EQ(testing::ReadFile(Saves("Players.xml")), "<ProfilesMain>\r\n    <ProfilesList/>\r\n    <CRC>" +
+                                                           Crc("<ProfilesList/>") + "</CRC>\r\n</ProfilesMain>");
+}
+
+TEST_F(PlayerProfilesTest, ChecksAcceptOlderSavesAndRejectEdits) {
+    // Written before values were escaped: a lone "&" and a "<" inside a value, as they stood.
+    const std::string data = "<Data>\n    <GameStates Key=\"Main\">\n        <GameState Key=\"note\" Value=\"Tom & Jerry <3\"/>\n    </GameStates>\n</Data>";
+    const std::string list = "<ProfilesList>\n    <Profile Key=\"Old\"/>\n</ProfilesList>";
+    testing::WriteFile(Saves("Old_profile.xml"),
+                       "<PlayerProfile>\r\n    <Name>Old</Name>\r\n    " +
+                           std::regex_replace(data, std::regex("\n"), "\r\n    ") + "\r\n    <CRC>" + Crc(data) +
+                           "</CRC>\r\n</PlayerProfile>");
+    testing::WriteFile(Saves("Players.xml"), "<ProfilesMain>\r\n    " +
+                                                 std::regex_replace(list, std::regex("\n"), "\r\n    ") +
+                                                 "\r\n    <CRC>" + Crc(list) + "</CRC>\r\n</ProfilesMain>");
+    PlayerProfilesManager& players = Restart();
+    EXPECT_EQ(players.last_players_load_result_, "");
+    ASSERT_EQ(players.GetProfilesCount(), 1);
+    EXPECT_EQ(players.GetPlayers()[0]->gameState.GetState("note")->Get(0), "Tom & Jerry <3");
+
+    // The check does not depend on the indent in the file; 0xFFFFFFFF is "-1"; no key and no
+    // CRC pass.
+    XMLDocument document("R");
+    EXPECT_EQ(CrcToText(0xFFFFFFFFu), "-1");
+    EXPECT_FALSE(IsXmlDocumentCorrupted(document, "ProfilesList"));
+    auto crc = std::make_shared<XMLDocument::XMLElement>("CRC");
+    crc->SetText("12345");
+    document.GetRootElement()->AppendElement(crc);
+    EXPECT_TRUE(IsXmlDocumentCorrupted(document, "ProfilesList"));
+}
+
+TEST_F(PlayerProfilesTest, DamagedListIsMovedAsideWithItsProfilesAndScriptsAreTold) {
+    Players().AddPlayer("Anna");
+    Players().AddPlayer("Bob");
+    ASSERT_TRUE(Players().SavePlayers());
+    testing::WriteFile(Saves("notes.txt"), "not ours");
+    const std::string original = testing::ReadFile(Saves("Players.xml"));
+    testing::WriteFile(Saves("Players.xml"), Replace(original, "Key=\"Bob\"", "Key=\"Bab\""));
+
+    Restart();
+    Host().DoString("result = PlayerProfilesManager.last_players_load_result_ count = PlayerProfilesManager:GetProfilesCount()");
+    EXPECT_EQ(GlobalText("result"), "profiles list corrupted");
+    EXPECT_EQ(GlobalNumber("count"), 0);
+    EXPECT_THAT(Files(Saves()), ElementsAre("notes.txt"));
+    const std::vector<std::string> moved = Files(Saves("Damaged"));
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_THAT(moved[0], HasSubstr("Anna_profile.xml."));
+    EXPECT_THAT(moved[1], HasSubstr("Bob_profile.xml."));
+    EXPECT_THAT(moved[2], HasSubstr("Players.xml."));
+    EXPECT_THAT(testing::ReadFile(Saves("Damaged/" + moved[2])), HasSubstr("Bab"));
+    EXPECT_FALSE(LogEntries("Warning").empty());
+
+    // A list that does not parse counts as damaged too; a second copy keeps the first.
+    testing::WriteFile(Saves("Players.xml"), "<ProfilesMain><ProfilesList>");
+    EXPECT_EQ(Restart().last_players_load_result_, "profiles list corrupted");
+    EXPECT_EQ(Files(Saves("Damaged")).size(), 4u);
+}
+
+TEST_F(PlayerProfilesTest, DamagedOrMissingProfileDropsThatPlayerOnly) {
+    for (const char* name : {"Anna", "Bob", "Cleo"}) Players().AddPlayer(name);
+    Players().SelectPlayer("Bob", false);
+    Players().GetPlayer("Bob")->gameState.AddState("level", "3");
+    ASSERT_TRUE(Players().SavePlayers());
+    testing::WriteFile(Saves("Bob_profile.xml"),
+                       Replace(testing::ReadFile(Saves("Bob_profile.xml")), "Value=\"3\"", "Value=\"9\""));
+    fs::remove(Saves("Cleo_profile.xml"));
+
+    PlayerProfilesManager& players = Restart();
+    Host().DoString("result = PlayerProfilesManager.last_players_load_result_");
+    EXPECT_EQ(GlobalText("result"), "profile corrupted:Cleo") << "the later damaged profile is named";
+    ASSERT_EQ(players.GetProfilesCount(), 1);
+    EXPECT_EQ(players.GetPlayers()[0]->name, "Anna");
+    EXPECT_EQ(players.GetPendingName(), "") << "the damaged current player is not current";
+    EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml", "Players.xml"));
+    ASSERT_EQ(Files(Saves("Damaged")).size(), 1u);
+    EXPECT_THAT(Files(Saves("Damaged"))[0], HasSubstr("Bob_profile.xml."));
+
+    players.InitCurrPlayer();
+    EXPECT_EQ(players.GetCurrPlayer(), nullptr);
+}
+
+TEST_F(PlayerProfilesTest, NamesThatCannotBeFileNamesAreRefusedWithALogLine) {
+    const std::vector<std::string> refused = {
+        "../escape", "a/b", "a\\b", "..", "x..y", std::string("bell\a"), "tab\tname", "line\nbreak",
+        std::string("nul\0byte", 8), std::string(65, 'n'), "",
+    };
+    for (const std::string& name : refused) {
+        const size_t warnings = LogEntries("Warning").size();
+        EXPECT_FALSE(Players().AddPlayer(name)) << name;
+        const std::vector<std::string> after = LogEntries("Warning");
+        ASSERT_EQ(after.size(), warnings + 1) << name;
+        EXPECT_THAT(after.back(), HasSubstr("refused")) << name;
+        EXPECT_EQ(after.back().find('\n'), std::string::npos) << "the log line stays one line";
+    }
+    for (const std::string& name : {std::string(64, 'n'), std::string("Anna Lee"), std::string("J\xC3\xBCrgen"),
+                                     std::string("O'Neil & \"Co\" <1>"), std::string(".hidden")})
+        EXPECT_TRUE(Players().AddPlayer(name)) << name;
+    ASSERT_TRUE(Players().SavePlayers());
+    EXPECT_EQ(Restart().GetProfilesCount(), 5) << "every accepted name reads back";
+    EXPECT_NE(Players().GetPlayer("O'Neil & \"Co\" <1>"), nullptr);
+
+    // A hand-edited list cannot lead the engine outside the saves folder either.
+    testing::WriteFile(Folder() / "outside_profile.xml", "precious");
+    const std::string list = "<ProfilesList>\n    <Profile Key=\"../outside\"/>\n    <Profile/>\n</ProfilesList>";
+    testing::WriteFile(Saves("Players.xml"), "<ProfilesMain>\n    " +
+                                                 std::regex_replace(list, std::regex("\n"), "\n    ") +
+                                                 "\n    <CRC>" + Crc(list) + "</CRC>\n</ProfilesMain>");
+    EXPECT_EQ(Restart().GetProfilesCount(), 0);
+    EXPECT_EQ(testing::ReadFile(Folder() / "outside_profile.xml"), "precious");
+    EXPECT_THAT(LogEntries("Warning").back(), HasSubstr("without a name"));
+}
+
+TEST_F(PlayerProfilesTest, ApplyingAPlayerSetsTheEngineAndKeepsWhatReallyHolds) {
+    PlayerProfilesManager& players = Players();
+    players.AddPlayer("Anna");
+    PlayerProfile* anna = players.GetPlayer("Anna");
+    anna->options.VolumeMusic = 0.25f;
+    anna->options.FullScreenMode = false;
+    anna->options.WideScreenMode = true;
+    env.width = 1280;  // windowed widescreen does not fit
+    env.height = 1024;
+    EXPECT_FALSE(players.SetCurrPlayer("Anna"));
+    EXPECT_EQ(players.GetCurrPlayer(), anna);
+    EXPECT_THAT(env.calls, ElementsAre("music 0.25", "sound 0.5", "voice 0.5", "fullscreen 0", "widescreen 0",
+                                       "WideScreenChange", "cursor 1"));
+    EXPECT_FALSE(anna->options.WideScreenMode);
+
+    // Full screen refused: the option follows the engine.
+    anna->options.FullScreenMode = true;
+    env.fullScreenAllowed = false;
+    players.SelectPlayer("Anna", true);
+    EXPECT_EQ(env.calls[env.calls.size() - 4], "fullscreen 1 quiet");
+    EXPECT_FALSE(anna->options.FullScreenMode);
+
+    // Unknown and empty names.
+    env.calls.clear();
+    players.SetCurrPlayer("anna");
+    EXPECT_EQ(players.GetCurrPlayer(), anna);
+    EXPECT_TRUE(env.calls.empty());
+    players.SetCurrPlayer("");
+    EXPECT_EQ(players.GetCurrPlayer(), nullptr);
+    EXPECT_TRUE(env.calls.empty());
+
+    // Deleting: the current one hands over to the last; the only one leaves none.
+    players.AddPlayer("Bob");
+    players.AddPlayer("Cleo");
+    players.SetCurrPlayer("Anna");
+    EXPECT_FALSE(players.DeletePlayer("nobody"));
+    EXPECT_TRUE(players.DeletePlayer("Anna"));
+    EXPECT_EQ(players.GetCurrPlayer()->name, "Cleo");
+    EXPECT_TRUE(players.DeletePlayer("Bob"));
+    EXPECT_EQ(players.GetCurrPlayer()->name, "Cleo");
+    EXPECT_TRUE(players.DeletePlayer("Cleo"));
+    EXPECT_EQ(players.GetCurrPlayer(), nullptr);
+    EXPECT_EQ(anna->name, "Anna") << "a dropped record stays valid";
+}
+
+TEST_F(PlayerProfilesTest, StartUpAppliesTheListedPlayerOnceOrTheDefaults) {
+    bool windowed = false, widescreen = true;
+    Players().LoadPlayers();
+    Players().GetStartupScreenModes(windowed, widescreen);
+    EXPECT_FALSE(windowed);
+    EXPECT_TRUE(widescreen);
+    env.width = 1280;
+    env.height = 1024;
+    Players().InitCurrPlayer();
+    EXPECT_THAT(env.calls, ElementsAre("music 0.5", "sound 0.5", "voice 0.5", "fullscreen 1", "widescreen 0",
+                                       "WideScreenChange"));
+
+    Players().AddPlayer("Anna");
+    Players().GetPlayer("Anna")->options.FullScreenMode = false;
+    Players().SetCurrPlayer("Anna");
+    Players().SavePlayers();
+    PlayerProfilesManager& players = Restart();
+    windowed = false;
+    players.GetStartupScreenModes(windowed, widescreen);
+    EXPECT_TRUE(windowed);
+    players.InitCurrPlayer();
+    EXPECT_EQ(players.GetCurrPlayer()->name, "Anna");
+    EXPECT_EQ(players.GetPendingName(), PlayerProfilesManager::kInitComplete);
+    env.calls.clear();
+    players.SetCurrPlayer("");
+    players.InitCurrPlayer();
+    EXPECT_TRUE(env.calls.empty()) << "applied once";
+}
+
+TEST_F(PlayerProfilesTest, GameManagerOptionMethodsActOnTheCurrentPlayer) {
+    BuildPack({{"Data/Scripts/InitGame.lua", ""}});
+    PlayerGameOptions options(Players());
+    CGameManager::Instance().SetOptions(&options);
+    Host().DoString("no_player = GM:GetSoundVolume()");
+    EXPECT_EQ(GlobalNumber("no_player"), 0.5);
+
+    Players().AddPlayer("Anna");
+    Players().SetCurrPlayer("Anna");
+    env.calls.clear();
+    Host().DoString("GM:SetSoundVolume(1.5) sound = GM:GetSoundVolume()");
+    EXPECT_EQ(GlobalNumber("sound"), 1.5);
+    EXPECT_THAT(env.calls, ElementsAre("sound 1.5"));
+
+    env.calls.clear();
+    env.wide = false;
+    Players().GetCurrPlayer()->options.FullScreenMode = true;
+    env.fullScreenAllowed = true;
+    env.width = 1280;
+    env.height = 1024;
+    // The widescreen state does not take here (the recording engine keeps what it is told), so
+    // the warning is shown only when it is refused.
+    Host().DoString("GM:SetWideScreen(true) wide = GM:GetWideScreen()");
+    EXPECT_TRUE(Host().IsGlobalTrue("wide"));
+    EXPECT_THAT(env.calls, ElementsAre("widescreen 1", "WideScreenChange"));
+    Host().DoString("GM:SetShowCustomCursor(false) cursor = GM:GetShowCustomCursor()");
+    EXPECT_FALSE(Host().IsGlobalTrue("cursor"));
+    EXPECT_EQ(env.cursor, 3);
+
+    struct Case { float width, height; bool windowed, supported; };
+    for (const Case& c : {Case{1396, 1000, true, true}, Case{1395, 1000, true, false}, Case{1280, 960, false, false},
+                          Case{1366, 768, false, true}}) {
+        env.width = c.width;
+        env.height = c.height;
+        Host().DoString(std::string("supported = GM:IsWidescreenModeSupported(") + (c.windowed ? "true" : "false") + ")");
+        EXPECT_EQ(Host().IsGlobalTrue("supported"), c.supported) << c.width << "x" << c.height;
+    }
+    CGameManager::Instance().SetOptions(nullptr);
+}
+
+TEST_F(PlayerProfilesTest, WideScreenOnWithoutEffectInFullScreenWarns) {
+    BuildPack({{"Data/Scripts/InitGame.lua", ""}});
+    struct RefusingWide : RecordingEnvironment {
+        void SetWideScreen(bool on) override { calls.push_back("widescreen refused"); }
+    } refusing;
+    Players().SetEnvironment(&refusing);
+    PlayerGameOptions options(Players());
+    CGameManager::Instance().SetOptions(&options);
+    Players().AddPlayer("Anna");
+    Players().SetCurrPlayer("Anna");
+    refusing.calls.clear();
+    Host().DoString("GM:SetWideScreen(true)");
+    EXPECT_THAT(refusing.calls, ElementsAre("widescreen refused", "WideScreenChange",
+                                            "message WARNING/WIDEFULLSCREEN_NOT_SUPPORTED"));
+    CGameManager::Instance().SetOptions(nullptr);
+}
+
+TEST_F(PlayerProfilesTest, ScriptsUseProfilesAndStatesWithoutDanglingRecords) {
+    Host().DoString(
+        "ok_add = PlayerProfilesManager:AddPlayer('Anna')\n"
+        "dup = PlayerProfilesManager:AddPlayer('Anna')\n"
+        "PlayerProfilesManager:SetCurrPlayer('Anna')\n"
+        "local p = PlayerProfilesManager:GetCurrPlayer()\n"
+        "name = p.name\n"
+        "p.gameState:AddState('door', 'open')\n"
+        "kept = p.gameState:GetState('door')\n"
+        "p.gameState:RemoveState('door')\n"
+        "p.gameState:Clear()\n"
+        "kept:AddValue('still fine')\n"
+        "kept_size = kept:GetSize()\n"
+        "kept_first = kept:Get(0)\n"
+        "past_end = kept:Get(9)\n"
+        "missing = p.gameState:GetState('nothing', 'NoTag'):GetSize()\n"
+        "local other = CGameState('elsewhere.xml')\n"
+        "other:AddState('gold', '5')\n"
+        "other:SetState('gold', '6')\n"
+        "p.gameState = other\n"
+        "gold = p.gameState:GetState('gold'):Get(0)\n"
+        "path_kept = p.gameState:GetPath()\n"
+        "tag = DEFAULT_TAG_NAME\n"
+        "list = PlayerProfilesManager:GetPlayers()\n"
+        "size = list:size()\n"
+        "first = list:get(0).name\n"
+        "beyond = list:get(5)\n"
+        "saved = PlayerProfilesManager:SavePlayers()\n");
+    EXPECT_TRUE(Host().IsGlobalTrue("ok_add"));
+    EXPECT_FALSE(Host().IsGlobalTrue("dup"));
+    EXPECT_EQ(GlobalText("name"), "Anna");
+    EXPECT_EQ(GlobalNumber("kept_size"), 2);
+    EXPECT_EQ(GlobalText("kept_first"), "open");
+    EXPECT_EQ(GlobalText("past_end"), "");
+    EXPECT_EQ(GlobalNumber("missing"), 0);
+    EXPECT_EQ(GlobalText("gold"), "6");
+    EXPECT_EQ(GlobalText("path_kept"), Players().ProfilePath("Anna"));
+    EXPECT_EQ(GlobalText("tag"), "Main");
+    EXPECT_EQ(GlobalNumber("size"), 1);
+    EXPECT_EQ(GlobalText("first"), "Anna");
+    EXPECT_FALSE(Host().IsGlobalTrue("beyond"));
+    EXPECT_TRUE(Host().IsGlobalTrue("saved"));
+    EXPECT_EQ(Restart().GetPlayer("Anna")->gameState.GetState("gold")->Get(0), "6");
+    EXPECT_TRUE(LogEntries("Error").empty());
+}
+
+TEST_F(PlayerProfilesTest, SaveFailureIsReportedAndTheOldFilesStay) {
+    Players().AddPlayer("Anna");
+    ASSERT_TRUE(Players().SavePlayers());
+    const std::string before = testing::ReadFile(Saves("Players.xml"));
+    Players().AddPlayer("Bob");
+    fs::create_directories(Saves("Bob_profile.xml/blocked"));
+    Host().DoString("saved = PlayerProfilesManager:SavePlayers()");
+    EXPECT_FALSE(Host().IsGlobalTrue("saved"));
+    EXPECT_THAT(LogEntries("Error"), ::testing::Contains(HasSubstr("Bob_profile.xml")));
+    EXPECT_NE(testing::ReadFile(Saves("Players.xml")), before) << "what could be written was";
+}
+
+// A child saves over and over and is killed at random moments; each time the files on disk are
+// whole: the list and every profile it names read back with their checks.
+TEST_F(PlayerProfilesTest, KilledWhileSavingLeavesReadableFiles) {
+    for (const char* name : {"Anna", "Bob"}) Players().AddPlayer(name);
+    ASSERT_TRUE(Players().SavePlayers());
+    std::mt19937 random(17);
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                for (PlayerProfile* player : Players().GetPlayers())
+                    player->gameState.SetState("counter", std::string(static_cast<size_t>(i % 700), 'x'));
+                Players().SavePlayers();
+            }
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        XMLDocument list("");
+        ASSERT_TRUE(list.Load(Saves("Players.xml"))) << "round " << round;
+        ASSERT_FALSE(IsXmlDocumentCorrupted(list, "ProfilesList")) << "round " << round;
+        for (const char* name : {"Anna", "Bob"}) {
+            XMLDocument profile("");
+            ASSERT_TRUE(profile.Load(Players().ProfilePath(name))) << name << " round " << round;
+            ASSERT_FALSE(IsXmlDocumentCorrupted(profile, "Data")) << name << " round " << round;
+        }
+    }
+    // The next start reads them all and clears what the cut saves left behind, and only that.
+    testing::WriteFile(Saves("Players.xml.backup"), "the player's own");
+    testing::WriteFile(Saves("Anna_profile.xml.tmp-ab12CD"), "left by a cut save");
+    PlayerProfilesManager& players = Restart();
+    EXPECT_EQ(players.last_players_load_result_, "");
+    EXPECT_EQ(players.GetProfilesCount(), 2);
+    EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml", "Bob_profile.xml", "Players.xml", "Players.xml.backup"));
+}
+
+}  // namespace
+}  // namespace OstrinEngine

@@ -1,0 +1,212 @@
+#include "profile/XMLDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "UtilTestSupport.h"
+#include "platform/Platform.h"
+#include "platform/fake/FakeServices.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+using Element = XMLDocument::XMLElement;
+
+class XMLDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakes_ = platform::InstallFakes();
+        fakes_.os->SetRoot(folder_.Path());
+        // Failures are logged: the log goes to the test's folder.
+        cwd_ = std::make_unique<testing::ScopedCurrentFolder>(folder_.Path());
+        CLog::Instance()->SetPath("");
+    }
+    void TearDown() override {
+        CLog::Instance()->SetPath("");
+        cwd_.reset();
+        platform::Reset();
+    }
+
+    std::string Path(const std::string& name) const { return folder_ / name; }
+
+    testing::TempFolder folder_;
+    platform::FakeServices fakes_{};
+    std::unique_ptr<testing::ScopedCurrentFolder> cwd_;
+};
+
+TEST_F(XMLDocumentTest, WritesIndentedTextWithCrLfAndNoDeclaration) {
+    XMLDocument document("ProfilesMain");
+    auto list = std::make_shared<Element>("ProfilesList");
+    auto profile = std::make_shared<Element>("Profile");
+    profile->AddAttribute("Key", "Anna");
+    list->AppendElement(profile);
+    list->AddElement(new Element("Empty"));
+    auto crc = std::make_shared<Element>("CRC");
+    crc->SetText("-1");
+    document.GetRootElement()->AppendElement(list);
+    document.GetRootElement()->AppendElement(crc);
+    // Text and children together: the text, then at once the children, the end tag unindented.
+    auto mixed = std::make_shared<Element>("Mixed");
+    mixed->SetText("t");
+    mixed->AppendElement(std::make_shared<Element>("Leaf"));
+    document.GetRootElement()->AppendElement(mixed);
+
+    ASSERT_TRUE(document.Save(Path("Saves/Deep/Players.xml")));
+    EXPECT_EQ(testing::ReadFile(Path("Saves/Deep/Players.xml")),
+              "<ProfilesMain>\r\n"
+              "    <ProfilesList>\r\n"
+              "        <Profile Key=\"Anna\"/>\r\n"
+              "        <Empty/>\r\n"
+              "    </ProfilesList>\r\n"
+              "    <CRC>-1</CRC>\r\n"
+              "    <Mixed>t        <Leaf/>\r\n"
+              "</Mixed>\r\n"
+              "</ProfilesMain>");
+
+    XMLDocument lone("Root");
+    EXPECT_EQ(lone.GetRootElement()->GetString(""), "<Root/>");
+}
+
+TEST_F(XMLDocumentTest, LoadKeepsOrderAndDuplicatesAndWritesBackTheSameText) {
+    testing::WriteFile(Path("in.xml"),
+                       "<?xml version=\"1.0\"?>\r\n<!-- dropped -->\r\n"
+                       "<Root b=\"2\" a=\"1\" b=\"3\">\r\n"
+                       "    <Child>  some   text  </Child>\r\n"
+                       "    <Other>first<Inner/>dropped</Other>\r\n"
+                       "</Root>");
+    XMLDocument document("Before");
+    // The library refuses a repeated attribute name; the engine keeps both when it builds them.
+    EXPECT_FALSE(document.Load(Path("in.xml")));
+    EXPECT_EQ(document.GetRootElement()->GetName(), "Before");
+
+    testing::WriteFile(Path("in.xml"),
+                       "<?xml version=\"1.0\"?>\r\n<!-- dropped -->\r\n"
+                       "<Root b=\"2\" a=\"1\">\r\n"
+                       "    <Child>  some   text  </Child>\r\n"
+                       "    <Other>first<Inner/>dropped</Other>\r\n"
+                       "</Root>");
+    ASSERT_TRUE(document.Load(Path("in.xml")));
+    EXPECT_EQ(document.GetErrorId(), 0);
+    const Element* root = document.GetRootElement();
+    EXPECT_EQ(root->GetName(), "Root");
+    ASSERT_EQ(root->GetAttributes().size(), 2u);
+    EXPECT_EQ(root->GetAttributes()[0]->name, "b");
+    EXPECT_EQ(root->GetElements()[0]->GetText(), "some text");
+    EXPECT_EQ(root->GetElements()[1]->GetText(), "first");
+    ASSERT_EQ(root->GetElements()[1]->GetElements().size(), 1u);
+
+    Element twice("E");
+    twice.AddAttribute("k", "1");
+    twice.AddAttribute("k", "2");
+    EXPECT_EQ(twice.GetString(""), "<E k=\"1\" k=\"2\"/>");
+    EXPECT_EQ(twice.GetAttributeValue("k"), "1");
+    EXPECT_EQ(twice.GetAttributeValue("missing"), "");
+
+    const std::string first = root->GetString("");
+    ASSERT_TRUE(document.Save(Path("out.xml")));
+    XMLDocument again("");
+    ASSERT_TRUE(again.Load(Path("out.xml")));
+    EXPECT_EQ(again.GetRootElement()->GetString(""), first);
+}
+
+TEST_F(XMLDocumentTest, ValuesAndTextsComeBackUnchangedWhateverTheyHold) {
+    const std::vector<std::string> values = {
+        "plain", "a \"quoted\" name", "less < more > equal", "two\nlines", "cr\r\nlf", "tab\there",
+        "lone & ampersand", "&amp; written out", "&#65; reference", "&#x41; hex", "&#; &#x; &#12", "&lt;",
+        "&bogus; entity", "trailing &", "& ", " lead", "two  blanks", "end ",
+    };
+    for (const std::string& value : values) {
+        XMLDocument document("Root");
+        auto element = std::make_shared<Element>("State");
+        element->AddAttribute("Value", value);
+        document.GetRootElement()->AppendElement(element);
+        auto text = std::make_shared<Element>("Text");
+        text->SetText(value);
+        document.GetRootElement()->AppendElement(text);
+        ASSERT_TRUE(document.Save(Path("v.xml"))) << value;
+        const std::string written = testing::ReadFile(Path("v.xml"));
+
+        XMLDocument loaded("");
+        ASSERT_TRUE(loaded.Load(Path("v.xml"))) << value << "\n" << written;
+        EXPECT_EQ(loaded.GetRootElement()->FindElement("State")->GetAttributeValue("Value"), value);
+        EXPECT_EQ(loaded.GetRootElement()->FindElement("Text")->GetText(), value) << written;
+        ASSERT_TRUE(loaded.Save(Path("v2.xml")));
+        EXPECT_EQ(testing::ReadFile(Path("v2.xml")), written) << value;
+    }
+}
+
+TEST_F(XMLDocumentTest, FilesWrittenBeforeEscapingReadBackByteForByte) {
+    // A lone "&" and "<" or ">" inside attribute values were written as they stood.
+    const std::string old = "<Root>\r\n    <S Key=\"a<b\" Value=\"x & y > z\"/>\r\n</Root>";
+    testing::WriteFile(Path("old.xml"), old);
+    XMLDocument document("");
+    ASSERT_TRUE(document.Load(Path("old.xml")));
+    const Element* state = document.GetRootElement()->FindElement("S");
+    EXPECT_EQ(state->GetAttributeValue("Key"), "a<b");
+    EXPECT_EQ(state->GetAttributeValue("Value"), "x & y > z");
+    // The form the integrity checks are taken over is the old writer's.
+    std::string plain = old;
+    plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
+    EXPECT_EQ(document.GetRootElement()->GetPlainString(""), plain);
+}
+
+TEST_F(XMLDocumentTest, FailedLoadsKeepTheTreeAndTellWhy) {
+    XMLDocument document("Kept");
+    EXPECT_FALSE(document.Load(Path("missing.xml")));
+    EXPECT_EQ(document.GetErrorId(), XMLDocument::kErrorOpeningFile);
+    EXPECT_FALSE(document.Load(""));
+    EXPECT_EQ(document.GetErrorId(), XMLDocument::kErrorOpeningFile);
+
+    std::string deep;  // nested far beyond any player file
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    const std::vector<std::string> damaged = {"<Root><Open></Root>", "not xml at all", "<Root a=\"1>", deep,
+                                              "<!-- only a comment -->"};
+    for (const std::string& text : damaged) {
+        testing::WriteFile(Path("bad.xml"), text);
+        EXPECT_FALSE(document.Load(Path("bad.xml"))) << text.substr(0, 40);
+        EXPECT_NE(document.GetErrorId(), 0);
+        EXPECT_NE(document.GetErrorId(), XMLDocument::kErrorOpeningFile);
+        EXPECT_EQ(document.GetRootElement()->GetName(), "Kept");
+    }
+    std::filesystem::create_directory(Path("folder.xml"));
+    EXPECT_FALSE(document.Load(Path("folder.xml")));
+    EXPECT_EQ(document.GetErrorId(), XMLDocument::kErrorOpeningFile);
+}
+
+TEST_F(XMLDocumentTest, SaveReplacesTheWholeFileOrReportsFailureAndKeepsIt) {
+    testing::WriteFile(Path("f.xml"), std::string(5000, 'x'));
+    XMLDocument document("Short");
+    ASSERT_TRUE(document.Save(Path("f.xml")));
+    EXPECT_EQ(testing::ReadFile(Path("f.xml")), "<Short/>");
+
+    // A folder where the file should be cannot be replaced: failure, nothing left behind.
+    std::filesystem::create_directories(Path("taken.xml/inside"));
+    EXPECT_FALSE(document.Save(Path("taken.xml")));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("taken.xml/inside")));
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "no temporary file stays behind";
+    EXPECT_TRUE(std::filesystem::exists(Path("Log.txt"))) << "the failure is logged";
+}
+
+TEST(XmlTextConverters, ReadNumbersDegreesAndFlags) {
+    EXPECT_NEAR(StringToFloat("90d"), 1.5707963f, 1e-6f);
+    EXPECT_FLOAT_EQ(StringToFloat("2.5"), 2.5f);
+    EXPECT_FLOAT_EQ(StringToFloat("5dd"), 5.0f);
+    EXPECT_FLOAT_EQ(StringToFloat("0.800000012"), 0.8f);
+    EXPECT_FLOAT_EQ(StringToFloat("junk"), 0.0f);
+    EXPECT_EQ(StringToInt("  -42xyz"), -42);
+    EXPECT_EQ(StringToInt("-1"), -1);
+    EXPECT_EQ(StringToInt("nothing"), 0);
+    EXPECT_TRUE(StringToBool("true"));
+    EXPECT_FALSE(StringToBool("false"));
+    EXPECT_TRUE(StringToBool("1"));
+    EXPECT_FALSE(StringToBool("0"));
+    EXPECT_FALSE(StringToBool("True"));
+}
+
+}  // namespace
+}  // namespace OstrinEngine
