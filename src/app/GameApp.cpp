@@ -4,6 +4,7 @@
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
 #include "platform/Platform.h"
+#include "scene/particles/ParticleFactory.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
 #include "script/ScriptCalls.h"
@@ -48,6 +49,8 @@ GameApp::GameApp() {
     wideLogicalHeight_ = 768.0f;
     displayWidth_ = static_cast<float>(platform::Display().ScreenWidth());
     displayHeight_ = static_cast<float>(platform::Display().ScreenHeight());
+    // "Particle" entries of resource scripts become the core's particle systems.
+    ostResourceManager::SetParticleFactory(CParticleFactory::Instance());
     // The first access opens the Lua state with every binding, before any script runs.
     CScriptManager& scripts = CScriptManager::Instance();
     CDeferredCallQueue::Instance().RunAll();
