@@ -21,6 +21,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // effectors), the GUI controls, the screens, the console, the screen controller, the player
     // profile, the game screens, the game state, the play field, the game object, the particle
     // systems and the sound, music and voice entities go here, in that order.
+    queue.Push(&Run<&RegisterParticleSystemLua>);
     //
     // The engine-level classes and functions: the game manager's class, the script host's and
     // the script loader's functions (with "vector_string"); "Vector", "Rect", "Engine", the

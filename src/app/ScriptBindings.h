@@ -22,5 +22,6 @@ void RegisterScriptLoaderLua(lua_State* L);
 void RegisterProfilerLua(lua_State* L);
 void RegisterVectorLua(lua_State* L);
 void RegisterRectLua(lua_State* L);
+void RegisterParticleSystemLua(lua_State* L);
 
 }  // namespace OstrinEngine
