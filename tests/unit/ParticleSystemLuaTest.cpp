@@ -1,15 +1,9 @@
 // The Lua classes of particle systems, run by real Lua on systems the engine made.
 #include <gtest/gtest.h>
 
-#include <luabind/luabind.hpp>
-
 #include <string>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lualib.h>
-}
-
+#include "LuaChunks.h"
 #include "ParticleTestSupport.h"
 
 namespace OstrinEngine {
@@ -23,21 +17,14 @@ class ParticleSystemLuaTest : public ParticleFixture {
 protected:
     void SetUp() override {
         ParticleFixture::SetUp();
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        luabind::open(L);
+        L = OpenLuaWithLuabind();
         RegisterParticleSystemLua(L);
     }
     void TearDown() override {
         lua_close(L);
         ParticleFixture::TearDown();
     }
-    std::string Run(const std::string& chunk) {
-        if (luaL_dostring(L, chunk.c_str()) == 0) return "";
-        std::string error = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return error;
-    }
+    std::string Run(const std::string& chunk) { return RunLuaChunk(L, chunk); }
     lua_State* L = nullptr;
 };
 
