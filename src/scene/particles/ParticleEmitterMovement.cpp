@@ -69,8 +69,9 @@ bool qimParticleSystem::LoadImage(const char* name, ImagePixels& image) {
 
 void qimParticleSystem::LoadImages() {
     LoadEmitterImage();
-    if (info.eMoveType == MOVE_TRACE) LoadMoveImage();
-    if (info.eMoveType == MOVE_SPLINE) LoadMoveSpline();
+    // Each clears what a block of another move type left.
+    LoadMoveImage();
+    LoadMoveSpline();
 }
 
 void qimParticleSystem::LoadEmitterImage() { LoadImage(info.emitterImage, emitter_); }

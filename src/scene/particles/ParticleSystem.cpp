@@ -18,9 +18,12 @@ constexpr int kImageDraws = 64;
 
 // One step of a graph that follows the system's time (the current segment moves on when its
 // end time is reached, else the value follows the slope).
+// Points in use; a block filled in by hand may claim more than a graph holds.
+int Count(uint8_t count) { return count > kGraphPoints ? kGraphPoints : count; }
+
 void FollowSystemTime(sysPar& g, float graphTime, float lifetime, float dt) {
-    if (g.mode != 0 || g.count <= 1) return;
-    const int last = g.count - 1;
+    const int last = Count(g.count) - 1;
+    if (g.mode != 0 || last < 1) return;
     if (g.index < last && g.points[g.index + 1].time * lifetime <= graphTime) {
         ++g.index;
         g.value = g.points[g.index].value;
@@ -36,7 +39,7 @@ float Channel(uint32_t color, int shift) { return static_cast<float>((color >> s
 // One step of a graph that a particle follows over its life T at age a; `from` is the value
 // the current segment starts from.
 void FollowLife(const sysPar& g, uint8_t& index, float& value, float from, float age, float life, float dt) {
-    if (g.count <= 1 || index >= g.count - 1) return;
+    if (index + 1 >= Count(g.count)) return;
     const sysParPoint& next = g.points[index + 1];
     if (next.time * life <= age) {
         ++index;
@@ -47,7 +50,7 @@ void FollowLife(const sysPar& g, uint8_t& index, float& value, float from, float
 }
 
 void FollowColor(const sysCol& g, uint8_t& index, float& r, float& gr, float& b, float age, float span, float dt) {
-    if (g.count <= 1 || index >= g.count - 1) return;
+    if (index + 1 >= Count(g.count)) return;
     const sysColPoint& now = g.points[index];
     const sysColPoint& next = g.points[index + 1];
     if (next.time * span <= age) {
@@ -86,22 +89,15 @@ qimParticleSystem::qimParticleSystem(const qimParticleSystemInfo& block, const o
     Build();
 }
 
+// A copy takes the parameters (with a picture of its own) and starts like a new system.
 qimParticleSystem::qimParticleSystem(const qimParticleSystem& other)
     : info(other.info), core_(ostCreate()), particles_(new qimParticle[kMaxParticles]()) {
-    transposeX_ = other.transposeX_;
-    transposeY_ = other.transposeY_;
-    trackBox_ = other.trackBox_;
-    box_ = other.box_;
     Build();
 }
 
 qimParticleSystem& qimParticleSystem::operator=(const qimParticleSystem& other) {
     if (this == &other) return *this;
     info = other.info;
-    transposeX_ = other.transposeX_;
-    transposeY_ = other.transposeY_;
-    trackBox_ = other.trackBox_;
-    box_ = other.box_;
     Build();
     return *this;
 }
@@ -127,6 +123,9 @@ void qimParticleSystem::Build() {
     }
     alive_ = 0;
     prevX_ = prevY_ = curX_ = curY_ = 0.0f;
+    transposeX_ = transposeY_ = 0.0f;
+    box_.Clear();
+    trackBox_ = false;
     residue_ = 0.0f;
     graphTime_ = kNotEmitting;
     scale_ = 1.0f;
@@ -366,11 +365,11 @@ void qimParticleSystem::Emit(float dt) {
         auto birth = [this](const sysPar& g, const sysPar& variation) {
             if (g.mode != 0) {
                 const float p0 = g.points[0].value;
-                if (g.count < 2) return p0;
+                if (Count(g.count) < 2) return p0;
                 return core_->Random_Float(p0, p0 + (g.points[1].value - p0) * variation.value);
             }
             const float c = g.value;
-            if (g.index + 1 >= g.count) return c;
+            if (g.index + 1 >= Count(g.count)) return c;
             return core_->Random_Float(c, c + (g.points[g.index + 1].value - c) * variation.value);
         };
         p.size = p.sizeAtBirth = birth(info.pSize, info.pSizeVar);
