@@ -14,6 +14,7 @@
 #include "profile/PlayerGameOptions.h"
 #include "profile/PlayerProfilesManager.h"
 #include "scene/MouseHolder.h"
+#include "scene/particles/ParticleFactory.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
 #include "script/ScriptCalls.h"
@@ -88,6 +89,8 @@ GameApp::GameApp() {
     wideLogicalHeight_ = 768.0f;
     displayWidth_ = static_cast<float>(platform::Display().ScreenWidth());
     displayHeight_ = static_cast<float>(platform::Display().ScreenHeight());
+    // "Particle" entries of resource scripts become the core's particle systems.
+    ostResourceManager::SetParticleFactory(CParticleFactory::Instance());
     // The first access opens the Lua state with every binding, before any script runs.
     CScriptManager& scripts = CScriptManager::Instance();
     CDeferredCallQueue::Instance().RunAll();

@@ -35,6 +35,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // play field, the game object, the particle systems and the sound, music and voice entities.
     queue.Push(&Run<&RegisterPlayerProfileLua>);
     queue.Push(&Run<&RegisterGameStateLua>);
+    queue.Push(&Run<&RegisterParticleSystemLua>);
     //
     // The engine-level classes and functions: the game manager's class, the script host's and
     // the script loader's functions (with "vector_string"); "Vector", "Rect", "Engine", the

@@ -1,14 +1,9 @@
 // The Lua classes "Vector" and "Rect", run by real Lua.
 #include <gtest/gtest.h>
 
-#include <luabind/luabind.hpp>
-
 #include <string>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lualib.h>
-}
+#include "LuaChunks.h"
 
 namespace OstrinEngine {
 
@@ -20,20 +15,12 @@ namespace {
 class SpriteGeometryLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        luabind::open(L);
+        L = testing::OpenLuaWithLuabind();
         RegisterVectorLua(L);
         RegisterRectLua(L);
     }
     void TearDown() override { lua_close(L); }
-    // Runs the chunk; its error text, empty on success.
-    std::string Run(const std::string& chunk) {
-        if (luaL_dostring(L, chunk.c_str()) == 0) return "";
-        std::string error = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return error;
-    }
+    std::string Run(const std::string& chunk) { return testing::RunLuaChunk(L, chunk); }
     lua_State* L = nullptr;
 };
 
