@@ -4,6 +4,7 @@
 
 #include <utf8.h>
 
+#include "app/Cursor.h"
 #include "core/OST.h"
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
@@ -136,14 +137,16 @@ void CApplication::Run() {
     ost_->System_Start();
 }
 
-bool CApplication::Update(float) {
+bool CApplication::Update(float dt) {
+    if (currentCursor_) currentCursor_->Update(dt);
+    if (trackMouseNotOverWindow_) UpdateCursorOutsideWindow();
     if (ost_->Input_GetKeyState(18) && ost_->Input_KeyDown(13)) ost_->System_ToggleWindowed();
     return false;
 }
 
 bool CApplication::Render() {
     if (CRenderContext* context = GetRenderContext()) context->NextFrame();
-    // The current custom cursor is drawn here once cursors exist.
+    if (currentCursor_ && customCursorVisible_) currentCursor_->Render(cursorDisplayMode_, mouseX_, mouseY_);
     return false;
 }
 

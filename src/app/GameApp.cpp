@@ -1,6 +1,8 @@
 #include "app/GameApp.h"
 
 #include "app/Console.h"
+#include "app/Cursor.h"
+#include "app/ScriptBindings.h"
 #include "core/OST.h"
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
@@ -67,6 +69,8 @@ GameApp::GameApp() {
 GameApp::~GameApp() {
     // The game manager releases its screens here once screens exist.
     CConsole::Destroy();
+    // Scripts that outlive the application find no application.
+    if (initComplete_) CScriptManager::Instance().SetGlobal("APP", static_cast<GameApp*>(nullptr));
 }
 
 bool GameApp::Init() {
@@ -80,17 +84,12 @@ bool GameApp::Init() {
     }
     if (!CApplication::Init()) return false;
 
-    if (cursorDisplayMode_ != 1) {
-        cursorDisplayMode_ = 1;
-        ost_->System_SetStateBool(OST_HIDEMOUSE, true);
-        float x = 0.0f, y = 0.0f;
-        ost_->Input_GetMousePos(&x, &y);
-        ost_->Input_SetMousePos(x, y);
-    }
+    SetCursorMode(CURSOR_CUSTOM);
     initComplete_ = true;
-    // "GetGameApp", the class "GameApp" and the global APP are published here once they exist.
-    CConsole::Instance()->Hide();
     CScriptManager& scripts = CScriptManager::Instance();
+    RegisterGameAppLua(scripts.GetState());
+    scripts.SetGlobal("APP", this);
+    CConsole::Instance()->Hide();
     scripts.CallFunction("InitResources");
     ost_->System_SetStateBool(OST_DONTSUSPEND, true);
     ost_->System_SetStateBool(OST_TEXTURECLAMP, false);
@@ -98,6 +97,7 @@ bool GameApp::Init() {
     resourceManager_->LoadScript(builtInResourceScript_, static_cast<uint32_t>(builtInResourceScriptLength_));
     resourceManager_->Precache();
     drawCursorSprite_ = false;
+    SetCustomCursor("CursorDefault");
     scripts.CallFunction("StartApplication");
     return true;
 }
@@ -120,6 +120,7 @@ bool GameApp::Update(float dt) {
             pendingCursorDelay_ = remaining;
         } else {
             pendingCursorDelay_ = 0.0f;
+            SetCustomCursor(pendingCursorName_);
             pendingCursorName_.clear();
         }
     }

@@ -24,5 +24,8 @@ void RegisterVectorLua(lua_State* L);
 void RegisterRectLua(lua_State* L);
 void RegisterConsoleLua(lua_State* L);
 void RegisterDesktopFunctionsLua(lua_State* L);
+// Not queued: the application registers "GetGameApp" and the class "GameApp" itself once its
+// start-up has come that far, and publishes itself as APP.
+void RegisterGameAppLua(lua_State* L);
 
 }  // namespace OstrinEngine
