@@ -34,6 +34,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // Then the player profiles manager, the desktop functions and the video entity.
     queue.Push(&Run<&RegisterProfilerLua>);
     queue.Push(&Run<&RegisterDesktopFunctionsLua>);
+    // "GetGameApp" and the class "GameApp" are not queued: the application registers them in
+    // its own start-up (GameApp::Init), once it can be published as APP.
 }
 
 }  // namespace OstrinEngine

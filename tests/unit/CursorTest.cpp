@@ -18,6 +18,7 @@
 #include "core/OST.h"
 #include "core/gfx/Animation.h"
 #include "core/res/BuiltInResources.h"
+#include "core/res/ResourceManager.h"
 #include "platform/fake/FakeServices.h"
 #include "script/GameManager.h"
 #include "script/ScriptManager.h"
@@ -147,6 +148,36 @@ TEST_F(CursorTest, CursorsAreMadeOnceByNameWithTheirSystemCursors) {
     glass.reset();
     app.reset();
     EXPECT_TRUE(fakes.window->cursorPictures.empty());
+}
+
+TEST_F(CursorTest, ACursorTurnsByItsDeclaredRotationAndWithoutAPictureShowsTheArrow) {
+    // The left arrow's picture is missing: its cursor has no system picture.
+    std::filesystem::remove(temp / "Data/Textures/Cursors/Left.png");
+    auto app = Start();
+    const std::string script = "Animation CursorTurned\n{\n texture = CursorActive\n rect = 0,0,70,70\n"
+                               " hotspot = 22,22\n frames = 49\n fps = 28\n rotation = 90\n}\n";
+    ASSERT_TRUE(app->GetResourceManager()->LoadScript(script.c_str(), static_cast<uint32_t>(script.size())));
+    app->SetCustomCursor("CursorTurned");
+    ASSERT_EQ(CurrentName(*app), "CursorTurned");
+    EXPECT_NEAR(app->GetCurrentCursor()->angle, 3.1415927f / 2.0f, 1e-6f);
+    // Turned a quarter: the first corner of the quad is below the mouse, left of it by the hot spot's y.
+    app->SetCursorMode(CURSOR_CUSTOM);
+    const auto turned = DrawFrame();
+    app->SetCustomCursor("CursorActive");
+    const auto upright = DrawFrame();
+    ASSERT_EQ(turned.size(), 1u);
+    ASSERT_EQ(upright.size(), 1u);
+    const float scale = (upright[0].vertices[1].x - upright[0].vertices[0].x) / 70.0f;
+    const float mouseX = upright[0].vertices[0].x + 22.0f * scale, mouseY = upright[0].vertices[0].y + 22.0f * scale;
+    EXPECT_NEAR(turned[0].vertices[0].x, mouseX + 22.0f * scale, 0.01f);
+    EXPECT_NEAR(turned[0].vertices[0].y, mouseY - 22.0f * scale, 0.01f);
+
+    app->SetCursorMode(CURSOR_SYSTEM_CUSTOM);
+    app->SetCustomCursor("CursorLeft");
+    ASSERT_EQ(CurrentName(*app), "CursorLeft");
+    EXPECT_EQ(app->GetCurrentCursor()->cursorHandle, kNoCursor);
+    EXPECT_EQ(fakes.window->cursorShape, kArrowCursor);
+    EXPECT_TRUE(fakes.window->systemCursorShown);
 }
 
 TEST_F(CursorTest, ADelayedCursorSwitchesInTheFrameThatUsesUpTheDelay) {

@@ -321,7 +321,7 @@ bool SdlWindow::IsForeground() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
 }
 
-void SdlWindow::ShowSystemCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+void SdlWindow::ShowSystemCursor(bool shown) { SDL_ShowCursor(shown && !shapeMissing_ ? SDL_ENABLE : SDL_DISABLE); }
 
 CursorHandle SdlWindow::CreateCursor(const uint32_t* texels, int width, int height, int hotX, int hotY) {
     if (!texels || width <= 0 || height <= 0 || !sdl::EnsureVideo()) return kNoCursor;
@@ -341,7 +341,10 @@ void SdlWindow::FreeCursor(CursorHandle handle) {
     if (handle <= kHandCursor) return;
     const auto found = cursors_.find(handle);
     if (found == cursors_.end()) return;
-    if (SDL_GetCursor() == found->second) SDL_SetCursor(SDL_GetDefaultCursor());
+    if (SDL_GetCursor() == found->second) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        shapeMissing_ = true;
+    }
     SDL_FreeCursor(found->second);
     cursors_.erase(found);
 }
@@ -351,11 +354,17 @@ void SdlWindow::SetCursorShape(CursorHandle handle) {
     auto found = cursors_.find(handle);
     if (found == cursors_.end() && (handle == kArrowCursor || handle == kHandCursor)) {
         SDL_Cursor* stock = SDL_CreateSystemCursor(handle == kHandCursor ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
-        if (!stock) return;
+        if (!stock) {
+            // A driver without cursors of its own keeps its one default cursor.
+            shapeMissing_ = false;
+            SDL_SetCursor(SDL_GetDefaultCursor());
+            return;
+        }
         found = cursors_.emplace(handle, stock).first;
     }
     // An unknown handle shows nothing, as no cursor does.
-    if (found == cursors_.end()) {
+    shapeMissing_ = found == cursors_.end();
+    if (shapeMissing_) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
