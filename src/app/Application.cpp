@@ -4,6 +4,7 @@
 
 #include <utf8.h>
 
+#include "app/Cursor.h"
 #include "core/OST.h"
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
@@ -144,29 +145,21 @@ bool CApplication::Init() {
     return true;
 }
 
-void CApplication::SetCursorMode(int mode) {
-    if (mode == cursorDisplayMode_) return;
-    cursorDisplayMode_ = mode;
-    // 0 and 1 hide the system cursor (1: the engine draws the custom one); 2 to 4 show it.
-    if (mode >= 0 && mode <= 4) ost_->System_SetStateBool(OST_HIDEMOUSE, mode <= 1);
-    float x = 0.0f, y = 0.0f;
-    ost_->Input_GetMousePos(&x, &y);
-    ost_->Input_SetMousePos(x, y);
-}
-
 void CApplication::Run() {
     ost_->Random_Seed(0);
     ost_->System_Start();
 }
 
-bool CApplication::Update(float) {
+bool CApplication::Update(float dt) {
+    if (currentCursor_) currentCursor_->Update(dt);
+    if (trackMouseNotOverWindow_) UpdateCursorOutsideWindow();
     if (ost_->Input_GetKeyState(18) && ost_->Input_KeyDown(13)) ost_->System_ToggleWindowed();
     return false;
 }
 
 bool CApplication::Render() {
     if (CRenderContext* context = GetRenderContext()) context->NextFrame();
-    // The current custom cursor is drawn here once cursors exist.
+    if (currentCursor_ && customCursorVisible_) currentCursor_->Render(cursorDisplayMode_, mouseX_, mouseY_);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Engine.h"
+#include "platform/Window.h"
 
 namespace OstrinEngine {
 
@@ -31,9 +32,6 @@ public:
     virtual void WideScreenChange() {}
     // The screen modes to start in, before the window exists; the arguments hold the defaults.
     virtual void ReadStartupScreenModes(bool& windowed, bool& widescreen) {}
-    // How the cursor shows: 0 none, 1 the engine's custom cursor, 2 to 4 the system's.
-    void SetCursorMode(int mode);
-    int GetCursorMode() const { return cursorDisplayMode_; }
 
     // Runs the main loop until it ends.
     void Run();
@@ -56,6 +54,21 @@ public:
 
     bool IsFullScreenForced() const { return fullScreenForced_; }
 
+    // The custom cursor and the display modes (ECursorDisplayMode); nothing changes for the
+    // cursor or mode already current.
+    void SetCurrentCursor(const std::shared_ptr<CCursor>& cursor);
+    const std::shared_ptr<CCursor>& GetCurrentCursor() const { return currentCursor_; }
+    void SetCursorMode(int mode);
+    int GetCursorMode() const { return cursorDisplayMode_; }
+    // While the mouse is off the client area the game's cursor is hidden and the arrow shows;
+    // the mode returns, with its cursor, once the mouse is back. Run every frame while tracking.
+    void UpdateCursorOutsideWindow();
+    void SetTrackMouseNotOverWindow(bool track) { trackMouseNotOverWindow_ = track; }
+    // "open" through the desktop: the address that is the first word of a text file (relative
+    // to the working folder), or a file of the game folder.
+    void OpenUrlFromFile(const std::string& file);
+    void RunFile(const std::string& file);
+
 protected:
     // The text of a string-table key.
     static std::string Text(const std::string& key);
@@ -72,6 +85,13 @@ protected:
 
 private:
     void ReadWorkArea();
+    // The hide-mouse state and the system cursor of a display mode, whatever the stored mode.
+    void ApplyCursorMode(int mode);
+    void SetCursorState(bool hideMouse, platform::CursorHandle cursor);
+    bool cursorModeSaved_ = false;
+    int savedCursorMode_ = 0;
+    bool savedHideMouse_ = false;
+    platform::CursorHandle savedSystemCursor_ = platform::kArrowCursor;
     // Full screen without a display mode of this size: the widescreen state := widescreen.
     void SelectWidescreenWithoutMode(float width, float height, bool widescreen);
     bool imageLibraryStarted_ = false;

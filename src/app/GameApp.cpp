@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "app/Console.h"
+#include "app/Cursor.h"
+#include "app/ScriptBindings.h"
 #include "core/OST.h"
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
@@ -109,6 +111,8 @@ GameApp::GameApp() {
 GameApp::~GameApp() {
     // The game manager releases its screens here once screens exist.
     CConsole::Destroy();
+    // Scripts that outlive the application find no application.
+    if (initComplete_) CScriptManager::Instance().SetGlobal("APP", static_cast<GameApp*>(nullptr));
     // The players' manager and the game manager outlive the application object.
     if (PlayerProfilesManager::Exists()) PlayerProfilesManager::Instance().SetEnvironment(nullptr);
     if (CGameManager::Exists()) CGameManager::Instance().SetOptions(nullptr);
@@ -139,12 +143,13 @@ bool GameApp::Init() {
     }
     if (!CApplication::Init()) return false;
 
-    SetCursorMode(1);
+    SetCursorMode(CURSOR_CUSTOM);
     PlayerProfilesManager::Instance().InitCurrPlayer();
     initComplete_ = true;
-    // "GetGameApp", the class "GameApp" and the global APP are published here once they exist.
-    CConsole::Instance()->Hide();
     CScriptManager& scripts = CScriptManager::Instance();
+    RegisterGameAppLua(scripts.GetState());
+    scripts.SetGlobal("APP", this);
+    CConsole::Instance()->Hide();
     CMouseHolder::SetMousePositionSink([](float x, float y) {
         if (CEngine* engine = CEngine::Instance()) engine->SetMousePos(x, y);
     });
@@ -156,6 +161,7 @@ bool GameApp::Init() {
     resourceManager_->LoadScript(builtInResourceScript_, static_cast<uint32_t>(builtInResourceScriptLength_));
     resourceManager_->Precache();
     drawCursorSprite_ = false;
+    SetCustomCursor("CursorDefault");
     scripts.CallFunction("StartApplication");
     return true;
 }
@@ -178,6 +184,7 @@ bool GameApp::Update(float dt) {
             pendingCursorDelay_ = remaining;
         } else {
             pendingCursorDelay_ = 0.0f;
+            SetCustomCursor(pendingCursorName_);
             pendingCursorName_.clear();
         }
     }

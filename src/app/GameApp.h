@@ -31,6 +31,12 @@ public:
     void ReadStartupScreenModes(bool& windowed, bool& widescreen) override;
 
     void DisplayMessage(const std::string& caption, const std::string& text);
+    // Makes the cursor of that name (an Animation resource) current, built on first use.
+    void SetCustomCursor(const std::string& name);
+    // The same once the delay (seconds of frame time) has run out; a later call replaces it.
+    void SetCustomCursor(const std::string& name, float delay);
+    using CApplication::RunFile;
+    void RunFile(const std::string& file, const std::string& folder);
     bool IsInitComplete() const { return initComplete_; }
 
 protected:

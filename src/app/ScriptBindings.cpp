@@ -52,6 +52,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterPlayerProfilesManagerLua>);
     queue.Push(&Run<&RegisterProfilerLua>);
     queue.Push(&Run<&RegisterDesktopFunctionsLua>);
+    // "GetGameApp" and the class "GameApp" are not queued: the application registers them in
+    // its own start-up (GameApp::Init), once it can be published as APP.
 }
 
 }  // namespace OstrinEngine

@@ -35,5 +35,8 @@ void RegisterPlayerProfileLua(lua_State* L);
 void RegisterGameStateLua(lua_State* L);
 void RegisterPlayerProfilesManagerLua(lua_State* L);
 void RegisterParticleSystemLua(lua_State* L);
+// Not queued: the application registers "GetGameApp" and the class "GameApp" itself once its
+// start-up has come that far, and publishes itself as APP.
+void RegisterGameAppLua(lua_State* L);
 
 }  // namespace OstrinEngine

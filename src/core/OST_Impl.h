@@ -177,9 +177,15 @@ public:
     void ScreenToGame(float* x, float* y);
     void GameToScreen(float* x, float* y);
     void SetStoredMousePos(float x, float y);
-    // The cursor that WM_SETCURSOR shows while the system cursor is visible.
-    void SetSystemCursor(void* cursor) { systemCursor_ = cursor; }
-    void* GetSystemCursor() const { return systemCursor_; }
+    // The cursor shown over the client area while the mouse is not hidden there (kNoCursor
+    // shows none); it takes effect at once.
+    void SetSystemCursor(platform::CursorHandle cursor);
+    platform::CursorHandle GetSystemCursor() const { return systemCursor_; }
+    // A system cursor from a rectangle of a texture's picture with its hot spot (a cursor
+    // resource); kNoCursor when the texture or the rectangle gives no picture.
+    platform::CursorHandle CreateSystemCursor(ostTexture texture, int left, int top, int width, int height, int hotX,
+                                              int hotY);
+    void FreeSystemCursor(platform::CursorHandle cursor);
 
     // The device's objects behind handles, silently null for a null or stale handle.
     platform::IGfxTexture* DeviceTexture(ostTexture texture);
@@ -288,6 +294,9 @@ private:
     void InitInput();
     void BuildEvent(int key, int type, int scanCode, int flags, int x, int y);
     void UpdateMouseOver();
+    // Shows or hides the system cursor over the client area as the hide-mouse state, the
+    // activation and the system cursor ask (WM_SETCURSOR).
+    void ShowCursorState();
     void ClearQueue();
 
     // Files.
@@ -320,7 +329,7 @@ private:
     int frameRateLimit_ = 0;
     bool hideMouse_ = true, dontSuspend_ = false;
     ostWindowHandle parentWindow_ = nullptr;
-    void* systemCursor_ = nullptr;
+    platform::CursorHandle systemCursor_ = platform::kArrowCursor;
     bool textureClamp_ = false;
     int powerStatus_ = OSTPWR_UNSUPPORTED;
 

@@ -109,7 +109,7 @@ void OST_Impl::System_SetStateBool(ostBoolState state, bool value) {
     case OST_DONTSUSPEND: dontSuspend_ = value; break;
     case OST_HIDEMOUSE:
         hideMouse_ = value;
-        if (window_) window_->ShowSystemCursor(!(hideMouse_ && active_));
+        ShowCursorState();
         break;
     case OST_ADAPTIVEDELAY:
         adaptiveDelayOn_ = value;
@@ -364,6 +364,7 @@ bool OST_Impl::System_Start() {
     platform::IClock& clock = platform::Clock();
     ++loopNesting_;
     active_ = true;
+    ShowCursorState();
 
     for (;;) {
         if (!parentWindow_) {
@@ -415,7 +416,10 @@ bool OST_Impl::System_Start() {
     }
 
     ClearQueue();
-    if (--loopNesting_ == 0) active_ = false;
+    if (--loopNesting_ == 0) {
+        active_ = false;
+        ShowCursorState();
+    }
     return true;
 }
 

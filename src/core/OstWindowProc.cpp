@@ -46,7 +46,7 @@ intptr_t OST_Impl::WindowProc(const WindowMessage& message) {
         const bool active = (message.wParam & 0xFFFF) != WA_INACTIVE && ((message.wParam >> 16) & 0xFFFF) == 0;
         if (Gfx().Exists() && active != active_) {
             active_ = active;
-            if (window_) window_->ShowSystemCursor(!(hideMouse_ && active_));
+            ShowCursorState();
             CallFocusCallback(active);
         }
         if (!returnToFullScreen_) {
@@ -65,7 +65,7 @@ intptr_t OST_Impl::WindowProc(const WindowMessage& message) {
         }
         return window.DefaultProcedure(message);
     case WM_SETCURSOR:
-        window.ShowSystemCursor(!(active_ && hideMouse_));
+        ShowCursorState();
         return 0;
     case WM_KEYDOWN:
         if (KeyboardHook(key)) return 0;

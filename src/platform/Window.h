@@ -27,6 +27,14 @@ struct WindowCreateParams {
     void* parent = nullptr;
 };
 
+// A cursor shape shown over the client area (HCURSOR). The stock shapes have fixed handles;
+// pictures get new ones that are never given twice, so a freed handle never names another
+// picture: it, like any unknown handle, shows no cursor.
+using CursorHandle = uint32_t;
+constexpr CursorHandle kNoCursor = 0;
+constexpr CursorHandle kArrowCursor = 1;  // IDC_ARROW
+constexpr CursorHandle kHandCursor = 2;   // IDC_HAND
+
 // The window procedure: called for every dispatched or sent message.
 using WindowProcedure = std::function<intptr_t(const WindowMessage&)>;
 
@@ -70,6 +78,12 @@ public:
     virtual void SetCapture(bool captured) = 0;
     virtual bool IsForeground() const = 0;
     virtual void ShowSystemCursor(bool shown) = 0;
+    // CreateIconIndirect: a cursor from a picture of width x height A8R8G8B8 texels, top row
+    // first, with its hot spot; kNoCursor when it cannot be made.
+    virtual CursorHandle CreateCursor(const uint32_t* texels, int width, int height, int hotX, int hotY) = 0;
+    virtual void FreeCursor(CursorHandle cursor) = 0;  // DestroyCursor
+    // SetCursor: the shape shown while the system cursor is shown.
+    virtual void SetCursorShape(CursorHandle cursor) = 0;
     // GetKeyState: held (high bit) and toggled (low bit) for a virtual-key code.
     virtual bool KeyHeld(int virtualKey) const = 0;
     virtual bool KeyToggled(int virtualKey) const = 0;

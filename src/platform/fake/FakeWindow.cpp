@@ -50,6 +50,13 @@ void FakeWindow::ScreenToClient(int& x, int& y) const {
     y -= windowY;
 }
 
+CursorHandle FakeWindow::CreateCursor(const uint32_t* texels, int width, int height, int hotX, int hotY) {
+    if (failCreateCursor || !texels || width <= 0 || height <= 0) return kNoCursor;
+    CursorPicture& picture = cursorPictures[nextCursor_];
+    picture = {width, height, hotX, hotY, std::vector<uint32_t>(texels, texels + static_cast<size_t>(width) * height)};
+    return nextCursor_++;
+}
+
 int FakeWindow::KeyCharacter(int virtualKey) const {
     if (virtualKey >= 'A' && virtualKey <= 'Z') return KeyHeld(VK_SHIFT) ? virtualKey : std::tolower(virtualKey);
     if ((virtualKey >= '0' && virtualKey <= '9') || virtualKey == VK_SPACE) return virtualKey;

@@ -1,5 +1,6 @@
 #pragma once
 // A window for tests: messages are injected, the cursor and keyboard are set by the test.
+#include <map>
 #include <set>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     void SetCapture(bool value) override { captured = value; }
     bool IsForeground() const override { return foreground; }
     void ShowSystemCursor(bool shown_) override { systemCursorShown = shown_; }
+    CursorHandle CreateCursor(const uint32_t* texels, int width, int height, int hotX, int hotY) override;
+    void FreeCursor(CursorHandle cursor) override { cursorPictures.erase(cursor); }
+    void SetCursorShape(CursorHandle cursor) override { cursorShape = cursor; }
     bool KeyHeld(int virtualKey) const override { return held.count(virtualKey) != 0; }
     bool KeyToggled(int virtualKey) const override { return toggled.count(virtualKey) != 0; }
     int KeyCharacter(int virtualKey) const override;
@@ -50,6 +54,14 @@ public:
     int windowX = 0, windowY = 0;  // client origin in screen coordinates
     int cursorX = 0, cursorY = 0;  // client coordinates
     bool cursorOver = true, captured = false, foreground = true, systemCursorShown = true;
+    // A cursor picture as it was handed over.
+    struct CursorPicture {
+        int width = 0, height = 0, hotX = 0, hotY = 0;
+        std::vector<uint32_t> texels;
+    };
+    std::map<CursorHandle, CursorPicture> cursorPictures;  // made and not yet freed
+    CursorHandle cursorShape = kArrowCursor;
+    bool failCreateCursor = false;
     std::set<int> held, toggled;
     std::vector<std::pair<int, int>> cursorMoves;
 
@@ -61,6 +73,7 @@ protected:
 
 private:
     bool exists_ = false;
+    CursorHandle nextCursor_ = kHandCursor + 1;
 };
 
 }  // namespace OstrinEngine::platform

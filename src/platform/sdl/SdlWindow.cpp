@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utf8.h>
 
@@ -190,6 +191,8 @@ int SdlWindow::VirtualKeyFromKeycode(int keycode) {
 
 SdlWindow::~SdlWindow() {
     if (window_) SDL_DestroyWindow(window_);
+    if (!cursors_.empty()) SDL_SetCursor(SDL_GetDefaultCursor());
+    for (const auto& [handle, cursor] : cursors_) SDL_FreeCursor(cursor);
 }
 
 bool SdlWindow::Create(const WindowCreateParams& params) {
@@ -318,7 +321,55 @@ bool SdlWindow::IsForeground() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
 }
 
-void SdlWindow::ShowSystemCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+void SdlWindow::ShowSystemCursor(bool shown) { SDL_ShowCursor(shown && !shapeMissing_ ? SDL_ENABLE : SDL_DISABLE); }
+
+CursorHandle SdlWindow::CreateCursor(const uint32_t* texels, int width, int height, int hotX, int hotY) {
+    if (!texels || width <= 0 || height <= 0 || !sdl::EnsureVideo()) return kNoCursor;
+    // A8R8G8B8 texels are ARGB8888 words; SDL copies the picture into the cursor.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(texels), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return kNoCursor;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1));
+    SDL_FreeSurface(surface);
+    if (!cursor) return kNoCursor;
+    cursors_[nextCursor_] = cursor;
+    return nextCursor_++;
+}
+
+void SdlWindow::FreeCursor(CursorHandle handle) {
+    // The stock shapes are kept for the process.
+    if (handle <= kHandCursor) return;
+    const auto found = cursors_.find(handle);
+    if (found == cursors_.end()) return;
+    if (SDL_GetCursor() == found->second) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        shapeMissing_ = true;
+    }
+    SDL_FreeCursor(found->second);
+    cursors_.erase(found);
+}
+
+void SdlWindow::SetCursorShape(CursorHandle handle) {
+    if (!sdl::EnsureVideo()) return;
+    auto found = cursors_.find(handle);
+    if (found == cursors_.end() && (handle == kArrowCursor || handle == kHandCursor)) {
+        SDL_Cursor* stock = SDL_CreateSystemCursor(handle == kHandCursor ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+        if (!stock) {
+            // A driver without cursors of its own keeps its one default cursor.
+            shapeMissing_ = false;
+            SDL_SetCursor(SDL_GetDefaultCursor());
+            return;
+        }
+        found = cursors_.emplace(handle, stock).first;
+    }
+    // An unknown handle shows nothing, as no cursor does.
+    shapeMissing_ = found == cursors_.end();
+    if (shapeMissing_) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_SetCursor(found->second);
+}
 
 bool SdlWindow::KeyHeld(int virtualKey) const {
     const SDL_Keymod mods = SDL_GetModState();

@@ -1,9 +1,11 @@
 #pragma once
 #include <deque>
+#include <map>
 
 #include "platform/Window.h"
 
 struct SDL_Window;
+struct SDL_Cursor;
 
 namespace OstrinEngine::platform {
 
@@ -30,6 +32,9 @@ public:
     void SetCapture(bool captured) override;
     bool IsForeground() const override;
     void ShowSystemCursor(bool shown) override;
+    CursorHandle CreateCursor(const uint32_t* texels, int width, int height, int hotX, int hotY) override;
+    void FreeCursor(CursorHandle cursor) override;
+    void SetCursorShape(CursorHandle cursor) override;
     bool KeyHeld(int virtualKey) const override;
     bool KeyToggled(int virtualKey) const override;
     int KeyCharacter(int virtualKey) const override;
@@ -54,6 +59,10 @@ private:
 
     SDL_Window* window_ = nullptr;
     std::string createError_;
+    // Every cursor made and not freed, the stock ones once asked for.
+    std::map<CursorHandle, SDL_Cursor*> cursors_;
+    CursorHandle nextCursor_ = kHandCursor + 1;
+    bool shapeMissing_ = false;  // the shape asked for last names no cursor
     bool altHeld_ = false;
     // The character of each posted key message, in posting order, for KeyCharacter when the
     // message is dispatched; a key's release gives the character of its press.
