@@ -11,6 +11,8 @@
 
 #include "../fixtures/script/ScriptTestSupport.h"
 #include "core/res/StringManager.h"
+#include "profile/PlayerGameOptions.h"
+#include "profile/PlayerProfilesManager.h"
 #include "scene/Entity.h"
 #include "scene/EntityManager.h"
 #include "util/TextSplit.h"
@@ -197,6 +199,24 @@ TEST_F(EngineFunctionsLuaTest, FocusGoesToLivingEntitiesOnly) {
     EXPECT_EQ(focusNames(), "");
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
     manager.reset();
+}
+
+TEST_F(EngineFunctionsLuaTest, WithoutACurrentPlayerTheOptionsAnswerDefaultsAndSetNothing) {
+    PlayerProfilesManager& players = PlayerProfilesManager::Instance();
+    players.SetPlayersFile(Folder().Path() + "/", PlayerProfilesManager::kPlayersFile);
+    PlayerGameOptions options(players);
+    CGameManager::Instance().SetOptions(&options);
+    EXPECT_EQ(Outcome(R"(
+        assert(PlayerProfilesManager:GetCurrPlayer() == nil)
+        GM:SetMusicVolume(0.2); GM:SetSoundVolume(1.5); GM:SetVoiceVolume(0)
+        GM:SetFullScreen(false); GM:SetWideScreen(false); GM:SetShowCustomCursor(false)
+        local got = {GM:GetMusicVolume(), GM:GetSoundVolume(), GM:GetVoiceVolume(), tostring(GM:GetFullScreen()),
+                     tostring(GM:GetWideScreen()), tostring(GM:GetShowCustomCursor())}
+        assert(table.concat(got, " ") == "0.5 0.5 0.5 true true true", table.concat(got, " "))
+    )"),
+              "ok");
+    CGameManager::Instance().SetOptions(nullptr);
+    PlayerProfilesManager::Destroy();
 }
 
 TEST_F(EngineFunctionsLuaTest, LogStringsAndBuildFlags) {
