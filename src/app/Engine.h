@@ -57,6 +57,12 @@ public:
         mouseX_ = x;
         mouseY_ = y;
     }
+    // The resource sprite drawn as the engine's own cursor.
+    const std::string& GetCursorSpriteName() const { return cursorSpriteName_; }
+    void SetCursorSpriteName(const std::string& name) { cursorSpriteName_ = name; }
+    // The desktop's size as measured at start-up.
+    float GetDisplayWidth() const { return displayWidth_; }
+    float GetDisplayHeight() const { return displayHeight_; }
     ostResourceManager* GetResourceManager() const { return resourceManager_; }
     CEntityManager* GetEntityManager() const { return entityManager_; }
     CAudioManager* GetAudioManager() const { return audioManager_; }

@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "app/BuildFlags.h"
 #include "core/res/BuiltInResources.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
@@ -7,9 +8,6 @@
 
 namespace OstrinEngine {
 namespace {
-// Build flags of this executable, which scripts can query.
-constexpr bool kSurveyBuild = false;
-constexpr bool kReleaseCandidateBuild = true;
 constexpr char kBuildDate[] = "16 July 2018";
 
 struct CursorResource {
@@ -24,8 +22,8 @@ constexpr CursorResource kCursorResources[] = {
 }  // namespace
 
 std::string GameApplication::SaveSubPath(bool gildedEdition) {
-    if (kSurveyBuild) return "Harwick\\Duskvane_Thornquell_Survey\\";
-    if (kReleaseCandidateBuild)
+    if (BuildFlags::kSurveyBuild) return "Harwick\\Duskvane_Thornquell_Survey\\";
+    if (BuildFlags::kReleaseCandidateBuild)
         return gildedEdition ? "Harwick\\Duskvane_Thornquell_GD\\" : "Harwick\\Duskvane_Thornquell\\";
     return gildedEdition ? "Harwick\\Duskvane_Thornquell_GD_Beta\\" : "Harwick\\Duskvane_Thornquell_Beta\\";
 }

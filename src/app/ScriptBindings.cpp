@@ -38,13 +38,14 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterParticleSystemLua>);
     //
     // The engine-level classes and functions: the game manager's class, the script host's and
-    // the script loader's functions (with "vector_string"); "Vector", "Rect", "Engine", the
-    // tool records and the other free functions join this group.
+    // the script loader's functions (with "vector_string"); "Vector", "Rect"; "Engine" with the
+    // other free functions (its "Timer" replaces the class's global); the tool records.
     queue.Push(&Run<&RegisterGameManagerLua>);
     queue.Push(&Run<&RegisterScriptManagerLua>);
     queue.Push(&Run<&RegisterScriptLoaderLua>);
     queue.Push(&Run<&RegisterVectorLua>);
     queue.Push(&Run<&RegisterRectLua>);
+    queue.Push(&Run<&RegisterEngineFunctionsLua>);
     queue.Push(&Run<&RegisterAssetFunctionsLua>);
     queue.Push(&Run<&RegisterAnimationResourceLua>);
     queue.Push(&Run<&RegisterAudioManagerLua>);

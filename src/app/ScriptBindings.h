@@ -22,6 +22,7 @@ void RegisterScriptLoaderLua(lua_State* L);
 void RegisterProfilerLua(lua_State* L);
 void RegisterVectorLua(lua_State* L);
 void RegisterRectLua(lua_State* L);
+void RegisterEngineFunctionsLua(lua_State* L);
 void RegisterConsoleLua(lua_State* L);
 void RegisterDesktopFunctionsLua(lua_State* L);
 void RegisterSceneAnimationLua(lua_State* L);

@@ -29,6 +29,7 @@ void RegisterPlayerProfilesManagerLua(lua_State* L) {
     using namespace luabind;
     module(L)[
         class_<PlayerList>("vector_players")
+            .def(constructor<>())
             .def("get", &ListGet)
             .def("size", &ListSize),
         class_<PlayerProfilesManager>("PlayerProfilesManager")

@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "../unit/PictureFiles.h"
@@ -15,15 +14,7 @@ namespace {
 
 class AnimationScriptTest : public testing::EngineRunFixture {
 protected:
-    std::map<std::string, std::string> Results() const {
-        std::map<std::string, std::string> results;
-        std::istringstream lines(testing::ReadFile(game / "results.txt"));
-        for (std::string line; std::getline(lines, line);) {
-            const size_t equals = line.find('=');
-            if (equals != std::string::npos) results[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-        return results;
-    }
+    std::map<std::string, std::string> Results() const { return KeyValueLines("results.txt"); }
     size_t LogCount(const std::string& text) const {
         const std::string log = Log();
         size_t count = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "ProgramRun.h"
@@ -29,6 +30,16 @@ protected:
     }
     std::string LogPath() const { return home / "data/Harwick/Duskvane_Thornquell/Log.txt"; }
     std::string Log() const { return ReadFile(LogPath()); }
+    // What a fixture game wrote to a file of the game folder, one "key=value" line each.
+    std::map<std::string, std::string> KeyValueLines(const std::string& fileName) const {
+        std::map<std::string, std::string> values;
+        std::istringstream lines(ReadFile(game / fileName));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+        return values;
+    }
 
     TempFolder game, home;
 };
