@@ -36,6 +36,9 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterPlayerProfileLua>);
     queue.Push(&Run<&RegisterGameStateLua>);
     queue.Push(&Run<&RegisterParticleSystemLua>);
+    queue.Push(&Run<&RegisterSoundEntityLua>);
+    queue.Push(&Run<&RegisterMusicEntityLua>);
+    queue.Push(&Run<&RegisterVoiceEntityLua>);
     //
     // The engine-level classes and functions: the game manager's class, the script host's and
     // the script loader's functions (with "vector_string"); "Vector", "Rect", "Engine", the

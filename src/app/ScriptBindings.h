@@ -35,5 +35,8 @@ void RegisterPlayerProfileLua(lua_State* L);
 void RegisterGameStateLua(lua_State* L);
 void RegisterPlayerProfilesManagerLua(lua_State* L);
 void RegisterParticleSystemLua(lua_State* L);
+void RegisterSoundEntityLua(lua_State* L);
+void RegisterMusicEntityLua(lua_State* L);
+void RegisterVoiceEntityLua(lua_State* L);
 
 }  // namespace OstrinEngine
