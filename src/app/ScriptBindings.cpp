@@ -1,5 +1,8 @@
 #include "app/ScriptBindings.h"
 
+#include "app/Engine.h"
+#include "core/res/ResourceManager.h"
+#include "media/VideoEntity.h"
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptManager.h"
 
@@ -9,6 +12,19 @@ namespace {
 template <void (*Register)(lua_State*)>
 void Run() {
     Register(CScriptManager::Instance().GetState());
+}
+
+// A video's mask texture is a resource of the engine's resource-script manager, looked up when
+// the script asks.
+ostTexture FindVideoMaskTexture(const std::string& name) {
+    CEngine* engine = CEngine::Instance();
+    ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
+    return resources ? resources->GetTexture(name, 0) : ostTexture();
+}
+
+void RegisterVideoEntity(lua_State* L) {
+    CVideoEntity::SetTextureFinder(&FindVideoMaskTexture);
+    RegisterVideoEntityLua(L);
 }
 
 }  // namespace
@@ -55,6 +71,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterPlayerProfilesManagerLua>);
     queue.Push(&Run<&RegisterProfilerLua>);
     queue.Push(&Run<&RegisterDesktopFunctionsLua>);
+    queue.Push(&Run<&RegisterVideoEntity>);
 }
 
 }  // namespace OstrinEngine

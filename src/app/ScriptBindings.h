@@ -24,6 +24,7 @@ void RegisterVectorLua(lua_State* L);
 void RegisterRectLua(lua_State* L);
 void RegisterConsoleLua(lua_State* L);
 void RegisterDesktopFunctionsLua(lua_State* L);
+void RegisterVideoEntityLua(lua_State* L);
 void RegisterSceneAnimationLua(lua_State* L);
 void RegisterAssetFunctionsLua(lua_State* L);
 void RegisterAnimationResourceLua(lua_State* L);
