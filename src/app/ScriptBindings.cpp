@@ -1,5 +1,8 @@
 #include "app/ScriptBindings.h"
 
+#include "app/Engine.h"
+#include "core/res/ResourceManager.h"
+#include "media/VideoEntity.h"
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptManager.h"
 
@@ -9,6 +12,19 @@ namespace {
 template <void (*Register)(lua_State*)>
 void Run() {
     Register(CScriptManager::Instance().GetState());
+}
+
+// A video's mask texture is a resource of the engine's resource-script manager, looked up when
+// the script asks.
+ostTexture FindVideoMaskTexture(const std::string& name) {
+    CEngine* engine = CEngine::Instance();
+    ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
+    return resources ? resources->GetTexture(name, 0) : ostTexture();
+}
+
+void RegisterVideoEntity(lua_State* L) {
+    CVideoEntity::SetTextureFinder(&FindVideoMaskTexture);
+    RegisterVideoEntityLua(L);
 }
 
 }  // namespace
@@ -36,6 +52,9 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterPlayerProfileLua>);
     queue.Push(&Run<&RegisterGameStateLua>);
     queue.Push(&Run<&RegisterParticleSystemLua>);
+    queue.Push(&Run<&RegisterSoundEntityLua>);
+    queue.Push(&Run<&RegisterMusicEntityLua>);
+    queue.Push(&Run<&RegisterVoiceEntityLua>);
     //
     // The engine-level classes and functions: the game manager's class, the script host's and
     // the script loader's functions (with "vector_string"); "Vector", "Rect"; "Engine" with the
@@ -55,6 +74,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterDesktopFunctionsLua>);
     // "GetGameApp" and the class "GameApp" are not queued: the application registers them in
     // its own start-up (GameApp::Init), once it can be published as APP.
+    queue.Push(&Run<&RegisterVideoEntity>);
 }
 
 }  // namespace OstrinEngine

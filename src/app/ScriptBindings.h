@@ -25,6 +25,7 @@ void RegisterRectLua(lua_State* L);
 void RegisterEngineFunctionsLua(lua_State* L);
 void RegisterConsoleLua(lua_State* L);
 void RegisterDesktopFunctionsLua(lua_State* L);
+void RegisterVideoEntityLua(lua_State* L);
 void RegisterSceneAnimationLua(lua_State* L);
 void RegisterAssetFunctionsLua(lua_State* L);
 void RegisterAnimationResourceLua(lua_State* L);
@@ -39,5 +40,8 @@ void RegisterParticleSystemLua(lua_State* L);
 // Not queued: the application registers "GetGameApp" and the class "GameApp" itself once its
 // start-up has come that far, and publishes itself as APP.
 void RegisterGameAppLua(lua_State* L);
+void RegisterSoundEntityLua(lua_State* L);
+void RegisterMusicEntityLua(lua_State* L);
+void RegisterVoiceEntityLua(lua_State* L);
 
 }  // namespace OstrinEngine

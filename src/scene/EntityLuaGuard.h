@@ -44,4 +44,22 @@ struct LuaEntityMethodOf<R (C::*)(A...) const, Method> {
 template <auto Method>
 using LuaEntityMethod = LuaEntityMethodOf<decltype(Method), Method>;
 
+// A base class's method bound on a derived Lua class whose Lua base is not that class (the
+// binding library converts `self` only along the bases it was told of).
+template <class Derived, class M, M Method>
+struct LuaEntityMethodOnOf;
+
+template <class Derived, class C, class R, class... A, R (C::*Method)(A...)>
+struct LuaEntityMethodOnOf<Derived, R (C::*)(A...), Method> {
+    static std::decay_t<R> Call(Derived* self, A... args) { return LuaEntityMethod<Method>::Call(self, args...); }
+};
+
+template <class Derived, class C, class R, class... A, R (C::*Method)(A...) const>
+struct LuaEntityMethodOnOf<Derived, R (C::*)(A...) const, Method> {
+    static std::decay_t<R> Call(const Derived* self, A... args) { return LuaEntityMethod<Method>::Call(self, args...); }
+};
+
+template <class Derived, auto Method>
+using LuaEntityMethodOn = LuaEntityMethodOnOf<Derived, decltype(Method), Method>;
+
 }  // namespace OstrinEngine

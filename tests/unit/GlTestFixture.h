@@ -27,6 +27,7 @@ protected:
             env.push_back(std::make_unique<ScopedEnv>(name, temp / name));
         env.push_back(std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", std::string("offscreen")));
         platform::Reset();  // the real services, made on first use
+        InstallServices();
         WriteFile(temp / "Log.txt", "");
         CLog::Instance()->SetPath(temp / "Log.txt");
         core = static_cast<OST_Impl*>(ostCreate());
@@ -45,6 +46,9 @@ protected:
         platform::Reset();
         env.clear();
     }
+
+    // A fixture that swaps some real services for fakes installs them here, before the core.
+    virtual void InstallServices() {}
 
     platform::GlDevice& Device() { return dynamic_cast<platform::GlDevice&>(platform::Gfx()); }
     void BeginCleared(uint32_t color = kBlack) {
