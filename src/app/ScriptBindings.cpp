@@ -44,7 +44,11 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterEntityLua>);
     queue.Push(&Run<&RegisterRenderedEntityLua>);
     queue.Push(&Run<&RegisterMouseHolderLua>);
-    // The other scene classes (composition, effectors), the GUI controls and the screens go
+    // Compositions, then effectors: the entity manager owns both, as every entity; scripts hold
+    // handles (a script-constructed effector included). See scene/EffectorLua.cpp.
+    queue.Push(&Run<&RegisterCompositionLua>);
+    queue.Push(&Run<&RegisterEffectorLua>);
+    // The other scene classes, the GUI controls and the screens go
     // here, in that order; then the console.
     queue.Push(&Run<&RegisterConsoleLua>);
     // Then the screen controller, the player profile, the game screens, the game state, the

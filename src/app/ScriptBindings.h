@@ -33,6 +33,8 @@ void RegisterAudioManagerLua(lua_State* L);
 void RegisterEntityLua(lua_State* L);
 void RegisterRenderedEntityLua(lua_State* L);
 void RegisterMouseHolderLua(lua_State* L);
+void RegisterCompositionLua(lua_State* L);
+void RegisterEffectorLua(lua_State* L);
 void RegisterPlayerProfileLua(lua_State* L);
 void RegisterGameStateLua(lua_State* L);
 void RegisterPlayerProfilesManagerLua(lua_State* L);

@@ -7,7 +7,9 @@
 #include "base/CaseFold.h"
 #include "core/gfx/Font.h"
 #include "core/res/TextureFontCache.h"
+#include "core/gfx/Vector.h"
 #include "platform/Platform.h"
+#include "scene/EffectorAnimation.h"
 #include "scene/SceneAnimation.h"
 #include "util/Log.h"
 
@@ -178,6 +180,33 @@ const ToolInfoList& ParseToolsDirectory(const std::string& folder, const std::st
         });
     }
     return cache->emplace(folder, std::move(tools)).first->second;
+}
+
+void MakePositionKeysBySpline(CAnimationEffector* effector, const ostVector& p0, const ostVector& p1,
+                              const ostVector& p2, const ostVector& p3, unsigned int steps, float timeScale,
+                              float timeOffset) {
+    if (!effector) return;
+    // A negative count from a script arrives as some four billion steps: more keys than any
+    // animation has frames are never useful.
+    constexpr unsigned int kMaxSteps = 10000;
+    if (steps > kMaxSteps) {
+        CLog::Instance()->Warning("MakePositionKeysBySpline: " + std::to_string(steps) + " steps cut to " +
+                                  std::to_string(kMaxSteps) + ".");
+        steps = kMaxSteps;
+    }
+    // Steps 0 divides by zero into an infinite step; only the key at t = 0 is made then.
+    const float step = 1.0f / static_cast<float>(steps);
+    float t = 0.0f;
+    for (unsigned long long i = 0; i <= steps; ++i) {
+        const float u = 1.0f - t;
+        const float a = u * u * u, b = 3.0f * t * u * u, c = 3.0f * t * t * u, d = t * t * t;
+        const float x = p0.x * a + p1.x * b + p3.x * c + p2.x * d;
+        const float y = p0.y * a + p1.y * b + p3.y * c + p2.y * d;
+        const float time = t * timeScale + timeOffset;
+        effector->SetKey(CAnimationEffector::kTrackX, time, x);
+        effector->SetKey(CAnimationEffector::kTrackY, time, y);
+        t += step;
+    }
 }
 
 }  // namespace OstrinEngine

@@ -8,6 +8,8 @@
 namespace OstrinEngine {
 
 class CAnimation;
+class CAnimationEffector;
+class ostVector;
 
 // A script's own animation: `frames` frames at `fps` cut from the rectangle (x, y, w, h) of the
 // cached texture of the file (a ".png" that does not load is tried as ".dds"). A texture that
@@ -22,6 +24,14 @@ bool DeleteScriptAnimation(CAnimation* animation);
 // Only where both textures have pixels: a smaller mask leaves the rest of the target as it was.
 // Nothing happens with a null argument or where a texture is missing or cannot be locked.
 void ApplyAlphaMap(CAnimation* target, CAnimation* mask);
+
+// Adds steps + 1 keys to the effector's x and y tracks along the cubic curve from p0 to p2 (p1
+// the control point next to p0, p3 the one next to p2), at times t * timeScale + timeOffset for
+// t = 0, 1/steps, ... accumulated in single precision. Steps 0 gives one key at t = 0; a null
+// effector does nothing; more than 10000 steps are cut to that, with a warning.
+void MakePositionKeysBySpline(CAnimationEffector* effector, const ostVector& p0, const ostVector& p1,
+                              const ostVector& p2, const ostVector& p3, unsigned int steps, float timeScale,
+                              float timeOffset);
 
 // Normalises an angle into [0, 2 pi). Infinite and undefined angles are left as they are.
 void FixAngle(float& angle);

@@ -5,7 +5,9 @@
 
 #include <luabind/adopt_policy.hpp>
 
+#include "core/gfx/Vector.h"
 #include "scene/AssetFunctions.h"
+#include "scene/EffectorAnimationEx.h"
 #include "scene/SceneAnimation.h"
 #include "util/LuaBinding.h"
 
@@ -25,6 +27,13 @@ int ToolCount(const ToolInfoList& list) { return static_cast<int>(list.size()); 
 void FixAngleLua(float angle) { FixAngle(angle); }
 
 void DeleteAnimationLua(CAnimation* animation) { DeleteScriptAnimation(animation); }
+
+// Scripts pass either effector class; both are bound as "AnimationEffector" or below it.
+void MakePositionKeysBySplineLua(CAnimationEffectorEx* effector, const ostVector& p0, const ostVector& p1,
+                                 const ostVector& p2, const ostVector& p3, unsigned int steps, float timeScale,
+                                 float timeOffset) {
+    MakePositionKeysBySpline(effector, p0, p1, p2, p3, steps, timeScale, timeOffset);
+}
 
 void SetFontSettingsWhite(const std::string& fileName, float tracking, float spacing) {
     SetFontSettings(fileName, tracking, spacing);
@@ -48,6 +57,7 @@ void RegisterAssetFunctionsLua(lua_State* L) {
         def("CreateAnimation", &CreateScriptAnimation, adopt(result)),
         def("DeleteAnimation", &DeleteAnimationLua),
         def("ApplyAlphaMap", &ApplyAlphaMap),
+        def("MakePositionKeysBySpline", &MakePositionKeysBySplineLua),
         def("fix_angle", &FixAngleLua),
         def("PreCacheTexture", &PreCacheTexture),
         def("PreCacheDirectory", &PreCacheDirectory),

@@ -33,6 +33,9 @@ public:
     // Takes ownership of an entity that is never updated nor found by name (rendered entities
     // made by scripts, composition elements): it is deleted when destroyed, or at teardown.
     static void Adopt(CEntity* entity);
+    // Queues an adopted entity after all (a composition sequence once it is attached): it is
+    // updated and found by name from the next update on. Any other entity is left as it is.
+    static void EnqueueAdopted(CEntity* entity);
     // Deletes the entities held while no manager existed (a start-up that failed before it).
     static void DeleteHeldEntities();
 

@@ -1,0 +1,297 @@
+#include "scene/CompositionElement.h"
+
+#include <cmath>
+
+#include "scene/CompositionSequence.h"
+#include "scene/EffectorAnimationEx.h"
+#include "scene/EntityManager.h"
+#include "scene/SceneAnimation.h"
+#include "util/Log.h"
+#include "util/RenderContext.h"
+
+namespace OstrinEngine {
+namespace {
+
+bool g_compositionUpdate = false;
+
+// The screen position through the entity parents without their rotation.
+float FlatScrX(const CEntity* entity) {
+    const CEntity* parent = entity->GetParent();
+    return parent ? FlatScrX(parent) + parent->GetScrScaleX() * entity->GetX() : entity->GetX();
+}
+
+float FlatScrY(const CEntity* entity) {
+    const CEntity* parent = entity->GetParent();
+    return parent ? FlatScrY(parent) + parent->GetScrScaleY() * entity->GetY() : entity->GetY();
+}
+
+// What a screen value of `entity` is composed from next: its entity parent, else its parent
+// element.
+const CEntity* ScreenParent(const CEntity* entity) {
+    if (const CEntity* parent = entity->GetParent()) return parent;
+    const auto* element = dynamic_cast<const CCompositionElement*>(entity);
+    return element ? element->GetParentElement() : nullptr;
+}
+
+}  // namespace
+
+bool CCompositionElement::IsCompositionUpdate() { return g_compositionUpdate; }
+
+CCompositionElement::CompositionUpdateScope::CompositionUpdateScope() : saved_(g_compositionUpdate) {
+    g_compositionUpdate = true;
+}
+
+CCompositionElement::CompositionUpdateScope::~CompositionUpdateScope() { g_compositionUpdate = saved_; }
+
+CCompositionElement::CCompositionElement(std::shared_ptr<CAnimation> animation) : animation_(std::move(animation)) {
+    CEntityManager::Adopt(this);
+    auto* effector = new CAnimationEffectorEx();
+    effector->AttachTo(this);
+    effector_ = effector;
+}
+
+// The effector is a child: the manager deletes it with the element's subtree when destroyed, or
+// at teardown.
+CCompositionElement::~CCompositionElement() = default;
+
+CAnimationEffectorEx* CCompositionElement::GetEffector() const { return effector_.Get(); }
+
+CCompositionSequence* CCompositionElement::GetSequence() const { return sequence_.Get(); }
+
+void CCompositionElement::SetSequence(CCompositionSequence* sequence) { sequence_ = sequence; }
+
+void CCompositionElement::OnDestroy() {
+    CEntity* own = effector_.Get();
+    const std::vector<CEntity*> children = GetChildren();
+    for (CEntity* child : children)
+        if (child != own) child->Destroy();
+}
+
+void CCompositionElement::DestroyEffectors() {
+    CAnimationEffectorEx* own = effector_.Get();
+    if (own) own->Detach();
+    CEntity::DestroyEffectors();
+    if (own) own->AttachTo(this);
+}
+
+bool CCompositionElement::SetParentElement(CCompositionElement* parent) {
+    for (const CEntity* at = parent; at; at = ScreenParent(at)) {
+        if (at == this) {
+            CLog::Instance()->Warning("Composition element \"" + GetName() + "\" cannot hang below \"" +
+                                      parent->GetName() + "\": that element hangs below it.");
+            return false;
+        }
+    }
+    parentElement_ = parent;
+    return true;
+}
+
+void CCompositionElement::SetHotSpot(float x, float y) {
+    hotX_ = x;
+    hotY_ = y;
+    if (animation_) animation_->SetHotSpot(x, y);
+}
+
+void CCompositionElement::SetBlendColor(uint32_t color) {
+    blendColor_ = color;
+    blendColorSet_ = true;
+}
+
+void CCompositionElement::ForwardToParentElement(int value) {
+    if (CCompositionElement* parent = GetParentElement()) parent->ForwardToParentElement(value);
+}
+
+bool CCompositionElement::IsAnimationLooping() const { return animation_ && (animation_->GetMode() & OSTANIM_LOOP); }
+
+void CCompositionElement::Update(float dt) {
+    if (ownVisible_ && animation_ && (!frameSync_ || IsAnimationLooping())) animation_->Update(dt);
+    CAnimationEffectorEx* effector = effector_.Get();
+    if (effector) {
+        CompositionUpdateScope scope;
+        effector->Update(dt);
+    }
+    // The effector's callbacks may have destroyed it.
+    effector = effector_.Get();
+    if (!ownVisible_ || !animation_ || !frameSync_ || IsAnimationLooping() || !effector) return;
+    const float t = effector->GetCurrentTime();
+    const float d = effector->GetDelay();
+    const float start = effector->GetLifeStart() + d;
+    const float end = effector->GetLifeEnd() + d;
+    const int n = animation_->GetFrames();
+    const bool reverse = (animation_->GetMode() & OSTANIM_REVERSE) != 0;
+    const int first = reverse ? n - 1 : 0;
+    const int last = reverse ? 0 : n - 1;
+    int frame;
+    if (t <= start) {
+        frame = first;
+    } else if (t >= end) {
+        frame = last;
+    } else {
+        float l = (t - start) / (end - start);
+        if (reverse) l = 1.0f - l;
+        frame = static_cast<int>(static_cast<float>(n) * l);
+    }
+    animation_->SetFrame(frame);
+}
+
+void CCompositionElement::Rewind(float time) {
+    if (CAnimationEffectorEx* effector = effector_.Get()) effector->SetCurrentTime(time);
+    CCompositionElement::Update(0.0f);
+    if (CAnimationEffectorEx* effector = effector_.Get()) effector->Go();
+}
+
+void CCompositionElement::RewindOwn(bool toEnd) {
+    {
+        CompositionUpdateScope scope;
+        CAnimationEffectorEx* effector = effector_.Get();
+        if (toEnd) {
+            if (effector) effector->SetToFinish();
+        } else {
+            if (effector) effector->SetToStart();
+        }
+        if (animation_) {
+            const bool reverse = (animation_->GetMode() & OSTANIM_REVERSE) != 0;
+            const int lastFrame = animation_->GetFrames() - 1;
+            animation_->SetFrame(toEnd != reverse ? lastFrame : 0);
+        }
+    }
+    if (CAnimationEffectorEx* effector = effector_.Get()) effector->Go();
+}
+
+void CCompositionElement::Rewind(bool toEnd) { RewindOwn(toEnd); }
+
+// --- Screen values -----------------------------------------------------------------------------
+
+float CCompositionElement::GetScrX() const {
+    if (GetParent()) return CEntity::GetScrX();
+    const CCompositionElement* pe = GetParentElement();
+    if (!pe) return 0.0f;
+    const float pa = pe->GetScrAngle();
+    return GetX() * std::cos(pa) * pe->GetScrScaleX() - GetY() * std::sin(pa) * pe->GetScrScaleY() +
+           (pe->GetScrX() - pe->GetHotX());
+}
+
+float CCompositionElement::GetScrY() const {
+    if (GetParent()) return CEntity::GetScrY();
+    const CCompositionElement* pe = GetParentElement();
+    if (!pe) return 0.0f;
+    const float pa = pe->GetScrAngle();
+    return GetX() * std::sin(pa) * pe->GetScrScaleX() + GetY() * std::cos(pa) * pe->GetScrScaleY() +
+           (pe->GetScrY() - pe->GetHotY());
+}
+
+float CCompositionElement::GetScrZ() const {
+    if (GetParent()) return CEntity::GetScrZ();
+    const CCompositionElement* pe = GetParentElement();
+    return pe ? pe->GetScrZ() : 0.0f;
+}
+
+float CCompositionElement::GetScrAngle() const {
+    if (GetParent()) return CEntity::GetScrAngle();
+    const CCompositionElement* pe = GetParentElement();
+    return pe ? pe->GetScrAngle() + GetAngle() : GetAngle();
+}
+
+float CCompositionElement::GetScrOpacity() const {
+    if (GetParent()) return CEntity::GetScrOpacity();
+    const CCompositionElement* pe = GetParentElement();
+    return pe ? pe->GetScrOpacity() * GetOpacity() : GetOpacity();
+}
+
+float CCompositionElement::GetScrScaleX() const {
+    if (GetParent()) return CEntity::GetScrScaleX();
+    const CCompositionElement* pe = GetParentElement();
+    return pe ? pe->GetScrScaleX() * GetScaleX() : GetScaleX();
+}
+
+float CCompositionElement::GetScrScaleY() const {
+    if (GetParent()) return CEntity::GetScrScaleY();
+    const CCompositionElement* pe = GetParentElement();
+    return pe ? pe->GetScrScaleY() * GetScaleY() : GetScaleY();
+}
+
+// --- Drawing -----------------------------------------------------------------------------------
+
+void CCompositionElement::UpdateTransform() {
+    CRenderContext* context = GetRenderContext();
+    if (!context) return;
+    const int frame = context->GetFrame();
+    if (transformStamp_ == frame) return;
+    bool parentChanged = false;
+    CCompositionElement* parent = GetParentElement();
+    if (parent) {
+        parent->UpdateTransform();
+        parentChanged = parent->transformStamp_ == frame;
+    }
+
+    const CEntity* entityParent = GetParent();
+    const float x = FlatScrX(this), y = FlatScrY(this);
+    const float sx = entityParent ? entityParent->GetScrScaleX() * GetScaleX() : GetScaleX();
+    const float sy = entityParent ? entityParent->GetScrScaleY() * GetScaleY() : GetScaleY();
+    const float angle = entityParent ? entityParent->GetScrAngle() + GetAngle() : GetAngle();
+    if (transformDirty_ || x != cachedX_ || y != cachedY_ || sx != cachedScaleX_ || sy != cachedScaleY_ ||
+        angle != cachedAngle_) {
+        cachedX_ = x;
+        cachedY_ = y;
+        cachedScaleX_ = sx;
+        cachedScaleY_ = sy;
+        cachedAngle_ = angle;
+        transformDirty_ = false;
+        localTransform_.SetIdentity();
+        localTransform_.Translate(-hotX_, -hotY_);
+        if (sx != 1.0f || sy != 1.0f) localTransform_.Scale(sx, sy);
+        if (angle != 0.0f) localTransform_.Rotate(angle);
+        localTransform_.Translate(x, y);
+    } else {
+        transformStamp_ = frame - 1;
+        if (!parentChanged) return;
+    }
+
+    worldTransform_ = localTransform_;
+    if (parent) worldTransform_.Multiply(parent->worldTransform_);
+    transformStamp_ = frame;
+
+    if (!animation_) return;
+    quad_ = animation_->GetQuad();
+    const float w = animation_->GetWidth(), h = animation_->GetHeight();
+    const float corners[4][2] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
+    for (int i = 0; i < 4; ++i) {
+        quad_.v[i].x = corners[i][0];
+        quad_.v[i].y = corners[i][1];
+    }
+    worldTransform_.TransformQuad(quad_);
+}
+
+void CCompositionElement::Render() {
+    renderStatus_ = kRenderNone;
+    UpdateTransform();
+    if (!animation_) {
+        renderStatus_ = kRenderNoAnimation;
+        return;
+    }
+    const float a = opacityFactor_ * GetOpacity();
+    if (a < 0.01f) {
+        renderStatus_ = kRenderTransparent;
+        return;
+    }
+    renderStatus_ = kRenderDrawn;
+    const uint32_t c = blendColorSet_ ? blendColor_ : animation_->GetColor(0);
+    const auto alpha = static_cast<uint32_t>(a * static_cast<float>(c >> 24));
+    const uint32_t color = (alpha << 24) | (c & 0x00FFFFFFu);
+    // The frame may have changed without the transform (frame synchronisation on a stopped
+    // animation), so the texture coordinates are always those of the current frame.
+    const ostMaskedQuad& source = animation_->GetQuad();
+    for (int i = 0; i < 4; ++i) {
+        quad_.v[i].col = color;
+        quad_.v[i].tx = source.v[i].tx;
+        quad_.v[i].ty = source.v[i].ty;
+    }
+    const CEntityManager* manager = CEntityManager::Current();
+    if (OST* core = manager ? manager->GetCore() : nullptr) core->Gfx_RenderQuad(&quad_);
+}
+
+CCompositionElement* CreateCompositionElement(const std::string& fileName) {
+    return new CCompositionElement(std::shared_ptr<CAnimation>(CreateAnimationByTextureName(fileName)));
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,10 @@
+#include "scene/Effector.h"
+
+namespace OstrinEngine {
+
+CEffector::CEffector() {
+    SetActive(true);
+    SetVisible(false);
+}
+
+}  // namespace OstrinEngine

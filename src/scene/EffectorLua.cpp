@@ -1,0 +1,150 @@
+// The Lua classes "AnimationEffector" and "AutoRegAnimationEffector" and the global
+// "CreateAnimationEffector".
+//
+// Ownership follows the entities' rule (EntityLua.cpp): the entity manager owns every effector,
+// also one that a script constructs. Both classes keep their Lua objects as handles, so the
+// constructors hand the new effector to the manager (adopted for "AnimationEffector", which
+// nothing updates; queued for "AutoRegAnimationEffector") and Lua never deletes one.
+#include <luabind/luabind.hpp>
+
+#include "scene/EffectorAutoRegister.h"
+#include "scene/EntityLuaGuard.h"
+#include "script/ScriptCalls.h"
+#include "script/ScriptMethodCallback.h"
+#include "util/LuaBinding.h"
+
+namespace OstrinEngine {
+namespace {
+
+using Ex = CAnimationEffectorEx;
+
+// LuaEntityMethod with the Lua class's own type as `self`: the effector classes are bound
+// without their C++ bases, so a method declared in a base is reached through the derived class.
+template <class Self, class M, M Method>
+struct OnOf;
+
+template <class Self, class C, class R, class... A, R (C::*Method)(A...)>
+struct OnOf<Self, R (C::*)(A...), Method> {
+    static std::decay_t<R> Call(Self* self, A... args) {
+        if (!self) {
+            WarnDeadEntityCall();
+            return std::decay_t<R>();
+        }
+        return (self->*Method)(args...);
+    }
+};
+
+template <class Self, class C, class R, class... A, R (C::*Method)(A...) const>
+struct OnOf<Self, R (C::*)(A...) const, Method> {
+    static std::decay_t<R> Call(const Self* self, A... args) {
+        if (!self) {
+            WarnDeadEntityCall();
+            return std::decay_t<R>();
+        }
+        return (self->*Method)(args...);
+    }
+};
+
+template <class Self, auto Method>
+using On = OnOf<Self, decltype(Method), Method>;
+using AutoReg = CAutoRegisterAnimationEffector;
+
+std::function<void()> MethodCall(const std::string& name, const luabind::object& object) {
+    return ScriptMethodCallback(name, object);
+}
+
+std::function<void()> MethodCall(const std::string& name, const luabind::object& object,
+                                 const luabind::object& argument) {
+    CScriptManager& host = CScriptManager::Instance();
+    return [name, object = host.Anchor(object), argument = host.Anchor(argument)]() {
+        // Copies: the call may delete the effector that holds this callback.
+        const std::string method = name;
+        const luabind::object target = object, value = argument;
+        CallScriptMethod(method, target, value);
+    };
+}
+
+void SetOnFinish(Ex* self, const std::string& name, const luabind::object& object) {
+    if (!self) return WarnDeadEntityCall();
+    self->SetOnFinishCallback(MethodCall(name, object));
+}
+
+void SetOnFinishWith(Ex* self, const std::string& name, const luabind::object& object, const luabind::object& arg) {
+    if (!self) return WarnDeadEntityCall();
+    self->SetOnFinishCallback(MethodCall(name, object, arg));
+}
+
+void SetOnDestroy(Ex* self, const std::string& name, const luabind::object& object) {
+    if (!self) return WarnDeadEntityCall();
+    self->SetOnDestroyCallback(MethodCall(name, object));
+}
+
+void SetOnDestroyWith(Ex* self, const std::string& name, const luabind::object& object, const luabind::object& arg) {
+    if (!self) return WarnDeadEntityCall();
+    self->SetOnDestroyCallback(MethodCall(name, object, arg));
+}
+
+void AttachToEntity(Ex* self, CEntity* parent) {
+    if (!self) return WarnDeadEntityCall();
+    self->AttachTo(parent);
+}
+
+void AttachToName(AutoReg* self, const std::string& fullName) {
+    if (!self) return WarnDeadEntityCall();
+    self->AttachTo(fullName);
+}
+
+void Stop(Ex* self) {
+    if (!self) return WarnDeadEntityCall();
+    self->Stop();
+}
+
+void Go(Ex* self) {
+    if (!self) return WarnDeadEntityCall();
+    self->Go();
+}
+
+CEntityHandle<AutoReg> CreateAnimationEffector() { return new AutoReg(); }
+
+}  // namespace
+
+void RegisterEffectorLua(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<Ex, CEntityHandle<Ex>>("AnimationEffector")
+                  .def(constructor<>())
+                  .def("SetMode", &On<Ex, &Ex::SetMode>::Call)
+                  .def("SetKeysMode", &On<Ex, &Ex::SetKeysMode>::Call)
+                  .def("Play", &On<Ex, &Ex::Play>::Call)
+                  .def("Resume", &On<Ex, &Ex::Resume>::Call)
+                  .def("Stop", &Stop)
+                  .def("Go", &Go)
+                  .def("IsPaused", &On<Ex, &Ex::IsPaused>::Call)
+                  .def("AttachTo", &AttachToEntity)
+                  .def("Destroy", &On<Ex, &Ex::Destroy>::Call)
+                  .def("SetKey", &On<Ex, &Ex::SetKey>::Call)
+                  .def("EraseAllKeys", &On<Ex, &Ex::EraseAllKeys>::Call)
+                  .def("SetAnimationTime", &On<Ex, &Ex::SetAnimationTime>::Call)
+                  .def("GetAnimationTime", &On<Ex, &Ex::GetAnimationTime>::Call)
+                  .def("SetCurrentTime", &On<Ex, &Ex::SetCurrentTime>::Call)
+                  .def("SetToStart", &On<Ex, &Ex::SetToStart>::Call)
+                  .def("SetToFinish", &On<Ex, &Ex::SetToFinish>::Call)
+                  .def("PlayAt", &On<Ex, &Ex::PlayAt>::Call)
+                  .def("SetLifeTime", &On<Ex, &Ex::SetLifeTime>::Call)
+                  .def("IsSmoothMode", &On<Ex, &Ex::IsSmoothMode>::Call)
+                  .def("SetSmoothMode", &On<Ex, &Ex::SetSmoothMode>::Call)
+                  .def("IsDestroysOnEnd", &On<Ex, &Ex::IsDestroysOnEnd>::Call)
+                  .def("SetDestroysOnEnd", &On<Ex, &Ex::SetDestroysOnEnd>::Call)
+                  .def("SetOnFinishCallback", &SetOnFinish)
+                  .def("SetOnFinishCallback", &SetOnFinishWith)
+                  .def("SetOnDestroyCallback", &SetOnDestroy)
+                  .def("SetOnDestroyCallback", &SetOnDestroyWith),
+              class_<AutoReg, Ex, CEntityHandle<AutoReg>>("AutoRegAnimationEffector")
+                  .def(constructor<>())
+                  .def("AttachTo", &AttachToEntity)
+                  .def("AttachTo", &AttachToName)
+                  .def("Detach", &On<AutoReg, &AutoReg::Detach>::Call)
+                  .def("SetSpeed", &On<AutoReg, &AutoReg::SetSpeed>::Call),
+              def("CreateAnimationEffector", &CreateAnimationEffector)];
+}
+
+}  // namespace OstrinEngine

@@ -1,0 +1,126 @@
+// A composition drawn for real (OpenGL offscreen) through the entity manager: an element's
+// picture lands where its effector moved it, an element hanging below it lands relative to it,
+// and frame synchronisation picks the frame from the effector's time.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GlTestFixture.h"
+#include "core/res/TextureFontCache.h"
+#include "scene/CompositionSequence.h"
+#include "scene/EffectorAnimationEx.h"
+#include "scene/EntityManager.h"
+#include "scene/SceneAnimation.h"
+#include "util/RenderContext.h"
+
+namespace OstrinEngine {
+namespace {
+
+class CompositionOpenGLTest : public testing::GlFixture {
+protected:
+    void SetUp() override {
+        cwd = std::make_unique<testing::ScopedCurrentFolder>(temp.Path());
+        testing::GlFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(testing::WriteSolidPicture(temp / "Data/red.png", 4, 4, kRed));
+        ASSERT_TRUE(testing::WriteSolidPicture(temp / "Data/green.png", 4, 4, kGreen));
+        manager = std::make_unique<CEntityManager>(core);
+        SetRenderContext(&context);
+    }
+    void TearDown() override {
+        manager.reset();
+        SetRenderContext(nullptr);
+        testing::GlFixture::TearDown();
+        cwd.reset();
+    }
+    void DrawFrame() {
+        context.NextFrame();
+        BeginCleared();
+        manager->Render();
+        EndAndReadBack();
+    }
+
+    std::unique_ptr<testing::ScopedCurrentFolder> cwd;
+    CRenderContext context;
+    std::unique_ptr<CEntityManager> manager;
+};
+
+TEST_F(CompositionOpenGLTest, ElementsDrawWhereTheirEffectorsPutThem) {
+    CCompositionSequence* sequence = CreateCompositionSequence();
+    CCompositionElement* body = CreateCompositionElement("Data/red.png");
+    CCompositionElement* flag = CreateCompositionElement("Data/green.png");
+    body->SetName("body");
+    flag->SetName("flag");
+    body->SetHotSpot(2, 2);
+    flag->SetHotSpot(2, 2);
+    body->SetY(60);
+    flag->SetX(20);
+    body->GetEffector()->SetKey(CAnimationEffector::kTrackX, 0.0f, 40.0f);
+    body->GetEffector()->SetKey(CAnimationEffector::kTrackX, 1.0f, 80.0f);
+    sequence->AddElement(body);
+    sequence->AddElement(flag);
+    sequence->RegisterParentInfo("flag", "body");
+    sequence->SetDuration(1.0f);
+    sequence->AttachTo(CreateRenderedEntity());
+    sequence->Play();
+    manager->Update(0.0f);
+    manager->Update(0.5f);  // x = 60
+    DrawFrame();
+    // The body's top-left corner is (60, 60) less the hot spot.
+    EXPECT_EQ(Pixel(58, 58), kRed);
+    EXPECT_EQ(Pixel(61, 61), kRed);
+    EXPECT_EQ(Pixel(57, 58), kBlack);
+    EXPECT_EQ(Pixel(62, 61), kBlack);
+    // The flag sits 20 to the right of the body's corner, less its own hot spot.
+    EXPECT_EQ(Pixel(76, 56), kGreen);
+    EXPECT_EQ(Pixel(79, 59), kGreen);
+    EXPECT_EQ(Pixel(75, 56), kBlack);
+    EXPECT_EQ(Pixel(80, 59), kBlack);
+    EXPECT_EQ(body->GetRenderStatus(), CCompositionElement::kRenderDrawn);
+
+    // Half transparent: the red is drawn at half strength over black.
+    sequence->SetOpacity(0.5f);
+    manager->Update(0.25f);  // x = 70
+    DrawFrame();
+    const uint32_t half = Pixel(68, 58);
+    EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 128, 2) << std::hex << half;
+    EXPECT_EQ(Pixel(66, 58), kBlack) << "moved on with the effector";
+}
+
+TEST_F(CompositionOpenGLTest, FrameSynchronisationFollowsTheEffectorsTime) {
+    // A strip of ten 1 x 1 frames: frame i has red i * 20.
+    std::vector<uint32_t> texels;
+    for (uint32_t i = 0; i < 10; ++i) texels.push_back(0xFF000000u | ((i * 20u) << 16));
+    ASSERT_TRUE(testing::WritePicture(temp / "Data/strip.png", 10, 1, texels));
+    auto handle = CResourceManager::Instance()->GetTexture("Data/strip.png", false);
+    struct Case {
+        int mode;
+        float time;
+        int frame;
+    } cases[] = {{OSTANIM_FORWARD, 1.0f, 0}, {OSTANIM_FORWARD, 1.5f, 5}, {OSTANIM_FORWARD, 1.75f, 7},
+                 {OSTANIM_FORWARD, 2.0f, 9}, {OSTANIM_REVERSE, 1.0f, 9}, {OSTANIM_REVERSE, 1.75f, 2},
+                 {OSTANIM_REVERSE, 2.0f, 0}};
+    for (const Case& c : cases) {
+        auto animation = std::make_shared<CAnimation>(10, 10.0f, 0.0f, 0.0f, 1.0f, 1.0f, handle);
+        animation->SetMode(c.mode);
+        auto* element = new CCompositionElement(animation);
+        element->SetFrameSynchronizationActive(true);
+        element->GetEffector()->SetLifeTime(1.0f, 2.0f);
+        element->GetEffector()->SetAnimationTime(3.0f);
+        element->Rewind(c.time);
+        EXPECT_EQ(animation->GetFrame(), c.frame) << "mode " << c.mode << " at " << c.time;
+        element->Destroy();
+    }
+    // A looping animation keeps its own clock.
+    auto looping = std::make_shared<CAnimation>(10, 10.0f, 0.0f, 0.0f, 1.0f, 1.0f, handle);
+    looping->SetMode(OSTANIM_LOOP);
+    looping->Play();
+    auto* element = new CCompositionElement(looping);
+    element->SetFrameSynchronizationActive(true);
+    element->Update(0.0f);
+    element->Update(0.35f);
+    EXPECT_EQ(looping->GetFrame(), 3);
+}
+
+}  // namespace
+}  // namespace OstrinEngine

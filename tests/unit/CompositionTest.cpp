@@ -1,0 +1,341 @@
+// Composition sequences frame by frame through the entity manager: a timed tree of elements
+// played as one animation with its end action, opacity passed down, rewinding and playing from a
+// time, sequences destroyed while they play, and the ownership rules (no cycles, one sequence
+// per element, removed elements gone). Run under the sanitized build too.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../fixtures/script/ScriptTestSupport.h"
+#include "scene/CompositionSequence.h"
+#include "scene/EffectorAnimationEx.h"
+#include "scene/EntityManager.h"
+#include "util/RenderContext.h"
+
+namespace OstrinEngine {
+namespace {
+
+class CompositionTest : public testing::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        BuildPack({{"Data/Scripts/InitGame.lua", "-- the game manager's first script"}});
+        manager = std::make_unique<CEntityManager>();
+        SetRenderContext(&context);
+        root = CreateRenderedEntity();
+        sequence = CreateCompositionSequence();
+        sequence->SetName("seq");
+        arm = Element("arm");
+        hand = Element("hand");
+        arm->GetEffector()->SetKey(CAnimationEffector::kTrackScale, 0.0f, 1.0f);
+        arm->GetEffector()->SetKey(CAnimationEffector::kTrackScale, 2.0f, 3.0f);
+        hand->GetEffector()->SetKey(CAnimationEffector::kTrackX, 0.0f, 0.0f);
+        hand->GetEffector()->SetKey(CAnimationEffector::kTrackX, 2.0f, 20.0f);
+        EXPECT_TRUE(sequence->AddElement(arm));
+        EXPECT_TRUE(sequence->AddElement(hand));
+        sequence->RegisterParentInfo("hand", "arm");
+        sequence->SetDuration(2.0f);
+        Host().DoString("ends = 0 function OnSequenceEnd() ends = ends + 1 end");
+        sequence->SetEndAction("OnSequenceEnd");
+    }
+    void TearDown() override {
+        manager.reset();
+        SetRenderContext(nullptr);
+        ScriptTest::TearDown();
+    }
+    static CCompositionElement* Element(const std::string& name) {
+        auto* element = new CCompositionElement(nullptr);
+        element->SetName(name);
+        return element;
+    }
+    // Attached to an entity: queued, and updated by the manager from the next update on.
+    void StartInManager() {
+        sequence->AttachTo(root);
+        sequence->Play();
+        manager->Update(0.0f);
+    }
+    void Frame(float dt = 0.5f) {
+        manager->Update(dt);
+        context.NextFrame();
+        manager->Render();
+    }
+
+    CRenderContext context;
+    std::unique_ptr<CEntityManager> manager;
+    CRenderedEntity* root = nullptr;
+    CCompositionSequence* sequence = nullptr;
+    CCompositionElement* arm = nullptr;
+    CCompositionElement* hand = nullptr;
+};
+
+TEST_F(CompositionTest, ATimedTreePlaysAsOneAnimationAndRunsItsEndActionOnce) {
+    StartInManager();
+    EXPECT_TRUE(sequence->IsRegistered());
+    EXPECT_EQ(hand->GetParentElement(), arm) << "linked by name at Play";
+    EXPECT_EQ(hand->GetEffector()->GetAnimationTime(), 2.0f);
+    CEntityHandle<CCompositionElement> armHandle(arm), handHandle(hand);
+    CEntityHandle<CAnimationEffectorEx> effectorHandle(hand->GetEffector());
+    struct Step {
+        float time, handX, handScrScale;
+    } steps[] = {{0.5f, 5, 1.5f}, {1.0f, 10, 2}, {1.5f, 15, 2.5f}, {2.0f, 20, 3}};
+    for (const Step& s : steps) {
+        Frame();
+        EXPECT_EQ(sequence->GetCurrentTime(), s.time);
+        EXPECT_EQ(hand->GetX(), s.handX) << s.time;
+        EXPECT_EQ(hand->GetScrScaleX(), s.handScrScale) << "the hand hangs below the arm, at " << s.time;
+        EXPECT_EQ(GlobalNumber("ends"), 0);
+    }
+    Frame();  // 2.5 s: the end
+    EXPECT_FALSE(sequence->IsAlive()) << "destroyed at its end by default";
+    EXPECT_EQ(GlobalNumber("ends"), 1);
+    EXPECT_EQ(hand->GetX(), 20.0f) << "the elements are not updated in the frame of the end";
+    Frame();
+    EXPECT_EQ(GlobalNumber("ends"), 1);
+    EXPECT_FALSE(armHandle) << "the elements went with their sequence";
+    EXPECT_FALSE(handHandle);
+    EXPECT_FALSE(effectorHandle);
+}
+
+TEST_F(CompositionTest, EndingCyclicStoppedAndWithoutDuration) {
+    sequence->SetCyclic(true);
+    StartInManager();
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(sequence->GetCurrentTime(), 0.0f) << "started over";
+    EXPECT_EQ(hand->GetX(), 0.0f);
+    Frame();
+    EXPECT_EQ(hand->GetX(), 5.0f);
+    EXPECT_EQ(GlobalNumber("ends"), 0) << "a cyclic sequence runs no end action";
+
+    sequence->SetCyclic(false);
+    sequence->SetDestroysOnEnd(false);
+    Host().DoString(R"(
+        listener = { calls = "" }
+        function listener:Done() self.calls = self.calls .. "Done;" end
+        function listener:Other() self.calls = self.calls .. "Other;" end
+    )");
+    sequence->SetEndAction("Done", Global("listener"));
+    sequence->SetEndAction("Other");  // the object stays
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_TRUE(sequence->IsAlive());
+    EXPECT_TRUE(sequence->IsPaused()) << "stopped, not destroyed";
+    Host().DoString("calls = listener.calls");
+    EXPECT_EQ(GlobalText("calls"), "Other;");
+    EXPECT_EQ(GlobalNumber("ends"), 0);
+
+    // Without a duration the time stands still and nothing ends, while the elements play.
+    auto* endless = CreateCompositionSequence();
+    auto* part = Element("part");
+    part->GetEffector()->SetKey(CAnimationEffector::kTrackX, 0.0f, 0.0f);
+    part->GetEffector()->SetKey(CAnimationEffector::kTrackX, 10.0f, 100.0f);
+    endless->AddElement(part);
+    endless->SetEndAction("OnSequenceEnd");
+    endless->AttachTo(root);
+    endless->Play();
+    manager->Update(0.0f);
+    for (int i = 0; i < 8; ++i) Frame();
+    EXPECT_EQ(endless->GetCurrentTime(), 0.0f);
+    EXPECT_EQ(part->GetX(), 40.0f);
+    EXPECT_EQ(GlobalNumber("ends"), 0);
+}
+
+TEST_F(CompositionTest, RewindPlayFromPauseResumeDelayAndSpeed) {
+    StartInManager();
+    sequence->PlayFrom(1.0f, 1.5f);
+    EXPECT_EQ(hand->GetX(), 10.0f);
+    EXPECT_EQ(sequence->GetCurrentTime(), 1.0f);
+    Frame();
+    EXPECT_TRUE(sequence->IsSequencePaused()) << "paused on reaching the stop time";
+    EXPECT_EQ(hand->GetX(), 15.0f) << "the elements still move in that frame";
+    Frame();
+    EXPECT_EQ(hand->GetX(), 15.0f);
+    EXPECT_EQ(sequence->GetCurrentTime(), 1.5f);
+    sequence->Resume();
+    Frame();
+    EXPECT_EQ(hand->GetX(), 20.0f);
+    sequence->Resume();  // not paused: starts over
+    EXPECT_EQ(hand->GetX(), 0.0f);
+    EXPECT_EQ(sequence->GetCurrentTime(), 0.0f);
+    sequence->Rewind(true);
+    EXPECT_EQ(hand->GetX(), 20.0f);
+    EXPECT_EQ(arm->GetScaleX(), 3.0f);
+    EXPECT_EQ(sequence->GetCurrentTime(), 2.0f);
+    sequence->Rewind(false);
+    EXPECT_EQ(hand->GetX(), 0.0f);
+
+    sequence->GetEffector()->SetAnimationTime(10.0f);
+    sequence->PlayWithDelay(0.5f);
+    Frame(0.25f);
+    Frame(0.125f);
+    EXPECT_EQ(hand->GetX(), 0.0f) << "nothing moves during the delay";
+    EXPECT_EQ(sequence->GetCurrentTime(), 0.0f);
+    Frame();  // the delay runs out: the frame goes on with its whole time
+    EXPECT_EQ(hand->GetX(), 5.0f);
+    EXPECT_EQ(sequence->GetEffector()->GetCurrentTime(), 0.5f);
+
+    sequence->SetSpeed(2.0f);
+    Frame();
+    EXPECT_EQ(hand->GetX(), 15.0f) << "twice as fast";
+    EXPECT_EQ(sequence->GetCurrentTime(), 1.5f);
+    EXPECT_EQ(sequence->GetEffector()->GetCurrentTime(), 1.0f) << "the sequence's own effector keeps real time";
+}
+
+TEST_F(CompositionTest, OpacityIsPassedDownToTheElements) {
+    auto* hidden = Element("hidden");
+    sequence->AddElement(hidden);
+    hidden->SetVisible(false);
+    StartInManager();
+    root->SetOpacity(0.5f);
+    sequence->SetOpacity(0.5f);
+    Frame();
+    EXPECT_EQ(sequence->GetRenderStatus(), CCompositionElement::kRenderDrawn);
+    EXPECT_EQ(arm->GetOpacityFactor(), 0.25f) << "the parent entity's opacity times the sequence's";
+    EXPECT_EQ(hand->GetOpacityFactor(), 0.25f);
+    EXPECT_EQ(arm->GetRenderStatus(), CCompositionElement::kRenderNoAnimation);
+    EXPECT_EQ(hidden->GetRenderStatus(), CCompositionElement::kRenderNotOwnVisible);
+
+    sequence->SetPropagateOpacity(false);
+    arm->SetOpacityFactor(0.7f);
+    Frame();
+    EXPECT_EQ(arm->GetOpacityFactor(), 0.7f) << "not passed down when switched off";
+
+    sequence->SetPropagateOpacity(true);
+    sequence->SetOpacity(0.01f);
+    arm->SetRenderStatus(CCompositionElement::kRenderNone);
+    Frame();
+    EXPECT_EQ(sequence->GetRenderStatus(), CCompositionElement::kRenderTransparent);
+    EXPECT_EQ(arm->GetRenderStatus(), CCompositionElement::kRenderNone) << "nothing drawn";
+
+    // An element's own opacity times its factor below 0.01 is not drawn either.
+    sequence->SetOpacity(1.0f);
+    hand->SetOpacity(0.005f);
+    sequence->SetBlendColor(0xFF112233);
+    Frame();
+    EXPECT_EQ(hand->GetRenderStatus(), CCompositionElement::kRenderNoAnimation);
+    EXPECT_EQ(arm->GetBlendColor(), 0xFF112233u) << "the sequence's blend colour is passed on";
+}
+
+TEST_F(CompositionTest, ASequenceDestroyedWhileItPlays) {
+    StartInManager();
+    // From inside the elements' pass: the hand's effector ends and destroys the sequence.
+    auto* late = Element("late");
+    sequence->AddElement(late);
+    hand->GetEffector()->SetAnimationTime(0.4f);
+    hand->GetEffector()->SetOnFinishCallback([this] { sequence->Destroy(); });
+    CEntityHandle<CCompositionElement> lateHandle(late);
+    Frame();
+    EXPECT_FALSE(sequence->IsAlive());
+    EXPECT_FALSE(late->IsAlive());
+    Frame();
+    EXPECT_FALSE(lateHandle);
+    EXPECT_EQ(GlobalNumber("ends"), 0);
+
+    // From a script that holds the sequence and an element, twice, and then uses both.
+    Host().DoString(R"(
+        seq = CreateCompositionSequence()
+        inner = CreateCompositionSequence()
+        inner:SetName("inner")
+        assert(seq:AddElement(inner) == nil)
+        seq:AttachTo(CreateRenderedEntity())
+        seq:SetDuration(5)
+        seq:Play()
+    )");
+    Frame();
+    Host().DoString("seq:Destroy() seq:Destroy()");
+    Frame();
+    Host().DoString(R"(
+        seq:Play()
+        inner:SetName("again")
+        held = seq:GetElementByName("inner")
+        afterwards = (held == nil) and "gone" or "alive"
+    )");
+    EXPECT_EQ(GlobalText("afterwards"), "gone");
+    EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
+    EXPECT_EQ(LogEntries("Warning").size(), 3u) << LogText();
+}
+
+TEST_F(CompositionTest, ElementsBelongToOneSequenceOnceAndParentLinksStayAcyclic) {
+    EXPECT_FALSE(sequence->AddElement(arm)) << "added twice";
+    auto* other = CreateCompositionSequence();
+    EXPECT_FALSE(other->AddElement(arm)) << "already in another sequence";
+    EXPECT_FALSE(sequence->AddElement(sequence)) << "into itself";
+    EXPECT_TRUE(sequence->AddElement(other));
+    EXPECT_FALSE(other->AddElement(sequence)) << "into a sequence it holds";
+    auto* attached = CreateCompositionSequence();
+    attached->AttachTo(root);
+    EXPECT_FALSE(sequence->AddElement(attached)) << "the manager updates it already";
+    other->AttachTo(root);
+    EXPECT_FALSE(other->IsRegistered()) << "held as an element, so never queued";
+
+    // Parent links: never above itself, directly or through others.
+    sequence->ResolveParentInfo();
+    EXPECT_EQ(hand->GetParentElement(), arm);
+    EXPECT_FALSE(arm->SetParentElement(hand));
+    EXPECT_FALSE(arm->SetParentElement(arm));
+    auto* finger = Element("finger");
+    sequence->AddElement(finger);
+    EXPECT_TRUE(finger->SetParentElement(hand));
+    EXPECT_FALSE(arm->SetParentElement(finger));
+    EXPECT_EQ(arm->GetParentElement(), nullptr);
+
+    // Removing the arm unhooks the hand and destroys the arm.
+    CEntityHandle<CCompositionElement> armHandle(arm);
+    sequence->RemoveElement(arm);
+    EXPECT_EQ(hand->GetParentElement(), nullptr);
+    EXPECT_EQ(sequence->GetElementByName("arm"), nullptr);
+    EXPECT_EQ(finger->GetParentElement(), hand);
+    manager->Update(0.0f);
+    EXPECT_FALSE(armHandle);
+    EXPECT_EQ(sequence->GetElementCount(), 3u);
+    context.NextFrame();
+    sequence->Render();
+    sequence->Update(0.1f);
+    EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
+}
+
+TEST_F(CompositionTest, ScriptsDriveSequencesAndLoseRemovedElements) {
+    Host().DoString(R"(
+        local seq = CreateCompositionSequence()
+        local a = CreateCompositionSequence()
+        local b = CreateCompositionSequence()
+        a:SetName("a")
+        b:SetName("b")
+        seq:AddElement(a)
+        seq:AddElement(b)
+        seq:AddElement(b)                       -- refused
+        seq:RegisterParentInfo("b", "a")
+        seq:SetDuration(1)
+        seq:SetSpeed(2)
+        assert(seq:GetSpeed() == 2 and seq:GetDuration() == 1 and not seq:IsCyclic())
+        seq:SetCyclic(false)
+        assert(seq:IsDestroysOnEnd())
+        local fx = b:GetEffector()
+        fx:SetKey(1, 0, 0)
+        fx:SetKey(1, 1, 10)
+        b:Play()
+        seq:Play()
+        assert(b:GetParentElement():GetName() == "a")
+        seq:Rewind(0.5)
+        assert(math.abs(b:GetX() - 5) < 1e-4)
+        seq:Rewind(true)
+        assert(b:GetX() == 10 and seq:GetCurrentTime() == 1)
+        b:SetParentElement(b)                   -- refused
+        seq:RemoveElement(a)
+        assert(b:GetParentElement() == nil)
+        removed = a
+        keptSeq = seq
+        done = "yes"
+    )");
+    EXPECT_EQ(GlobalText("done"), "yes") << LogText();
+    manager->Update(0.0f);
+    Host().DoString(R"(
+        removed:SetName("x")                    -- a dead handle: a warning, no crash
+        state = (removed:GetName() == "") and "dead" or "alive"
+    )");
+    EXPECT_EQ(GlobalText("state"), "dead");
+    EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace OstrinEngine
