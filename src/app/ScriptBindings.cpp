@@ -35,7 +35,9 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // play field, the game object, the particle systems and the sound, music and voice entities.
     queue.Push(&Run<&RegisterPlayerProfileLua>);
     queue.Push(&Run<&RegisterGameStateLua>);
+    queue.Push(&Run<&RegisterGameObjectLua>);
     queue.Push(&Run<&RegisterParticleSystemLua>);
+    queue.Push(&Run<&RegisterParticleSystemEntityLua>);
     //
     // The engine-level classes and functions: the game manager's class, the script host's and
     // the script loader's functions (with "vector_string"); "Vector", "Rect", "Engine", the

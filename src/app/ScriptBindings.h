@@ -34,6 +34,8 @@ void RegisterMouseHolderLua(lua_State* L);
 void RegisterPlayerProfileLua(lua_State* L);
 void RegisterGameStateLua(lua_State* L);
 void RegisterPlayerProfilesManagerLua(lua_State* L);
+void RegisterGameObjectLua(lua_State* L);
 void RegisterParticleSystemLua(lua_State* L);
+void RegisterParticleSystemEntityLua(lua_State* L);
 
 }  // namespace OstrinEngine
