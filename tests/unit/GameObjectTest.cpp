@@ -268,6 +268,35 @@ TEST_F(GameObjectTest, ParticleEntitiesCountSystemsAndFireOnTheirFirstUpdate) {
     EXPECT_EQ(CParticleSystemEntity::GetLiveSystemCount(), 1);
 }
 
+TEST_F(GameObjectTest, ParticleEntitiesFreezeInsideAHiddenParentAndFollowItsPosition) {
+    CGameObject* parent = Object("opaque.png", 30.0f, 40.0f);
+    CParticleSystemEntity* fx = CParticleSystemEntity::Create(F("fx.psf"), "spark");
+    ASSERT_NE(fx, nullptr);
+    fx->AttachTo(parent);
+    fx->SetXY(5.0f, 0.0f);
+    for (int i = 0; i < 3; ++i) manager->Update(0.1f);  // joined, fired, emitting
+    const qimParticleSystem* system = fx->GetParticleSystem();
+    const int alive = system->GetParticlesAlive();
+    const float age = system->GetAge();
+    EXPECT_GT(alive, 0);
+    parent->Hide();
+    for (int i = 0; i < 3; ++i) manager->Update(0.1f);
+    EXPECT_EQ(system->GetParticlesAlive(), alive);
+    EXPECT_EQ(system->GetAge(), age);
+    parent->Show();
+    manager->Update(0.1f);
+    EXPECT_GT(system->GetParticlesAlive(), alive);
+
+    // Drawing moves the emitter to the entity's screen place.
+    BeginCleared();
+    manager->Render();
+    EndAndReadBack();
+    float x = 0.0f, y = 0.0f;
+    system->GetPosition(&x, &y);
+    EXPECT_EQ(x, 35.0f);
+    EXPECT_EQ(y, 40.0f);
+}
+
 TEST_F(GameObjectTest, ScriptsDestroyingParticleSystemsAndObjectsLeaveNothingDangling) {
     OpenLua();
     ASSERT_EQ(Run(R"(
