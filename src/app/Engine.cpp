@@ -9,6 +9,7 @@
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
 #include "scene/EntityManager.h"
+#include "scene/ParticleSystemEntity.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 
@@ -36,6 +37,10 @@ CEngine::CEngine() {
     ost_ = ostCreate();
     g_engine = this;
     CScriptManager::SetBindings(&QueueScriptBindings);
+    CParticleSystemEntity::SetAnimationSource([](const std::string& name) -> const ostAnimation* {
+        ostResourceManager* resources = g_engine ? g_engine->resourceManager_ : nullptr;
+        return resources ? resources->GetAnimation(name) : nullptr;
+    });
 }
 
 CEngine::~CEngine() {

@@ -55,7 +55,9 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // play field, the game object, the particle systems and the sound, music and voice entities.
     queue.Push(&Run<&RegisterPlayerProfileLua>);
     queue.Push(&Run<&RegisterGameStateLua>);
+    queue.Push(&Run<&RegisterGameObjectLua>);
     queue.Push(&Run<&RegisterParticleSystemLua>);
+    queue.Push(&Run<&RegisterParticleSystemEntityLua>);
     queue.Push(&Run<&RegisterSoundEntityLua>);
     queue.Push(&Run<&RegisterMusicEntityLua>);
     queue.Push(&Run<&RegisterVoiceEntityLua>);

@@ -38,6 +38,7 @@ void RegisterEffectorLua(lua_State* L);
 void RegisterPlayerProfileLua(lua_State* L);
 void RegisterGameStateLua(lua_State* L);
 void RegisterPlayerProfilesManagerLua(lua_State* L);
+void RegisterGameObjectLua(lua_State* L);
 void RegisterParticleSystemLua(lua_State* L);
 // Not queued: the application registers "GetGameApp" and the class "GameApp" itself once its
 // start-up has come that far, and publishes itself as APP.
@@ -45,5 +46,6 @@ void RegisterGameAppLua(lua_State* L);
 void RegisterSoundEntityLua(lua_State* L);
 void RegisterMusicEntityLua(lua_State* L);
 void RegisterVoiceEntityLua(lua_State* L);
+void RegisterParticleSystemEntityLua(lua_State* L);
 
 }  // namespace OstrinEngine

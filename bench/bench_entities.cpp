@@ -1,0 +1,146 @@
+// bench_entities N SIZE FRAMES: the scene of QuadScene.h as N game objects of SIZE x SIZE pixels,
+// moved and turned every frame and drawn through the entity manager's update and render, on the
+// real OpenGL device (headless unless a video driver is chosen). Prints frames per second as
+// bench_quads does; run both side by side (see bench/README.md) to see what the entity layer
+// costs over the bare quads.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "QuadScene.h"
+#include "core/OST_Impl.h"
+#include "core/res/TextureFontCache.h"
+#include "platform/Platform.h"
+#include "platform/opengl/GlDevice.h"
+#include "scene/EntityManager.h"
+#include "scene/GameObject.h"
+#include "scene/SceneAnimation.h"
+#include "util/Log.h"
+
+using namespace OstrinEngine;
+using OstrinBench::QuadScene;
+
+namespace {
+
+// The quads' texture as an uncompressed 32-bit picture file, which the texture cache loads.
+bool WriteTexture(const std::string& path, int size) {
+    std::vector<uint32_t> words(32, 0);
+    words[0] = 0x20534444;  // "DDS "
+    words[1] = 124;
+    words[2] = 0x100F;  // caps, height, width, pixel format
+    words[3] = static_cast<uint32_t>(size);
+    words[4] = static_cast<uint32_t>(size);
+    words[5] = static_cast<uint32_t>(size) * 4;
+    words[19] = 32;
+    words[20] = 0x41;  // RGB with alpha
+    words[22] = 32;
+    words[23] = 0x00FF0000;
+    words[24] = 0x0000FF00;
+    words[25] = 0x000000FF;
+    words[26] = 0xFF000000;
+    words[27] = 0x1000;
+    for (int i = 0; i < size * size; ++i) words.push_back(OstrinBench::QuadTexel(i));
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 4));
+    return static_cast<bool>(file);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s N SIZE FRAMES\n", argv[0]);
+        return 2;
+    }
+    int count = 0, size = 0, frames = 0;
+    if (!OstrinBench::ReadSceneArguments(argv, count, size, frames)) return 2;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::string run = std::string(P_tmpdir) + "/bench_entities-" + std::to_string(getpid());
+    std::filesystem::create_directories(run);
+    CLog::Instance()->SetPath(run + "/Log.txt");
+    const std::string picture = run + "/quad.dds";
+    if (!WriteTexture(picture, size)) {
+        std::fprintf(stderr, "cannot write %s\n", picture.c_str());
+        return 1;
+    }
+
+    auto* core = static_cast<OST_Impl*>(ostCreate());
+    core->System_SetStateInt(OST_SCREENWIDTH, OstrinBench::kScreenWidth);
+    core->System_SetStateInt(OST_SCREENHEIGHT, OstrinBench::kScreenHeight);
+    core->System_SetStateInt(OST_FPS, 0);  // no frame-rate limit, no vertical sync
+    core->System_SetStateBool(OST_WINDOWED, true);
+    if (!core->System_Initiate()) {
+        std::fprintf(stderr, "graphics start-up failed: %s\n", core->System_GetErrorMessage());
+        core->Release();
+        std::filesystem::remove_all(run);
+        return 1;
+    }
+    auto& gfx = dynamic_cast<platform::GlDevice&>(platform::Gfx());
+
+    int callsPerFrame = 0;
+    double fps = 0;
+    {
+        CEntityManager manager(core);
+        QuadScene scene(count, static_cast<float>(size));
+        std::vector<CGameObject*> objects;
+        objects.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            objects.push_back(new CGameObject("quad", CreateAnimationByTextureName(picture), 0.0f, 0.0f, 0.0f, 0.0f,
+                                              1.0f, 1.0f));
+        manager.Update(0.0f);  // the objects join the manager and its render list
+
+        // The scene's quads, as positions and angles: the centre and the direction of the top edge.
+        auto frame = [&] {
+            scene.Step();
+            float xy[8];
+            for (size_t i = 0; i < objects.size(); ++i) {
+                scene.Corners(i, xy);
+                objects[i]->SetXY((xy[0] + xy[4]) / 2, (xy[1] + xy[5]) / 2);
+                objects[i]->SetAngle(std::atan2(xy[3] - xy[1], xy[2] - xy[0]));
+            }
+            manager.Update(1.0f / 60);
+            if (!core->Gfx_BeginScene()) return;
+            core->Gfx_Clear(0xFF000000);
+            manager.Render();
+            core->Gfx_EndScene();
+        };
+
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        const int callsBefore = gfx.DrawCallCount();
+        frame();
+        callsPerFrame = gfx.DrawCallCount() - callsBefore;
+        // The best of two runs, each counted once the device has finished drawing.
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 5; ++i) frame();
+            gfx.ReadBackBuffer(pixels, width, height);
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < frames; ++i) frame();
+            gfx.ReadBackBuffer(pixels, width, height);
+            benchmark::DoNotOptimize(pixels.data());
+            fps = std::max(fps, frames / Seconds(start));
+        }
+    }
+    CResourceManager::Instance()->Purge();
+    core->Release();
+    CLog::Instance()->SetPath("");
+    std::filesystem::remove_all(run);
+
+    std::printf("bench_entities objects %d size %d frames %d draw_calls %d fps %.1f\n", count, size, frames,
+                callsPerFrame, fps);
+    return 0;
+}
