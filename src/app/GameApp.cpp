@@ -107,7 +107,8 @@ GameApp::GameApp() {
 }
 
 GameApp::~GameApp() {
-    // The game manager releases its screens here once screens exist.
+    // The entity manager deletes the screens left after this; none may report to the game manager.
+    if (CGameManager::Exists()) CGameManager::Instance().ReleaseScreens();
     CConsole::Destroy();
     // The players' manager and the game manager outlive the application object.
     if (PlayerProfilesManager::Exists()) PlayerProfilesManager::Instance().SetEnvironment(nullptr);

@@ -35,5 +35,9 @@ void RegisterPlayerProfileLua(lua_State* L);
 void RegisterGameStateLua(lua_State* L);
 void RegisterPlayerProfilesManagerLua(lua_State* L);
 void RegisterParticleSystemLua(lua_State* L);
+void RegisterGUIControlLua(lua_State* L);
+void RegisterScreenLua(lua_State* L);
+void RegisterScreenControllerLua(lua_State* L);
+void RegisterGameScreenLua(lua_State* L);
 
 }  // namespace OstrinEngine
