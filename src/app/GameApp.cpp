@@ -109,7 +109,8 @@ GameApp::GameApp() {
 }
 
 GameApp::~GameApp() {
-    // The game manager releases its screens here once screens exist.
+    // The entity manager deletes the screens left after this; none may report to the game manager.
+    if (CGameManager::Exists()) CGameManager::Instance().ReleaseScreens();
     CConsole::Destroy();
     // Scripts that outlive the application find no application.
     if (initComplete_) CScriptManager::Instance().SetGlobal("APP", static_cast<GameApp*>(nullptr));

@@ -50,10 +50,14 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterEffectorLua>);
     // The other scene classes, the GUI controls and the screens go
     // here, in that order; then the console.
+    queue.Push(&Run<&RegisterGUIControlLua>);
+    queue.Push(&Run<&RegisterScreenLua>);
     queue.Push(&Run<&RegisterConsoleLua>);
     // Then the screen controller, the player profile, the game screens, the game state, the
     // play field, the game object, the particle systems and the sound, music and voice entities.
+    queue.Push(&Run<&RegisterScreenControllerLua>);
     queue.Push(&Run<&RegisterPlayerProfileLua>);
+    queue.Push(&Run<&RegisterGameScreenLua>);
     queue.Push(&Run<&RegisterGameStateLua>);
     queue.Push(&Run<&RegisterGameObjectLua>);
     queue.Push(&Run<&RegisterParticleSystemLua>);

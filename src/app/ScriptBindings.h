@@ -47,5 +47,9 @@ void RegisterSoundEntityLua(lua_State* L);
 void RegisterMusicEntityLua(lua_State* L);
 void RegisterVoiceEntityLua(lua_State* L);
 void RegisterParticleSystemEntityLua(lua_State* L);
+void RegisterGUIControlLua(lua_State* L);
+void RegisterScreenLua(lua_State* L);
+void RegisterScreenControllerLua(lua_State* L);
+void RegisterGameScreenLua(lua_State* L);
 
 }  // namespace OstrinEngine

@@ -108,6 +108,8 @@ public:
     bool IsActive() const;
     bool IsRespondable() const;
     bool IsInRenderList() const { return inRenderList_; }
+    // Whether the entity manager (or its waiting list) owns the entity already.
+    bool IsOwnedByManager() const { return registry_ != Registry::None; }
 
     // Appends the entity to the children of `parent` (null: nothing happens). Refused, with a
     // log line, when `parent` is the entity itself or one of its descendants: the tree stays

@@ -2,6 +2,7 @@
 // The game manager: the game's screen controller, the game-wide timer and its pause flag. Its
 // start publishes it as the Lua global "GM", replaces "dofile" with the pack reader and runs
 // "Data/Scripts/InitGame.lua".
+#include "script/ScreenController.h"
 #include "util/Timer.h"
 
 namespace OstrinEngine {
@@ -29,10 +30,8 @@ public:
     virtual bool IsWidescreenModeSupported(bool windowed) = 0;
 };
 
-// The screen-controller base (its screen list and current screen, with the Lua class that
-// "CGameManager" derives from) joins here when the screens exist:
-//     class CGameManager : public CScreenController
-class CGameManager {
+// The game's one screen controller.
+class CGameManager : public CScreenController {
 public:
     static constexpr const char* kFirstScript = "Data/Scripts/InitGame.lua";
 
@@ -44,7 +43,7 @@ public:
     static bool Exists();
     static void Destroy();
 
-    virtual ~CGameManager();
+    ~CGameManager() override;
 
     CGameManager(const CGameManager&) = delete;
     CGameManager& operator=(const CGameManager&) = delete;

@@ -46,9 +46,9 @@ bool IsWidescreenSupported(CGameManager& gm, bool windowed) {
 
 void RegisterGameManagerLua(lua_State* L) {
     using namespace luabind;
-    // The screen controller's class becomes this class's base.
+    // "ScreentController" is registered before, with the screens.
     module(L)[
-        class_<CGameManager>("CGameManager")
+        class_<CGameManager, CScreenController>("CGameManager")
             .def("GetMusicVolume", &GetMusicVolume)
             .def("SetMusicVolume", &SetMusicVolume)
             .def("GetSoundVolume", &GetSoundVolume)

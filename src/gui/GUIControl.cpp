@@ -1,0 +1,176 @@
+#include "gui/GUIControl.h"
+
+#include <algorithm>
+
+#include "gui/GUIInput.h"
+#include "gui/GameScreen.h"
+#include "media/AudioManager.h"
+#include "script/ScriptCalls.h"
+
+namespace OstrinEngine {
+namespace {
+
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+
+// Lives until exit: a control dying during static teardown still finds it.
+std::vector<CGUIControl*>& Unowned() {
+    static auto* list = new std::vector<CGUIControl*>();
+    return *list;
+}
+
+void EraseAll(std::vector<CGUIControl*>& list, CGUIControl* control) {
+    list.erase(std::remove(list.begin(), list.end(), control), list.end());
+}
+
+// Lua truth: set, not nil and not false.
+bool IsTrue(const luabind::object& value) {
+    return value.is_valid() && luabind::type(value) != LUA_TNIL &&
+           !(luabind::type(value) == LUA_TBOOLEAN && !luabind::object_cast<bool>(value));
+}
+
+}  // namespace
+
+struct CGUIControl::ScriptAction {
+    luabind::object handler;
+    luabind::object argument;
+};
+
+CGUIControl::CGUIControl() : script_(std::make_unique<ScriptAction>()) { Unowned().push_back(this); }
+
+CGUIControl::~CGUIControl() {
+    UnregisterFromOwner();
+    EraseAll(Unowned(), this);
+    ClearStates();
+}
+
+void CGUIControl::UnregisterFromOwner() noexcept {
+    if (!owner_) return;
+    try {
+        owner_->UnregisterGUIControl(this);
+    } catch (...) {
+        // The owner's bookkeeping only; nothing to pass on from a destructor.
+    }
+    owner_ = nullptr;
+}
+
+const std::vector<CGUIControl*>& CGUIControl::GetUnownedControls() { return Unowned(); }
+
+void CGUIControl::TakeOwner(CGameScreen* owner) {
+    EraseAll(Unowned(), this);
+    ClearStates();
+    owner_ = owner;
+}
+
+void CGUIControl::LeaveOwner() {
+    owner_ = nullptr;
+    Unowned().push_back(this);
+    ClearStates();
+}
+
+void CGUIControl::ClearStates() { mouseOver_ = pressed_ = rightPressed_ = false; }
+
+void CGUIControl::ChangeMouseOver(bool over) {
+    if (mouseOver_ == over) return;
+    OnMouseOver(over);
+    mouseOver_ = over;
+}
+
+void CGUIControl::ChangePressed(bool pressed) {
+    if (pressed_ == pressed) return;
+    OnPressed(pressed);
+    pressed_ = pressed;
+}
+
+void CGUIControl::ChangeRightPressed(bool pressed) {
+    if (rightPressed_ == pressed) return;
+    OnRightPressed(pressed);
+    rightPressed_ = pressed;
+}
+
+void CGUIControl::OnPressed(bool pressed) {
+    if (!pressed && pressed_ && mouseOver_) Action();
+}
+
+void CGUIControl::SetAction(const std::string& name) { actionName_ = name; }
+
+void CGUIControl::SetAction(const std::string& name, const luabind::object& handler) {
+    actionName_ = name;
+    script_->handler = CScriptManager::Instance().Anchor(handler);
+}
+
+void CGUIControl::SetAction(const std::string& name, const luabind::object& handler, const luabind::object& argument) {
+    SetAction(name, handler);
+    script_->argument = CScriptManager::Instance().Anchor(argument);
+}
+
+void CGUIControl::Action() {
+    if (!enabled_) return;
+    if (!actionSound_.empty())
+        if (CAudioManager* audio = CAudioManager::Instance()) audio->PlaySound(actionSound_);
+    if (actionName_.empty()) return;
+    if (!IsTrue(script_->handler)) {
+        CScriptManager::Instance().CallFunction(actionName_);
+        return;
+    }
+    // Copies: the handler's method may set another action on this control.
+    const luabind::object handler = script_->handler;
+    const luabind::object argument = script_->argument;
+    if (IsTrue(argument))
+        CallScriptMethodPassingErrors(actionName_, handler, argument);
+    else
+        CallScriptMethodPassingErrors(actionName_, handler);
+}
+
+void CGUIControl::SetRect(float x, float y, float width, float height) {
+    rect_[0] = x;
+    rect_[1] = y;
+    rect_[2] = width;
+    rect_[3] = height;
+}
+
+bool CGUIControl::TestPoint(float x, float y) {
+    const float right = rect_[0] + rect_[2], bottom = rect_[1] + rect_[3];
+    return rect_[0] <= x && x <= right && rect_[1] <= y && y <= bottom;
+}
+
+void CGUIControl::OnPositionChanged() {
+    CRenderedEntity::OnPositionChanged();
+    rect_[0] = GetScrX() - rect_[2] * 0.5f;
+    rect_[1] = GetScrY() - rect_[3] * 0.5f;
+}
+
+void CGUIControl::Update(float) {
+    IGUIInput& input = GetGUIInput();
+    if (keyEquivalent_ > 0 && input.KeyDown(keyEquivalent_)) Action();
+    if (!owner_) {
+        float x = 0.0f, y = 0.0f;
+        input.GetMousePos(&x, &y);
+        if (!TestPoint(x, y)) {
+            ChangeMouseOver(false);
+        } else {
+            // A copy: hooks may make or destroy controls. Controls deleted meanwhile are not in
+            // the live list any more and are skipped.
+            const std::vector<CGUIControl*> others = Unowned();
+            for (CGUIControl* other : others) {
+                if (other == this) continue;
+                const auto& live = Unowned();
+                if (std::find(live.begin(), live.end(), other) == live.end()) continue;
+                if (!other->TestPoint(x, y) || other->IsPaused() || !other->IsVisible()) continue;
+                const float layer = GetLayer(), otherLayer = other->GetLayer();
+                if (otherLayer > layer || (otherLayer == layer && other->GetScrZ() > GetScrZ())) {
+                    ChangeMouseOver(false);
+                    return;
+                }
+                other->ChangeMouseOver(false);
+            }
+            ChangeMouseOver(true);
+            if (input.KeyDown(kLeftButton)) ChangePressed(true);
+            if (input.KeyDown(kRightButton)) ChangeRightPressed(true);
+        }
+    }
+    if (input.KeyUp(kLeftButton) || !input.KeyHeld(kLeftButton)) ChangePressed(false);
+    if (input.KeyUp(kRightButton) || !input.KeyHeld(kRightButton)) ChangeRightPressed(false);
+}
+
+}  // namespace OstrinEngine
