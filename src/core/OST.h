@@ -101,6 +101,13 @@ using ostTexture = ostHandle<struct ostTextureKind>;
 using ostTarget = ostHandle<struct ostTargetKind>;
 using ostShader = ostHandle<struct ostShaderKind>;
 
+// Sound handles are the audio library's own: checked by it, 0 for none. A stream or a music is
+// its own channel.
+using ostEffect = uint32_t;
+using ostMusic = uint32_t;
+using ostStream = uint32_t;
+using ostChannel = uint32_t;
+
 // One queued input event, positions in logical pixels.
 struct ostInputEvent {
     int type = 0;  // OSTINP_*
@@ -273,7 +280,48 @@ public:
     virtual float Timer_GetDelta() = 0;
     virtual float Timer_GetFPS() = 0;
 
-    // (The core's own sound facility, Effect_* to Channel_*, takes its slots here.)
+    // Sound, while OST_USESOUND is on. Loads take a file name, or with a size the file's bytes.
+    // Volumes are 0..100, pan -100 (left) .. 100 (right), pitch a factor of the file's own rate.
+    virtual ostEffect Effect_Load(const char* fileNameOrData, uint32_t size = 0) = 0;
+    virtual void Effect_Free(ostEffect effect) = 0;
+    virtual ostChannel Effect_Play(ostEffect effect) = 0;
+    virtual ostChannel Effect_PlayEx(ostEffect effect, int volume = 100, int pan = 0, float pitch = 1.0f,
+                                     bool loop = false) = 0;
+
+    // Tracker modules; -1 for order or row keeps the current one.
+    virtual ostMusic Music_Load(const char* fileNameOrData, uint32_t size = 0) = 0;
+    virtual void Music_Free(ostMusic music) = 0;
+    virtual ostChannel Music_Play(ostMusic music, bool loop, int volume = 100, int order = -1, int row = -1) = 0;
+    virtual void Music_SetAmplification(ostMusic music, int amplification) = 0;  // 0..100, 50 as written
+    virtual int Music_GetAmplification(ostMusic music) = 0;
+    virtual int Music_GetLength(ostMusic music) = 0;  // orders
+    virtual void Music_SetPos(ostMusic music, int order, int row) = 0;
+    virtual bool Music_GetPos(ostMusic music, int* order, int* row) = 0;
+    virtual void Music_SetInstrVolume(ostMusic music, int instrument, int volume) = 0;
+    virtual int Music_GetInstrVolume(ostMusic music, int instrument) = 0;
+    virtual void Music_SetChannelVolume(ostMusic music, int channel, int volume) = 0;
+    virtual int Music_GetChannelVolume(ostMusic music, int channel) = 0;
+
+    virtual ostStream Stream_Load(const char* fileNameOrData, uint32_t size = 0) = 0;
+    virtual void Stream_Free(ostStream stream) = 0;
+    virtual ostChannel Stream_Play(ostStream stream, bool loop, int volume = 100) = 0;
+
+    virtual void Channel_SetPanning(ostChannel channel, int pan) = 0;
+    virtual void Channel_SetVolume(ostChannel channel, int volume) = 0;
+    virtual void Channel_SetPitch(ostChannel channel, float pitch) = 0;
+    virtual void Channel_Pause(ostChannel channel) = 0;
+    virtual void Channel_Resume(ostChannel channel) = 0;
+    virtual void Channel_Stop(ostChannel channel) = 0;
+    virtual void Channel_PauseAll() = 0;
+    virtual void Channel_ResumeAll() = 0;
+    virtual void Channel_StopAll() = 0;
+    virtual bool Channel_IsPlaying(ostChannel channel) = 0;
+    virtual float Channel_GetLength(ostChannel channel) = 0;  // seconds
+    virtual float Channel_GetPos(ostChannel channel) = 0;
+    virtual void Channel_SetPos(ostChannel channel, float seconds) = 0;
+    // Over `seconds`; pan -101 and pitch -1 keep theirs, volume -1 keeps its.
+    virtual void Channel_SlideTo(ostChannel channel, float seconds, int volume, int pan = -101, float pitch = -1.0f) = 0;
+    virtual bool Channel_IsSliding(ostChannel channel) = 0;
 
     virtual void Input_GetMousePos(float* x, float* y) = 0;
     virtual void Input_SetMousePos(float x, float y) = 0;

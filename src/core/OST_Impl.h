@@ -3,13 +3,14 @@
 // area: OstSystem (life, states, main loop), OstWindowProc, OstInput, OstGraphics (device,
 // scene, clipping, transforms), OstDrawing (batches and blend codes), OstTextures (textures,
 // render targets, shaders), OstPresentation (modes, geometry, switching), OstResources (files
-// and packs), OstIni.
+// and packs), OstIni, OstSound (effects, music, streams, channels).
 #include <array>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "core/OST.h"
+#include "platform/AudioLibrary.h"
 #include "platform/GfxDevice.h"
 #include "platform/Window.h"
 
@@ -124,6 +125,42 @@ public:
     float Timer_GetTime() override { return totalTime_; }
     float Timer_GetDelta() override { return deltaTime_; }
     float Timer_GetFPS() override { return fps_; }
+
+    ostEffect Effect_Load(const char* fileNameOrData, uint32_t size = 0) override;
+    void Effect_Free(ostEffect effect) override;
+    ostChannel Effect_Play(ostEffect effect) override;
+    ostChannel Effect_PlayEx(ostEffect effect, int volume = 100, int pan = 0, float pitch = 1.0f,
+                             bool loop = false) override;
+    ostMusic Music_Load(const char* fileNameOrData, uint32_t size = 0) override;
+    void Music_Free(ostMusic music) override;
+    ostChannel Music_Play(ostMusic music, bool loop, int volume = 100, int order = -1, int row = -1) override;
+    void Music_SetAmplification(ostMusic music, int amplification) override;
+    int Music_GetAmplification(ostMusic music) override;
+    int Music_GetLength(ostMusic music) override;
+    void Music_SetPos(ostMusic music, int order, int row) override;
+    bool Music_GetPos(ostMusic music, int* order, int* row) override;
+    void Music_SetInstrVolume(ostMusic music, int instrument, int volume) override;
+    int Music_GetInstrVolume(ostMusic music, int instrument) override;
+    void Music_SetChannelVolume(ostMusic music, int channel, int volume) override;
+    int Music_GetChannelVolume(ostMusic music, int channel) override;
+    ostStream Stream_Load(const char* fileNameOrData, uint32_t size = 0) override;
+    void Stream_Free(ostStream stream) override;
+    ostChannel Stream_Play(ostStream stream, bool loop, int volume = 100) override;
+    void Channel_SetPanning(ostChannel channel, int pan) override;
+    void Channel_SetVolume(ostChannel channel, int volume) override;
+    void Channel_SetPitch(ostChannel channel, float pitch) override;
+    void Channel_Pause(ostChannel channel) override;
+    void Channel_Resume(ostChannel channel) override;
+    void Channel_Stop(ostChannel channel) override;
+    void Channel_PauseAll() override;
+    void Channel_ResumeAll() override;
+    void Channel_StopAll() override;
+    bool Channel_IsPlaying(ostChannel channel) override;
+    float Channel_GetLength(ostChannel channel) override;
+    float Channel_GetPos(ostChannel channel) override;
+    void Channel_SetPos(ostChannel channel, float seconds) override;
+    void Channel_SlideTo(ostChannel channel, float seconds, int volume, int pan = -101, float pitch = -1.0f) override;
+    bool Channel_IsSliding(ostChannel channel) override;
 
     void Input_GetMousePos(float* x, float* y) override;
     void Input_SetMousePos(float x, float y) override;
@@ -299,6 +336,18 @@ private:
     void ShowCursorState();
     void ClearQueue();
 
+    // Sound: started with the window while OST_USESOUND is on. Silent when no output opened; the
+    // slots then answer as if nothing were loaded, but loads of effects and streams answer 1.
+    void SoundStart();
+    void SoundStop();
+    bool SoundPlays() const { return soundLoaded_ && !soundSilent_; }
+    void ApplySoundVolume(platform::ChannelGroup group, int volume);
+    template <class Open>
+    uint32_t LoadSound(const char* fileNameOrData, uint32_t size, Open open);
+    ostChannel PlayOwnChannel(uint32_t channel, bool loop, int volume, bool restart);
+    void SetPitch(ostChannel channel, float pitch);
+    int ModuleVolume(ostMusic music, platform::ChannelAttribute attribute, int index);  // 0..100, -1 on failure
+
     // Files.
     struct Pack;
     struct FileSearch;
@@ -325,6 +374,7 @@ private:
     std::string iniFile_, logFile_;
 
     bool useSound_ = true;
+    bool soundLoaded_ = false, soundSilent_ = false;
     int sampleRate_ = 44100, fxVolume_ = 100, musicVolume_ = 100, streamVolume_ = 100;
     int frameRateLimit_ = 0;
     bool hideMouse_ = true, dontSuspend_ = false;

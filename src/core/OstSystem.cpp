@@ -105,7 +105,10 @@ void OST_Impl::System_SetStateBool(ostBoolState state, bool value) {
             platform::Gfx().SetRenderState(platform::RenderState::StencilEnable, value ? 1 : 0);
         }
         break;
-    case OST_USESOUND: useSound_ = value; break;
+    case OST_USESOUND:
+        useSound_ = value;
+        if (window_) value ? SoundStart() : SoundStop();
+        break;
     case OST_DONTSUSPEND: dontSuspend_ = value; break;
     case OST_HIDEMOUSE:
         hideMouse_ = value;
@@ -148,10 +151,10 @@ void OST_Impl::System_SetStateInt(ostIntState state, int value) {
     case OST_DISPLAYHEIGHT: if (!deviceExists) displayHeight_ = value; break;
     case OST_WIDEWIDTH: if (!deviceExists) wideWidth_ = value; break;
     case OST_WIDEHEIGHT: if (!deviceExists) wideHeight_ = value; break;
-    case OST_SAMPLERATE: sampleRate_ = value; break;  // the core's sound library is never loaded
-    case OST_FXVOLUME: fxVolume_ = value; break;
-    case OST_MUSVOLUME: musicVolume_ = value; break;
-    case OST_STREAMVOLUME: streamVolume_ = value; break;
+    case OST_SAMPLERATE: sampleRate_ = value; break;
+    case OST_FXVOLUME: ApplySoundVolume(platform::ChannelGroup::Samples, fxVolume_ = value); break;
+    case OST_MUSVOLUME: ApplySoundVolume(platform::ChannelGroup::Modules, musicVolume_ = value); break;
+    case OST_STREAMVOLUME: ApplySoundVolume(platform::ChannelGroup::Streams, streamVolume_ = value); break;
     case OST_FPS: {
         if (lockedVertices_) return;
         const bool wasVerticalSync = frameRateLimit_ < 0;
@@ -339,7 +342,7 @@ bool OST_Impl::System_Initiate() {
         System_Shutdown();
         return false;
     }
-    // The core's own sound facility stays off in this engine: the audio manager drives audio.
+    SoundStart();
 
     totalTime_ = 0.0f;
     fps_ = 0.0f;
@@ -448,6 +451,7 @@ void OST_Impl::System_Shutdown() {
     keyboardHookInstalled_ = false;
     CloseSearch();
     ClearQueue();
+    SoundStop();
     ReleaseGraphics();
     if (window_) {
         platform::IWindow* window = window_;

@@ -32,7 +32,10 @@ ostAudioHandle AudioResourceLoader::Music_Load(const std::string& fileName) {
                     [](const platform::AudioSource& source) { return platform::Audio().ModuleLoad(source, 0); });
 }
 
-void AudioResourceLoader::Music_SetAmplification(ostAudioHandle, int) {}
+void AudioResourceLoader::Music_SetAmplification(ostAudioHandle music, int amplify) {
+    platform::Audio().ChannelSetAttribute(ToLibrary(music), platform::ChannelAttribute::ModuleAmplify,
+                                          static_cast<float>(amplify));
+}
 
 void AudioResourceLoader::Music_Free(ostAudioHandle music) { platform::Audio().StreamFree(ToLibrary(music)); }
 

@@ -11,7 +11,7 @@ public:
     ostAudioHandle Effect_Load(const std::string& fileName) override;
     void Effect_Free(ostAudioHandle effect) override;
     ostAudioHandle Music_Load(const std::string& fileName) override;
-    // The library mixes modules at one fixed gain, so the amplification is not applied.
+    // 0..100, where 50 plays the module at its own level.
     void Music_SetAmplification(ostAudioHandle music, int amplify) override;
     void Music_Free(ostAudioHandle music) override;
     ostAudioHandle Stream_Load(const std::string& fileName) override;

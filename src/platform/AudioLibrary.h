@@ -34,13 +34,26 @@ enum class AudioError : int {
     Device = 23,
     NoPlay = 24,
     FileForm = 41,
+    NotAvailable = 37,
     Unknown = -1,
 };
 
 // A stream short of decoded data still reports Playing.
 enum class ChannelState : int { Stopped = 0, Playing = 1, Paused = 3 };
 
-enum class ChannelAttribute : int { Volume = 2 };
+enum class ChannelAttribute : int {
+    Frequency = 1,  // Hz, clamped to 100..100000; the file's own rate plays it as written
+    Volume = 2,     // 0..1
+    Pan = 3,        // -1 (left only) .. 1 (right only); the far side is turned down, the near kept
+    // Modules only. Amplification 0..100, where 50 is the module's own level; channel and
+    // instrument volumes 0..1 (index in the module's own numbering from 0).
+    ModuleAmplify = 0x100,
+    ModuleChannelVolume = 0x200,
+    ModuleInstrumentVolume = 0x300,
+};
+
+// The kinds of channel that each have a global volume.
+enum class ChannelGroup : int { Samples = 0, Streams = 1, Modules = 2 };
 
 constexpr uint32_t kAudioLibraryVersion = 0x02040000;  // the interface version the engine checks
 constexpr int kDefaultAudioDevice = -1;
@@ -73,6 +86,9 @@ public:
     // Opens the output; only kDefaultAudioDevice exists. The window is not needed here.
     virtual bool Init(int device, uint32_t frequency, uint32_t flags, IWindow* window) = 0;
     virtual bool Stop() = 0;  // pauses every playing channel
+    // Pause holds every playing channel; Start resumes the ones Pause held.
+    virtual bool Pause() = 0;
+    virtual bool Start() = 0;
     virtual bool Free() = 0;  // frees every sample and stream and closes the output
 
     // WAV, AIFF, Ogg Vorbis, FLAC and MP3, decoded whole.
@@ -101,13 +117,26 @@ public:
     virtual bool ChannelPause(AudioHandle channel) = 0;
     virtual bool ChannelStop(AudioHandle channel) = 0;
     virtual ChannelState ChannelIsActive(AudioHandle channel) = 0;
-    virtual bool ChannelSetAttribute(AudioHandle channel, ChannelAttribute attribute, float value) = 0;
-    virtual bool ChannelGetAttribute(AudioHandle channel, ChannelAttribute attribute, float* value) = 0;
+    // The module attributes take an index (a module channel or instrument); the others ignore it.
+    virtual bool ChannelSetAttribute(AudioHandle channel, ChannelAttribute attribute, float value, int index = 0) = 0;
+    virtual bool ChannelGetAttribute(AudioHandle channel, ChannelAttribute attribute, float* value,
+                                     int index = 0) = 0;
+    // Moves Frequency, Volume or Pan to `value` over `milliseconds`, straight in time; a new slide
+    // of the attribute replaces the old one, and setting the attribute ends its slide.
+    virtual bool ChannelSlideAttribute(AudioHandle channel, ChannelAttribute attribute, float value,
+                                       uint32_t milliseconds) = 0;
+    virtual bool ChannelIsSliding(AudioHandle channel) = 0;  // any attribute
     virtual int64_t ChannelGetLength(AudioHandle channel) = 0;    // bytes; -1 on failure
     virtual int64_t ChannelGetPosition(AudioHandle channel) = 0;  // bytes; -1 on failure
     virtual bool ChannelSetPosition(AudioHandle channel, int64_t bytes) = 0;  // clamped to 0..length
     virtual double ChannelBytesToSeconds(AudioHandle channel, int64_t bytes) = 0;  // -1 on failure
     virtual int64_t ChannelSecondsToBytes(AudioHandle channel, double seconds) = 0;  // -1 on failure
+
+    // Scales every channel of the group, 0..1 (1 at start).
+    virtual bool SetGroupVolume(ChannelGroup group, float volume) = 0;
+    virtual float GetGroupVolume(ChannelGroup group) = 0;
+    // What the output is called; empty without one.
+    virtual std::string DeviceDescription() = 0;
 };
 
 }  // namespace OstrinEngine::platform

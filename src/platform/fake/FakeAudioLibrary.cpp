@@ -9,8 +9,19 @@ void FakeAudioLibrary::AddFile(const std::string& name, double seconds, int rate
     files_[name] = File{seconds, rate, channels};
 }
 
+void FakeAudioLibrary::AddMemoryFile(const std::string& bytes, double seconds, int rate, int channels) {
+    memoryFiles_[bytes] = File{seconds, rate, channels};
+}
+
 void FakeAudioLibrary::Advance(double seconds) {
     for (auto& [handle, object] : objects_) {
+        for (auto slide = object.slides.begin(); slide != object.slides.end();) {
+            Slide& s = slide->second;
+            s.elapsed += seconds;
+            const double done = s.seconds > 0.0 ? std::min(1.0, s.elapsed / s.seconds) : 1.0;
+            Apply(object, slide->first, static_cast<float>(s.from + (s.to - s.from) * done), 0);
+            slide = done >= 1.0 ? object.slides.erase(slide) : std::next(slide);
+        }
         if (object.state != ChannelState::Playing || object.frames == 0) continue;
         object.position += static_cast<int64_t>(seconds * object.rate);
         if (object.position < object.frames) continue;
@@ -33,8 +44,8 @@ int FakeAudioLibrary::CallCount(const std::string& operation) const {
                                           [&](const Call& call) { return call.operation == operation; }));
 }
 
-void FakeAudioLibrary::Record(const char* operation, AudioHandle handle, double value) {
-    calls.push_back({operation, handle, value});
+void FakeAudioLibrary::Record(const char* operation, AudioHandle handle, double value, int attribute) {
+    calls.push_back({operation, handle, value, attribute});
 }
 
 bool FakeAudioLibrary::Fail(AudioError code) {
@@ -76,6 +87,7 @@ bool FakeAudioLibrary::Init(int device, uint32_t frequency, uint32_t, IWindow*) 
     if (device != kDefaultAudioDevice) return Fail(AudioError::Device);
     if (initFails) return Fail(AudioError::Driver);
     open_ = true;
+    groupVolumes_.clear();
     return Done();
 }
 
@@ -84,6 +96,28 @@ bool FakeAudioLibrary::Stop() {
     if (!open_) return Fail(AudioError::Init);
     for (auto& [handle, object] : objects_) {
         if (object.state == ChannelState::Playing) object.state = ChannelState::Paused;
+        object.heldByPause = false;
+    }
+    return Done();
+}
+
+bool FakeAudioLibrary::Pause() {
+    Record("Pause");
+    if (!open_) return Fail(AudioError::Init);
+    for (auto& [handle, object] : objects_) {
+        if (object.state != ChannelState::Playing) continue;
+        object.state = ChannelState::Paused;
+        object.heldByPause = true;
+    }
+    return Done();
+}
+
+bool FakeAudioLibrary::Start() {
+    Record("Start");
+    if (!open_) return Fail(AudioError::Init);
+    for (auto& [handle, object] : objects_) {
+        if (object.heldByPause && object.state == ChannelState::Paused) object.state = ChannelState::Playing;
+        object.heldByPause = false;
     }
     return Done();
 }
@@ -98,14 +132,17 @@ bool FakeAudioLibrary::Free() {
 
 AudioHandle FakeAudioLibrary::Load(const AudioSource& source, Object::Kind kind, uint32_t flags) {
     if (!open_) return Fail(AudioError::Init);
-    const auto file = files_.find(source.fileName);
-    if (source.data || file == files_.end()) return Fail(AudioError::FileOpen);
+    const bool inMemory = source.data != nullptr;
+    const auto file = inMemory ? memoryFiles_.find(std::string(static_cast<const char*>(source.data), source.size))
+                               : files_.find(source.fileName);
+    if (file == (inMemory ? memoryFiles_.end() : files_.end())) return Fail(AudioError::FileOpen);
     Object object;
     object.kind = kind;
     object.fileName = source.fileName;
     object.rate = file->second.rate;
     object.channels = file->second.channels;
     object.frames = static_cast<int64_t>(file->second.seconds * object.rate);
+    object.frequency = static_cast<float>(object.rate);
     object.flags = flags;
     const AudioHandle handle = next_++;
     objects_[handle] = object;
@@ -130,6 +167,9 @@ AudioHandle FakeAudioLibrary::SampleGetChannel(AudioHandle handle, bool onlyNew)
         channel.state = ChannelState::Stopped;
         channel.position = 0;
         channel.volume = 1.0f;
+        channel.frequency = static_cast<float>(channel.rate);
+        channel.pan = 0.0f;
+        channel.slides.clear();
         channel.flags = sample.flags;
         Done();
         return playback;
@@ -181,6 +221,7 @@ bool FakeAudioLibrary::StreamFree(AudioHandle handle) {
 AudioHandle FakeAudioLibrary::ModuleLoad(const AudioSource& source, uint32_t flags) {
     const AudioHandle handle = Load(source, Object::Kind::Stream, flags);
     Record("ModuleLoad", handle, flags);
+    if (handle) objects_[handle].module = true;
     return handle;
 }
 
@@ -199,7 +240,7 @@ bool FakeAudioLibrary::ModuleGetPosition(AudioHandle handle, int* order, int* ro
 }
 
 bool FakeAudioLibrary::ModuleSetPosition(AudioHandle handle, int order, int row) {
-    Record("ModuleSetPosition", handle, order);
+    Record("ModuleSetPosition", handle, row, order);
     Object* module = FindChannel(handle);
     if (!module) return false;
     if (order != 0 || row != 0) return Fail(AudioError::IllegalParam);
@@ -261,23 +302,87 @@ ChannelState FakeAudioLibrary::ChannelIsActive(AudioHandle handle) {
     return channel->state;
 }
 
-bool FakeAudioLibrary::ChannelSetAttribute(AudioHandle handle, ChannelAttribute attribute, float value) {
-    Record("ChannelSetAttribute", handle, value);
+bool FakeAudioLibrary::Apply(Object& channel, ChannelAttribute attribute, float value, int index) {
+    if (std::isnan(value)) value = 0.0f;
+    switch (attribute) {
+    case ChannelAttribute::Frequency: channel.frequency = std::clamp(value, 100.0f, 100000.0f); return true;
+    case ChannelAttribute::Volume:
+        channel.volume = std::clamp(value, 0.0f, 1.0f);
+        channel.volumes.push_back(channel.volume);
+        return true;
+    case ChannelAttribute::Pan: channel.pan = std::clamp(value, -1.0f, 1.0f); return true;
+    case ChannelAttribute::ModuleAmplify:
+        if (!channel.module) return false;
+        channel.amplify = std::clamp(value, 0.0f, 100.0f);
+        return true;
+    case ChannelAttribute::ModuleChannelVolume:
+    case ChannelAttribute::ModuleInstrumentVolume:
+        if (!channel.module || index < 0) return false;
+        (attribute == ChannelAttribute::ModuleChannelVolume ? channel.moduleChannelVolumes
+                                                            : channel.instrumentVolumes)[index] =
+            std::clamp(value, 0.0f, 1.0f);
+        return true;
+    }
+    return false;
+}
+
+bool FakeAudioLibrary::ChannelSetAttribute(AudioHandle handle, ChannelAttribute attribute, float value, int index) {
+    Record("ChannelSetAttribute", handle, value, static_cast<int>(attribute) + index);
     Object* channel = FindChannel(handle);
     if (!channel) return false;
-    if (attribute != ChannelAttribute::Volume) return Fail(AudioError::IllegalType);
-    channel->volume = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
-    channel->volumes.push_back(channel->volume);
+    if (!Apply(*channel, attribute, value, index)) return Fail(AudioError::IllegalType);
+    channel->slides.erase(attribute);
     return Done();
 }
 
-bool FakeAudioLibrary::ChannelGetAttribute(AudioHandle handle, ChannelAttribute attribute, float* value) {
-    Record("ChannelGetAttribute", handle);
+bool FakeAudioLibrary::ChannelGetAttribute(AudioHandle handle, ChannelAttribute attribute, float* value, int index) {
+    Record("ChannelGetAttribute", handle, 0.0, static_cast<int>(attribute) + index);
     const Object* channel = FindChannel(handle);
     if (!channel) return false;
-    if (attribute != ChannelAttribute::Volume) return Fail(AudioError::IllegalType);
-    *value = channel->volume;
+    auto indexed = [&](const std::map<int, float>& volumes) {
+        const auto found = volumes.find(index);
+        return found == volumes.end() ? 1.0f : found->second;
+    };
+    switch (attribute) {
+    case ChannelAttribute::Frequency: *value = channel->frequency; return Done();
+    case ChannelAttribute::Volume: *value = channel->volume; return Done();
+    case ChannelAttribute::Pan: *value = channel->pan; return Done();
+    default: break;
+    }
+    if (!channel->module || index < 0) return Fail(AudioError::IllegalType);
+    if (attribute == ChannelAttribute::ModuleAmplify) *value = channel->amplify;
+    if (attribute == ChannelAttribute::ModuleChannelVolume) *value = indexed(channel->moduleChannelVolumes);
+    if (attribute == ChannelAttribute::ModuleInstrumentVolume) *value = indexed(channel->instrumentVolumes);
     return Done();
+}
+
+bool FakeAudioLibrary::ChannelSlideAttribute(AudioHandle handle, ChannelAttribute attribute, float value,
+                                             uint32_t milliseconds) {
+    Record("ChannelSlideAttribute", handle, value, static_cast<int>(attribute));
+    Object* channel = FindChannel(handle);
+    if (!channel) return false;
+    float from = 0.0f;
+    switch (attribute) {
+    case ChannelAttribute::Frequency: from = channel->frequency; break;
+    case ChannelAttribute::Volume: from = channel->volume; break;
+    case ChannelAttribute::Pan: from = channel->pan; break;
+    default: return Fail(AudioError::IllegalType);
+    }
+    if (milliseconds == 0) {
+        Apply(*channel, attribute, value, 0);
+        channel->slides.erase(attribute);
+    } else {
+        channel->slides[attribute] = Slide{from, value, milliseconds / 1000.0, 0.0};
+    }
+    return Done();
+}
+
+bool FakeAudioLibrary::ChannelIsSliding(AudioHandle handle) {
+    Record("ChannelIsSliding", handle);
+    const Object* channel = FindChannel(handle);
+    if (!channel) return false;
+    Done();
+    return !channel->slides.empty();
 }
 
 int64_t FakeAudioLibrary::ChannelGetLength(AudioHandle handle) {
@@ -324,6 +429,18 @@ int64_t FakeAudioLibrary::ChannelSecondsToBytes(AudioHandle handle, double secon
     Done();
     if (!(seconds > 0.0)) return 0;
     return static_cast<int64_t>(std::floor(seconds * channel->rate)) * channel->channels * 2;
+}
+
+bool FakeAudioLibrary::SetGroupVolume(ChannelGroup group, float volume) {
+    Record("SetGroupVolume", 0, volume, static_cast<int>(group));
+    if (!open_) return Fail(AudioError::Init);
+    groupVolumes_[group] = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    return Done();
+}
+
+float FakeAudioLibrary::GetGroupVolume(ChannelGroup group) {
+    const auto found = groupVolumes_.find(group);
+    return found == groupVolumes_.end() ? 1.0f : found->second;
 }
 
 }  // namespace OstrinEngine::platform

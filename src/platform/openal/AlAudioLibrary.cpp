@@ -6,11 +6,13 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,14 +25,26 @@ namespace {
 
 constexpr size_t kBlockFrames = 4096;  // about 93 ms at 44.1 kHz
 constexpr int kQueuedBlocks = 4;
-// How often the stream thread looks at the queues while a stream plays; a queue holds several
-// times as much.
+// How often the stream thread looks at the queues while a stream plays, and moves slides; a
+// queue holds several times as much.
 constexpr auto kStreamPeriod = std::chrono::milliseconds(20);
-// Every loaded sample holds a channel, so ask for more sources than OpenAL's default 256.
-constexpr ALCint kSources = 1024;
+// Every loaded sample holds a channel of two sources, so ask for more than OpenAL's default 256.
+constexpr ALCint kSources = 2048;
 
 // OpenAL's current context is process-wide: one library at a time may hold the output.
 std::atomic<bool> gOutputTaken{false};
+
+using Clock = std::chrono::steady_clock;
+
+float Clamped(ChannelAttribute attribute, float value) {
+    if (std::isnan(value)) value = 0.0f;
+    switch (attribute) {
+    case ChannelAttribute::Frequency: return std::clamp(value, 100.0f, 100000.0f);
+    case ChannelAttribute::Pan: return std::clamp(value, -1.0f, 1.0f);
+    case ChannelAttribute::ModuleAmplify: return std::clamp(value, 0.0f, 100.0f);
+    default: return std::clamp(value, 0.0f, 1.0f);
+    }
+}
 
 }  // namespace
 
@@ -41,29 +55,46 @@ struct AlAudioLibrary::Impl {
         int order = -1, row = -1;
     };
 
+    using Pair = std::array<ALuint, 2>;
+
     struct Object {
         enum class Kind { Sample, SampleChannel, Stream } kind;
         int rate = 0, fileChannels = 0;
         int64_t frames = 0;
         uint32_t flags = 0;
         // Sample.
-        ALuint buffer = 0;
+        Pair buffers{};  // the file's left side alone and its right side alone
         uint32_t maxPlaybacks = 0;
         std::vector<AudioHandle> playbacks;
         // Channels (sample channels and streams).
-        ALuint source = 0;
+        // One source plays each side, so that pan can turn one side down; they start, pause and
+        // stop together, and the left one answers for both.
+        Pair sources{};
         ChannelState state = ChannelState::Stopped;
         int64_t stoppedAt = 0;  // frame to go on from while stopped; frames once ended
         float volume = 1.0f;
+        float frequency = 0.0f;  // 0: the file's own rate
+        float pan = 0.0f;
+        float amplify = 50.0f;
+        bool heldByPause = false;
+        struct Slide {
+            float from = 0.0f, to = 0.0f;
+            Clock::time_point start;
+            double seconds = 0.0;
+        };
+        std::map<ChannelAttribute, Slide> slides;
         // Streams.
         std::unique_ptr<AudioDecoder> decoder;
         bool module = false;
-        std::vector<ALuint> freeBuffers, allBuffers;
+        std::vector<Pair> freeBuffers, allBuffers;
         std::deque<Block> queued;
         int64_t decodeAt = 0;
         bool decodedAll = false;
 
         bool Looping() const { return (flags & kChannelLoop) != 0; }
+        ChannelGroup Group() const {
+            return kind == Kind::SampleChannel ? ChannelGroup::Samples : module ? ChannelGroup::Modules : ChannelGroup::Streams;
+        }
         int64_t BlockAlign() const { return int64_t(fileChannels) * 2; }
     };
 
@@ -77,6 +108,7 @@ struct AlAudioLibrary::Impl {
     bool directChannels = false;
     int outputRate = 0;
     AudioError error = AudioError::Ok;
+    std::array<float, 3> groupVolumes{1.0f, 1.0f, 1.0f};
     AudioHandleTable<Object> objects;
     std::vector<int16_t> scratch = std::vector<int16_t>(kBlockFrames * 2);
 
@@ -117,19 +149,102 @@ struct AlAudioLibrary::Impl {
 
     ALint SourceState(const Object& channel) const {
         ALint state = AL_INITIAL;
-        alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
+        alGetSourcei(channel.sources[0], AL_SOURCE_STATE, &state);
         return state;
     }
 
-    ALuint NewSource() {
+    bool NewSources(Object& channel) {
         alGetError();
-        ALuint source = 0;
-        alGenSources(1, &source);
-        if (alGetError() != AL_NO_ERROR) return 0;
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-        if (directChannels) alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-        return source;
+        alGenSources(2, channel.sources.data());
+        if (alGetError() != AL_NO_ERROR) {
+            channel.sources = {};
+            return false;
+        }
+        for (ALuint source : channel.sources) {
+            alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+            if (directChannels) alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        }
+        return true;
+    }
+
+    static void SetBoth(const Object& channel, ALenum parameter, ALint value) {
+        for (ALuint source : channel.sources) alSourcei(source, parameter, value);
+    }
+    static void Play(const Object& channel) { alSourcePlayv(2, channel.sources.data()); }
+
+    // Interleaved stereo as two buffers of the same length: the left side alone, the right alone.
+    static bool SplitInto(const Pair& buffers, const int16_t* pcm, size_t frames, int rate) {
+        std::vector<int16_t> side(frames * 2);
+        for (size_t which = 0; which < 2; ++which) {
+            for (size_t i = 0; i < frames; ++i) {
+                side[2 * i + which] = pcm[2 * i + which];
+                side[2 * i + 1 - which] = 0;
+            }
+            alBufferData(buffers[which], AL_FORMAT_STEREO16, side.data(), static_cast<ALsizei>(frames * 4), rate);
+        }
+        return alGetError() == AL_NO_ERROR;
+    }
+
+    float GroupVolume(const Object& channel) const { return groupVolumes[static_cast<size_t>(channel.Group())]; }
+
+    // Pan keeps the near side whole and turns the far one down.
+    void ApplyGain(Object& channel) {
+        const float gain = channel.volume * GroupVolume(channel);
+        alSourcef(channel.sources[0], AL_GAIN, gain * std::min(1.0f, 1.0f - channel.pan));
+        alSourcef(channel.sources[1], AL_GAIN, gain * std::min(1.0f, 1.0f + channel.pan));
+    }
+
+    void ApplyPitch(Object& channel) {
+        const float frequency = channel.frequency > 0.0f ? channel.frequency : static_cast<float>(channel.rate);
+        for (ALuint source : channel.sources) alSourcef(source, AL_PITCH, frequency / static_cast<float>(channel.rate));
+    }
+
+    // Frequency, Volume and Pan; false for an attribute the channel cannot take.
+    bool Apply(Object& channel, ChannelAttribute attribute, float value) {
+        value = Clamped(attribute, value);
+        switch (attribute) {
+        case ChannelAttribute::Frequency: channel.frequency = value; ApplyPitch(channel); return true;
+        case ChannelAttribute::Volume: channel.volume = value; ApplyGain(channel); return true;
+        case ChannelAttribute::Pan: channel.pan = value; ApplyGain(channel); return true;
+        default: return false;
+        }
+    }
+
+    float Current(const Object& channel, ChannelAttribute attribute) const {
+        switch (attribute) {
+        case ChannelAttribute::Frequency: return channel.frequency > 0.0f ? channel.frequency : float(channel.rate);
+        case ChannelAttribute::Pan: return channel.pan;
+        default: return channel.volume;
+        }
+    }
+
+    // Brings a channel's slides to the present; true while any remains.
+    bool StepSlides(Object& channel, Clock::time_point now) {
+        for (auto slide = channel.slides.begin(); slide != channel.slides.end();) {
+            const Object::Slide& s = slide->second;
+            const double done =
+                s.seconds > 0.0 ? std::min(1.0, std::chrono::duration<double>(now - s.start).count() / s.seconds) : 1.0;
+            Apply(channel, slide->first, static_cast<float>(s.from + (s.to - s.from) * done));
+            slide = done >= 1.0 ? channel.slides.erase(slide) : std::next(slide);
+        }
+        return !channel.slides.empty();
+    }
+
+    // With `hold`, Start resumes what this paused; without, nothing is left for Start.
+    bool PauseEverything(bool hold) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!device) return Fail(AudioError::Init);
+        objects.ForEach([&](AudioHandle, Object& object) {
+            if (object.kind == Object::Kind::Sample) return;
+            if (!hold) object.heldByPause = false;
+            Refresh(object);
+            if (object.state != ChannelState::Playing) return;
+            alSourcePausev(2, object.sources.data());
+            object.state = ChannelState::Paused;
+            object.heldByPause = hold;
+        });
+        return Done();
     }
 
     void Ended(Object& channel) {
@@ -152,7 +267,7 @@ struct AlAudioLibrary::Impl {
         Refresh(channel);
         if (channel.state == ChannelState::Stopped) return channel.stoppedAt;
         ALint offset = 0;
-        alGetSourcei(channel.source, AL_SAMPLE_OFFSET, &offset);
+        alGetSourcei(channel.sources[0], AL_SAMPLE_OFFSET, &offset);
         if (channel.kind == Object::Kind::SampleChannel) return std::min<int64_t>(offset, channel.frames);
         const Block* current = CurrentBlock(channel, &offset);
         if (current) return std::min(current->start + offset, channel.frames);
@@ -180,8 +295,8 @@ struct AlAudioLibrary::Impl {
 
     // Empties a stream's queue; its source is left stopped at the start.
     void ClearQueue(Object& stream) {
-        alSourceRewind(stream.source);
-        alSourcei(stream.source, AL_BUFFER, 0);
+        alSourceRewindv(2, stream.sources.data());
+        SetBoth(stream, AL_BUFFER, 0);
         stream.queued.clear();
         stream.freeBuffers = stream.allBuffers;
     }
@@ -202,11 +317,10 @@ struct AlAudioLibrary::Impl {
                 stream.decodedAll = true;
                 break;
             }
-            const ALuint buffer = stream.freeBuffers.back();
+            const Pair buffers = stream.freeBuffers.back();
             stream.freeBuffers.pop_back();
-            alBufferData(buffer, AL_FORMAT_STEREO16, scratch.data(), static_cast<ALsizei>(frames * 4),
-                         stream.decoder->Rate());
-            alSourceQueueBuffers(stream.source, 1, &buffer);
+            SplitInto(buffers, scratch.data(), frames, stream.decoder->Rate());
+            for (size_t side = 0; side < 2; ++side) alSourceQueueBuffers(stream.sources[side], 1, &buffers[side]);
             block.frames = static_cast<int64_t>(frames);
             stream.queued.push_back(block);
             stream.decodeAt += block.frames;
@@ -217,17 +331,17 @@ struct AlAudioLibrary::Impl {
     // Takes back the blocks played, decodes more, and restarts a source that ran dry.
     void Service(Object& stream) {
         ALint processed = 0;
-        alGetSourcei(stream.source, AL_BUFFERS_PROCESSED, &processed);
+        alGetSourcei(stream.sources[0], AL_BUFFERS_PROCESSED, &processed);
         for (; processed > 0 && !stream.queued.empty(); --processed) {
-            ALuint buffer = 0;
-            alSourceUnqueueBuffers(stream.source, 1, &buffer);
-            stream.freeBuffers.push_back(buffer);
+            Pair buffers{};
+            for (size_t side = 0; side < 2; ++side) alSourceUnqueueBuffers(stream.sources[side], 1, &buffers[side]);
+            stream.freeBuffers.push_back(buffers);
             stream.queued.pop_front();
         }
         Fill(stream);
         if (SourceState(stream) != AL_PLAYING) {
             if (!stream.queued.empty()) {
-                alSourcePlay(stream.source);
+                Play(stream);
             } else if (stream.decodedAll) {
                 Ended(stream);
             }
@@ -249,10 +363,10 @@ struct AlAudioLibrary::Impl {
 
     void StartAt(Object& channel, int64_t frame) {
         if (channel.kind == Object::Kind::SampleChannel) {
-            alSourceRewind(channel.source);
+            alSourceRewindv(2, channel.sources.data());
             // Held for the next play, so nothing is heard from the start first.
-            if (frame > 0) alSourcei(channel.source, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
-            alSourcePlay(channel.source);
+            if (frame > 0) SetBoth(channel, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
+            Play(channel);
             channel.state = ChannelState::Playing;
             return;
         }
@@ -265,7 +379,7 @@ struct AlAudioLibrary::Impl {
         channel.state = ChannelState::Stopped;
         channel.stoppedAt = at;
         if (channel.kind == Object::Kind::SampleChannel) {
-            alSourceStop(channel.source);
+            alSourceStopv(2, channel.sources.data());
         } else {
             ClearQueue(channel);
             // So a module's order and row read where it stopped.
@@ -276,7 +390,7 @@ struct AlAudioLibrary::Impl {
     void SetLoop(Object& channel, bool loop) {
         channel.flags = loop ? channel.flags | kChannelLoop : channel.flags & ~kChannelLoop;
         if (channel.kind == Object::Kind::SampleChannel) {
-            alSourcei(channel.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+            SetBoth(channel, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         } else if (loop && channel.decodedAll && channel.state == ChannelState::Playing) {
             channel.decodedAll = false;
             wake.notify_all();
@@ -284,15 +398,13 @@ struct AlAudioLibrary::Impl {
     }
 
     void Delete(std::unique_ptr<Object> object) {
-        if (object->source) {
-            alSourceStop(object->source);
-            alSourcei(object->source, AL_BUFFER, 0);
-            alDeleteSources(1, &object->source);
+        if (object->sources[0]) {
+            alSourceStopv(2, object->sources.data());
+            SetBoth(*object, AL_BUFFER, 0);
+            alDeleteSources(2, object->sources.data());
         }
-        if (!object->allBuffers.empty()) {
-            alDeleteBuffers(static_cast<ALsizei>(object->allBuffers.size()), object->allBuffers.data());
-        }
-        if (object->buffer) alDeleteBuffers(1, &object->buffer);
+        for (Pair& buffers : object->allBuffers) alDeleteBuffers(2, buffers.data());
+        if (object->buffers[0]) alDeleteBuffers(2, object->buffers.data());
     }
 
     void FreeSample(AudioHandle handle) {
@@ -310,14 +422,14 @@ struct AlAudioLibrary::Impl {
         stream->flags = flags;
         stream->decoder = std::move(decoder);
         stream->module = module;
-        stream->source = NewSource();
-        if (!stream->source) {
+        if (!NewSources(*stream)) {
             error = AudioError::NoChannel;
             return 0;
         }
+        ApplyGain(*stream);
         stream->allBuffers.resize(kQueuedBlocks);
         alGetError();
-        alGenBuffers(kQueuedBlocks, stream->allBuffers.data());
+        for (Pair& buffers : stream->allBuffers) alGenBuffers(2, buffers.data());
         if (alGetError() != AL_NO_ERROR) {
             stream->allBuffers.clear();
             Delete(std::move(stream));
@@ -339,7 +451,9 @@ struct AlAudioLibrary::Impl {
         std::unique_lock<std::mutex> lock(mutex);
         while (!quit) {
             bool playing = false;
+            const Clock::time_point now = Clock::now();
             objects.ForEach([&](AudioHandle, Object& object) {
+                if (object.kind != Object::Kind::Sample && StepSlides(object, now)) playing = true;
                 if (object.kind != Object::Kind::Stream || object.state != ChannelState::Playing) return;
                 Service(object);
                 playing = playing || object.state == ChannelState::Playing;
@@ -404,17 +518,26 @@ bool AlAudioLibrary::Init(int device, uint32_t frequency, uint32_t, IWindow*) {
     return self.Done();
 }
 
-bool AlAudioLibrary::Stop() {
+bool AlAudioLibrary::Stop() { return impl_->PauseEverything(false); }
+
+bool AlAudioLibrary::Pause() { return impl_->PauseEverything(true); }
+
+bool AlAudioLibrary::Start() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     Impl& self = *impl_;
     if (!self.device) return self.Fail(AudioError::Init);
     self.objects.ForEach([&](AudioHandle, Impl::Object& object) {
-        if (object.kind == Impl::Object::Kind::Sample) return;
-        self.Refresh(object);
-        if (object.state != ChannelState::Playing) return;
-        alSourcePause(object.source);
-        object.state = ChannelState::Paused;
+        if (!object.heldByPause) return;
+        object.heldByPause = false;
+        if (object.state != ChannelState::Paused) return;
+        object.state = ChannelState::Playing;
+        if (object.kind == Impl::Object::Kind::SampleChannel) {
+            Impl::Play(object);
+        } else {
+            self.Service(object);
+        }
     });
+    self.wake.notify_all();
     return self.Done();
 }
 
@@ -473,12 +596,9 @@ AudioHandle AlAudioLibrary::SampleLoad(const AudioSource& source, uint32_t maxPl
     sample->flags = flags;
     sample->maxPlaybacks = maxPlaybacks;
     alGetError();
-    alGenBuffers(1, &sample->buffer);
-    if (alGetError() == AL_NO_ERROR) {
-        alBufferData(sample->buffer, AL_FORMAT_STEREO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2),
-                     sample->rate);
-    }
-    if (alGetError() != AL_NO_ERROR) {
+    alGenBuffers(2, sample->buffers.data());
+    if (alGetError() != AL_NO_ERROR) sample->buffers = {};
+    if (!sample->buffers[0] || !Impl::SplitInto(sample->buffers, pcm.data(), pcm.size() / 2, sample->rate)) {
         self.Delete(std::move(sample));
         return self.Fail(AudioError::Memory);
     }
@@ -499,7 +619,11 @@ AudioHandle AlAudioLibrary::SampleGetChannel(AudioHandle handle, bool onlyNew) {
     auto renew = [&](AudioHandle playback, Impl::Object& channel) {
         self.StopChannel(channel, 0);
         channel.volume = 1.0f;
-        alSourcef(channel.source, AL_GAIN, 1.0f);
+        channel.frequency = 0.0f;
+        channel.pan = 0.0f;
+        channel.slides.clear();
+        self.ApplyGain(channel);
+        self.ApplyPitch(channel);
         self.SetLoop(channel, (sample->flags & kChannelLoop) != 0);
         channel.flags = sample->flags;
         self.Done();
@@ -517,10 +641,12 @@ AudioHandle AlAudioLibrary::SampleGetChannel(AudioHandle handle, bool onlyNew) {
         channel->fileChannels = sample->fileChannels;
         channel->frames = sample->frames;
         channel->flags = sample->flags;
-        channel->source = self.NewSource();
-        if (!channel->source) return self.Fail(AudioError::NoChannel);
-        alSourcei(channel->source, AL_BUFFER, static_cast<ALint>(sample->buffer));
-        alSourcei(channel->source, AL_LOOPING, channel->Looping() ? AL_TRUE : AL_FALSE);
+        if (!self.NewSources(*channel)) return self.Fail(AudioError::NoChannel);
+        for (size_t side = 0; side < 2; ++side) {
+            alSourcei(channel->sources[side], AL_BUFFER, static_cast<ALint>(sample->buffers[side]));
+        }
+        Impl::SetBoth(*channel, AL_LOOPING, channel->Looping() ? AL_TRUE : AL_FALSE);
+        self.ApplyGain(*channel);
         const AudioHandle playback = self.objects.Add(std::move(channel));
         if (!playback) {
             self.Delete(std::move(channel));
@@ -589,7 +715,7 @@ bool AlAudioLibrary::ModuleGetPosition(AudioHandle handle, int* order, int* row)
     return self.With(handle, true, false, [&](Impl::Object& module) -> bool {
         self.Refresh(module);
         ALint offset = 0;
-        alGetSourcei(module.source, AL_SAMPLE_OFFSET, &offset);
+        alGetSourcei(module.sources[0], AL_SAMPLE_OFFSET, &offset);
         const Impl::Block* block = module.state == ChannelState::Stopped ? nullptr : self.CurrentBlock(module, &offset);
         if (block) {
             *order = block->order;
@@ -643,7 +769,7 @@ bool AlAudioLibrary::ChannelPlay(AudioHandle handle, bool restart) {
         } else if (channel.state == ChannelState::Paused) {
             channel.state = ChannelState::Playing;
             if (channel.kind == Impl::Object::Kind::SampleChannel) {
-                alSourcePlay(channel.source);
+                Impl::Play(channel);
             } else {
                 self.Service(channel);
                 self.wake.notify_all();
@@ -661,7 +787,7 @@ bool AlAudioLibrary::ChannelPause(AudioHandle handle) {
         self.Refresh(channel);
         if (channel.state == ChannelState::Paused) return self.Fail(AudioError::Already);
         if (channel.state == ChannelState::Stopped) return self.Fail(AudioError::NoPlay);
-        alSourcePause(channel.source);
+        alSourcePausev(2, channel.sources.data());
         channel.state = ChannelState::Paused;
         return self.Done();
     });
@@ -684,22 +810,75 @@ ChannelState AlAudioLibrary::ChannelIsActive(AudioHandle handle) {
     });
 }
 
-bool AlAudioLibrary::ChannelSetAttribute(AudioHandle handle, ChannelAttribute attribute, float value) {
+bool AlAudioLibrary::ChannelSetAttribute(AudioHandle handle, ChannelAttribute attribute, float value, int index) {
     Impl& self = *impl_;
     return self.With(handle, false, false, [&](Impl::Object& channel) -> bool {
-        if (attribute != ChannelAttribute::Volume) return self.Fail(AudioError::IllegalType);
-        channel.volume = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
-        alSourcef(channel.source, AL_GAIN, channel.volume);
+        if (self.Apply(channel, attribute, value)) {
+            channel.slides.erase(attribute);
+            return self.Done();
+        }
+        if (!channel.module) return self.Fail(AudioError::IllegalType);
+        switch (attribute) {
+        case ChannelAttribute::ModuleAmplify:
+            channel.amplify = Clamped(attribute, value);
+            channel.decoder->SetAmplification(channel.amplify);
+            return self.Done();
+        case ChannelAttribute::ModuleChannelVolume:
+            if (!channel.decoder->SetChannelVolume(index, Clamped(attribute, value))) {
+                return self.Fail(AudioError::IllegalParam);
+            }
+            return self.Done();
+        default:
+            // The decoder offers no volume per instrument.
+            return self.Fail(AudioError::NotAvailable);
+        }
+    });
+}
+
+bool AlAudioLibrary::ChannelGetAttribute(AudioHandle handle, ChannelAttribute attribute, float* value, int index) {
+    Impl& self = *impl_;
+    return self.With(handle, false, false, [&](Impl::Object& channel) -> bool {
+        switch (attribute) {
+        case ChannelAttribute::Frequency:
+        case ChannelAttribute::Volume:
+        case ChannelAttribute::Pan:
+            self.StepSlides(channel, Clock::now());
+            *value = self.Current(channel, attribute);
+            return self.Done();
+        default: break;
+        }
+        if (!channel.module) return self.Fail(AudioError::IllegalType);
+        switch (attribute) {
+        case ChannelAttribute::ModuleAmplify: *value = channel.amplify; return self.Done();
+        case ChannelAttribute::ModuleChannelVolume:
+            return channel.decoder->GetChannelVolume(index, value) ? self.Done() : self.Fail(AudioError::IllegalParam);
+        default: return self.Fail(AudioError::NotAvailable);
+        }
+    });
+}
+
+bool AlAudioLibrary::ChannelSlideAttribute(AudioHandle handle, ChannelAttribute attribute, float value,
+                                           uint32_t milliseconds) {
+    Impl& self = *impl_;
+    return self.With(handle, false, false, [&](Impl::Object& channel) -> bool {
+        if (attribute != ChannelAttribute::Frequency && attribute != ChannelAttribute::Volume &&
+            attribute != ChannelAttribute::Pan) {
+            return self.Fail(AudioError::IllegalType);
+        }
+        const Clock::time_point now = Clock::now();
+        self.StepSlides(channel, now);
+        channel.slides[attribute] = {self.Current(channel, attribute), Clamped(attribute, value), now, milliseconds / 1000.0};
+        self.StepSlides(channel, now);
+        self.wake.notify_all();
         return self.Done();
     });
 }
 
-bool AlAudioLibrary::ChannelGetAttribute(AudioHandle handle, ChannelAttribute attribute, float* value) {
+bool AlAudioLibrary::ChannelIsSliding(AudioHandle handle) {
     Impl& self = *impl_;
     return self.With(handle, false, false, [&](Impl::Object& channel) -> bool {
-        if (attribute != ChannelAttribute::Volume) return self.Fail(AudioError::IllegalType);
-        *value = channel.volume;
-        return self.Done();
+        self.Done();
+        return self.StepSlides(channel, Clock::now());
     });
 }
 
@@ -731,7 +910,7 @@ bool AlAudioLibrary::ChannelSetPosition(AudioHandle handle, int64_t bytes) {
             }
             channel.stoppedAt = frame;
         } else if (channel.kind == Impl::Object::Kind::SampleChannel) {
-            alSourcei(channel.source, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
+            Impl::SetBoth(channel, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
         } else {
             channel.decoder->Seek(frame);
             self.Reposition(channel, frame);
@@ -768,6 +947,28 @@ bool AlAudioLibrary::RenderLoopback(float* out, int frames) {
     if (!self.device || self.output != Output::Loopback) return self.Fail(AudioError::Init);
     alcRenderSamplesSOFT(self.device, out, frames);
     return self.Done();
+}
+
+bool AlAudioLibrary::SetGroupVolume(ChannelGroup group, float volume) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Impl& self = *impl_;
+    if (!self.device) return self.Fail(AudioError::Init);
+    self.groupVolumes[static_cast<size_t>(group)] = Clamped(ChannelAttribute::Volume, volume);
+    self.objects.ForEach([&](AudioHandle, Impl::Object& object) {
+        if (object.kind != Impl::Object::Kind::Sample && object.Group() == group) self.ApplyGain(object);
+    });
+    return self.Done();
+}
+
+float AlAudioLibrary::GetGroupVolume(ChannelGroup group) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->groupVolumes[static_cast<size_t>(group)];
+}
+
+std::string AlAudioLibrary::DeviceDescription() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const ALCchar* name = impl_->device ? alcGetString(impl_->device, ALC_DEVICE_SPECIFIER) : nullptr;
+    return name ? name : "";
 }
 
 }  // namespace OstrinEngine::platform

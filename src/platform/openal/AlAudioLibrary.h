@@ -22,6 +22,8 @@ public:
 
     bool Init(int device, uint32_t frequency, uint32_t flags, IWindow* window) override;
     bool Stop() override;
+    bool Pause() override;
+    bool Start() override;
     bool Free() override;
 
     AudioHandle SampleLoad(const AudioSource& source, uint32_t maxPlaybacks, uint32_t flags) override;
@@ -42,13 +44,19 @@ public:
     bool ChannelPause(AudioHandle channel) override;
     bool ChannelStop(AudioHandle channel) override;
     ChannelState ChannelIsActive(AudioHandle channel) override;
-    bool ChannelSetAttribute(AudioHandle channel, ChannelAttribute attribute, float value) override;
-    bool ChannelGetAttribute(AudioHandle channel, ChannelAttribute attribute, float* value) override;
+    bool ChannelSetAttribute(AudioHandle channel, ChannelAttribute attribute, float value, int index = 0) override;
+    bool ChannelGetAttribute(AudioHandle channel, ChannelAttribute attribute, float* value, int index = 0) override;
+    bool ChannelSlideAttribute(AudioHandle channel, ChannelAttribute attribute, float value,
+                               uint32_t milliseconds) override;
+    bool ChannelIsSliding(AudioHandle channel) override;
     int64_t ChannelGetLength(AudioHandle channel) override;
     int64_t ChannelGetPosition(AudioHandle channel) override;
     bool ChannelSetPosition(AudioHandle channel, int64_t bytes) override;
     double ChannelBytesToSeconds(AudioHandle channel, int64_t bytes) override;
     int64_t ChannelSecondsToBytes(AudioHandle channel, double seconds) override;
+    bool SetGroupVolume(ChannelGroup group, float volume) override;
+    float GetGroupVolume(ChannelGroup group) override;
+    std::string DeviceDescription() override;
 
     // Loopback only: mixes the next `frames` frames as interleaved stereo floats. Any thread.
     bool RenderLoopback(float* out, int frames);

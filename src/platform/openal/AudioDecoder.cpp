@@ -3,10 +3,13 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 #include <sstream>
 #include <vector>
 
@@ -109,7 +112,8 @@ public:
             return false;
         }
         try {
-            module_ = std::make_unique<openmpt::module>(bytes, log_);
+            module_ = std::make_unique<openmpt::module_ext>(bytes, log_);
+            interactive_ = static_cast<openmpt::ext::interactive*>(module_->get_interface(openmpt::ext::interactive_id));
         } catch (const std::exception&) {
             *error = AudioError::FileForm;
             return false;
@@ -126,6 +130,7 @@ public:
 
     bool Seek(int64_t frame) override {
         module_->set_position_seconds(static_cast<double>(frame) / rate_);
+        ReapplyChannelVolumes();
         return true;
     }
 
@@ -139,12 +144,41 @@ public:
 
     int64_t SeekOrderRow(int order, int row) override {
         if (order < 0 || order >= module_->get_num_orders() || row < 0) return -1;
-        return static_cast<int64_t>(module_->set_position_order_row(order, row) * rate_);
+        const double seconds = module_->set_position_order_row(order, row);
+        ReapplyChannelVolumes();
+        return static_cast<int64_t>(seconds * rate_);
+    }
+
+    void SetAmplification(float amplify) override {
+        // Linear about the module's own level: 100 doubles it, 0 is silence (-120 dB).
+        const double gain = std::clamp(amplify, 0.0f, 100.0f) / 50.0;
+        const double millibel = gain > 1e-6 ? 2000.0 * std::log10(gain) : -12000.0;
+        module_->set_render_param(openmpt::module::RENDER_MASTERGAIN_MILLIBEL, static_cast<std::int32_t>(millibel));
+    }
+
+    bool SetChannelVolume(int channel, float volume) override {
+        if (!interactive_ || channel < 0 || channel >= module_->get_num_channels()) return false;
+        channelVolumes_[channel] = std::clamp(volume, 0.0f, 1.0f);
+        interactive_->set_channel_volume(channel, channelVolumes_[channel]);
+        return true;
+    }
+
+    bool GetChannelVolume(int channel, float* volume) const override {
+        if (!interactive_ || channel < 0 || channel >= module_->get_num_channels()) return false;
+        *volume = static_cast<float>(interactive_->get_channel_volume(channel));
+        return true;
     }
 
 private:
+    // A move may reset the player's channels; the volumes set are the module's until changed.
+    void ReapplyChannelVolumes() {
+        for (const auto& [channel, volume] : channelVolumes_) interactive_->set_channel_volume(channel, volume);
+    }
+
+    std::map<int, float> channelVolumes_;
     std::ostringstream log_;  // the decoder's chatter is not ours to print
-    std::unique_ptr<openmpt::module> module_;
+    std::unique_ptr<openmpt::module_ext> module_;
+    openmpt::ext::interactive* interactive_ = nullptr;
 };
 
 }  // namespace

@@ -26,6 +26,11 @@ public:
     virtual bool CurrentOrderRow(int* order, int* row) const { return false; }
     // Moves to the order and row; answers the frame reached, or -1.
     virtual int64_t SeekOrderRow(int order, int row) { return -1; }
+    // Take effect from the next block decoded. Amplification 0..100 (50: the module's own level);
+    // channel volumes 0..1 by the module's channel number from 0, false for one it lacks.
+    virtual void SetAmplification(float amplify) {}
+    virtual bool SetChannelVolume(int channel, float volume) { return false; }
+    virtual bool GetChannelVolume(int channel, float* volume) const { return false; }
 
 protected:
     int rate_ = 0;
