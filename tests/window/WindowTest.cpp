@@ -3,8 +3,11 @@
 // the game ended with Alt+F4 or by closing its window. Skipped where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
