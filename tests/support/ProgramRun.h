@@ -62,6 +62,7 @@ public:
     }
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     void Signal(int signal) const { kill(pid_, signal); }
 
     // Polls `condition` until it holds or the program exits; false on time-out.
