@@ -6,10 +6,12 @@
 
 #include "app/Console.h"
 #include "app/Cursor.h"
+#include "app/EngineFunctions.h"
 #include "app/ScriptBindings.h"
 #include "core/OST.h"
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
+#include "gui/ScreenEx.h"
 #include "media/AudioManager.h"
 #include "platform/Platform.h"
 #include "profile/PlayerEnvironment.h"
@@ -28,6 +30,14 @@
 
 namespace OstrinEngine {
 namespace {
+
+// "Timer" and "TimerDoString" without a timer of their own use the current screen's.
+Timer* CurrentScreenTimer() {
+    if (!CGameManager::Exists()) return nullptr;
+    IControlledScreen* current = CGameManager::Instance().GetCurrentScreen();
+    CScreenEx* screen = current ? current->AsScreen() : nullptr;
+    return screen ? &screen->GetTimer() : nullptr;
+}
 
 // Why the script pack cannot run the game; empty when it opens, holds the first script and
 // every entry reads and decrypts. Entries that fail are logged by the reader with their reason.
@@ -70,7 +80,11 @@ public:
     }
     void SetFullScreen(bool fullScreen, bool quiet) override { app_.SetFullScreen(fullScreen, quiet); }
     bool IsWindowed() const override { return app_.ost_->System_GetStateBool(OST_WINDOWED); }
-    void SetWideScreen(bool wideScreen) override { app_.ost_->System_SetStateBool(OST_WIDESCREEN, wideScreen); }
+    // A player's widescreen choice never makes a window wider than the desktop.
+    void SetWideScreen(bool wideScreen) override {
+        app_.ost_->System_SetStateBool(OST_WIDESCREEN, wideScreen);
+        app_.CheckWindowFitsWorkArea();
+    }
     bool IsWideScreen() const override { return app_.ost_->System_GetStateBool(OST_WIDESCREEN); }
     void WideScreenChange() override { app_.WideScreenChange(); }
     void SetCursorMode(int mode) override { app_.SetCursorMode(mode); }
@@ -109,6 +123,7 @@ GameApp::GameApp() {
 }
 
 GameApp::~GameApp() {
+    SetCurrentScreenTimerSource(nullptr);
     // The entity manager deletes the screens left after this; none may report to the game manager.
     if (CGameManager::Exists()) CGameManager::Instance().ReleaseScreens();
     CConsole::Destroy();
@@ -155,6 +170,7 @@ bool GameApp::Init() {
         if (CEngine* engine = CEngine::Instance()) engine->SetMousePos(x, y);
     });
     PublishMouseHolder();
+    SetCurrentScreenTimerSource(&CurrentScreenTimer);
     scripts.CallFunction("InitResources");
     ost_->System_SetStateBool(OST_DONTSUSPEND, true);
     ost_->System_SetStateBool(OST_TEXTURECLAMP, false);
@@ -240,6 +256,8 @@ void GameApp::DisplayMessage(const std::string& caption, const std::string& text
 }
 
 void GameApp::FullScreenChange() {
+    // Leaving full screen in widescreen would otherwise open a window wider than the desktop.
+    CheckWindowFitsWorkArea();
     if (initComplete_) CScriptManager::Instance().CallFunction("FullScreenChange");
     WideScreenChange();
 }

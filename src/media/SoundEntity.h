@@ -5,13 +5,14 @@
 // with auto release, one count of the track's entities.
 #include <string>
 
+#include "gui/ScreenListeners.h"
 #include "media/SoundTrack.h"
 #include "media/TrackHandle.h"
 #include "scene/Entity.h"
 
 namespace OstrinEngine {
 
-class CSoundEntity : public CEntity {
+class CSoundEntity : public CEntity, public IStopsWithScreen {
 public:
     explicit CSoundEntity(const std::string& name);
     ~CSoundEntity() override;

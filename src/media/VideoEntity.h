@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/OST.h"
+#include "gui/ScreenListeners.h"
 #include "platform/VideoKit.h"
 #include "scene/RenderedEntity.h"
 
@@ -21,7 +22,7 @@ class CSoundEntity;
 class CVoiceEntity;
 class ostSprite;
 
-class CVideoEntity : public CRenderedEntity {
+class CVideoEntity : public CRenderedEntity, public IStopsWithScreen {
 public:
     // Where SetMask finds a texture by name: the application installs the resource-script
     // manager's lookup. Without one, no mask texture is found.

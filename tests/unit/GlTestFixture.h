@@ -38,6 +38,8 @@ protected:
         core->System_SetStateInt(OST_DISPLAYHEIGHT, 768);
         core->System_SetStateBool(OST_WINDOWED, true);
         core->System_SetStateBool(OST_TEXTUREFILTER, false);
+        // As in the application: sound goes through the audio manager, not the core's output.
+        core->System_SetStateBool(OST_USESOUND, false);
         ASSERT_TRUE(core->System_Initiate());
     }
     void TearDown() override {
