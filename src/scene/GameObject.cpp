@@ -7,6 +7,7 @@
 #include "core/OST.h"
 #include "core/gfx/AffineMatrix2D.h"
 #include "core/gfx/Vector.h"
+#include "gui/GameScreen.h"
 #include "scene/EntityManager.h"
 #include "scene/ParticleSystemEntity.h"
 #include "scene/SceneAnimation.h"
@@ -58,7 +59,15 @@ void CGameObject::Init(float x, float y, float z, float angle, float scaleX, flo
     SetScaleY(scaleY);
 }
 
-CGameObject::~CGameObject() { ResetParticleSystem(); }
+CGameObject::~CGameObject() {
+    ResetParticleSystem();
+    if (owner_) owner_->UnregisterGameObject(this);
+}
+
+void CGameObject::OnDestroy() {
+    CRenderedEntity::OnDestroy();
+    if (owner_) owner_->UnregisterGameObject(this);
+}
 
 void CGameObject::SetAnimation(CAnimation* animation) {
     if (!animation || animation == animation_.get()) return;

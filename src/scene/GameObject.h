@@ -15,6 +15,7 @@
 namespace OstrinEngine {
 
 class CAnimation;
+class CGameScreen;
 class CParticleSystemEntity;
 class ostSprite;
 
@@ -27,7 +28,10 @@ public:
     // The same with a copy of `animation`, which stays its caller's (a script's, for one).
     CGameObject(const std::string& name, const CAnimation& animation, float x, float y, float z, float angle,
                 float scaleX, float scaleY);
+    // Leaves its owner screen.
     ~CGameObject() override;
+    // Leaves its owner screen at once, so the screen never hands out an object on its way out.
+    void OnDestroy() override;
 
     void Update(float dt) override;
     void Render() override;
@@ -51,6 +55,10 @@ public:
     void DeleteParticleSystem(int index);
     void ResetParticleSystem();
 
+    // The screen that registered the object, or null; set and cleared by that screen.
+    CGameScreen* GetOwner() const { return owner_; }
+    void SetOwner(CGameScreen* owner) { owner_ = owner; }
+
     // The names of the children that are game objects, in children order.
     std::vector<std::string> GetChildren() const;
 
@@ -67,6 +75,7 @@ private:
 
     std::unique_ptr<CAnimation> animation_;
     std::vector<ParticleEntry> particleSystems_;
+    CGameScreen* owner_ = nullptr;
 };
 
 // Whether the logical-screen point lies on a non-transparent texel of `sprite` drawn at the

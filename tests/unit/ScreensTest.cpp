@@ -1,7 +1,7 @@
 // Screens, the screen controller and the control base on a real Lua state and a real entity
 // manager, with the input a test sets: the controller's stack and focus hand-over, fades at exact
 // times, the one report of a finished screen, controls' hover, press and action, and the owners
-// of controls.
+// of controls and game objects.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "gui/GUIInput.h"
 #include "gui/GameScreen.h"
 #include "scene/EntityManager.h"
+#include "scene/GameObject.h"
 
 namespace OstrinEngine {
 namespace {
@@ -423,6 +424,110 @@ TEST_F(ScreensTest, GameScreensOwnTheirControlsOnce) {
     EXPECT_EQ(other->GetOwner(), nullptr);
     EXPECT_EQ(count(other), 1) << "the screen's controls track the mouse again";
     EXPECT_EQ(count(control), 0);
+}
+
+TEST_F(ScreensTest, GameScreensKeepTheirObjectsByPointer) {
+    auto* first = new CGameScreen("first");
+    auto* second = new CGameScreen("second");
+    CGameObject* rock = first->CreateObject("rock", nullptr, 1, 2, 3, 90, 2, 4);
+    auto* twin = new CGameObject("rock", nullptr, 0, 0, 0, 0, 1, 1);  // the same name
+    Frame();
+    EXPECT_FLOAT_EQ(rock->GetAngle(), 3.1415927f / 2) << "degrees in, radians kept";
+    EXPECT_EQ(rock->GetOwner(), first);
+    EXPECT_EQ(rock->GetParent(), first);
+
+    first->RegisterGameObject(twin);
+    first->RegisterGameObject(twin);
+    EXPECT_EQ(first->GetGameObjects().size(), 3u);
+    EXPECT_EQ(first->GetObject("rock"), rock) << "the first registered of that name";
+    EXPECT_EQ(first->GetObject("Rock"), nullptr);
+    first->UnregisterGameObject(twin);
+    EXPECT_EQ(first->GetGameObjects(), (std::vector<CGameObject*>{rock})) << "every entry of it, and only of it";
+    EXPECT_EQ(twin->GetOwner(), nullptr);
+    EXPECT_EQ(twin->GetParent(), first) << "unregistering leaves it attached";
+
+    second->RegisterGameObject(rock);
+    EXPECT_TRUE(first->GetGameObjects().empty()) << "a second screen takes it off the first";
+    EXPECT_EQ(rock->GetOwner(), second);
+    EXPECT_EQ(rock->GetParent(), second);
+
+    first->RemoveObject("rock");
+    first->DeleteObject("rock");
+    EXPECT_EQ(rock->GetOwner(), second) << "a name the screen does not have changes nothing";
+    EXPECT_FALSE(rock->IsDestroyed());
+
+    second->RemoveObject("rock");
+    EXPECT_FALSE(second->HasObject("rock"));
+    EXPECT_EQ(rock->GetParent(), nullptr);
+    EXPECT_EQ(rock->GetOwner(), nullptr);
+    EXPECT_FALSE(rock->IsDestroyed());
+
+    second->RegisterGameObject(rock);
+    second->RegisterGameObject(twin);
+    second->DeleteObject("rock");
+    EXPECT_TRUE(rock->IsDestroyed());
+    EXPECT_EQ(rock->GetParent(), nullptr);
+    EXPECT_EQ(second->GetObject("rock"), twin) << "deleting one leaves the other of that name";
+    EXPECT_EQ(twin->GetOwner(), second);
+}
+
+TEST_F(ScreensTest, GameObjectsNeverOutliveTheirPlaceOnAScreen) {
+    auto* screen = new CGameScreen("screen");
+    CEntityHandle<CGameObject> shot = screen->CreateObject("shot", nullptr, 0, 0, 0, 0, 1, 1);
+    CEntityHandle<CGameObject> kept = screen->CreateObject("kept", nullptr, 0, 0, 0, 0, 1, 1);
+    Frame();
+    shot->Destroy();
+    EXPECT_FALSE(screen->HasObject("shot")) << "a destroyed object leaves at once, before its deletion";
+    Frame();
+    ASSERT_FALSE(shot);
+    EXPECT_EQ(screen->GetGameObjects(), (std::vector<CGameObject*>{kept.Get()}));
+
+    // An object the manager deletes without a Destroy (its teardown) leaves the list too.
+    CEntityHandle<CGameObject> deleted = screen->CreateObject("deleted", nullptr, 0, 0, 0, 0, 1, 1);
+    Frame();
+    delete deleted.Get();
+    EXPECT_EQ(screen->GetGameObjects(), (std::vector<CGameObject*>{kept.Get()}));
+
+    // A screen that dies first leaves no owner behind in an object that outlives it.
+    kept->Detach();
+    screen->Destroy();
+    Frame();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetOwner(), nullptr);
+    kept->Destroy();
+    Frame();
+    EXPECT_FALSE(kept);
+}
+
+TEST_F(ScreensTest, ScriptsManageAGameScreensObjects) {
+    CEntityHandle<CGameScreen> screen = new CGameScreen("field");
+    luabind::globals(L())["screen"] = screen;
+    Host().DoString(R"(
+        local first = screen:CreateObject('rock', nil, 10, 20, 0, 180, 1, 1)
+        local twin = screen:CreateObject('rock', nil, 30, 40, 0, 0, 1, 1)
+        assert(screen:HasObject('rock') and not screen:HasObject('Rock'))
+        assert(screen:GetObject('missing') == nil)
+        assert(screen:GetObject('rock'):GetX() == 10 and first:GetParent():GetName() == 'field')
+        assert(math.abs(first:GetAngle() - math.pi) < 1e-5)
+        first:Destroy()
+        assert(screen:GetObject('rock'):GetX() == 30, 'the destroyed one is gone at once')
+        screen:UnregisterGameObject(twin)
+        assert(not screen:HasObject('rock'))
+        screen:RegisterGameObject(twin)
+        screen:RemoveObject('rock')
+        assert(not screen:HasObject('rock') and twin:GetParent() == nil)
+        screen:RegisterGameObject(twin)
+        screen:DeleteObject('rock')
+        screen:DeleteObject('rock')
+        assert(not screen:HasObject('rock'))
+        kept = twin
+    )");
+    EXPECT_TRUE(LogEntries("Error").empty());
+    Frame();
+    Frame();
+    Host().DoString("screen:RegisterGameObject(kept) ok = not screen:HasObject('rock')");
+    EXPECT_TRUE(luabind::object_cast<bool>(Global("ok"))) << "a deleted object cannot come back";
+    EXPECT_TRUE(LogEntries("Error").empty());
 }
 
 TEST_F(ScreensTest, ScriptsDriveScreensThroughTheGameManager) {
