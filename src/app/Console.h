@@ -1,8 +1,8 @@
 #pragma once
 // The developer console: takes the keyboard while shown, edits one command line and hands each
 // entered line to the scripts' "ProcessConsoleCommand", recording the answer as an output line.
-// The command set lives in Lua. Once it exists, the script host prints script errors here as
-// well as to the log. It draws nothing: its lines are kept, at most kMaxLines of them.
+// The command set lives in Lua. After its creation, the script host prints script errors here
+// as well as to the log. It draws nothing: its lines are kept, at most kMaxLines of them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ public:
     // Created on first call: paused, not visible, published to Lua as "Console", then the
     // scripts' "RegisterConsoleCommands" runs. Later calls answer the same object.
     static CConsole* Instance();
-    // The console when one exists and its creation has finished; null otherwise.
+    // The console, or null before its creation has finished and after it ends.
     static CConsole* Existing();
     // Ends the console and takes the Lua global "Console" away with it.
     static void Destroy();

@@ -23,7 +23,7 @@ bool CopyResourceToSpecialFolder(const std::string& file, platform::SpecialFolde
 // picture + ".jpg", copied into the desktop target folder and made the wallpaper.
 void SetSystemWallpaper(const std::string& picture);
 // The picture for 4:3 screens or the one for others, written as a bitmap into the desktop target
-// folder and made the wallpaper. False when neither exists, the picture cannot be loaded or the
+// folder and made the wallpaper. False when neither picture is there, the picture cannot be loaded or the
 // bitmap cannot be written.
 bool SetSystemWallpaper(const std::string& pictureForFourThree, const std::string& pictureForOthers);
 // Records the file as the desktop's screen saver in the registry key "Control Panel\\Desktop"
