@@ -5,8 +5,10 @@
 #include "app/Engine.h"
 #include "core/OST.h"
 #include "platform/Platform.h"
+#include "scene/EntityManager.h"
 #include "script/ScriptCalls.h"
 #include "script/ScriptManager.h"
+#include "util/TextSplit.h"
 
 namespace OstrinEngine {
 namespace {
@@ -15,6 +17,23 @@ CConsole* g_console = nullptr;
 // True from the start of the creation to its end: the scripts run by the creation may report
 // errors, and those must not ask for the console that is being made.
 bool g_creating = false;
+
+// The frame function the console's own loop replaced, while that loop runs.
+ostCallback g_savedFrameFunc = nullptr;
+
+OST* Core() {
+    const CEntityManager* manager = CEntityManager::Current();
+    return manager ? manager->GetCore() : nullptr;
+}
+
+// The frame function of the loop that waits for the console's confirmation: the console alone
+// runs, and the loop ends once the confirmation was given (or the console is gone).
+bool ConsoleOnlyFrame() {
+    OST* core = Core();
+    if (!core) return true;
+    if (g_console) g_console->Update(core->Timer_GetDelta());
+    return !g_console || !g_console->IsConfirmationPending();
+}
 
 std::string TrimBlanks(const std::string& text) {
     const char* blanks = " \t\r\n\f\v";
@@ -25,19 +44,33 @@ std::string TrimBlanks(const std::string& text) {
 
 }  // namespace
 
-CConsole::CConsole(std::string name) : name_(std::move(name)) {
+CConsole::CConsole(const std::string& name) {
+    SetName(name);
     if (CEngine* engine = CEngine::Instance()) commandsFile_ = engine->GetSaveFolder() + "Commands.txt";
+}
+
+CConsole::~CConsole() {
+    if (g_console != this) return;
+    g_console = nullptr;
+    if (!CScriptManager::Exists()) return;
+    // Scripts that outlive the console find neither it nor a printer that reaches it.
+    CScriptManager& scripts = CScriptManager::Instance();
+    scripts.SetConsolePrinter(nullptr);
+    scripts.SetGlobal("Console", static_cast<CConsole*>(nullptr));
 }
 
 CConsole* CConsole::Instance() {
     if (g_console || g_creating) return g_console;
     g_creating = true;
     auto* console = new CConsole("app_console");
+    g_console = console;
+    CEntityManager::Enqueue(console);
+    console->SetZ(kZ);
+    console->SetLayer(kLayer);
     console->Stop();
     console->SetVisible(false);
-    g_console = console;
     CScriptManager& scripts = CScriptManager::Instance();
-    scripts.SetGlobal("Console", console);
+    scripts.SetGlobal("Console", CEntityHandle<CConsole>(console));
     scripts.CallFunction("RegisterConsoleCommands");
     g_creating = false;
     scripts.SetConsolePrinter([](const std::string& text) {
@@ -48,23 +81,12 @@ CConsole* CConsole::Instance() {
 
 CConsole* CConsole::Existing() { return g_creating ? nullptr : g_console; }
 
-void CConsole::Destroy() {
-    if (!g_console) return;
-    if (CScriptManager::Exists()) {
-        CScriptManager& scripts = CScriptManager::Instance();
-        scripts.SetConsolePrinter(nullptr);
-        scripts.SetGlobal("Console", static_cast<CConsole*>(nullptr));
-    }
-    delete g_console;
-    g_console = nullptr;
-}
-
 void CConsole::Update(float) {
     if (!IsVisible()) return;
-    CEngine* engine = CEngine::Instance();
-    if (!engine) return;
+    OST* core = Core();
+    if (!core) return;
     ostInputEvent event;
-    while (engine->GetOST()->Input_GetEvent(&event)) {
+    while (core->Input_GetEvent(&event)) {
         if (event.type == OSTINP_KEYDOWN) OnKeyEvent(event);
     }
 }
@@ -95,7 +117,7 @@ bool CConsole::ProcessConsoleCommand(const std::string& line) {
     if (line.empty()) return false;
     if (history_.empty() || history_.back() != line) history_.push_back(line);
     historyCursor_ = static_cast<int32_t>(history_.size());
-    const std::string answer = CScriptManager::Instance().CallStringFunction("ProcessConsoleCommand", this, line);
+    const std::string answer = CScriptManager::Instance().CallStringFunction("ProcessConsoleCommand", CEntityHandle<CConsole>(this), line);
     if (!answer.empty()) AddLine(answer);
     return true;
 }
@@ -124,7 +146,7 @@ void CConsole::Autocomplete() {
         if (name.compare(0, typedPrefix_.size(), typedPrefix_) == 0) matches.push_back(name);
     }
     if (!matches.empty()) {
-        const std::string firstWord = commandLine_.substr(0, commandLine_.find(' '));
+        const std::string firstWord = ExplodeString(" ", commandLine_).front();
         size_t next = 0;
         for (size_t i = 0; i < matches.size(); ++i) {
             if (matches[i] == firstWord) {
@@ -138,7 +160,39 @@ void CConsole::Autocomplete() {
     CScriptManager& scripts = CScriptManager::Instance();
     const luabind::object completion = scripts.GetGlobal("GetAutocompletion");
     if (completion.is_valid() && luabind::type(completion) == LUA_TFUNCTION)
-        commandLine_ = scripts.CallStringFunction("GetAutocompletion", this, commandLine_, typedPrefix_);
+        commandLine_ = scripts.CallStringFunction("GetAutocompletion", CEntityHandle<CConsole>(this), commandLine_, typedPrefix_);
+}
+
+void CConsole::PromptScriptBlocked() {
+    std::string source = "?";
+    int line = 0;
+    lua_Debug where;
+    lua_State* L = CScriptManager::Instance().GetState();
+    if (lua_getstack(L, 1, &where) && lua_getinfo(L, "Sl", &where)) {
+        source = where.short_src;
+        line = where.currentline;
+    }
+    AddLine("Script execution blocked at " + source + " line: " + std::to_string(line) + ". Continue?");
+    confirmationPending_ = true;
+    OST* core = Core();
+    if (!core || g_savedFrameFunc) return;  // no loop to run, or one waits already
+    // Hidden, the console would take no key and the loop would never end. Afterwards it is as
+    // it was, so that a console the game keeps hidden does not go on taking the game's input.
+    const bool wasHidden = IsHidden(), wasPaused = IsPaused();
+    Show();
+    const bool wasShown = IsVisible();
+    SetVisible(true);
+    Go();
+    g_savedFrameFunc = core->System_GetStateFunc(OST_FRAMEFUNC);
+    core->System_SetStateFunc(OST_FRAMEFUNC, &ConsoleOnlyFrame);
+    core->System_Start();
+    // Also when the loop ended for a closed window rather than the confirmation.
+    core->System_SetStateFunc(OST_FRAMEFUNC, g_savedFrameFunc);
+    g_savedFrameFunc = nullptr;
+    if (g_console != this) return;  // deleted while the loop ran
+    if (wasPaused) Stop();
+    SetVisible(wasShown);
+    if (wasHidden) Hide();
 }
 
 bool CConsole::ExecuteCommandsFile(const std::string& path) {

@@ -1,6 +1,8 @@
+// The Lua class "Console" (ownership: see scene/EntityLua.cpp; the global is a handle).
 #include <luabind/luabind.hpp>
 
 #include "app/Console.h"
+#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
@@ -9,11 +11,11 @@ void RegisterConsoleLua(lua_State* L) {
     using namespace luabind;
     module(L)[
         class_<CConsole>("Console")
-            .def("Log", &CConsole::AddLine)
-            .def("RegisterCommand", &CConsole::RegisterCommand)
-            .def("ClearHistory", &CConsole::ClearHistory)
-            .def("IsVisible", &CConsole::IsVisible)
-            .def("SetHeight", &CConsole::SetHeight)
+            .def("Log", &LuaEntityMethod<&CConsole::AddLine>::Call)
+            .def("RegisterCommand", &LuaEntityMethod<&CConsole::RegisterCommand>::Call)
+            .def("ClearHistory", &LuaEntityMethod<&CConsole::ClearHistory>::Call)
+            .def("IsVisible", &LuaEntityMethodOn<CConsole, &CEntity::IsVisible>::Call)
+            .def("SetHeight", &LuaEntityMethod<&CConsole::SetHeight>::Call)
     ];
 }
 

@@ -126,7 +126,6 @@ GameApp::~GameApp() {
     SetCurrentScreenTimerSource(nullptr);
     // The entity manager deletes the screens left after this; none may report to the game manager.
     if (CGameManager::Exists()) CGameManager::Instance().ReleaseScreens();
-    CConsole::Destroy();
     // Scripts that outlive the application find no application.
     if (initComplete_) CScriptManager::Instance().SetGlobal("APP", static_cast<GameApp*>(nullptr));
     // The players' manager and the game manager outlive the application object.
@@ -206,7 +205,6 @@ bool GameApp::Update(float dt) {
         }
     }
     CGameManager::Instance().UpdateTimer(dt);
-    if (CConsole* console = CConsole::Existing(); console && !console->IsPaused()) console->Update(dt);
     return CApplication::Update(dt);
 }
 

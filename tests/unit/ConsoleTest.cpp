@@ -9,6 +9,8 @@
 #include "app/Console.h"
 #include "app/GameApp.h"
 #include "core/OST.h"
+#include "scene/Entity.h"
+#include "scene/EntityManager.h"
 
 namespace OstrinEngine {
 namespace {
@@ -48,6 +50,12 @@ protected:
         for (luabind::iterator i(CScriptManager::Instance().GetGlobal("received")), end; i != end; ++i)
             lines.push_back(luabind::object_cast<std::string>(*i));
         return lines;
+    }
+    // Runs the game's loop over these key presses, then closes the window.
+    void RunWithKeys(const std::vector<int>& keys) {
+        for (const int key : keys) fakes.window->Inject(platform::WM_KEYDOWN, key);
+        fakes.window->Inject(platform::WM_SYSCOMMAND, platform::SC_CLOSE);
+        app->Run();
     }
     void Type(const std::string& keys) {
         for (const char c : keys) {
@@ -158,11 +166,96 @@ TEST_F(ConsoleTest, TheConsoleKeyOnlyResumesTheHiddenConsole) {
     EXPECT_FALSE(console->IsVisible());
 }
 
+TEST_F(ConsoleTest, IsAnEntityOfTheManagerDrawnAboveTheGame) {
+    Start();
+    CEntityManager* manager = app->GetEntityManager();
+    ASSERT_NE(manager, nullptr);
+    auto* game = new CEntity();
+    game->SetName("game");
+    game->SetLayer(50.0f);
+    game->SetZ(20000.0f);
+    CEntityManager::Enqueue(game);
+    RunWithKeys({});
+    EXPECT_EQ(manager->FindEntityByName("app_console"), console);
+    EXPECT_EQ(console->GetLayer(), CConsole::kLayer);
+    EXPECT_EQ(console->GetZ(), CConsole::kZ);
+    // The application keeps it hidden: not drawn, whatever its visible flag says.
+    EXPECT_TRUE(console->IsHidden());
+    auto inRenderList = [&] {
+        const std::vector<CEntity*>& list = manager->GetRenderList();
+        return std::find(list.begin(), list.end(), console) != list.end();
+    };
+    EXPECT_FALSE(inRenderList());
+    console->SetVisible(true);
+    EXPECT_FALSE(inRenderList());
+
+    console->Show();
+    ASSERT_TRUE(inRenderList());
+    manager->Render();
+    EXPECT_EQ(manager->GetRenderList().back(), console);  // its layer wins over any depth below it
+}
+
+TEST_F(ConsoleTest, TheEntityManagerRunsItWhileItIsShownAndRunning) {
+    Start();
+    // Hidden and paused, as the application leaves it: the game's keys are not its.
+    RunWithKeys({'A', platform::VK_RETURN});
+    EXPECT_TRUE(Received().empty());
+
+    console->Show();
+    console->SetVisible(true);
+    RunWithKeys({'A', platform::VK_RETURN});
+    EXPECT_TRUE(Received().empty()) << "paused";
+
+    console->Go();
+    RunWithKeys({'H', 'I', platform::VK_SPACE, '2', platform::VK_RETURN});
+    EXPECT_EQ(Received(), std::vector<std::string>{"hi 2"});
+    // Earlier lines are the reports of the game functions this small game leaves out.
+    ASSERT_FALSE(console->GetOutput().empty());
+    EXPECT_EQ(console->GetOutput().back(), "did hi 2");
+}
+
+TEST_F(ConsoleTest, ABlockedScriptWaitsForTheConfirmation) {
+    Start();
+    lua_State* L = CScriptManager::Instance().GetState();
+    lua_pushcfunction(L, [](lua_State*) -> int {
+        CConsole::Existing()->PromptScriptBlocked();
+        return 0;
+    });
+    lua_setglobal(L, "block");
+    OST* core = app->GetOST();
+    const ostCallback frame = core->System_GetStateFunc(OST_FRAMEFUNC);
+    // Only "y" is taken; the refused line is not entered.
+    for (const int key : {int{'N'}, platform::VK_RETURN, int{'Y'}, platform::VK_RETURN}) fakes.window->Inject(platform::WM_KEYDOWN, key);
+    CScriptManager::Instance().DoString("local before = 1\nblock()\nafter = true");
+    EXPECT_TRUE(CScriptManager::Instance().IsGlobalTrue("after"));
+    EXPECT_FALSE(console->IsConfirmationPending());
+    ASSERT_EQ(console->GetOutput().size(), 1u);
+    const std::string& prompt = console->GetOutput()[0];
+    EXPECT_EQ(prompt.rfind("Script execution blocked at ", 0), 0u) << prompt;
+    EXPECT_NE(prompt.find(" line: 2. Continue?"), std::string::npos) << prompt;
+    EXPECT_TRUE(Received().empty());
+    EXPECT_TRUE(console->GetHistory().empty());
+    // The game's loop and the hidden, paused console are back.
+    EXPECT_EQ(core->System_GetStateFunc(OST_FRAMEFUNC), frame);
+    EXPECT_TRUE(console->IsHidden());
+    EXPECT_TRUE(console->IsPaused());
+    RunWithKeys({'A', platform::VK_RETURN});
+    EXPECT_TRUE(Received().empty());
+}
+
 TEST_F(ConsoleTest, GoesAwayWithTheApplicationAndItsLuaGlobal) {
     Start();
+    CScriptManager& scripts = CScriptManager::Instance();
+    scripts.DoString("kept = Console");
     app.reset();
     EXPECT_EQ(CConsole::Existing(), nullptr);
-    EXPECT_FALSE(CScriptManager::Instance().IsGlobalTrue("Console"));
+    EXPECT_FALSE(scripts.IsGlobalTrue("Console"));
+    // A script that kept it holds a dead handle: its calls are refused, not made on freed memory.
+    scripts.DoString("kept:Log('late') kept:RegisterCommand('late') visible = kept:IsVisible()");
+    EXPECT_FALSE(scripts.IsGlobalTrue("visible"));
+    EXPECT_NE(Log().find("A script called a method of an entity that no longer exists."), std::string::npos);
+    // No printer reaches it any more.
+    scripts.DoString("error('after the console')");
 }
 
 }  // namespace
