@@ -51,6 +51,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // The other scene classes, the GUI controls and the screens go
     // here, in that order; then the console.
     queue.Push(&Run<&RegisterGUIControlLua>);
+    queue.Push(&Run<&RegisterCheckBoxLua>);
+    queue.Push(&Run<&RegisterSliderLua>);
     queue.Push(&Run<&RegisterScreenLua>);
     queue.Push(&Run<&RegisterConsoleLua>);
     // Then the screen controller, the player profile, the game screens, the game state, the

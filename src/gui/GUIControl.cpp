@@ -89,7 +89,14 @@ void CGUIControl::ChangeRightPressed(bool pressed) {
 }
 
 void CGUIControl::OnPressed(bool pressed) {
-    if (!pressed && pressed_ && mouseOver_) Action();
+    if (!pressed && pressed_ && mouseOver_ && !cancellingPress_) Action();
+}
+
+void CGUIControl::CancelPress() {
+    if (!pressed_) return;
+    cancellingPress_ = true;
+    ChangePressed(false);
+    cancellingPress_ = false;
 }
 
 void CGUIControl::SetAction(const std::string& name) { actionName_ = name; }
@@ -159,7 +166,9 @@ void CGUIControl::Update(float) {
                 if (!other->TestPoint(x, y) || other->IsPaused() || !other->IsVisible()) continue;
                 const float layer = GetLayer(), otherLayer = other->GetLayer();
                 if (otherLayer > layer || (otherLayer == layer && other->GetScrZ() > GetScrZ())) {
+                    // A press the cover hid is dropped: its release would be a click nobody made.
                     ChangeMouseOver(false);
+                    CancelPress();
                     return;
                 }
                 other->ChangeMouseOver(false);

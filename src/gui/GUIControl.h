@@ -69,6 +69,11 @@ public:
     static const std::vector<CGUIControl*>& GetUnownedControls();
 
 protected:
+    // Lets go of a press without a click: release hooks see IsCancellingPress() and act on
+    // nothing. A control covered while pressed is released this way.
+    void CancelPress();
+    bool IsCancellingPress() const { return cancellingPress_; }
+
     // Owners take a control out of the list and give it back (states cleared both ways).
     friend class CGameScreen;
     void TakeOwner(CGameScreen* owner);
@@ -85,6 +90,7 @@ private:
     bool mouseOver_ = false;
     bool pressed_ = false;
     bool rightPressed_ = false;
+    bool cancellingPress_ = false;
     std::string actionName_;
     std::unique_ptr<ScriptAction> script_;  // handler and argument
     std::string actionSound_;

@@ -389,6 +389,22 @@ TEST_F(ScreensTest, OverlappingControlsCompeteForTheHover) {
     Frame();
     EXPECT_TRUE(low->IsMouseOver());
     EXPECT_EQ(GlobalNumber("count"), 0) << "it was never pressed";
+
+    // Pressed, then covered while the button is held, uncovered and released over it: the cover
+    // dropped the press, so the release is no click.
+    high->Go();
+    high->SetVisible(false);
+    input.Press(1);
+    Frame();
+    EXPECT_TRUE(low->IsPressed());
+    high->SetVisible(true);
+    Frame();
+    EXPECT_FALSE(low->IsPressed());
+    high->SetVisible(false);
+    Frame();
+    input.Release(1);
+    Frame();
+    EXPECT_EQ(GlobalNumber("count"), 0) << "the release after the cover is no click";
 }
 
 TEST_F(ScreensTest, GameScreensOwnTheirControlsOnce) {
