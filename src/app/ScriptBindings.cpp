@@ -2,6 +2,7 @@
 
 #include "app/Engine.h"
 #include "core/res/ResourceManager.h"
+#include "gui/ButtonEntity.h"
 #include "media/VideoEntity.h"
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptManager.h"
@@ -20,6 +21,18 @@ ostTexture FindVideoMaskTexture(const std::string& name) {
     CEngine* engine = CEngine::Instance();
     ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
     return resources ? resources->GetTexture(name, 0) : ostTexture();
+}
+
+// A button's sprites by name are sprites of the engine's resource scripts.
+ostSprite* FindButtonSprite(const std::string& name) {
+    CEngine* engine = CEngine::Instance();
+    ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
+    return resources ? resources->GetSprite(name) : nullptr;
+}
+
+void RegisterButtonEntity(lua_State* L) {
+    CButtonEntity::SetSpriteFinder(&FindButtonSprite);
+    RegisterButtonEntityLua(L);
 }
 
 void RegisterVideoEntity(lua_State* L) {
@@ -51,6 +64,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // The other scene classes, the GUI controls and the screens go
     // here, in that order; then the console.
     queue.Push(&Run<&RegisterGUIControlLua>);
+    queue.Push(&Run<&RegisterTextEntityLua>);
+    queue.Push(&Run<&RegisterButtonEntity>);
     queue.Push(&Run<&RegisterCheckBoxLua>);
     queue.Push(&Run<&RegisterSliderLua>);
     queue.Push(&Run<&RegisterScreenLua>);

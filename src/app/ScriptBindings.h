@@ -48,6 +48,8 @@ void RegisterMusicEntityLua(lua_State* L);
 void RegisterVoiceEntityLua(lua_State* L);
 void RegisterParticleSystemEntityLua(lua_State* L);
 void RegisterGUIControlLua(lua_State* L);
+void RegisterTextEntityLua(lua_State* L);
+void RegisterButtonEntityLua(lua_State* L);
 void RegisterCheckBoxLua(lua_State* L);
 void RegisterSliderLua(lua_State* L);
 void RegisterScreenLua(lua_State* L);

@@ -1,5 +1,6 @@
 #include "gui/ScreenEx.h"
 
+#include "gui/TextEntity.h"
 #include "scene/EntityManager.h"
 #include "script/ScriptCalls.h"
 #include "util/Log.h"
@@ -50,7 +51,9 @@ void CScreenEx::Finish() {
 
 bool CScreenEx::AttachElement(CEntity* entity) {
     if (!entity) return false;
-    const bool owned = entity->IsOwnedByManager();
+    // A script-made text is the manager's already but waits for this call to be updated.
+    auto* text = dynamic_cast<CTextEntity*>(entity);
+    const bool owned = entity->IsOwnedByManager() && !(text && text->Register());
     if (owned)
         CLog::Instance()->Warning("AttachElement: the entity \"" + entity->GetName() +
                                   "\" belongs to the entity manager already; it is not registered again.");

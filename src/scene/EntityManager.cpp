@@ -107,17 +107,21 @@ void CEntityManager::Adopt(CEntity* entity) {
     Hold(entity, g_heldAdopted);
 }
 
-void CEntityManager::EnqueueAdopted(CEntity* entity) {
-    if (!entity) return;
+bool CEntityManager::EnqueueAdopted(CEntity* entity) {
+    if (!entity) return false;
     if (entity->registry_ == CEntity::Registry::Unqueued && g_current) {
         EraseFirst(g_current->unqueued_, entity);
         entity->registry_ = CEntity::Registry::None;
         g_current->AddEntity(entity);
-    } else if (entity->registry_ == CEntity::Registry::Held &&
-               std::find(g_heldAdopted.begin(), g_heldAdopted.end(), entity) != g_heldAdopted.end()) {
+        return true;
+    }
+    if (entity->registry_ == CEntity::Registry::Held &&
+        std::find(g_heldAdopted.begin(), g_heldAdopted.end(), entity) != g_heldAdopted.end()) {
         EraseAll(g_heldAdopted, entity);
         g_heldQueued.push_back(entity);
+        return true;
     }
+    return false;
 }
 
 void CEntityManager::DeleteHeldEntities() {

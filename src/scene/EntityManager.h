@@ -35,7 +35,8 @@ public:
     static void Adopt(CEntity* entity);
     // Queues an adopted entity after all (a composition sequence once it is attached): it is
     // updated and found by name from the next update on. Any other entity is left as it is.
-    static void EnqueueAdopted(CEntity* entity);
+    // True when the entity was an adopted one.
+    static bool EnqueueAdopted(CEntity* entity);
     // Deletes the entities held while no manager existed (a start-up that failed before it).
     static void DeleteHeldEntities();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GlTestFixture.h"
+#include "TestFontFiles.h"
 #include "core/gfx/Font.h"
 
 namespace OstrinEngine {
@@ -11,26 +12,10 @@ namespace {
 class FontRenderOpenGLTest : public testing::GlFixture {};
 
 TEST_F(FontRenderOpenGLTest, ALineWithAlignmentAndAColourTag) {
-    // Three 8 x 8 glyphs: A's left half, all of B and C's top half are opaque white; the rest
-    // of the page is transparent.
-    std::vector<uint32_t> texels(24 * 8, 0x00000000);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 24; ++x) {
-            const bool opaque = (x < 4) || (x >= 8 && x < 16) || (x >= 16 && y < 4);
-            if (opaque) texels[static_cast<size_t>(y * 24 + x)] = kWhite;
-        }
-    }
-    ASSERT_TRUE(testing::WritePicture(temp / "Data/Fonts/page.png", 24, 8, texels));
-    testing::WriteFile(temp / "Data/Fonts/test.fnt",
-                       "info face=\"Test\" size=8\n"
-                       "common lineHeight=8 base=7 scaleW=24 scaleH=8 pages=1 packed=0\n"
-                       "page id=0 file=\"page.png\"\n"
-                       "chars count=3\n"
-                       "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=15\n"
-                       "char id=66 x=8 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=15\n"
-                       "char id=67 x=16 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=15\n");
-    ostFont font(temp / "Data/Fonts/test.fnt", false);
-    ASSERT_EQ(font.GetGlyphCount(), 3u);
+    // Three 8 x 8 glyphs (and "%" and a space): A's left half, all of B and C's top half are opaque
+    // white; the rest of the page is transparent.
+    ostFont font(testing::WriteTestFont(temp / "Data/Fonts"), false);
+    ASSERT_EQ(font.GetGlyphCount(), 5u);
     ASSERT_NE(font.GetTexture(0), nullptr);
 
     BeginCleared();
