@@ -2,6 +2,7 @@
 
 #include "app/Engine.h"
 #include "core/res/ResourceManager.h"
+#include "gui/ListboxEntity.h"
 #include "media/VideoEntity.h"
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptManager.h"
@@ -20,6 +21,18 @@ ostTexture FindVideoMaskTexture(const std::string& name) {
     CEngine* engine = CEngine::Instance();
     ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
     return resources ? resources->GetTexture(name, 0) : ostTexture();
+}
+
+// A list box's line height comes from the font resource of its font's name.
+ostFont* FindListboxFontResource(const std::string& name) {
+    CEngine* engine = CEngine::Instance();
+    ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
+    return resources ? resources->GetFont(name) : nullptr;
+}
+
+void RegisterListboxEntity(lua_State* L) {
+    CListboxEntity::SetFontResourceFinder(&FindListboxFontResource);
+    RegisterListboxEntityLua(L);
 }
 
 void RegisterVideoEntity(lua_State* L) {
@@ -51,6 +64,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     // The other scene classes, the GUI controls and the screens go
     // here, in that order; then the console.
     queue.Push(&Run<&RegisterGUIControlLua>);
+    queue.Push(&Run<&RegisterTextFieldLua>);
+    queue.Push(&Run<&RegisterListboxEntity>);
     queue.Push(&Run<&RegisterScreenLua>);
     queue.Push(&Run<&RegisterConsoleLua>);
     // Then the screen controller, the player profile, the game screens, the game state, the

@@ -48,6 +48,8 @@ void RegisterMusicEntityLua(lua_State* L);
 void RegisterVoiceEntityLua(lua_State* L);
 void RegisterParticleSystemEntityLua(lua_State* L);
 void RegisterGUIControlLua(lua_State* L);
+void RegisterTextFieldLua(lua_State* L);
+void RegisterListboxEntityLua(lua_State* L);
 void RegisterScreenLua(lua_State* L);
 void RegisterScreenControllerLua(lua_State* L);
 void RegisterGameScreenLua(lua_State* L);
