@@ -3,6 +3,7 @@
 #include "app/Engine.h"
 #include "core/res/ResourceManager.h"
 #include "gui/ButtonEntity.h"
+#include "gui/ListboxEntity.h"
 #include "media/VideoEntity.h"
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptManager.h"
@@ -15,24 +16,37 @@ void Run() {
     Register(CScriptManager::Instance().GetState());
 }
 
-// A video's mask texture is a resource of the engine's resource-script manager, looked up when
-// the script asks.
-ostTexture FindVideoMaskTexture(const std::string& name) {
+// Resources named by scripts (a video's mask texture, a button's sprites, a list box's font) are
+// those of the engine's resource scripts, looked up when the script asks.
+ostResourceManager* Resources() {
     CEngine* engine = CEngine::Instance();
-    ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
+    return engine ? engine->GetResourceManager() : nullptr;
+}
+
+ostTexture FindVideoMaskTexture(const std::string& name) {
+    ostResourceManager* resources = Resources();
     return resources ? resources->GetTexture(name, 0) : ostTexture();
 }
 
-// A button's sprites by name are sprites of the engine's resource scripts.
 ostSprite* FindButtonSprite(const std::string& name) {
-    CEngine* engine = CEngine::Instance();
-    ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
+    ostResourceManager* resources = Resources();
     return resources ? resources->GetSprite(name) : nullptr;
 }
 
 void RegisterButtonEntity(lua_State* L) {
     CButtonEntity::SetSpriteFinder(&FindButtonSprite);
     RegisterButtonEntityLua(L);
+}
+
+// A list box's line height comes from the font resource of its font's name.
+ostFont* FindListboxFontResource(const std::string& name) {
+    ostResourceManager* resources = Resources();
+    return resources ? resources->GetFont(name) : nullptr;
+}
+
+void RegisterListboxEntity(lua_State* L) {
+    CListboxEntity::SetFontResourceFinder(&FindListboxFontResource);
+    RegisterListboxEntityLua(L);
 }
 
 void RegisterVideoEntity(lua_State* L) {
@@ -68,6 +82,8 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterButtonEntity>);
     queue.Push(&Run<&RegisterCheckBoxLua>);
     queue.Push(&Run<&RegisterSliderLua>);
+    queue.Push(&Run<&RegisterTextFieldLua>);
+    queue.Push(&Run<&RegisterListboxEntity>);
     queue.Push(&Run<&RegisterScreenLua>);
     queue.Push(&Run<&RegisterConsoleLua>);
     // Then the screen controller, the player profile, the game screens, the game state, the

@@ -52,6 +52,8 @@ void RegisterTextEntityLua(lua_State* L);
 void RegisterButtonEntityLua(lua_State* L);
 void RegisterCheckBoxLua(lua_State* L);
 void RegisterSliderLua(lua_State* L);
+void RegisterTextFieldLua(lua_State* L);
+void RegisterListboxEntityLua(lua_State* L);
 void RegisterScreenLua(lua_State* L);
 void RegisterScreenControllerLua(lua_State* L);
 void RegisterGameScreenLua(lua_State* L);

@@ -15,6 +15,7 @@ public:
     bool KeyDown(int key) override { return Core() && Core()->Input_KeyDown(key); }
     bool KeyUp(int key) override { return Core() && Core()->Input_KeyUp(key); }
     bool KeyHeld(int key) override { return Core() && Core()->Input_GetKeyState(key); }
+    int GetChar() override { return Core() ? Core()->Input_GetChar() : 0; }
 
 private:
     static OST* Core() {

@@ -11,6 +11,8 @@ public:
     virtual bool KeyDown(int key) = 0;
     virtual bool KeyUp(int key) = 0;
     virtual bool KeyHeld(int key) = 0;
+    // The character of the key pressed in this frame, as a byte of its script's code page; 0 none.
+    virtual int GetChar() { return 0; }
 };
 
 // The installed input, else the core's (nothing pressed, mouse at 0,0 without a core).

@@ -58,6 +58,7 @@ CursorHandle FakeWindow::CreateCursor(const uint32_t* texels, int width, int hei
 }
 
 int FakeWindow::KeyCharacter(int virtualKey) const {
+    if (auto found = characters.find(virtualKey); found != characters.end()) return found->second;
     if (virtualKey >= 'A' && virtualKey <= 'Z') return KeyHeld(VK_SHIFT) ? virtualKey : std::tolower(virtualKey);
     if ((virtualKey >= '0' && virtualKey <= '9') || virtualKey == VK_SPACE) return virtualKey;
     if (virtualKey == VK_RETURN) return '\r';

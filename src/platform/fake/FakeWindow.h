@@ -63,6 +63,8 @@ public:
     CursorHandle cursorShape = kArrowCursor;
     bool failCreateCursor = false;
     std::set<int> held, toggled;
+    // The character a key's press gives, over the built-in ones (a code-page byte, as the real window's).
+    std::map<int, int> characters;
     std::vector<std::pair<int, int>> cursorMoves;
 
 protected:
