@@ -1,18 +1,20 @@
-// Makes the pictures that the built-in resource script names, for the sample game's Data folder:
-// simple shapes whose colour and size move from frame to frame, laid out as the animations read
-// them (frames left to right, then row by row).
+// Makes the sample game's pictures into its Data folder: those the built-in resource script
+// names (simple shapes whose colour and size move from frame to frame, laid out as the
+// animations read them: frames left to right, then row by row), the game's own backgrounds,
+// controls, objects and particles, and its bitmap font with its glyph page.
 //
 //   ostrin-pictures <game folder>
-#include <zlib.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "Demo.h"
+#include "Png.h"
+
+namespace OstrinEngine::pictures {
 namespace {
 
 struct Picture {
@@ -41,47 +43,6 @@ const Picture kPictures[] = {
     {"Cursors/ZoomTurn.png", 220, 150, 1, 1, 0xC0C0F0},
 };
 
-void PutChunk(std::string& png, const char* type, const std::string& data) {
-    const uint32_t length = static_cast<uint32_t>(data.size());
-    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((length >> shift) & 0xFF);
-    const std::string body = std::string(type, 4) + data;
-    png += body;
-    const uint32_t crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((crc >> shift) & 0xFF);
-}
-
-std::string Big32(uint32_t value) {
-    std::string out;
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-    return out;
-}
-
-// 8-bit RGBA rows, top row first.
-bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw += '\0';  // no filter
-        raw.append(reinterpret_cast<const char*>(&rgba[static_cast<size_t>(y) * width * 4]),
-                   static_cast<size_t>(width) * 4);
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(packedSize, '\0');
-    if (compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                 static_cast<uLong>(raw.size())) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    PutChunk(png, "IHDR", Big32(width) + Big32(height) + std::string("\x08\x06\x00\x00\x00", 5));
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", "");
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    return static_cast<bool>(out);
-}
-
 // A disc with a dark rim, growing and warming from the first frame to the last.
 void DrawFrame(std::vector<uint8_t>& rgba, int width, const Picture& picture, int frame) {
     const int left = (frame % picture.columns) * picture.frameWidth;
@@ -106,8 +67,10 @@ void DrawFrame(std::vector<uint8_t>& rgba, int width, const Picture& picture, in
 }
 
 }  // namespace
+}  // namespace OstrinEngine::pictures
 
 int main(int argc, char** argv) {
+    using namespace OstrinEngine::pictures;
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <game folder>\n", argv[0]);
         return 2;
@@ -124,6 +87,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], (textures / picture.file).c_str());
             return 1;
         }
+    }
+    const std::filesystem::path data = std::filesystem::path(argv[1]) / "Data";
+    std::string failed;
+    if (!MakeDemoPictures(data, &failed) || !MakeDemoFont(data, &failed)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], failed.c_str());
+        return 1;
     }
     return 0;
 }

@@ -12,6 +12,9 @@ local MODE_LOOP, MODE_PING_PONG = 4, 8
 -- The opening scene: a row of the game's own pictures, each turning or breathing on its own
 -- key-frame effector. A game object is owned by the engine; the script keeps a handle to it.
 local function ShowOpeningScene()
+    -- The menu background behind everything: drawn first, at depth 0, about its centre.
+    local background = CreateAnimationByTextureName("Data\\Textures\\Backgrounds\\Menu.png")
+    CGameObject("background", background, SCR_W / 2, SCR_H / 2, 0, 0, SCR_W / 1024, SCR_H / 768)
     -- One picture strip of the game's cursors: eleven 80 x 80 frames at 10 frames a second. A
     -- game object draws its own copy of the animation it is given.
     local glass = CreateAnimation("Data\\Textures\\Cursors\\MagnifyingGlass.png", 0, 0, 80, 80, 11, 10)
@@ -38,6 +41,8 @@ end
 function StartApplication()
     print("The sample game has started on a " .. SCR_W .. " x " .. SCR_H .. " screen.")
     ShowOpeningScene()
+    LoadMusic("theme", "Data\\Music\\Theme.wav")
+    PlayMusic("theme", true)
 end
 
 function PerformExit()
