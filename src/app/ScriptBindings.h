@@ -51,5 +51,8 @@ void RegisterGUIControlLua(lua_State* L);
 void RegisterScreenLua(lua_State* L);
 void RegisterScreenControllerLua(lua_State* L);
 void RegisterGameScreenLua(lua_State* L);
+void RegisterScriptedGameScreenLua(lua_State* L);
+void RegisterLevelScreenLua(lua_State* L);
+void RegisterPlayFieldLua(lua_State* L);
 
 }  // namespace OstrinEngine
