@@ -86,12 +86,18 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     queue.Push(&Run<&RegisterListboxEntity>);
     queue.Push(&Run<&RegisterScreenLua>);
     queue.Push(&Run<&RegisterConsoleLua>);
-    // Then the screen controller, the player profile, the game screens, the game state, the
-    // play field, the game object, the particle systems and the sound, music and voice entities.
+    // Then the screen controller, the player profile, the game screens (the scripted screens
+    // and the level screens after their base), the game state, the play field, the game
+    // object, the particle systems and the sound, music and voice entities. A level screen, its
+    // overlays and its play field are the entity manager's like every entity, whether a script
+    // or "load_level" built them; scripts hold handles.
     queue.Push(&Run<&RegisterScreenControllerLua>);
     queue.Push(&Run<&RegisterPlayerProfileLua>);
     queue.Push(&Run<&RegisterGameScreenLua>);
+    queue.Push(&Run<&RegisterScriptedGameScreenLua>);
+    queue.Push(&Run<&RegisterLevelScreenLua>);
     queue.Push(&Run<&RegisterGameStateLua>);
+    queue.Push(&Run<&RegisterPlayFieldLua>);
     queue.Push(&Run<&RegisterGameObjectLua>);
     queue.Push(&Run<&RegisterParticleSystemLua>);
     queue.Push(&Run<&RegisterParticleSystemEntityLua>);

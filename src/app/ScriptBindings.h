@@ -57,5 +57,8 @@ void RegisterListboxEntityLua(lua_State* L);
 void RegisterScreenLua(lua_State* L);
 void RegisterScreenControllerLua(lua_State* L);
 void RegisterGameScreenLua(lua_State* L);
+void RegisterScriptedGameScreenLua(lua_State* L);
+void RegisterLevelScreenLua(lua_State* L);
+void RegisterPlayFieldLua(lua_State* L);
 
 }  // namespace OstrinEngine

@@ -44,6 +44,11 @@ CGUIControl::~CGUIControl() {
     ClearStates();
 }
 
+void CGUIControl::OnDestroy() {
+    CRenderedEntity::OnDestroy();
+    UnregisterFromOwner();
+}
+
 void CGUIControl::UnregisterFromOwner() noexcept {
     if (!owner_) return;
     try {

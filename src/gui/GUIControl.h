@@ -25,6 +25,8 @@ public:
     // Leaves its owner and every place in the list; never throws.
     ~CGUIControl() override;
 
+    // Leaves its owner at once, so that no screen picks or names a control on its way out.
+    void OnDestroy() override;
     void Update(float dt) override;
     void OnPositionChanged() override;
     bool TestPoint(float x, float y) override;

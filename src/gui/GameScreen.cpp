@@ -9,8 +9,8 @@ namespace OstrinEngine {
 CGameScreen::CGameScreen(const std::string& name) : CScreenEx(name) {}
 
 CGameScreen::~CGameScreen() {
-    while (!objects_.empty()) UnregisterGameObject(objects_.back());
-    // Not through the virtual: a subclass's part is gone already.
+    // Not through the virtuals: a subclass's part is gone already.
+    while (!objects_.empty()) CGameScreen::UnregisterGameObject(objects_.back());
     while (!controls_.empty()) CGameScreen::UnregisterGUIControl(controls_.back());
 }
 

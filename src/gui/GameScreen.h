@@ -26,8 +26,9 @@ public:
     // by another screen leaves that screen first.
     void RegisterGameObject(CGameObject* object);
     // Erases every entry of the object; when there was one, it has no owner any more. It stays
-    // attached where it is.
-    void UnregisterGameObject(CGameObject* object);
+    // attached where it is. Subclasses that keep objects elsewhere (the play field) drop it
+    // there too.
+    virtual void UnregisterGameObject(CGameObject* object);
     // A new object (angle in degrees) that takes `animation` over, registered with this screen.
     // Names need not be unique.
     CGameObject* CreateObject(const std::string& name, CAnimation* animation, float x, float y, float z, float angle,

@@ -20,6 +20,14 @@ CEntityManager* g_current = nullptr;
 // Entities made while no manager exists, in order of creation: queued ones, and adopted ones.
 std::vector<CEntity*> g_heldQueued;
 std::vector<CEntity*> g_heldAdopted;
+int g_deleting = 0;
+
+struct DeletingScope {
+    DeletingScope() { ++g_deleting; }
+    ~DeletingScope() { --g_deleting; }
+    DeletingScope(const DeletingScope&) = delete;
+    DeletingScope& operator=(const DeletingScope&) = delete;
+};
 
 void EraseAll(std::vector<CEntity*>& list, CEntity* entity) {
     list.erase(std::remove(list.begin(), list.end(), entity), list.end());
@@ -87,6 +95,7 @@ void CEntityManager::Hold(CEntity* entity, std::vector<CEntity*>& list) {
 }
 
 CEntityManager* CEntityManager::Current() { return g_current; }
+bool CEntityManager::IsDeleting() { return g_deleting > 0; }
 
 void CEntityManager::Enqueue(CEntity* entity) {
     if (!entity || entity->registry_ != CEntity::Registry::None) return;
@@ -131,10 +140,7 @@ void CEntityManager::DeleteHeldEntities() {
         doomed.insert(doomed.end(), g_heldAdopted.begin(), g_heldAdopted.end());
         g_heldAdopted.clear();
         for (CEntity* entity : doomed) entity->registry_ = CEntity::Registry::None;
-        for (CEntity* entity : doomed) {
-            entity->CutLink();
-            delete entity;
-        }
+        for (CEntity* entity : doomed) DeleteEntity(entity);
     }
 }
 
@@ -171,6 +177,7 @@ void CEntityManager::Forget(CEntity* entity) {
 }
 
 void CEntityManager::DeleteEntity(CEntity* entity) {
+    const DeletingScope deleting;
     // Handles answer null before any destructor runs.
     entity->CutLink();
     delete entity;
@@ -191,7 +198,10 @@ void CEntityManager::DeleteDead(std::vector<CEntity*>& list) {
             continue;
         }
         entity->registry_ = CEntity::Registry::None;
-        if (entity->focusCount_ > 0) DropFromFocus(entity);
+        if (entity->focusCount_ > 0) {
+            const DeletingScope deleting;
+            DropFromFocus(entity);
+        }
         if (entity->inRenderList_) RemoveFromRenderList(entity);
         DeleteEntity(entity);
     }

@@ -25,6 +25,9 @@ public:
     CEntityManager& operator=(const CEntityManager&) = delete;
 
     static CEntityManager* Current();
+    // Whether entities are being deleted right now (their destructors, and the focus hand-over
+    // of the deletion pass, run inside): code that would pass an error on drops it here.
+    static bool IsDeleting();
     OST* GetCore() const { return core_; }
 
     // Queues a new entity: it joins the manager at the end of the next update. Without a manager

@@ -1,0 +1,56 @@
+// The Lua class "CScriptedGameScreen" and the global "CreateScriptedScreen". Ownership: see
+// scene/EntityLua.cpp; the screen is the entity manager's, scripts hold handles.
+#include <luabind/luabind.hpp>
+
+#include "gui/ScriptedGameScreen.h"
+#include "scene/EntityLuaGuard.h"
+#include "scene/GameObject.h"
+#include "util/LuaBinding.h"
+
+namespace OstrinEngine {
+namespace {
+
+CEntityHandle<CGameObject> GetObjectUnderMouse(const CScriptedGameScreen* self) {
+    if (!self) {
+        WarnDeadEntityCall();
+        return {};
+    }
+    return self->GetObjectUnderMouse();
+}
+
+CEntityHandle<CRenderedEntity> GetAnyObjectUnderMouse(const CScriptedGameScreen* self) {
+    if (!self) {
+        WarnDeadEntityCall();
+        return {};
+    }
+    return self->GetAnyObjectUnderMouse();
+}
+
+luabind::object GetAssociatedLuaObject(const CScriptedGameScreen* self) {
+    if (!self) {
+        WarnDeadEntityCall();
+        return {};
+    }
+    return self->GetAssociatedLuaObject();
+}
+
+CEntityHandle<CScriptedGameScreen> CreateScriptedScreenHandle(const std::string& scriptFile,
+                                                              const std::string& className) {
+    return CreateScriptedScreen(scriptFile, className);
+}
+
+}  // namespace
+
+void RegisterScriptedGameScreenLua(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<CScriptedGameScreen, CGameScreen>("CScriptedGameScreen")
+                  .def("GetObjectUnderMouse", &GetObjectUnderMouse)
+                  .def("GetAnyObjectUnderMouse", &GetAnyObjectUnderMouse)
+                  .def("SetObjectUnderMouse", &LuaEntityMethod<&CScriptedGameScreen::SetObjectUnderMouse>::Call)
+                  .def("GetScriptFileName", &LuaEntityMethod<&CScriptedGameScreen::GetScriptFileName>::Call)
+                  .def("GetScreenClassName", &LuaEntityMethod<&CScriptedGameScreen::GetScreenClassName>::Call)
+                  .def("GetAssociatedLuaObject", &GetAssociatedLuaObject),
+              def("CreateScriptedScreen", &CreateScriptedScreenHandle)];
+}
+
+}  // namespace OstrinEngine
