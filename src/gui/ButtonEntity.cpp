@@ -205,14 +205,8 @@ void CButtonEntity::Go() {
 
 void CButtonEntity::Update(float dt) {
     if (disableIfHidden_ && !IsVisible()) return;
-    const CEntityHandle<CButtonEntity> self(this);
+    // A cover over a pressed button ends its press in the base, without the action.
     CGUIControl::Update(dt);
-    if (!self || GetOwner() || !IsPressed() || CGUIControl::IsMouseOver()) return;
-    // Pressed, under the mouse, yet not hovered: another control covers it. Its press ends
-    // here, without the action, so a release made over the other control never clicks it later.
-    float x = 0.0f, y = 0.0f;
-    GetGUIInput().GetMousePos(&x, &y);
-    if (TestPoint(x, y)) ChangePressed(false);
 }
 
 bool CButtonEntity::PixelTest(const ostSprite& sprite, float x, float y) const {
