@@ -398,6 +398,7 @@ private:
     platform::Matrix view_ = platform::Matrix::Identity(), projection_ = platform::Matrix::Identity();
     ostVertex* lockedVertices_ = nullptr;  // set exactly while a scene is open
     bool sceneBegun_ = false;              // the device's scene, kept balanced
+    bool firstFramePresented_ = false;     // logged once: start-up time is measured to it
     int primCount_ = 0, primType_ = OSTPRIM_QUADS, currentBlend_ = -1;
     ostTexture currentTexture_, currentTexture2_;
     ostShader currentShader_;

@@ -308,7 +308,9 @@ void OST_Impl::Gfx_EndScene() {
     FlushBatch(true);
     gfx.EndScene();
     sceneBegun_ = false;
-    if (!currentTarget_) gfx.Present();
+    if (currentTarget_ || !gfx.Present() || firstFramePresented_) return;
+    firstFramePresented_ = true;
+    System_Log("First frame presented.");
 }
 
 bool OST_Impl::CurrentTargetHasDepth() const {

@@ -486,6 +486,29 @@ TEST_F(CoreDrawingTest, SamplerStatesFollowTheStateTableAndTheQuadsFlag) {
     EXPECT_TRUE(core->System_GetStateBool(OST_TEXTURECLAMP));
 }
 
+// Start-up time is measured to this line: it marks the first frame that reached the screen.
+TEST_F(CoreDrawingTest, TheFirstFrameActuallyPresentedIsLoggedOnce) {
+    StartWindowed();
+    const std::string line = "Info: First frame presented.";
+    const ostTarget target = core->Target_Create(32, 32, false);
+    ASSERT_TRUE(core->Gfx_BeginScene(target));
+    core->Gfx_EndScene();
+    EXPECT_EQ(LogCount(line), 0u) << "a scene drawn into a target presents nothing";
+
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    fakes.gfx->cooperativeLevel = DeviceState::Lost;  // the device is lost while the scene is open
+    core->Gfx_EndScene();
+    EXPECT_EQ(fakes.gfx->presents, 1);
+    EXPECT_EQ(LogCount(line), 0u) << "a failed present is no presented frame";
+
+    fakes.gfx->cooperativeLevel = DeviceState::Ok;
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(core->Gfx_BeginScene());
+        core->Gfx_EndScene();
+    }
+    EXPECT_EQ(LogCount(line), 1u);
+}
+
 TEST_F(CoreDrawingTest, ALostDeviceSkipsFramesUntilAResetSucceeds) {
     StartWindowed();
     const ostTexture texture = core->Texture_Create(4, 4);

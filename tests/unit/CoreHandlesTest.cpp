@@ -49,6 +49,7 @@ protected:
     void SetUp() override {
         CoreFixture::SetUp();
         ASSERT_TRUE(Start(true, false));
+        RecordScene([] {});  // the first present's own log line, before any test counts lines
         // The game folder is the working folder, as when the program runs.
         cwd = std::make_unique<testing::ScopedCurrentFolder>(temp.Path());
         ASSERT_TRUE(testing::WriteSolidPicture(temp / "Data/pic.png", 4, 2, 0xFF336699));

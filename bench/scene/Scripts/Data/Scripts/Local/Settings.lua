@@ -1,0 +1,1 @@
+-- Nothing to set: the scene runs on the standard edition.
