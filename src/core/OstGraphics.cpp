@@ -485,7 +485,7 @@ void OST_Impl::System_Snapshot(const char* fileName) {
     } else {
         // The first free number: never overwrite an earlier shot.
         for (int number = 0; number < 1000 && path.empty(); ++number) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof(name), "shot%03d.bmp", number);
             const std::string candidate = Resource_MakePath(name);
             std::FILE* existing = std::fopen(Os().ResolvePath(candidate).c_str(), "rb");

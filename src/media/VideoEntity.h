@@ -31,6 +31,7 @@ public:
 
     CVideoEntity(const std::string& fileName, const std::string& soundName, const std::string& voiceName, bool alpha);
     ~CVideoEntity() override;
+    bool IsAlphaVideo() const { return alpha_; }
 
     void Update(float dt) override;
     void Render() override;

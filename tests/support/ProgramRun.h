@@ -51,7 +51,9 @@ public:
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
-        if (chdir(previous.c_str()) != 0) pid_ = pid_;
+        if (chdir(previous.c_str()) != 0) {
+            // The folder the test ran in is gone; there is nothing to go back to.
+        }
     }
     ~ProgramRun() {
         if (pid_ > 0 && !exited_) {

@@ -204,7 +204,7 @@ TEST_F(CoreHandlesTest, AHandleThatOutlivedItsObjectIsRefusedByEveryCall) {
              return Handles{texture, {}, {}};
          }},
         {"texture of the purged texture cache", Kind::Texture,
-         [this] {
+         [] {
              CResourceManager::TextureHandle cached = CResourceManager::Instance()->GetTexture("Data\\pic.png");
              const ostTexture texture = cached.Get();
              EXPECT_TRUE(texture);

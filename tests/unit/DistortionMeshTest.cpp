@@ -161,7 +161,8 @@ TEST_F(DistortionMeshTest, CopiesAreWholeAndIndependent) {
         EXPECT_EQ(copy.GetTexture(), texture);
         ostDistortionMesh assigned(1, 1);
         assigned = copy;
-        assigned = assigned;
+        const ostDistortionMesh& self = assigned;
+        assigned = self;
         EXPECT_EQ(assigned.GetColumns(), 3);
         EXPECT_EQ(Triangles(RecordScene([&] { assigned.Render(0, 0); })), 4);
     }

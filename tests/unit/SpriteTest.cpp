@@ -227,7 +227,8 @@ TEST_F(SpriteTest, CopiesHoldTheirOwnCoreReference) {
         ostSprite copy(*original);
         ostSprite assigned(nullptr, 0, 0, 1, 1);
         assigned = copy;
-        assigned = assigned;
+        const ostSprite& self = assigned;
+        assigned = self;
         original.reset();
         EXPECT_EQ(copy.GetHotY(), 4.0f);
         EXPECT_EQ(assigned.GetTexture(), texture);
