@@ -17,12 +17,6 @@ CButtonEntity::SpriteFinder g_spriteFinder = nullptr;
 
 constexpr uint32_t kDisabledGrey = 0xA5A5A5;
 
-// Lua truth: set, not nil and not false.
-bool IsTrue(const luabind::object& value) {
-    return value.is_valid() && luabind::type(value) != LUA_TNIL &&
-           !(luabind::type(value) == LUA_TBOOLEAN && !luabind::object_cast<bool>(value));
-}
-
 }  // namespace
 
 struct CButtonEntity::Handlers {
@@ -142,7 +136,7 @@ void CButtonEntity::RunHandler(bool enter) {
     const std::string name = enter ? handlers_->enterName : handlers_->leaveName;
     if (name.empty()) return;
     const luabind::object object = enter ? handlers_->enterObject : handlers_->leaveObject;
-    if (IsTrue(object))
+    if (IsLuaTrue(object))
         CallScriptMethodPassingErrors(name, object);
     else
         CScriptManager::Instance().CallFunction(name);

@@ -1,6 +1,6 @@
 #pragma once
-// What the controls that draw with a cached font share: the font's colour under the control's
-// screen opacity, and the log line of a font that cannot be loaded.
+// What the controls share when they draw: a colour under the control's screen opacity (fonts and
+// pictures alike), and the log line of a font that cannot be loaded.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "gui/ControlPicture.h"
 
+#include "gui/ControlFont.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
@@ -16,8 +17,7 @@ void ControlPicture::Load(const std::string& control, const std::string& fileNam
 }
 
 FadedColor::FadedColor(CAnimation& picture, float opacity) : picture_(picture), saved_(picture.GetColor(0)) {
-    const auto alpha = static_cast<uint32_t>(opacity * static_cast<float>(saved_ >> 24));
-    picture_.SetColor((alpha << 24) | (saved_ & 0x00FFFFFFu));
+    picture_.SetColor(ColorWithOpacity(saved_, opacity));
 }
 
 FadedColor::~FadedColor() { picture_.SetColor(saved_); }

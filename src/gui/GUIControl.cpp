@@ -23,12 +23,6 @@ void EraseAll(std::vector<CGUIControl*>& list, CGUIControl* control) {
     list.erase(std::remove(list.begin(), list.end(), control), list.end());
 }
 
-// Lua truth: set, not nil and not false.
-bool IsTrue(const luabind::object& value) {
-    return value.is_valid() && luabind::type(value) != LUA_TNIL &&
-           !(luabind::type(value) == LUA_TBOOLEAN && !luabind::object_cast<bool>(value));
-}
-
 }  // namespace
 
 struct CGUIControl::ScriptAction {
@@ -121,14 +115,14 @@ void CGUIControl::Action() {
     if (!actionSound_.empty())
         if (CAudioManager* audio = CAudioManager::Instance()) audio->PlaySound(actionSound_);
     if (actionName_.empty()) return;
-    if (!IsTrue(script_->handler)) {
+    if (!IsLuaTrue(script_->handler)) {
         CScriptManager::Instance().CallFunction(actionName_);
         return;
     }
     // Copies: the handler's method may set another action on this control.
     const luabind::object handler = script_->handler;
     const luabind::object argument = script_->argument;
-    if (IsTrue(argument))
+    if (IsLuaTrue(argument))
         CallScriptMethodPassingErrors(actionName_, handler, argument);
     else
         CallScriptMethodPassingErrors(actionName_, handler);

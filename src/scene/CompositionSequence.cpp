@@ -216,8 +216,7 @@ void CCompositionSequence::RunEndAction() {
     if (endActionName_.empty()) return;
     // Copies: the action may replace them or let the sequence go.
     const std::string name = endActionName_;
-    if (endActionObject_ && endActionObject_->is_valid() && luabind::type(*endActionObject_) != LUA_TNIL &&
-        !(luabind::type(*endActionObject_) == LUA_TBOOLEAN && !luabind::object_cast<bool>(*endActionObject_))) {
+    if (endActionObject_ && IsLuaTrue(*endActionObject_)) {
         const luabind::object target = *endActionObject_;
         CallScriptMethod(name, target);
     } else {

@@ -11,6 +11,12 @@
 
 namespace OstrinEngine {
 
+// Lua's truth: set, and neither nil nor false.
+inline bool IsLuaTrue(const luabind::object& value) {
+    return value.is_valid() && luabind::type(value) != LUA_TNIL &&
+           !(luabind::type(value) == LUA_TBOOLEAN && !luabind::object_cast<bool>(value));
+}
+
 template <class... Args>
 void CScriptManager::CallFunction(const std::string& name, const Args&... args) {
     lua_State* L = GetState();
