@@ -2,6 +2,7 @@
 
 #include <utf8.h>
 
+#include <filesystem>
 #include <iterator>
 
 #include "app/Console.h"
@@ -175,6 +176,9 @@ bool GameApp::Init() {
     ost_->System_SetStateBool(OST_TEXTURECLAMP, false);
     resourceManager_->Purge();
     resourceManager_->LoadScript(builtInResourceScript_, static_cast<uint32_t>(builtInResourceScriptLength_));
+    // A game without a resource script of its own is normal: only a missing named one is news.
+    if (!gameResourceScript_.empty() && std::filesystem::is_regular_file(platform::Os().ResolvePath(gameResourceScript_)))
+        resourceManager_->LoadScript(gameResourceScript_.c_str());
     resourceManager_->Precache();
     drawCursorSprite_ = false;
     SetCustomCursor("CursorDefault");

@@ -47,6 +47,8 @@ protected:
     std::map<std::string, int> cursorResourceIds_;
     const char* builtInResourceScript_ = nullptr;
     int builtInResourceScriptLength_ = 0;
+    // The game's own resource script, read after the built-in one when the game has it.
+    std::string gameResourceScript_;
     // Why the game cannot start, found while the object was built (the script pack); Init
     // reports it once the log has its folder.
     std::string startupFailure_;

@@ -47,6 +47,7 @@ GameApplication::~GameApplication() = default;
 bool GameApplication::Init() {
     builtInResourceScript_ = GetBuiltInResourceScript();
     builtInResourceScriptLength_ = static_cast<int>(GetBuiltInResourceScriptLength());
+    gameResourceScript_ = "Data\\Resources.res";
     return GameApp::Init();
 }
 

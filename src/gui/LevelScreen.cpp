@@ -9,6 +9,7 @@
 #include "scene/GameObject.h"
 #include "script/GameManager.h"
 #include "script/ScriptCalls.h"
+#include "util/Log.h"
 
 namespace OstrinEngine {
 namespace {
@@ -41,6 +42,9 @@ CLevelScreen::CLevelScreen(const std::string& className, const std::string& scri
     CScriptManager& host = CScriptManager::Instance();
     host.RunFile(scriptFile);
     script_->object = host.Anchor(host.CallFunctionWithResult(className, className));
+    if (!HasScriptObject())
+        CLog::Instance()->Error("Level \"" + className + "\" (" + scriptFile +
+                                "): its function made no object; the level answers no events.");
     SavePlayers();
 }
 
@@ -57,8 +61,14 @@ CLevelScreen::~CLevelScreen() {
     CPlayField::LevelDies(this);
 }
 
+bool CLevelScreen::HasScriptObject() const {
+    return script_->object.is_valid() && luabind::type(script_->object) != LUA_TNIL;
+}
+
 template <class... Args>
 void CLevelScreen::Raise(const char* event, const Args&... args) {
+    // Without an object every event would only repeat the error reported at construction.
+    if (!HasScriptObject()) return;
     const luabind::object object = script_->object;
     if (CEntityManager::IsDeleting())
         CallScriptMethod(event, object, args...);

@@ -57,6 +57,8 @@ public:
     CScriptedGameScreen* GetCutscene() const;
     CPlayField* GetPlayField() const;
     luabind::object GetLuaObject() const;
+    // False when the level's function failed or answered nil.
+    bool HasScriptObject() const;
 
     void UnregisterGameObject(CGameObject* object) override;
     void UnregisterGUIControl(CGUIControl* control) override;

@@ -51,14 +51,11 @@ void CScreenEx::Finish() {
 
 bool CScreenEx::AttachElement(CEntity* entity) {
     if (!entity) return false;
-    // A script-made text is the manager's already but waits for this call to be updated.
+    // Script-made texts and controls are the manager's from birth: they are attached, never
+    // registered a second time.
     auto* text = dynamic_cast<CTextEntity*>(entity);
     const bool owned = entity->IsOwnedByManager() && !(text && text->Register());
-    if (owned)
-        CLog::Instance()->Warning("AttachElement: the entity \"" + entity->GetName() +
-                                  "\" belongs to the entity manager already; it is not registered again.");
-    else
-        CEntityManager::Enqueue(entity);
+    if (!owned) CEntityManager::Enqueue(entity);
     entity->AttachTo(this);
     return !owned;
 }

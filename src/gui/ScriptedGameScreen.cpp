@@ -5,6 +5,7 @@
 #include "gui/ScreenPicking.h"
 #include "scene/GameObject.h"
 #include "script/ScriptCalls.h"
+#include "util/Log.h"
 
 namespace OstrinEngine {
 namespace {
@@ -23,6 +24,13 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
     host.RunFile(scriptFile_);
     luabind::object object = host.CallFunctionWithResult(className_, className_, CEntityHandle<CScriptedGameScreen>(this));
     script_->object = host.Anchor(object);
+    if (!HasScriptObject())
+        CLog::Instance()->Error("Screen \"" + className_ + "\" (" + scriptFile_ +
+                                "): its function made no object; the screen answers no events.");
+}
+
+bool CScriptedGameScreen::HasScriptObject() const {
+    return script_->object.is_valid() && luabind::type(script_->object) != LUA_TNIL;
 }
 
 CScriptedGameScreen::~CScriptedGameScreen() {
@@ -42,6 +50,8 @@ CScriptedGameScreen::~CScriptedGameScreen() {
 
 template <class... Args>
 void CScriptedGameScreen::Raise(const char* event, const Args&... args) {
+    // Without an object every event would only repeat the error reported at construction.
+    if (!HasScriptObject()) return;
     // A copy: the call keeps the object whatever the handler does.
     const luabind::object object = script_->object;
     CallScriptMethod(event, object, args...);

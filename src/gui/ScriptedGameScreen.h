@@ -48,6 +48,8 @@ public:
     const std::string& GetScriptFileName() const { return scriptFile_; }
     const std::string& GetScreenClassName() const { return className_; }
     luabind::object GetAssociatedLuaObject() const;
+    // False when the script's function failed or answered nil.
+    bool HasScriptObject() const;
 
 private:
     struct Script;

@@ -502,5 +502,34 @@ TEST_F(LevelScreenTest, LevelErrorsRaisedWhileDeletingAreReportedAndDropped) {
          true);
 }
 
+// A level or screen whose function failed has nothing to raise its events on: the failure is
+// reported once, not again in every frame.
+TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectIsReportedOnceAndRaisesNothing) {
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    Play({{3, [&] { Lua("load_level('CFailing', 'Data/Scripts/Levels/Broken.lua')"); }},
+          {4, [&] { Click(); }},
+          {8,
+           [&] {
+               Lua("menu = CreateScriptedScreen('Data/Scripts/Levels/Broken.lua', 'CFailing') "
+                   "GM:SetCurrentScreen(menu)");
+           }},
+          {9, [&] { Click(); }},
+          {14, [&] {
+               const std::string log = Log();
+               EXPECT_EQ(count(log, "Lua error: Data/Scripts/Levels/Broken.asc:17: CFailing failed"), 2u) << log;
+               EXPECT_EQ(count(log, "Lua error"), 2u) << log;
+               EXPECT_EQ(count(log, "its function made no object"), 2u) << log;
+               EXPECT_NE(log.find("Level \"CFailing\" (Data/Scripts/Levels/Broken.lua): its function made no object; "
+                                  "the level answers no events."),
+                         std::string::npos)
+                   << log;
+           }}},
+         true);
+}
+
 }  // namespace
 }  // namespace OstrinEngine

@@ -68,8 +68,8 @@ TEST_F(DemoAssetsTest, EveryDeclaredResourceLoads) {
     EXPECT_EQ(Declared(RES_SPRITE),
               (std::set<std::string>{"MenuBackground", "LevelBackground", "ButtonUp", "ButtonOver", "ButtonDown",
                                      "CheckOff", "CheckOn", "SliderTrack", "SliderFill", "SliderKnob", "ListBox",
-                                     "ListSelection", "Inventory", "Key", "Lamp", "Book", "Door"}));
-    EXPECT_EQ(Declared(RES_ANIMATION), (std::set<std::string>{"Sparkle"}));
+                                     "Inventory", "Key", "Lamp", "Book", "Door"}));
+    EXPECT_EQ(Declared(RES_ANIMATION), (std::set<std::string>{"ListSelection", "Sparkle"}));
     EXPECT_EQ(Declared(RES_FONT), (std::set<std::string>{"Main", "Data\\Fonts\\Main.fnt"}));
     EXPECT_EQ(Declared(RES_EFFECT), (std::set<std::string>{"Click", "PickUp"}));
     EXPECT_EQ(Declared(RES_STREAM), (std::set<std::string>{"Theme", "Hello"}));

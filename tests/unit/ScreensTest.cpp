@@ -577,7 +577,7 @@ TEST_F(ScreensTest, ScriptsDriveScreensThroughTheGameManager) {
         assert(GM:GetCurrentScreen() == nil)
     )");
     EXPECT_TRUE(LogEntries("Error").empty());
-    EXPECT_EQ(LogEntries("Warning").size(), 1u) << "the sprite was the manager's already";
+    EXPECT_TRUE(LogEntries("Warning").empty()) << "a script-made entity is attached without a word";
     auto* plain = new CScreenEx("plain");
     plain->OnButtonMouseEnter("ok");
     Host().DoString("result = table.concat(calls, ',')");

@@ -14,7 +14,7 @@ constexpr uint32_t kFrameGold = 0xFFC8A050, kDarkEdge = 0xFF2A1E14;
 
 void MenuBackground(Canvas& c) {
     c.VerticalGradient(0, 0, 1024, 768, 0xFF1A1440, 0xFFE07848);  // dusk sky
-    c.Ellipse(780, 180, 70, 70, 0xFFF8F0C8);                       // moon
+    c.Ellipse(950, 100, 44, 44, 0xFFF8F0C8);                       // moon
     // Two rows of hills, the nearer one darker.
     c.Paint(0, 380, 1024, 388, [](int x, int y) {
         const float far = 80 + 40 * std::sin(x * 0.008f) + 20 * std::sin(x * 0.021f);
