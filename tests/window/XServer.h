@@ -33,8 +33,9 @@ inline bool OnPath(const std::string& program) {
 
 class XServer {
 public:
-    // Starts Xvfb with one 1280x1024 screen and a black root; it names the free display it took.
-    XServer() {
+    // Starts Xvfb with one screen ("1280x1024x24" unless given) and a black root; it names the
+    // free display it took.
+    explicit XServer(const std::string& screen = "1280x1024x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -43,7 +44,7 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-br", "-nolisten",
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-br", "-nolisten",
                                          "tcp", "-noreset"};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());

@@ -34,6 +34,7 @@ function CRoom(name)
     end
     Game.Remember("visited")
     Game.Say("room entered by " .. Game.Player().name)
+    Game.Say("inventory: " .. table.concat(self.inventory.items, ", "))
     if Game.Has("solved") then
         self.door:SetVisible(false)  -- it stands open
         self.panel:Show("LEVEL_COMPLETE")

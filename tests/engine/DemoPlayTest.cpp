@@ -1,0 +1,237 @@
+// The sample game played through to its end, in-process and headless: the fake window takes the
+// mouse and the keys a player gives, while the game's own pack, pictures, font, sounds, particle
+// file and video are read from a copy of the built game folder (the video decoded for real). The
+// game's log tells what happened; a second start finds the player's progress.
+#include <gtest/gtest.h>
+#include <luabind/luabind.hpp>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "UtilTestSupport.h"
+#include "app/GameApp.h"
+#include "core/res/BuiltInResources.h"
+#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
+#include "platform/fake/FakeServices.h"
+#include "platform/theora/TheoraVideoKit.h"
+#include "script/GameManager.h"
+#include "script/ScriptCalls.h"
+#include "script/ScriptManager.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+using namespace platform;
+
+// The game as the program makes it (the built-in and the game's own resource scripts), with a
+// test's hook at the start of each frame.
+class DemoApp final : public GameApp {
+public:
+    explicit DemoApp(const std::string& saveFolder) {
+        saveFolder_ = saveFolder;
+        builtInResourceScript_ = GetBuiltInResourceScript();
+        builtInResourceScriptLength_ = static_cast<int>(GetBuiltInResourceScriptLength());
+        gameResourceScript_ = "Data\\Resources.res";
+    }
+    bool Update(float dt) override {
+        if (onUpdate) onUpdate(++frames);
+        return GameApp::Update(dt);
+    }
+    int frames = 0;
+    std::function<void(int)> onUpdate;
+};
+
+// Where the sample game's scripts put things, in its 1024 x 768 screen.
+struct Spot {
+    int x, y;
+};
+constexpr Spot kNameField{280, 196}, kPlay{744, 500}, kDoor{200, 400}, kKey{680, 600}, kLamp{860, 450},
+    kBook{480, 560};
+
+class DemoPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(OSTRIN_DEMO_DIR, game.Path(), std::filesystem::copy_options::recursive);
+        cwd = std::make_unique<testing::ScopedCurrentFolder>(game.Path());
+        CLog::Instance()->SetPath("");
+    }
+    void TearDown() override {
+        CGameManager::Destroy();
+        CScriptManager::Shutdown();
+        CLog::Instance()->SetPath("");
+        platform::Reset();
+        cwd.reset();
+    }
+
+    // One frame's input each; the game sees it in the next frame.
+    void Move(Spot at) {
+        Do([this, at] {
+            mouse = at;
+            fakes.window->Inject(WM_MOUSEMOVE, 0, At(at));
+        });
+    }
+    void Click(Spot at) {
+        Move(at);
+        Do([this] {
+            fakes.window->held.insert(VK_LBUTTON);
+            fakes.window->Inject(WM_LBUTTONDOWN, 0, At(mouse));
+        });
+        Do([this] {
+            fakes.window->held.erase(VK_LBUTTON);
+            fakes.window->Inject(WM_LBUTTONUP, 0, At(mouse));
+        });
+    }
+    void Type(const std::string& text) {
+        for (char c : text) {
+            Do([this, c] {
+                fakes.window->characters[kTypedKey] = c;
+                fakes.window->Inject(WM_KEYDOWN, kTypedKey);
+                fakes.window->Inject(WM_KEYUP, kTypedKey, 0xC0000001);
+            });
+        }
+    }
+    void Key(int key) {
+        Do([this, key] {
+            fakes.window->Inject(WM_KEYDOWN, key);
+            fakes.window->Inject(WM_KEYUP, key, 0xC0000001);
+        });
+    }
+    // Waits, frame after frame, until the game's log holds the line's text.
+    void Await(const std::string& text) { steps.push_back({text, nullptr}); }
+    void Do(std::function<void()> action) { steps.push_back({"", std::move(action)}); }
+    // A check in the frame it comes to.
+    void Check(std::function<void()> check) { Do(std::move(check)); }
+
+    // Starts the game on fresh fakes and plays the steps; the game is closed as a window is once
+    // they are done, or when a wait lasts too long.
+    void Play() {
+        fakes = platform::InstallFakes();
+        fakes.os->moduleFileName = game / "ostrin";  // the game folder is the program's folder
+        fakes.display->SetDesktop(1024, 768, {{1024, 768, 32, 60}});
+        fakes.clock->SetAutoAdvance(1);
+        platform::Get().video = std::make_unique<TheoraVideoKit>();
+        DemoApp app(game.Path() + "/");
+        ASSERT_TRUE(app.Init()) << Log();
+        int waited = 0;
+        app.onUpdate = [&](int frame) {
+            if (frame % 2 != 0) return;
+            if (steps.empty()) {
+                fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE);
+                return;
+            }
+            const Step& step = steps.front();
+            if (!step.awaited.empty()) {
+                if (Log().find("Sample game: " + step.awaited) == std::string::npos) {
+                    if (++waited < kPatience) return;
+                    ADD_FAILURE() << "the game never said \"" << step.awaited << "\"\n" << Log();
+                    steps.clear();
+                    return;
+                }
+                waited = 0;
+            } else {
+                step.action();
+            }
+            steps.pop_front();
+        };
+        app.Run();
+        EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("Error:"), std::string::npos) << Log();
+        CGameManager::Destroy();
+        CScriptManager::Shutdown();
+    }
+
+    // A value the scripts compute, as text.
+    static std::string Lua(const std::string& expression) {
+        CScriptManager& host = CScriptManager::Instance();
+        host.DoString("probe = tostring(" + expression + ")");
+        return luabind::object_cast<std::string>(host.GetGlobal("probe"));
+    }
+    std::string Log() const { return testing::ReadFile(game / "Log.txt"); }
+    std::string Profile() const { return testing::ReadFile(game / "Saves/Anna_profile.xml"); }
+    static intptr_t At(Spot at) { return static_cast<intptr_t>(at.x | (at.y << 16)); }
+
+    static constexpr int kTypedKey = 0xBA;  // a key whose character each typed letter chooses
+    static constexpr int kPatience = 3000;  // frames a wait may last (the cutscene takes most)
+    struct Step {
+        std::string awaited;
+        std::function<void()> action;
+    };
+    std::deque<Step> steps;
+    Spot mouse{0, 0};
+    testing::TempFolder game;
+    std::unique_ptr<testing::ScopedCurrentFolder> cwd;
+    platform::FakeServices fakes{};
+};
+
+TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNextStart) {
+    Await("menu shown");
+    Check([] { EXPECT_EQ(Lua("GM:GetCurrentScreen():GetName()"), "CMainMenu"); });
+    Click(kNameField);
+    Type("Anna");
+    Key(VK_RETURN);
+    Await("player Anna");
+    Check([] { EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().players:GetSelectedName()"), "Anna"); });
+    Click(kPlay);
+    Await("room entered by Anna");
+    Click(kDoor);
+    Await("the door is locked");
+    // Under the mouse an object grows; it shrinks back once the mouse leaves it.
+    Move(kLamp);
+    Move(kLamp);
+    Check([] { EXPECT_EQ(Lua("string.format('%.2f', play_field:GetObject('lamp'):GetScale())"), "1.10"); });
+    Move(kBook);
+    Move(kBook);
+    Check([] {
+        EXPECT_EQ(Lua("play_field:GetObject('lamp'):GetScale()"), "1");
+        EXPECT_EQ(Lua("string.format('%.2f', play_field:GetObject('book'):GetScale())"), "1.10");
+    });
+    for (const auto& [item, spot] : {std::pair{"key", kKey}, {"lamp", kLamp}, {"book", kBook}}) {
+        Click(spot);
+        Await(std::string("took the ") + item);
+    }
+    Check([] {
+        EXPECT_EQ(Lua("play_field:HasObject('key')"), "false");
+        EXPECT_EQ(Lua("table.concat(GM:GetCurrentScreen():GetInventory():GetAssociatedLuaObject().items, ',')"),
+                  "key,lamp,book");
+    });
+    Click(kDoor);
+    Await("the door opens");
+    Await("cutscene started");
+    Await("video started");
+    Await("cutscene over");
+    Await("room solved");
+    Play();
+    const std::string log = Log();
+    EXPECT_NE(log.find("Sample game: goodbye"), std::string::npos) << log;
+    for (const char* state : {"key", "lamp", "book", "visited", "solved"})
+        EXPECT_NE(Profile().find(std::string("<GameState Key=\"") + state + "\" Value=\"yes\"/>"), std::string::npos)
+            << state << "\n" << Profile();
+    std::filesystem::rename(game / "Log.txt", game / "FirstLog.txt");
+
+    // The next start: Anna is the current player, the menu offers to continue, and the room is
+    // as she left it.
+    Await("menu shown");
+    Check([] {
+        EXPECT_EQ(Lua("Game.Player().name"), "Anna");
+        EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().play:GetTitle()"), "Continue");
+    });
+    Click(kPlay);
+    Await("room entered by Anna");
+    Await("inventory: key, lamp, book");
+    Check([] {
+        EXPECT_EQ(Lua("play_field:HasObject('key') or play_field:HasObject('lamp') or play_field:HasObject('book')"),
+                  "false");
+        EXPECT_EQ(Lua("table.concat(GM:GetCurrentScreen():GetInventory():GetAssociatedLuaObject().items, ',')"),
+                  "key,lamp,book");
+        EXPECT_EQ(Lua("play_field:GetObject('door'):IsVisible()"), "false");
+    });
+    Play();
+}
+
+}  // namespace
+}  // namespace OstrinEngine

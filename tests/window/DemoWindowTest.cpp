@@ -1,0 +1,127 @@
+// The sample game in a real window on a private X server, played as a person plays it: the
+// pointer moved and clicked and the name typed through the server's input, the screen looked
+// at, the game ended with Alt+F4 and, on its next start, by closing its window. The screen is
+// the game's own size, so the game fills it at a scale of one. Skipped where Xvfb or xdotool is
+// missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineRunFixture.h"
+#include "XServer.h"
+
+namespace OstrinEngine {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class DemoWindowTest : public testing::EngineRunFixture {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"}) {
+            if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/bootstrap installs it)";
+        }
+        x = std::make_unique<test::XServer>("1024x768x24");
+        ASSERT_TRUE(x->Running()) << "Xvfb did not start";
+        std::filesystem::copy(OSTRIN_DEMO_DIR, game.Path(), std::filesystem::copy_options::recursive);
+    }
+    void TearDown() override {
+        run.reset();  // the game goes before its display
+        x.reset();
+    }
+
+    void Start() {
+        auto environment = Environment();
+        environment["SDL_VIDEODRIVER"] = "";
+        environment["WAYLAND_DISPLAY"] = "";
+        environment["DISPLAY"] = x->Display();
+        run = std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), environment);
+        ASSERT_TRUE(run->Started());
+        std::istringstream found(x->Tool("xdotool search --sync --onlyvisible --pid " + std::to_string(run->Pid())));
+        std::string first;
+        std::getline(found, first);
+        window = std::strtoul(first.c_str(), nullptr, 10);
+        ASSERT_NE(window, 0u) << "no window of the game appeared\n" << Log();
+        ASSERT_TRUE(Said("menu shown"));
+        // The desktop gives the window the keyboard, as a window manager would on a click.
+        Xdo("windowfocus --sync " + std::to_string(window));
+    }
+    std::string Xdo(const std::string& arguments) const { return x->Tool("xdotool " + arguments); }
+    // A press and, a moment later, a release, where a person would click.
+    void Click(int px, int py) {
+        Xdo("mousemove --sync " + std::to_string(px) + " " + std::to_string(py) + " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1");
+    }
+    // Waits until the game's log has the sample game's line.
+    bool Said(const std::string& text) {
+        const bool said = run->WaitFor([&] { return Log().find("Sample game: " + text) != std::string::npos; });
+        EXPECT_TRUE(said) << "the game never said \"" << text << "\"\n" << Log();
+        return said;
+    }
+    // The colour a person sees at a point of the screen, once the game has drawn a frame or two.
+    Rgb At(int px, int py) const {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> screen = x->Screenshot(width, height);
+        if (screen.empty() || px >= width || py >= height) return {-1, -1, -1};
+        const uint32_t p = screen[static_cast<size_t>(py) * width + px];
+        return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)};
+    }
+    std::string Profile() const { return testing::ReadFile(home / "data/Harwick/Duskvane_Thornquell/Saves/Anna_profile.xml"); }
+    void ExpectEndedCleanly() {
+        EXPECT_EQ(run->Wait(), 0) << Log();
+        const std::string log = Log();
+        EXPECT_NE(log.find("Sample game: goodbye"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+        EXPECT_NE(log.find("\tInfo: Finishing complete."), std::string::npos) << log;
+    }
+
+    std::unique_ptr<test::XServer> x;
+    std::unique_ptr<test::ProgramRun> run;
+    unsigned long window = 0;
+};
+
+TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4AndTheCloseButton) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_NE(Log().find("\tInfo: Resolution selected: 1024 x 768"), std::string::npos) << Log();
+    // The menu's dusk sky at the top left; the name field, typed into, and Return.
+    EXPECT_TRUE(run->WaitFor([&] {
+        const Rgb sky = At(20, 200);
+        return sky.b > sky.g + 10 && sky.r > sky.g + 10;
+    })) << "the menu is not on the screen";
+    Click(280, 196);
+    Xdo("type --delay 60 Anna");
+    Xdo("key Return");
+    ASSERT_TRUE(Said("player Anna"));
+    Click(744, 500);  // New game
+    ASSERT_TRUE(Said("room entered by Anna"));
+    // The room: its wooden door and the blue sky through its window.
+    EXPECT_TRUE(run->WaitFor([&] {
+        const Rgb door = At(200, 420), glass = At(700, 200);
+        return door.r > door.b + 30 && glass.b > glass.r + 30;
+    })) << "the room is not on the screen";
+    Click(680, 600);  // the key
+    ASSERT_TRUE(Said("took the key"));
+    Click(200, 420);  // the door: now it opens
+    ASSERT_TRUE(Said("cutscene started"));
+    Xdo("key alt+F4");
+    ExpectEndedCleanly();
+    EXPECT_NE(Profile().find("<GameState Key=\"key\" Value=\"yes\"/>"), std::string::npos) << Profile();
+
+    // The next start finds the key taken; the close button ends the game as Alt+F4 did.
+    std::filesystem::rename(LogPath(), home / "first-log.txt");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Click(744, 500);  // Continue
+    ASSERT_TRUE(Said("room entered by Anna"));
+    EXPECT_TRUE(Said("inventory: key"));
+    ASSERT_TRUE(x->AskToClose(window)) << "the window does not take the close request";
+    ExpectEndedCleanly();
+    EXPECT_NE(Profile().find("<GameState Key=\"key\" Value=\"yes\"/>"), std::string::npos) << Profile();
+}
+
+}  // namespace
+}  // namespace OstrinEngine
