@@ -50,7 +50,7 @@ public:
 struct Spot {
     int x, y;
 };
-constexpr Spot kNameField{280, 196}, kPlay{744, 500}, kDoor{200, 400}, kKey{680, 600}, kLamp{860, 450},
+constexpr Spot kNameField{280, 196}, kMusicAt80{831, 196}, kSoundAt20{658, 296}, kFullScreen{624, 370}, kPlay{744, 500}, kDoor{200, 400}, kKey{680, 600}, kLamp{860, 450},
     kBook{480, 560};
 
 class DemoPlayTest : public ::testing::Test {
@@ -112,7 +112,8 @@ protected:
     void Play() {
         fakes = platform::InstallFakes();
         fakes.os->moduleFileName = game / "ostrin";  // the game folder is the program's folder
-        fakes.display->SetDesktop(1024, 768, {{1024, 768, 32, 60}});
+        // Full screen takes the game's own size, and a window of it fits the desktop.
+        fakes.display->SetDesktop(1280, 1024, {{1280, 1024, 32, 60}, {1024, 768, 32, 60}});
         fakes.clock->SetAutoAdvance(1);
         platform::Get().video = std::make_unique<TheoraVideoKit>();
         DemoApp app(game.Path() + "/");
@@ -176,6 +177,14 @@ TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNe
     Key(VK_RETURN);
     Await("player Anna");
     Check([] { EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().players:GetSelectedName()"), "Anna"); });
+    // The options: a slider takes the value where it is released; the check box leaves full screen.
+    Click(kMusicAt80);
+    Await("music volume 0.8");
+    Click(kSoundAt20);
+    Await("sound volume 0.2");
+    Click(kFullScreen);
+    Await("full screen false");
+    Check([] { EXPECT_EQ(Lua("GM:GetFullScreen()"), "false"); });
     Click(kPlay);
     Await("room entered by Anna");
     Click(kDoor);
@@ -218,6 +227,8 @@ TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNe
     Await("menu shown");
     Check([] {
         EXPECT_EQ(Lua("Game.Player().name"), "Anna");
+        EXPECT_EQ(Lua("string.format('%.1f %.1f', GM:GetMusicVolume(), GM:GetSoundVolume())"), "0.8 0.2");
+        EXPECT_EQ(Lua("GM:GetFullScreen()"), "false");
         EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().play:GetTitle()"), "Continue");
     });
     Click(kPlay);

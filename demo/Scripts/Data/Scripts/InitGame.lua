@@ -39,5 +39,11 @@ end
 function FullScreenChange()
 end
 
+-- What the engine has to tell the player (a screen mode it could not set, for one).
+function DisplayMessage(caption, text)
+    Game.Say(caption .. ": " .. text)
+    if Game.menu then Game.menu:GetAssociatedLuaObject().message:SetText(caption .. ": " .. text) end
+end
+
 function WideScreenChange()
 end

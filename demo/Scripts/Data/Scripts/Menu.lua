@@ -62,6 +62,13 @@ function CMainMenu(name, screen)
 
     self.play = Game.Button(screen, "play", "MENU_NEWGAME", RIGHT, 500)
     Game.Button(screen, "quit", "MENU_QUIT", RIGHT, 590)
+    -- A line for what the engine has to tell the player (see DisplayMessage in InitGame.lua).
+    self.message = CreateTextEntityWOLocalization(Game.FONT, "")
+    self.message:SetXY(SCR_W / 2, 700)
+    self.message:SetColor(GOLD)
+    screen:AttachElement(self.message)
+    self.message:SetLayer(Game.LAYER_CONTROLS)
+
     self:UpdatePlay()
     Game.Say("menu shown")
     return self
