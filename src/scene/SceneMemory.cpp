@@ -69,6 +69,14 @@ void* AllocateSceneBlock(std::size_t size) {
     return ::operator new(size);
 }
 
+bool SceneBlocksArePooled() {
+#ifdef OSTRIN_SCENE_MEMORY_FROM_HEAP
+    return false;
+#else
+    return true;
+#endif
+}
+
 void FreeSceneBlock(void* block, std::size_t size) noexcept {
     if (!block) return;
 #ifndef OSTRIN_SCENE_MEMORY_FROM_HEAP

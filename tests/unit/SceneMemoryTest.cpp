@@ -12,22 +12,10 @@
 #include "scene/Entity.h"
 #include "scene/SceneMemory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OSTRIN_TEST_HEAP_BLOCKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OSTRIN_TEST_HEAP_BLOCKS 1
-#endif
-#endif
 
 namespace OstrinEngine {
 namespace {
 
-#ifdef OSTRIN_TEST_HEAP_BLOCKS
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
 
 struct SmallEntity : CEntity {
     int value = 1;
@@ -60,7 +48,7 @@ TEST(SceneMemoryTest, LiveBlocksAreAlignedAndApart) {
 }
 
 TEST(SceneMemoryTest, FreedBlocksServeTheirOwnClassOnly) {
-    if (!kPooled) GTEST_SKIP() << "the sanitizer build takes every block from the global heap";
+    if (!SceneBlocksArePooled()) GTEST_SKIP() << "the sanitizer build takes every block from the global heap";
     void* a = AllocateSceneBlock(200);
     FreeSceneBlock(a, 200);
     void* other = AllocateSceneBlock(40);  // another class: not the freed block
@@ -72,13 +60,17 @@ TEST(SceneMemoryTest, FreedBlocksServeTheirOwnClassOnly) {
 }
 
 TEST(SceneMemoryTest, EntitiesDeletedThroughTheBaseReturnToTheirClass) {
-    if (!kPooled) GTEST_SKIP() << "the sanitizer build takes every block from the global heap";
+    if (!SceneBlocksArePooled()) GTEST_SKIP() << "the sanitizer build takes every block from the global heap";
     CEntity* large = new LargeEntity;
     CEntity* small = new SmallEntity;
     void* largeBlock = large;
     void* smallBlock = small;
     delete large;  // the virtual destructor hands the large size over
     delete small;
+    // The blocks went back to the scene's classes of their own sizes.
+    void* pooledSmall = AllocateSceneBlock(sizeof(SmallEntity));
+    EXPECT_EQ(pooledSmall, smallBlock);
+    FreeSceneBlock(pooledSmall, sizeof(SmallEntity));
     auto fresh = std::unique_ptr<CEntity>(new SmallEntity);
     EXPECT_EQ(static_cast<void*>(fresh.get()), smallBlock);
     auto freshLarge = std::unique_ptr<CEntity>(new LargeEntity);
