@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scene/EntityHandle.h"
+#include "scene/SceneMemory.h"
 
 namespace OstrinEngine {
 
@@ -20,6 +21,8 @@ class CEntityManager;
 
 class CEntity {
 public:
+    OSTRIN_SCENE_MEMORY
+
     CEntity();
     CEntity(const CEntity&) = delete;
     CEntity& operator=(const CEntity&) = delete;

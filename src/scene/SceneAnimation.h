@@ -8,11 +8,14 @@
 
 #include "core/gfx/Animation.h"
 #include "core/res/TextureFontCache.h"
+#include "scene/SceneMemory.h"
 
 namespace OstrinEngine {
 
 class CAnimation : public ostAnimation {
 public:
+    OSTRIN_SCENE_MEMORY
+
     using TextureHandle = CResourceManager::TextureHandle;
 
     // Frames cut from the rectangle (x, y, w, h) of the handle's texture, with a reference of
