@@ -15,6 +15,12 @@
 namespace OstrinEngine {
 namespace {
 
+#ifdef OSTRIN_SCENE_MEMORY_FROM_HEAP
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kLargestPooled = 1024;  // larger blocks are the global heap's
 constexpr std::size_t kClasses = kLargestPooled / kGranule;
@@ -35,7 +41,6 @@ struct Pools {
     std::vector<void*> chunks;  // kept reachable: the process's, not a leak
 };
 
-
 Pools& ThePools() {
     static Pools* pools = new Pools;  // never destroyed: entities die after every static
     return *pools;
@@ -46,8 +51,7 @@ std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule 
 }  // namespace
 
 void* AllocateSceneBlock(std::size_t size) {
-#ifndef OSTRIN_SCENE_MEMORY_FROM_HEAP
-    if (size != 0 && size <= kLargestPooled) {
+    if (kPooled && size != 0 && size <= kLargestPooled) {
         SizeClass& sizeClass = ThePools().classes[ClassOf(size)];
         if (FreeBlock* block = sizeClass.free) {
             sizeClass.free = block->next;
@@ -65,27 +69,18 @@ void* AllocateSceneBlock(std::size_t size) {
         sizeClass.next += blockBytes;
         return block;
     }
-#endif
     return ::operator new(size);
 }
 
-bool SceneBlocksArePooled() {
-#ifdef OSTRIN_SCENE_MEMORY_FROM_HEAP
-    return false;
-#else
-    return true;
-#endif
-}
+bool SceneBlocksArePooled() { return kPooled; }
 
 void FreeSceneBlock(void* block, std::size_t size) noexcept {
     if (!block) return;
-#ifndef OSTRIN_SCENE_MEMORY_FROM_HEAP
-    if (size != 0 && size <= kLargestPooled) {
+    if (kPooled && size != 0 && size <= kLargestPooled) {
         SizeClass& sizeClass = ThePools().classes[ClassOf(size)];
         sizeClass.free = new (block) FreeBlock{sizeClass.free};
         return;
     }
-#endif
     ::operator delete(block);
 }
 
