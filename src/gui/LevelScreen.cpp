@@ -62,7 +62,7 @@ CLevelScreen::~CLevelScreen() {
 }
 
 bool CLevelScreen::HasScriptObject() const {
-    return script_->object.is_valid() && luabind::type(script_->object) != LUA_TNIL;
+    return IsLuaValue(script_->object);
 }
 
 template <class... Args>

@@ -30,7 +30,7 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
 }
 
 bool CScriptedGameScreen::HasScriptObject() const {
-    return script_->object.is_valid() && luabind::type(script_->object) != LUA_TNIL;
+    return IsLuaValue(script_->object);
 }
 
 CScriptedGameScreen::~CScriptedGameScreen() {

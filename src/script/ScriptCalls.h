@@ -11,10 +11,12 @@
 
 namespace OstrinEngine {
 
-// Lua's truth: set, and neither nil nor false.
+// A value at all: neither unset nor nil.
+inline bool IsLuaValue(const luabind::object& value) { return value.is_valid() && luabind::type(value) != LUA_TNIL; }
+
+// Lua's truth: a value, and not false.
 inline bool IsLuaTrue(const luabind::object& value) {
-    return value.is_valid() && luabind::type(value) != LUA_TNIL &&
-           !(luabind::type(value) == LUA_TBOOLEAN && !luabind::object_cast<bool>(value));
+    return IsLuaValue(value) && !(luabind::type(value) == LUA_TBOOLEAN && !luabind::object_cast<bool>(value));
 }
 
 template <class... Args>

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "UtilTestSupport.h"
+#include "ScriptedGameFixture.h"
 #include "app/GameApp.h"
 #include "core/res/BuiltInResources.h"
 #include "platform/Platform.h"
@@ -53,19 +53,12 @@ struct Spot {
 constexpr Spot kNameField{280, 196}, kMusicAt80{831, 196}, kSoundAt20{658, 296}, kFullScreen{624, 370}, kPlay{744, 500}, kDoor{200, 400}, kKey{680, 600}, kLamp{860, 450},
     kBook{480, 560};
 
-class DemoPlayTest : public ::testing::Test {
+// The game folder is the fixture's temporary folder, holding a copy of the built game.
+class DemoPlayTest : public testing::ScriptedGameTest {
 protected:
     void SetUp() override {
-        std::filesystem::copy(OSTRIN_DEMO_DIR, game.Path(), std::filesystem::copy_options::recursive);
-        cwd = std::make_unique<testing::ScopedCurrentFolder>(game.Path());
-        CLog::Instance()->SetPath("");
-    }
-    void TearDown() override {
-        CGameManager::Destroy();
-        CScriptManager::Shutdown();
-        CLog::Instance()->SetPath("");
-        platform::Reset();
-        cwd.reset();
+        ScriptedGameTest::SetUp();
+        std::filesystem::copy(OSTRIN_DEMO_DIR, temp.Path(), std::filesystem::copy_options::recursive);
     }
 
     // One frame's input each; the game sees it in the next frame.
@@ -107,16 +100,17 @@ protected:
     // A check in the frame it comes to.
     void Check(std::function<void()> check) { Do(std::move(check)); }
 
-    // Starts the game on fresh fakes and plays the steps; the game is closed as a window is once
-    // they are done, or when a wait lasts too long.
+    // Starts the game on fresh fakes (a run leaves its own in the state of its end) and plays
+    // the steps; the game is closed as a window is once they are done, or when a wait lasts too
+    // long.
     void Play() {
         fakes = platform::InstallFakes();
-        fakes.os->moduleFileName = game / "ostrin";  // the game folder is the program's folder
+        fakes.os->moduleFileName = temp / "ostrin";  // the game folder is the program's folder
         // Full screen takes the game's own size, and a window of it fits the desktop.
         fakes.display->SetDesktop(1280, 1024, {{1280, 1024, 32, 60}, {1024, 768, 32, 60}});
         fakes.clock->SetAutoAdvance(1);
         platform::Get().video = std::make_unique<TheoraVideoKit>();
-        DemoApp app(game.Path() + "/");
+        DemoApp app(temp.Path() + "/");
         ASSERT_TRUE(app.Init()) << Log();
         int waited = 0;
         app.onUpdate = [&](int frame) {
@@ -152,8 +146,7 @@ protected:
         host.DoString("probe = tostring(" + expression + ")");
         return luabind::object_cast<std::string>(host.GetGlobal("probe"));
     }
-    std::string Log() const { return testing::ReadFile(game / "Log.txt"); }
-    std::string Profile() const { return testing::ReadFile(game / "Saves/Anna_profile.xml"); }
+    std::string Profile() const { return testing::ReadFile(temp / "Saves/Anna_profile.xml"); }
     static intptr_t At(Spot at) { return static_cast<intptr_t>(at.x | (at.y << 16)); }
 
     static constexpr int kTypedKey = 0xBA;  // a key whose character each typed letter chooses
@@ -164,9 +157,6 @@ protected:
     };
     std::deque<Step> steps;
     Spot mouse{0, 0};
-    testing::TempFolder game;
-    std::unique_ptr<testing::ScopedCurrentFolder> cwd;
-    platform::FakeServices fakes{};
 };
 
 TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNextStart) {
@@ -220,7 +210,7 @@ TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNe
     for (const char* state : {"key", "lamp", "book", "visited", "solved"})
         EXPECT_NE(Profile().find(std::string("<GameState Key=\"") + state + "\" Value=\"yes\"/>"), std::string::npos)
             << state << "\n" << Profile();
-    std::filesystem::rename(game / "Log.txt", game / "FirstLog.txt");
+    std::filesystem::rename(temp / "Log.txt", temp / "FirstLog.txt");
 
     // The next start: Anna is the current player, the menu offers to continue, and the room is
     // as she left it.

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineRunFixture.h"
-#include "XServer.h"
+#include "WindowRunFixture.h"
 
 namespace OstrinEngine {
 namespace {
@@ -21,38 +20,20 @@ struct Rgb {
     int r, g, b;
 };
 
-class DemoWindowTest : public testing::EngineRunFixture {
+class DemoWindowTest : public testing::WindowRunFixture {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool"}) {
-            if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/bootstrap installs it)";
-        }
-        x = std::make_unique<test::XServer>("1024x768x24");
-        ASSERT_TRUE(x->Running()) << "Xvfb did not start";
+        ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
+        if (IsSkipped()) return;
         std::filesystem::copy(OSTRIN_DEMO_DIR, game.Path(), std::filesystem::copy_options::recursive);
-    }
-    void TearDown() override {
-        run.reset();  // the game goes before its display
-        x.reset();
     }
 
     void Start() {
-        auto environment = Environment();
-        environment["SDL_VIDEODRIVER"] = "";
-        environment["WAYLAND_DISPLAY"] = "";
-        environment["DISPLAY"] = x->Display();
-        run = std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), environment);
-        ASSERT_TRUE(run->Started());
-        std::istringstream found(x->Tool("xdotool search --sync --onlyvisible --pid " + std::to_string(run->Pid())));
-        std::string first;
-        std::getline(found, first);
-        window = std::strtoul(first.c_str(), nullptr, 10);
-        ASSERT_NE(window, 0u) << "no window of the game appeared\n" << Log();
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         ASSERT_TRUE(Said("menu shown"));
         // The desktop gives the window the keyboard, as a window manager would on a click.
-        Xdo("windowfocus --sync " + std::to_string(window));
+        Xdo("windowfocus --sync " + W());
     }
-    std::string Xdo(const std::string& arguments) const { return x->Tool("xdotool " + arguments); }
     // A press and, a moment later, a release, where a person would click.
     void Click(int px, int py) {
         Xdo("mousemove --sync " + std::to_string(px) + " " + std::to_string(py) + " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1");
@@ -79,10 +60,6 @@ protected:
         EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
         EXPECT_NE(log.find("\tInfo: Finishing complete."), std::string::npos) << log;
     }
-
-    std::unique_ptr<test::XServer> x;
-    std::unique_ptr<test::ProgramRun> run;
-    unsigned long window = 0;
 };
 
 TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4AndTheCloseButton) {

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineRunFixture.h"
-#include "XServer.h"
+#include "WindowRunFixture.h"
 
 namespace OstrinEngine {
 namespace {
@@ -22,41 +21,20 @@ struct Point {
     int x = 0, y = 0;
 };
 
-class WindowTest : public testing::EngineRunFixture {
+class WindowTest : public testing::WindowRunFixture {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool"}) {
-            if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/bootstrap installs it)";
-        }
-        x = std::make_unique<test::XServer>();
-        ASSERT_TRUE(x->Running()) << "Xvfb did not start";
+        ASSERT_NO_FATAL_FAILURE(StartServer("1280x1024x24"));
+        if (IsSkipped()) return;
         const std::string pack = OSTRIN_PACK_TOOL " " OSTRIN_TEST_SOURCE_DIR "/fixtures/window " + game / "Scripts.pak" +
                                  " > /dev/null";
         ASSERT_EQ(std::system(pack.c_str()), 0);
         ASSERT_EQ(std::system((OSTRIN_PICTURES_TOOL " " + game.Path()).c_str()), 0);
     }
-    void TearDown() override {
-        run.reset();  // the game goes before its display
-        x.reset();
-    }
-
-    // The game in a window on the private display: SDL picks its own driver.
     void Start() {
-        auto environment = Environment();
-        environment["SDL_VIDEODRIVER"] = "";
-        environment["WAYLAND_DISPLAY"] = "";
-        environment["DISPLAY"] = x->Display();
-        run = std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), environment);
-        ASSERT_TRUE(run->Started());
-        std::istringstream found(x->Tool("xdotool search --sync --onlyvisible --pid " + std::to_string(run->Pid())));
-        std::string first;
-        std::getline(found, first);
-        window = std::strtoul(first.c_str(), nullptr, 10);
-        ASSERT_NE(window, 0u) << "no window of the game appeared\n" << Log();
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         ASSERT_TRUE(WaitForTrace("started\n")) << Log();
     }
-    std::string Xdo(const std::string& arguments) const { return x->Tool("xdotool " + arguments); }
-    std::string W() const { return std::to_string(window); }
 
     std::string Trace() const { return testing::ReadFile(game / "trace.txt"); }
     bool WaitForTrace(const std::string& text) {
@@ -108,10 +86,6 @@ protected:
         EXPECT_NE(finishing, std::string::npos) << log;
         EXPECT_NE(log.find("\tInfo: Graphic engine is shutdown.", finishing), std::string::npos) << log;
     }
-
-    std::unique_ptr<test::XServer> x;
-    std::unique_ptr<test::ProgramRun> run;
-    unsigned long window = 0;
 };
 
 // Pixels that are not black in the screen's box [left, right) x [top, bottom), and outside it.
