@@ -37,10 +37,15 @@ protected:
         environment["DISPLAY"] = x->Display();
         run = std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), environment);
         ASSERT_TRUE(run->Started());
-        std::istringstream found(x->Tool("xdotool search --sync --onlyvisible --pid " + std::to_string(run->Pid())));
-        std::string first;
-        std::getline(found, first);
-        window = std::strtoul(first.c_str(), nullptr, 10);
+        // Asked again while the game runs: under a heavy load one search can fail before the
+        // window is mapped rather than wait for it.
+        run->WaitFor([&] {
+            std::istringstream found(x->Tool("xdotool search --sync --onlyvisible --pid " + std::to_string(run->Pid())));
+            std::string first;
+            std::getline(found, first);
+            window = std::strtoul(first.c_str(), nullptr, 10);
+            return window != 0 || run->HasExited();
+        });
         ASSERT_NE(window, 0u) << "no window of the game appeared\n" << Log();
     }
     std::string Xdo(const std::string& arguments) const { return x->Tool("xdotool " + arguments); }
