@@ -196,6 +196,69 @@ TEST_F(CoreOpenGLTest, ARenderTargetIsDrawnIntoAndThenDrawnWith) {
     EXPECT_EQ(Pixel(116, 116), kBlack);
 }
 
+TEST_F(CoreOpenGLTest, TheWindowAndTheEnginesOwnFramebufferShowTheSameFrames) {
+    // The software rasterizer draws straight into a window that can hold the back buffer; with
+    // a depth buffer asked for, frames go through a framebuffer of the engine's own. Rows count
+    // up in the one and down in the other: clipping, render targets, turned and translucent
+    // quads must land on the same pixels either way, frame after frame.
+    std::vector<uint32_t> frames[2];
+    for (const bool zBuffer : {false, true}) {
+        SCOPED_TRACE(zBuffer ? "own framebuffer" : "window");
+        core->System_SetStateBool(OST_ZBUFFER, zBuffer);
+        ASSERT_TRUE(Start(true, false));
+        EXPECT_EQ(Device().DrawsToWindow(), !zBuffer);
+        const ostTexture texture = CheckerTexture();
+        const ostTarget target = core->Target_Create(16, 16, false);
+        ASSERT_NE(target, nullptr);
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(core->Gfx_BeginScene(target));
+            core->Gfx_Clear(kRed);
+            const ostMaskedQuad corner = MakeQuad(0, 0, 8, 4, nullptr, kGreen);
+            core->Gfx_RenderQuad(&corner);
+            core->Gfx_EndScene();
+
+            ASSERT_TRUE(core->Gfx_BeginScene());
+            core->Gfx_Clear(0xFF203040);
+            const ostMaskedQuad textured = MakeQuad(10.0f + frame, 20, 14.0f + frame, 24, texture);
+            core->Gfx_RenderQuad(&textured);
+            const ostMaskedQuad shown = MakeQuad(100, 150, 116, 166, core->Target_GetTexture(target));
+            core->Gfx_RenderQuad(&shown);
+            ostMaskedQuad turned = MakeQuad(200, 60, 260, 100, texture, 0x80FFFFFF);
+            const float c = std::cos(0.3f + frame), s = std::sin(0.3f + frame);
+            for (ostVertex& v : turned.v) {
+                const float x = v.x - 230, y = v.y - 80;
+                v.x = 230 + x * c - y * s;
+                v.y = 80 + x * s + y * c;
+            }
+            core->Gfx_RenderQuad(&turned);
+            ASSERT_TRUE(core->Gfx_SetClipping(41, 181, 5, 3, true));
+            const ostMaskedQuad big = MakeQuad(0, 0, 320, 240, nullptr, kBlue);
+            core->Gfx_RenderQuad(&big);
+            core->Gfx_SetClipping();
+            core->Gfx_EndScene();
+            ReadBack();
+            SCOPED_TRACE(::testing::Message() << "frame " << frame);
+            // The texture's first row is at the top, the render target's green corner too.
+            EXPECT_EQ(Pixel(10 + frame, 20), kTexels[0]);
+            EXPECT_EQ(Pixel(13 + frame, 23), kTexels[15]);
+            EXPECT_EQ(Pixel(100, 150), kGreen);
+            EXPECT_EQ(Pixel(107, 153), kGreen);
+            EXPECT_EQ(Pixel(107, 154), kRed);
+            EXPECT_EQ(Pixel(41, 181), kBlue);
+            EXPECT_EQ(Pixel(45, 183), kBlue);
+            EXPECT_EQ(Pixel(41, 184), 0xFF203040u);
+            EXPECT_EQ(Pixel(40, 181), 0xFF203040u);
+            EXPECT_NE(Pixel(230, 80), 0xFF203040u);
+            frames[zBuffer].insert(frames[zBuffer].end(), pixels.begin(), pixels.end());
+        }
+        core->System_Shutdown();
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    int mismatches = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) mismatches += frames[0][i] != frames[1][i];
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST_F(CoreOpenGLTest, BlendCodesMasksAndTheAlphaTest) {
     ASSERT_TRUE(Start(true, false));
     // A 2 x 2 mask: its left column transparent.

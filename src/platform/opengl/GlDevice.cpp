@@ -231,6 +231,7 @@ bool GlDevice::Create(IWindow& window, const PresentParams& params) {
     glGenSamplers(kTextureStages, samplerObjects_.data());
     for (int stage = 0; stage < kTextureStages; ++stage) glBindSampler(stage, samplerObjects_[stage]);
     glFrontFace(GL_CCW);  // the system's clockwise front faces, with rows counting down
+    rowsUp_ = false;
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_SCISSOR_TEST);
 
@@ -294,15 +295,41 @@ bool GlDevice::CreateBackBuffer(const PresentParams& params) {
         DeleteBackBuffer();
         return false;
     }
-    // A new back buffer starts black.
+    // A new back buffer starts black, in the window too.
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    windowFitsBackBuffer_ = WindowFitsBackBuffer(params);
+    if (windowFitsBackBuffer_) glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
+    drawsToWindow_ = false;
+    ChooseFramebuffer();
     return true;
 }
 
+// The window stands for the back buffer where its pixels are the back buffer's (8-bit red,
+// green and blue, no alpha: X8R8G8B8), no depth buffer is asked for, and a frame stays in it
+// after a swap, as the copy swap effect keeps a back buffer: Mesa's software rasterizers keep
+// it, a GPU's window need not. The software rasterizer is also where it counts: it finishes a
+// frame before anything may read it, so copying the frame to the window at present would
+// hold the next frame's work back until the last one was drawn.
+bool GlDevice::WindowFitsBackBuffer(const PresentParams& params) {
+    if (params.autoDepthStencil || params.backBufferFormat != PixelFormat::X8R8G8B8) return false;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe"))) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFramebuffer_ = 0;
+    targetDirty_ = true;
+    GLint bits[4] = {};
+    const GLenum sizes[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                             GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+    for (int i = 0; i < 4; ++i) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, sizes[i], &bits[i]);
+    return bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 0;
+}
+
 void GlDevice::DeleteBackBuffer() {
+    if (frameFence_) glDeleteSync(static_cast<GLsync>(frameFence_));
+    frameFence_ = nullptr;
     if (backFramebuffer_) glDeleteFramebuffers(1, &backFramebuffer_);
     if (backColor_) glDeleteRenderbuffers(1, &backColor_);
     if (backDepth_) glDeleteRenderbuffers(1, &backDepth_);
@@ -383,6 +410,12 @@ bool GlDevice::Present() {
     if (!Ready()) return false;
     MakeCurrent();
     auto* window = static_cast<SDL_Window*>(sdlWindow_);
+    if (drawsToWindow_) {
+        SDL_GL_SwapWindow(window);
+        PaceFrames();
+        ChooseFramebuffer();
+        return true;
+    }
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     const PresentRect fit = FitOnWindow(drawableWidth, drawableHeight);
@@ -405,7 +438,27 @@ bool GlDevice::Present() {
     SDL_GL_SwapWindow(window);
     glEnable(GL_SCISSOR_TEST);
     targetDirty_ = viewportDirty_ = true;
+    ChooseFramebuffer();
     return true;
+}
+
+void GlDevice::PaceFrames() {
+    // One frame may still be drawing while the next is made, never more: frames queued
+    // further ahead only take memory and show late.
+    if (frameFence_) {
+        glClientWaitSync(static_cast<GLsync>(frameFence_), GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(static_cast<GLsync>(frameFence_));
+    }
+    frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void GlDevice::ChooseFramebuffer() {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(sdlWindow_), &width, &height);
+    const bool direct = windowFitsBackBuffer_ && width == backWidth_ && height == backHeight_;
+    if (direct == drawsToWindow_) return;
+    drawsToWindow_ = direct;
+    targetDirty_ = viewportDirty_ = true;
 }
 
 void GlDevice::ClientToBackBuffer(float& x, float& y) {
@@ -706,16 +759,26 @@ void GlDevice::SetIndices(IGfxIndexBuffer* buffer) { indices_ = static_cast<GlIn
 
 void GlDevice::ApplyTarget() {
     if (targetDirty_) {
-        unsigned framebuffer = backFramebuffer_;
+        unsigned framebuffer = drawsToWindow_ ? 0 : backFramebuffer_;
         if (target_) framebuffer = target_->Framebuffer(depth_ ? depth_->Name() : 0, depth_ && depth_->HasStencil());
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebuffer_ = framebuffer;
         targetDirty_ = false;
+        const bool rowsUp = framebuffer == 0;
+        if (rowsUp != rowsUp_) {
+            rowsUp_ = rowsUp;
+            // Turning y over turns the faces' winding over too.
+            glFrontFace(rowsUp ? GL_CW : GL_CCW);
+            viewportDirty_ = true;
+            ++transformVersion_;
+            ++pixelOffsetVersion_;
+        }
     }
     if (viewportDirty_) {
         // Nothing is drawn outside the viewport, clears included.
-        glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-        glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+        const int y = rowsUp_ ? backHeight_ - viewport_.y - viewport_.height : viewport_.y;
+        glViewport(viewport_.x, y, viewport_.width, viewport_.height);
+        glScissor(viewport_.x, y, viewport_.width, viewport_.height);
         glDepthRange(viewport_.minZ, viewport_.maxZ);
         viewportDirty_ = false;
     }
@@ -807,7 +870,10 @@ bool GlDevice::ApplyProgram() {
     }
     GlProgram& p = *program_;
     if (p.transformVersion != transformVersion_) {
-        glUniformMatrix4fv(p.transform, 1, GL_FALSE, &combined_.m[0][0]);
+        Matrix transform = combined_;
+        if (!rowsUp_)
+            for (auto& row : transform.m) row[1] = -row[1];
+        glUniformMatrix4fv(p.transform, 1, GL_FALSE, &transform.m[0][0]);
         p.transformVersion = transformVersion_;
     }
     if (p.textureMatrixVersion != textureMatrixVersion_) {
@@ -820,7 +886,7 @@ bool GlDevice::ApplyProgram() {
     if (p.pixelOffsetVersion != pixelOffsetVersion_) {
         const float x = viewport_.width > 0 ? 1.0f / viewport_.width : 0.0f;
         const float y = viewport_.height > 0 ? 1.0f / viewport_.height : 0.0f;
-        glUniform2f(p.pixelOffset, x, y);
+        glUniform2f(p.pixelOffset, x, rowsUp_ ? -y : y);
         p.pixelOffsetVersion = pixelOffsetVersion_;
     }
     if (p.alphaVersion != alphaVersion_) {
@@ -935,9 +1001,17 @@ bool GlDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& he
     // blit source: the read then maps memory that the rasterizer is still writing, and
     // returns the previous frame. Reads are rare (captures, tests), so waiting costs nothing.
     glFinish();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawsToWindow_ ? 0 : backFramebuffer_);
+    if (drawsToWindow_) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    if (drawsToWindow_) {
+        // The window's rows count up.
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(top) * width,
+                             pixels.begin() + static_cast<ptrdiff_t>(top + 1) * width,
+                             pixels.begin() + static_cast<ptrdiff_t>(bottom) * width);
+    }
     targetDirty_ = true;
     return true;
 }

@@ -75,6 +75,8 @@ public:
     }
     void FailNextResets(int count) { failResets_ = count; }
     int DrawCallCount() const { return drawCalls_; }
+    // Frames go straight into the window (else through a framebuffer of their own).
+    bool DrawsToWindow() const { return drawsToWindow_; }
     // GetStreamSource and GetIndices: what draws read now.
     IGfxVertexBuffer* StreamSource() const;
     IGfxIndexBuffer* Indices() const;
@@ -101,6 +103,9 @@ private:
     void MakeCurrent();
     bool CreateBackBuffer(const PresentParams& params);
     void DeleteBackBuffer();
+    void ChooseFramebuffer();
+    void PaceFrames();
+    bool WindowFitsBackBuffer(const PresentParams& params);
     void RestoreDefaults();
     int LiveDefaultPoolResources() const;
     PresentRect FitOnWindow(int windowWidth, int windowHeight) const;
@@ -124,6 +129,10 @@ private:
     int maxTextureUnits_ = 0;
 
     unsigned backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
+    // Frames are drawn straight into the window where it can stand for the back buffer (see
+    // WindowFitsBackBuffer); the window's rows count up, the engine's surfaces' down.
+    bool windowFitsBackBuffer_ = false, drawsToWindow_ = false, rowsUp_ = false;
+    void* frameFence_ = nullptr;  // GLsync: the last presented frame drawn
     int backWidth_ = 0, backHeight_ = 0;
     unsigned vertexArray_ = 0;
     std::array<unsigned, kTextureStages> samplerObjects_{};

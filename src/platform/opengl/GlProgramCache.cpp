@@ -8,9 +8,9 @@
 namespace OstrinEngine::platform {
 namespace {
 
-// Positions go through view x projection as row vectors. Rows of every surface count down
-// from the top, and half a pixel moves the system's pixel centres (on whole coordinates) onto
-// OpenGL's. Depth 0..1 becomes OpenGL's -1..1.
+// Positions go through view x projection as row vectors; the transform also turns y over where
+// the surface's rows count down from the top. Half a pixel moves the system's pixel centres (on
+// whole coordinates) onto OpenGL's. Depth 0..1 becomes OpenGL's -1..1.
 const char* const kVertexSource = R"(#version 120
 attribute vec3 a_position;
 attribute vec4 a_color;
@@ -24,7 +24,6 @@ varying vec2 ost_TexCoord0;
 varying vec2 ost_TexCoord1;
 void main() {
     vec4 p = u_transform * vec4(a_position, 1.0);
-    p.y = -p.y;
     p.z = p.z * 2.0 - p.w;
     p.xy += u_pixelOffset * p.w;
     gl_Position = p;
