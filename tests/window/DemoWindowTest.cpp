@@ -71,7 +71,9 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
         return sky.b > sky.g + 10 && sky.r > sky.g + 10;
     })) << "the menu is not on the screen";
     Click(280, 196);
-    Xdo("type --delay 60 Anna");
+    // At a person's pace: the field takes one character a frame, and the frames of a loaded
+    // machine (the sanitized build beside the whole test suite) can take longer than 60 ms.
+    Xdo("type --delay 200 Anna");
     Xdo("key Return");
     ASSERT_TRUE(Said("player Anna"));
     Click(744, 500);  // New game
