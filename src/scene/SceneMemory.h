@@ -1,14 +1,8 @@
 #pragma once
-// The memory of entities and of their pictures, kept apart from the rest of the heap.
-//
-// A game makes its objects in a loop: a Lua table of its own, then an entity (and the entity's
-// copy of its animation), then the next table. From one heap, the entities lie between the
-// script's tables, and the script's walk over its tables every frame touches three times the
-// memory it would otherwise, in another cache line for nearly every field. Blocks of these
-// classes come from chunks of their own, by size class; freed blocks are reused for blocks of
-// the same class and chunks live as long as the process. Main thread only, like the scene.
-// Under the address sanitizer every block is the global heap's, so that a freed entity is still
-// caught when something reaches it.
+// The memory of entities and of their pictures, kept apart from the rest of the heap (a
+// `BlockPool` of their own, see util/BlockPool.h): a game makes its objects in a loop, a Lua
+// table of its own, then an entity and the entity's copy of its animation, and from one heap the
+// entities would lie between the script's tables. Main thread only, like the scene.
 #include <cstddef>
 
 namespace OstrinEngine {

@@ -8,6 +8,7 @@
 
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptCalls.h"
+#include "util/BlockPool.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
@@ -120,8 +121,22 @@ void CScriptManager::Destroy(bool dropQueuedCalls) {
     if (dropQueuedCalls) CDeferredCallQueue::Instance().Clear();
 }
 
-CScriptManager::CScriptManager() {
-    state_ = luaL_newstate();
+namespace {
+
+// Lua's allocator over the state's pool: a size of 0 frees, a block of old size 0 is new.
+void* AllocateForLua(void* pool, void* block, size_t oldSize, size_t newSize) {
+    auto& memory = *static_cast<BlockPool*>(pool);
+    if (newSize == 0) {
+        memory.Free(block, oldSize);
+        return nullptr;
+    }
+    return memory.Resize(block, oldSize, newSize);
+}
+
+}  // namespace
+
+CScriptManager::CScriptManager() : memory_(std::make_unique<BlockPool>()) {
+    state_ = lua_newstate(&AllocateForLua, memory_.get());
     if (!state_) throw std::bad_alloc();
     lua_atpanic(state_, &OnPanic);
     luaL_openlibs(state_);

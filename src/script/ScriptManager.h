@@ -6,6 +6,7 @@
 // script/ScriptCalls.h, which a file that uses them includes.
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 namespace OstrinEngine {
 
 class CDeferredCallQueue;
+
+class BlockPool;
 
 class CScriptManager {
 public:
@@ -113,6 +116,9 @@ private:
     // An exception other than luabind's two (an unregistered class, memory) is logged.
     static void LogCallFailure(const std::string& what, const std::exception& e);
 
+    // The state's memory (util/BlockPool.h), so that a game's tables lie together and apart
+    // from the engine's objects. The destructor closes the state before the pool goes.
+    std::unique_ptr<BlockPool> memory_;
     lua_State* state_ = nullptr;
     ConsolePrinter consolePrinter_;
     std::vector<std::function<void()>> closeHandlers_;

@@ -110,7 +110,10 @@ protected:
         fakes.display->SetDesktop(1280, 1024, {{1280, 1024, 32, 60}, {1024, 768, 32, 60}});
         fakes.clock->SetAutoAdvance(1);
         platform::Get().video = std::make_unique<TheoraVideoKit>();
-        DemoApp app(temp.Path() + "/");
+        // The application dies before the script host, as in the program: its screens hold
+        // references into the Lua state.
+        auto owned = std::make_unique<DemoApp>(temp.Path() + "/");
+        DemoApp& app = *owned;
         ASSERT_TRUE(app.Init()) << Log();
         int waited = 0;
         app.onUpdate = [&](int frame) {
@@ -134,6 +137,7 @@ protected:
             steps.pop_front();
         };
         app.Run();
+        owned.reset();
         EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
         EXPECT_EQ(Log().find("Error:"), std::string::npos) << Log();
         CGameManager::Destroy();

@@ -1,0 +1,81 @@
+#include "util/BlockPool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTRIN_BLOCKS_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTRIN_BLOCKS_FROM_HEAP 1
+#endif
+#endif
+
+namespace OstrinEngine {
+namespace {
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+}  // namespace
+
+bool BlockPool::Pooled() {
+#ifdef OSTRIN_BLOCKS_FROM_HEAP
+    return false;
+#else
+    return true;
+#endif
+}
+
+BlockPool::~BlockPool() {
+    for (void* chunk : chunks_) std::free(chunk);
+}
+
+void* BlockPool::Allocate(std::size_t size) {
+    if (!InPool(size)) return std::malloc(size != 0 ? size : 1);
+    SizeClass& sizeClass = classes_[ClassOf(size)];
+    if (FreeBlock* block = sizeClass.free) {
+        sizeClass.free = block->next;
+        return block;
+    }
+    const std::size_t blockBytes = (ClassOf(size) + 1) * kGranule;
+    if (sizeClass.next == nullptr || static_cast<std::size_t>(sizeClass.end - sizeClass.next) < blockBytes) {
+        void* chunk = std::malloc(kChunkBytes);
+        if (!chunk) return nullptr;
+        chunks_.push_back(chunk);
+        sizeClass.next = static_cast<char*>(chunk);
+        sizeClass.end = sizeClass.next + kChunkBytes;
+    }
+    void* block = sizeClass.next;
+    sizeClass.next += blockBytes;
+    return block;
+}
+
+void BlockPool::Free(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    if (!InPool(size)) {
+        std::free(block);
+        return;
+    }
+    SizeClass& sizeClass = classes_[ClassOf(size)];
+    sizeClass.free = new (block) FreeBlock{sizeClass.free};
+}
+
+void* BlockPool::Resize(void* block, std::size_t oldSize, std::size_t newSize) {
+    if (!block) return Allocate(newSize);
+    const bool wasPooled = InPool(oldSize), pooled = InPool(newSize);
+    if (!wasPooled && !pooled) return std::realloc(block, newSize != 0 ? newSize : 1);
+    if (wasPooled && pooled && ClassOf(oldSize) == ClassOf(newSize)) return block;
+    void* fresh = Allocate(newSize);
+    if (!fresh) {
+        // A smaller block of another class could not be had: the old one serves. Freed later
+        // under the smaller size, it joins that class (or, from the C heap, stays pooled).
+        return newSize <= oldSize ? block : nullptr;
+    }
+    std::memcpy(fresh, block, std::min(oldSize, newSize));
+    Free(block, oldSize);
+    return fresh;
+}
+
+}  // namespace OstrinEngine
