@@ -22,6 +22,4 @@ void* AllocateSceneBlock(std::size_t size) {
 
 void FreeSceneBlock(void* block, std::size_t size) noexcept { ThePool().Free(block, size); }
 
-bool SceneBlocksArePooled() { return BlockPool::Pooled(); }
-
 }  // namespace OstrinEngine

@@ -10,8 +10,6 @@ namespace OstrinEngine {
 void* AllocateSceneBlock(std::size_t size);
 // `size` is the one the block was allocated with.
 void FreeSceneBlock(void* block, std::size_t size) noexcept;
-// False under the address sanitizer, where every block is the global heap's.
-bool SceneBlocksArePooled();
 
 // Gives a class (and everything derived from it) blocks of the scene's memory.
 #define OSTRIN_SCENE_MEMORY                                                                          \

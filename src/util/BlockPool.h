@@ -5,7 +5,7 @@
 // lies interleaved in one heap, and a walk over any one kind touches a cache line for nearly
 // every field. A pool per kind keeps each kind together: blocks of up to kLargestPooled bytes
 // come from 64 kB chunks, by class of 16 bytes; a freed block is reused for its class, and chunks
-// live as long as the process. Larger blocks are the C heap's. Not thread-safe: each pool has one
+// live as long as the pool. Larger blocks are the C heap's. Not thread-safe: each pool has one
 // owner thread. Under the address sanitizer every block is the C heap's, so that a use after a
 // free is still caught.
 #include <cstddef>

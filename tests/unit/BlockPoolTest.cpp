@@ -1,5 +1,5 @@
 // A pool's resizing, as Lua's allocator uses it: contents kept across classes and the C heap,
-// a block kept where its class does not change, shrinking never lost.
+// a block kept where its class does not change and handed back to its class when it moves.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -70,6 +70,17 @@ protected:
         return Pixel(static_cast<int>(std::floor(s * u + core->MarginX())),
                      static_cast<int>(std::floor(s * v + core->MarginY())));
     }
+    // A red render target of 16 x 16 with a green corner of w x h at its top left (a new one
+    // unless given); null when it cannot be made or drawn into.
+    ostTarget CornerTarget(float w, float h, ostTarget target = nullptr) {
+        if (!target) target = core->Target_Create(16, 16, false);
+        if (!target || !core->Gfx_BeginScene(target)) return nullptr;
+        core->Gfx_Clear(kRed);
+        const ostMaskedQuad corner = MakeQuad(0, 0, w, h, nullptr, kGreen);
+        core->Gfx_RenderQuad(&corner);
+        core->Gfx_EndScene();
+        return target;
+    }
     ostTexture CheckerTexture() {
         const ostTexture texture = core->Texture_Create(4, 4);
         uint32_t* texels = core->Texture_Lock(texture, false);
@@ -174,13 +185,8 @@ TEST_F(CoreOpenGLTest, EveryPresentedSceneReadsBackAsItWasDrawnNotAsTheSceneBefo
 
 TEST_F(CoreOpenGLTest, ARenderTargetIsDrawnIntoAndThenDrawnWith) {
     ASSERT_TRUE(Start(true, false));
-    const ostTarget target = core->Target_Create(16, 16, false);
+    const ostTarget target = CornerTarget(8, 8);
     ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(core->Gfx_BeginScene(target));
-    core->Gfx_Clear(kRed);
-    const ostMaskedQuad corner = MakeQuad(0, 0, 8, 8, nullptr, kGreen);
-    core->Gfx_RenderQuad(&corner);
-    core->Gfx_EndScene();
 
     ASSERT_TRUE(core->Gfx_BeginScene());
     core->Gfx_Clear(kBlack);
@@ -211,12 +217,7 @@ TEST_F(CoreOpenGLTest, TheWindowAndTheEnginesOwnFramebufferShowTheSameFrames) {
         const ostTarget target = core->Target_Create(16, 16, false);
         ASSERT_NE(target, nullptr);
         for (int frame = 0; frame < 2; ++frame) {
-            ASSERT_TRUE(core->Gfx_BeginScene(target));
-            core->Gfx_Clear(kRed);
-            const ostMaskedQuad corner = MakeQuad(0, 0, 8, 4, nullptr, kGreen);
-            core->Gfx_RenderQuad(&corner);
-            core->Gfx_EndScene();
-
+            ASSERT_NE(CornerTarget(8, 4, target), nullptr);
             ASSERT_TRUE(core->Gfx_BeginScene());
             core->Gfx_Clear(0xFF203040);
             const ostMaskedQuad textured = MakeQuad(10.0f + frame, 20, 14.0f + frame, 24, texture);

@@ -11,6 +11,7 @@
 
 #include "scene/Entity.h"
 #include "scene/SceneMemory.h"
+#include "util/BlockPool.h"
 
 
 namespace OstrinEngine {
@@ -48,7 +49,7 @@ TEST(SceneMemoryTest, LiveBlocksAreAlignedAndApart) {
 }
 
 TEST(SceneMemoryTest, FreedBlocksServeTheirOwnClassOnly) {
-    if (!SceneBlocksArePooled()) GTEST_SKIP() << "the sanitizer build takes every block from the global heap";
+    if (!BlockPool::Pooled()) GTEST_SKIP() << "the sanitizer build takes every block from the global heap";
     void* a = AllocateSceneBlock(200);
     FreeSceneBlock(a, 200);
     void* other = AllocateSceneBlock(40);  // another class: not the freed block
@@ -60,7 +61,7 @@ TEST(SceneMemoryTest, FreedBlocksServeTheirOwnClassOnly) {
 }
 
 TEST(SceneMemoryTest, EntitiesDeletedThroughTheBaseReturnToTheirClass) {
-    if (!SceneBlocksArePooled()) GTEST_SKIP() << "the sanitizer build takes every block from the global heap";
+    if (!BlockPool::Pooled()) GTEST_SKIP() << "the sanitizer build takes every block from the global heap";
     CEntity* large = new LargeEntity;
     CEntity* small = new SmallEntity;
     void* largeBlock = large;
