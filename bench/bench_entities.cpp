@@ -17,11 +17,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GlQueries.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "core/res/TextureFontCache.h"
 #include "platform/Platform.h"
-#include "platform/opengl/GlDevice.h"
 #include "scene/EntityManager.h"
 #include "scene/GameObject.h"
 #include "scene/SceneAnimation.h"
@@ -89,7 +89,6 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(run);
         return 1;
     }
-    auto& gfx = dynamic_cast<platform::GlDevice&>(platform::Gfx());
 
     int callsPerFrame = 0;
     double fps = 0;
@@ -121,16 +120,16 @@ int main(int argc, char** argv) {
 
         std::vector<uint32_t> pixels;
         int width = 0, height = 0;
-        const int callsBefore = gfx.DrawCallCount();
+        const int callsBefore = bench::DrawCallCount();
         frame();
-        callsPerFrame = gfx.DrawCallCount() - callsBefore;
+        callsPerFrame = bench::DrawCallCount() - callsBefore;
         // The best of two runs, each counted once the device has finished drawing.
         for (int round = 0; round < 2; ++round) {
             for (int i = 0; i < 5; ++i) frame();
-            gfx.ReadBackBuffer(pixels, width, height);
+            bench::ReadBackBuffer(pixels, width, height);
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < frames; ++i) frame();
-            gfx.ReadBackBuffer(pixels, width, height);
+            bench::ReadBackBuffer(pixels, width, height);
             benchmark::DoNotOptimize(pixels.data());
             fps = std::max(fps, frames / Seconds(start));
         }

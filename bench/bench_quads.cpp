@@ -15,10 +15,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GlQueries.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "platform/Platform.h"
-#include "platform/opengl/GlDevice.h"
+#include "platform/RenderThreadDevice.h"
 #include "util/Log.h"
 
 using namespace OstrinEngine;
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         std::remove(logPath.c_str());
         return 1;
     }
-    auto& gfx = dynamic_cast<platform::GlDevice&>(platform::Gfx());
+    auto& gfx = dynamic_cast<platform::RenderThreadDevice&>(platform::Gfx());
 
     const ostTexture texture = core->Texture_Create(size, size);
     uint32_t* texels = core->Texture_Lock(texture, false);
@@ -132,17 +133,17 @@ int main(int argc, char** argv) {
     // Frames per second of a run, counted once the device has finished drawing.
     auto measure = [&](auto&& frame, int warmUp, int timed) {
         for (int i = 0; i < warmUp; ++i) frame();
-        gfx.ReadBackBuffer(pixels, width, height);
+        bench::ReadBackBuffer(pixels, width, height);
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < timed; ++i) frame();
-        gfx.ReadBackBuffer(pixels, width, height);
+        bench::ReadBackBuffer(pixels, width, height);
         benchmark::DoNotOptimize(pixels.data());
         return timed / Seconds(start);
     };
 
-    const int callsBefore = gfx.DrawCallCount();
+    const int callsBefore = bench::DrawCallCount();
     batchedFrame();
-    const int callsPerFrame = gfx.DrawCallCount() - callsBefore;
+    const int callsPerFrame = bench::DrawCallCount() - callsBefore;
     double batched = 0, reference = 0;
     if (coreOnly) {
         // FRAMES frames in all, the first one included, as the other programs draw.

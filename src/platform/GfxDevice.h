@@ -363,7 +363,9 @@ public:
     virtual bool SaveBackBuffer(const std::string& path) = 0;
 
     // Where Present puts the back buffer on the window: client pixels to back-buffer pixels and
-    // back. The identity while the client area has the back buffer's size.
+    // back. The identity while the client area has the back buffer's size. They read only the
+    // window's size and the back buffer's, never the graphics library, as DesktopFormat reads
+    // only the display: a device on a thread of its own answers them on the caller's thread.
     virtual void ClientToBackBuffer(float& x, float& y) = 0;
     virtual void BackBufferToClient(float& x, float& y) = 0;
 };

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/RenderThreadDevice.h"
 #include "platform/openal/AlAudioLibrary.h"
 #include "platform/opengl/GlDevice.h"
 #include "platform/posix/PosixClock.h"
@@ -17,10 +18,14 @@ std::unique_ptr<Services> CreateRealServices() {
     services->display = std::make_unique<SdlDisplay>();
     services->clock = std::make_unique<PosixClock>();
     services->os = std::make_unique<PosixOsServices>();
-    services->gfx = std::make_unique<GlDevice>();
+    services->gfx = std::make_unique<RenderThreadDevice>(std::make_unique<GlDevice>());
     services->audio = std::make_unique<AlAudioLibrary>();
     services->video = std::make_unique<TheoraVideoKit>();
     return services;
+}
+
+void WithGlDevice(const std::function<void(GlDevice&)>& work) {
+    dynamic_cast<RenderThreadDevice&>(Gfx()).Run([&](IGfxDevice& device) { work(dynamic_cast<GlDevice&>(device)); });
 }
 
 }  // namespace OstrinEngine::platform

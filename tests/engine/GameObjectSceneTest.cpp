@@ -99,8 +99,8 @@ TEST_F(GameObjectSceneTest, ObjectsDrawInLayerAndDepthOrderAndParticlesWhereThei
     int width = 0, height = 0;
     app.onUpdate = [&](int n) {
         if (n < 40) return;
-        auto& device = dynamic_cast<platform::GlDevice&>(platform::Gfx());
-        EXPECT_TRUE(device.ReadBackBuffer(pixels, width, height));
+        platform::WithGlDevice(
+            [&](platform::GlDevice& device) { EXPECT_TRUE(device.ReadBackBuffer(pixels, width, height)); });
         app.PerformExit();
     };
     app.Run();

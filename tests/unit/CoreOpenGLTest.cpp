@@ -12,6 +12,7 @@
 #include "UtilTestSupport.h"
 #include "core/OST_Impl.h"
 #include "platform/Platform.h"
+#include "platform/RenderThreadDevice.h"
 #include "platform/opengl/GlDevice.h"
 #include "util/Log.h"
 
@@ -58,8 +59,18 @@ protected:
         return core->System_GetStateBool(OST_WINDOWED) == windowed &&
                core->System_GetStateBool(OST_WIDESCREEN) == widescreen;
     }
-    platform::GlDevice& Device() { return dynamic_cast<platform::GlDevice&>(platform::Gfx()); }
-    void ReadBack() { ASSERT_TRUE(Device().ReadBackBuffer(pixels, width, height)); }
+    void ReadBack() {
+        bool read = false;
+        platform::WithGlDevice([&](platform::GlDevice& device) { read = device.ReadBackBuffer(pixels, width, height); });
+        ASSERT_TRUE(read);
+    }
+    // What only the OpenGL device answers.
+    template <typename Answer>
+    auto Ask(Answer answer) {
+        decltype(answer(std::declval<platform::GlDevice&>())) result{};
+        platform::WithGlDevice([&](platform::GlDevice& device) { result = answer(device); });
+        return result;
+    }
     uint32_t Pixel(int x, int y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return 0xDEADBEEF;
         return pixels[static_cast<size_t>(y) * width + x];
@@ -212,7 +223,7 @@ TEST_F(CoreOpenGLTest, TheWindowAndTheEnginesOwnFramebufferShowTheSameFrames) {
         SCOPED_TRACE(zBuffer ? "own framebuffer" : "window");
         core->System_SetStateBool(OST_ZBUFFER, zBuffer);
         ASSERT_TRUE(Start(true, false));
-        EXPECT_EQ(Device().DrawsToWindow(), !zBuffer);
+        EXPECT_EQ(Ask([](platform::GlDevice& d) { return d.DrawsToWindow(); }), !zBuffer);
         const ostTexture texture = CheckerTexture();
         const ostTarget target = core->Target_Create(16, 16, false);
         ASSERT_NE(target, nullptr);
@@ -339,10 +350,12 @@ TEST_F(CoreOpenGLTest, TexturesSurviveALostDeviceAndAFailedReset) {
     ASSERT_TRUE(Start(true, false));
     const ostTexture texture = CheckerTexture();
     const ostTarget target = core->Target_Create(8, 8, true);
-    Device().SimulateDeviceLoss();
+    platform::WithGlDevice([](platform::GlDevice& device) { device.SimulateDeviceLoss(); });
     EXPECT_FALSE(core->Gfx_BeginScene());
-    Device().EndDeviceLoss();
-    Device().FailNextResets(1);
+    platform::WithGlDevice([](platform::GlDevice& device) {
+        device.EndDeviceLoss();
+        device.FailNextResets(1);
+    });
     EXPECT_FALSE(core->Gfx_BeginScene());
     ASSERT_TRUE(core->Gfx_BeginScene());
     core->Gfx_Clear(kBlack);
@@ -431,7 +444,8 @@ TEST_F(CoreOpenGLTest, BatchedRotatingBlendedQuadsMatchOneDrawOfTheSameVertices)
         for (int k = 0; k < 4; ++k) v[k] = ostVertex{m.x + dx[k], m.y + dy[k], 0.5f, m.color, u[k], w[k], 0.0f, 0.0f};
     };
 
-    platform::GlDevice& gfx = Device();
+    auto& gfx = dynamic_cast<platform::RenderThreadDevice&>(platform::Gfx());
+    const auto drawCalls = [this] { return Ask([](platform::GlDevice& d) { return d.DrawCallCount(); }); };
     platform::IGfxVertexBuffer* all = gfx.CreateVertexBuffer(kQuads * 4);
     platform::IGfxIndexBuffer* allIndices = gfx.CreateIndexBuffer(kQuads * 6, true);
     ASSERT_NE(all, nullptr);
@@ -446,7 +460,7 @@ TEST_F(CoreOpenGLTest, BatchedRotatingBlendedQuadsMatchOneDrawOfTheSameVertices)
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(::testing::Message() << "frame " << frame);
         for (Mover& m : movers) m.angle += m.spin;
-        const int callsBefore = gfx.DrawCallCount();
+        const int callsBefore = drawCalls();
         ASSERT_TRUE(core->Gfx_BeginScene());
         core->Gfx_Clear(0xFF102030);
         ostMaskedQuad quad = MakeQuad(0, 0, 1, 1, texture);
@@ -455,7 +469,7 @@ TEST_F(CoreOpenGLTest, BatchedRotatingBlendedQuadsMatchOneDrawOfTheSameVertices)
             core->Gfx_RenderQuad(&quad);
         }
         core->Gfx_EndScene();
-        EXPECT_GT(gfx.DrawCallCount() - callsBefore, 1);
+        EXPECT_GT(drawCalls() - callsBefore, 1);
         ReadBack();
         const std::vector<uint32_t> batched = pixels;
 

@@ -52,14 +52,15 @@ protected:
     // A fixture that swaps some real services for fakes installs them here, before the core.
     virtual void InstallServices() {}
 
-    platform::GlDevice& Device() { return dynamic_cast<platform::GlDevice&>(platform::Gfx()); }
     void BeginCleared(uint32_t color = kBlack) {
         ASSERT_TRUE(core->Gfx_BeginScene());
         core->Gfx_Clear(color);
     }
     void EndAndReadBack() {
         core->Gfx_EndScene();
-        ASSERT_TRUE(Device().ReadBackBuffer(pixels, width, height));
+        bool read = false;
+        platform::WithGlDevice([&](platform::GlDevice& device) { read = device.ReadBackBuffer(pixels, width, height); });
+        ASSERT_TRUE(read);
         ASSERT_EQ(width, 320);
         ASSERT_EQ(height, 240);
     }

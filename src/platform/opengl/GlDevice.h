@@ -4,6 +4,7 @@
 // scale and margin geometry holds on any window. States are kept as the engine sets them and
 // given to OpenGL at the next draw or clear.
 #include <array>
+#include <functional>
 #include <unordered_set>
 
 #include "platform/GfxDevice.h"
@@ -163,5 +164,9 @@ private:
     unsigned glProgram_ = 0, glFramebuffer_ = 0, glArrayBuffer_ = 0, glElementBuffer_ = 0;
     std::array<unsigned, kTextureStages> glTextures_{};
 };
+
+// Runs `work` with the OpenGL device of the real services, on its render thread, once everything
+// recorded before has run: for what only this device answers (tests, benchmarks).
+void WithGlDevice(const std::function<void(GlDevice&)>& work);
 
 }  // namespace OstrinEngine::platform

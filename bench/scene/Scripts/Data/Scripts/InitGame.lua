@@ -45,6 +45,7 @@ local function WritePicture(fileName)
 end
 
 local movers = {}
+local setXY, setAngle  -- the objects' methods, looked up once as the LÖVE scene looks up its draw
 local quad
 local frame = 0
 local profiler = Profiler()
@@ -86,8 +87,8 @@ function SceneFrame()
         if y < 0 then y = y + height elseif y >= height then y = y - height end
         m.x, m.y, m.angle = x, y, m.angle + 0.01
         local object = m.object
-        object:SetXY(x, y)
-        object:SetAngle(m.angle)
+        setXY(object, x, y)
+        setAngle(object, m.angle)
     end
     GTimerDoString("SceneFrame()", 0)
 end
@@ -102,5 +103,6 @@ function StartApplication()
         m.object = CGameObject("quad" .. i, quad, m.x, m.y, 0, m.angle, 1, 1)
         movers[i] = m
     end
+    if count > 0 then setXY, setAngle = movers[1].object.SetXY, movers[1].object.SetAngle end
     GTimerDoString("SceneFrame()", 0)
 end

@@ -1,0 +1,481 @@
+#include "platform/RenderThreadDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace OstrinEngine::platform {
+
+// A resource of the device made on the thread. Once the thread is gone (the device destroyed
+// before the engine let go of it) it calls the real one directly: that one has no graphics
+// library objects left by then.
+class RenderThreadDevice::Resource {
+public:
+    explicit Resource(RenderThreadDevice* owner) : owner_(owner) { owner_->resources_.insert(this); }
+    virtual ~Resource() = default;
+    Resource(const Resource&) = delete;
+    Resource& operator=(const Resource&) = delete;
+    void Orphan() { owner_ = nullptr; }
+
+protected:
+    template <typename Real>
+    void ReleaseReal(Real* real) {
+        if (!owner_) {
+            real->Release();
+            return;
+        }
+        owner_->resources_.erase(this);
+        owner_->Post([real] { real->Release(); });
+    }
+    // `work` after everything recorded before; at once without a thread.
+    void Later(RenderThreadDevice::Command work) {
+        if (owner_)
+            owner_->Post(std::move(work));
+        else
+            work();
+    }
+
+    RenderThreadDevice* owner_;
+};
+
+class ThreadTexture final : public IGfxTexture, public RenderThreadDevice::Resource {
+public:
+    ThreadTexture(RenderThreadDevice* owner, IGfxTexture* real)
+        : Resource(owner), real_(real), width_(real->Width()), height_(real->Height()), format_(real->Format()),
+          levels_(real->LevelCount()), renderTarget_(real->IsRenderTarget()) {}
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    PixelFormat Format() const override { return format_; }
+    int LevelCount() const override { return levels_; }
+    bool IsRenderTarget() const override { return renderTarget_; }
+    uint32_t* Lock(const Rect* rect, bool readOnly) override {
+        if (!owner_) return real_->Lock(rect, readOnly);
+        uint32_t* pixels = nullptr;
+        owner_->Call([&] { pixels = real_->Lock(rect, readOnly); });
+        return pixels;
+    }
+    // Nothing touches the pixels between here and the next lock, which waits for this.
+    void Unlock() override {
+        Later([real = real_] { real->Unlock(); });
+    }
+    void Release() override {
+        ReleaseReal(real_);
+        delete this;
+    }
+    IGfxTexture* Real() const { return real_; }
+
+private:
+    IGfxTexture* real_;
+    int width_, height_;
+    PixelFormat format_;
+    int levels_;
+    bool renderTarget_;
+};
+
+class ThreadSurface final : public IGfxSurface, public RenderThreadDevice::Resource {
+public:
+    ThreadSurface(RenderThreadDevice* owner, IGfxSurface* real)
+        : Resource(owner), real_(real), width_(real->Width()), height_(real->Height()), format_(real->Format()) {}
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    PixelFormat Format() const override { return format_; }
+    void Release() override {
+        ReleaseReal(real_);
+        delete this;
+    }
+    IGfxSurface* Real() const { return real_; }
+
+private:
+    IGfxSurface* real_;
+    int width_, height_;
+    PixelFormat format_;
+};
+
+// Written here; a draw takes the vertices it reads along (RenderThreadDevice::ShipVertices).
+class ThreadVertexBuffer final : public IGfxVertexBuffer, public RenderThreadDevice::Resource {
+public:
+    ThreadVertexBuffer(RenderThreadDevice* owner, IGfxVertexBuffer* real)
+        : Resource(owner), real_(real), vertices_(static_cast<size_t>(real->VertexCount())) {}
+
+    int VertexCount() const override { return static_cast<int>(vertices_.size()); }
+    Vertex* Lock() override { return vertices_.data(); }
+    void Unlock() override { shipped_ = 0; }
+    void Release() override {
+        if (owner_ && owner_->stream_ == this) owner_->stream_ = nullptr;
+        ReleaseReal(real_);
+        delete this;
+    }
+    IGfxVertexBuffer* Real() const { return real_; }
+
+private:
+    friend class RenderThreadDevice;
+    IGfxVertexBuffer* real_;
+    std::vector<Vertex> vertices_;
+    int shipped_ = 0;  // vertices [0, shipped_) went to the thread since the last unlock
+};
+
+// Written here; an unlock sends a copy of every index.
+class ThreadIndexBuffer final : public IGfxIndexBuffer, public RenderThreadDevice::Resource {
+public:
+    ThreadIndexBuffer(RenderThreadDevice* owner, IGfxIndexBuffer* real)
+        : Resource(owner), real_(real), count_(real->IndexCount()), index32_(real->Is32Bit()),
+          bytes_(static_cast<size_t>(count_) * (index32_ ? 4 : 2)) {}
+
+    int IndexCount() const override { return count_; }
+    bool Is32Bit() const override { return index32_; }
+    void* Lock() override { return bytes_.data(); }
+    void Unlock() override {
+        Later([real = real_, bytes = bytes_] {
+            if (void* indices = real->Lock()) std::memcpy(indices, bytes.data(), bytes.size());
+            real->Unlock();
+        });
+    }
+    void Release() override {
+        if (owner_ && owner_->indices_ == this) owner_->indices_ = nullptr;
+        ReleaseReal(real_);
+        delete this;
+    }
+    IGfxIndexBuffer* Real() const { return real_; }
+
+private:
+    IGfxIndexBuffer* real_;
+    int count_;
+    bool index32_;
+    std::vector<unsigned char> bytes_;
+};
+
+class ThreadPixelShader final : public IGfxPixelShader, public RenderThreadDevice::Resource {
+public:
+    ThreadPixelShader(RenderThreadDevice* owner, IGfxPixelShader* real) : Resource(owner), real_(real) {}
+
+    void Release() override {
+        ReleaseReal(real_);
+        delete this;
+    }
+    IGfxPixelShader* Real() const { return real_; }
+
+private:
+    IGfxPixelShader* real_;
+};
+
+namespace {
+
+// Every resource given to the device came from it.
+IGfxTexture* RealOf(IGfxTexture* texture) {
+    return texture ? static_cast<ThreadTexture*>(texture)->Real() : nullptr;
+}
+IGfxSurface* RealOf(IGfxSurface* surface) {
+    return surface ? static_cast<ThreadSurface*>(surface)->Real() : nullptr;
+}
+IGfxPixelShader* RealOf(IGfxPixelShader* shader) {
+    return shader ? static_cast<ThreadPixelShader*>(shader)->Real() : nullptr;
+}
+
+}  // namespace
+
+RenderThreadDevice::RenderThreadDevice(std::unique_ptr<IGfxDevice> device) : device_(std::move(device)) {}
+
+RenderThreadDevice::~RenderThreadDevice() {
+    // The context goes on the thread it is current on.
+    Post([this] { device_.reset(); });
+    StopThread();
+    for (Resource* resource : resources_) resource->Orphan();
+}
+
+// --- The thread --------------------------------------------------------------------------
+
+void RenderThreadDevice::Post(Command command) {
+    if (thread_.joinable())
+        recording_.push_back(std::move(command));
+    else
+        command();
+}
+
+uint64_t RenderThreadDevice::Submit() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recording_.empty()) return submitted_;
+    if (queue_.empty()) {
+        queue_.swap(recording_);
+    } else {
+        std::move(recording_.begin(), recording_.end(), std::back_inserter(queue_));
+        recording_.clear();
+    }
+    ++submitted_;
+    wake_.notify_one();
+    return submitted_;
+}
+
+void RenderThreadDevice::WaitFor(uint64_t batch) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return done_ >= batch; });
+}
+
+void RenderThreadDevice::Call(const Command& work) {
+    Post([this, &work] {
+        work();
+        // The caller waits: these are its to read once this has run.
+        exists_ = device_->Exists();
+        state_ = device_->CooperativeLevel();
+        viewport_ = device_->GetViewport();
+    });
+    WaitFor(Submit());
+}
+
+// The thread lives as long as the context: the graphics library's state for the thread goes
+// with the thread, while the library is still loaded.
+void RenderThreadDevice::StartThread() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+}
+
+void RenderThreadDevice::StopThread() {
+    if (!thread_.joinable()) return;
+    Submit();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    stopping_ = false;
+}
+
+void RenderThreadDevice::Loop() {
+    std::vector<Command> batch;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and everything has run
+        batch.swap(queue_);
+        const uint64_t upTo = submitted_;
+        lock.unlock();
+        for (Command& command : batch) command();
+        batch.clear();
+        lock.lock();
+        done_ = upTo;
+        finished_.notify_all();
+    }
+}
+
+void RenderThreadDevice::Run(const std::function<void(IGfxDevice&)>& work) {
+    Call([&] { work(*device_); });
+}
+
+// --- Adapter and life --------------------------------------------------------------------
+
+bool RenderThreadDevice::DescribeAdapter(AdapterInfo& out) {
+    bool ok = false;
+    Call([&] { ok = device_->DescribeAdapter(out); });
+    return ok;
+}
+
+DeviceCaps RenderThreadDevice::Capabilities() {
+    DeviceCaps caps;
+    Call([&] { caps = device_->Capabilities(); });
+    return caps;
+}
+
+// The display's, not the device's: asked on the caller's thread.
+PixelFormat RenderThreadDevice::DesktopFormat() { return device_->DesktopFormat(); }
+
+bool RenderThreadDevice::Create(IWindow& window, const PresentParams& params) {
+    StartThread();
+    bool ok = false;
+    Call([&] { ok = device_->Create(window, params); });
+    if (!ok) StopThread();
+    presented_ = false;
+    return ok;
+}
+
+void RenderThreadDevice::Release() {
+    stream_ = nullptr;
+    indices_ = nullptr;
+    Call([&] { device_->Release(); });
+    StopThread();
+}
+
+bool RenderThreadDevice::Reset(const PresentParams& params) {
+    bool ok = false;
+    Call([&] { ok = device_->Reset(params); });
+    return ok;
+}
+
+// --- Scene -------------------------------------------------------------------------------
+
+bool RenderThreadDevice::BeginScene() {
+    Post([this] { device_->BeginScene(); });
+    return exists_ && state_ == DeviceState::Ok;
+}
+
+void RenderThreadDevice::EndScene() {
+    Post([this] { device_->EndScene(); });
+}
+
+bool RenderThreadDevice::Present() {
+    const bool ready = exists_ && state_ == DeviceState::Ok;
+    Post([this] { device_->Present(); });
+    const uint64_t batch = Submit();
+    // One frame on its way, never more: the one before must have been presented. The first
+    // one is waited for itself, so that whoever reports it presented is right.
+    WaitFor(presented_ ? lastPresent_ : batch);
+    lastPresent_ = batch;
+    presented_ = true;
+    return ready;
+}
+
+void RenderThreadDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    Post([this, flags, argb, z, stencil] { device_->Clear(flags, argb, z, stencil); });
+}
+
+// --- Resources ---------------------------------------------------------------------------
+
+IGfxTexture* RenderThreadDevice::CreateTexture(int width, int height, int levels, TextureUsage usage,
+                                               PixelFormat format, ResourcePool pool) {
+    IGfxTexture* real = nullptr;
+    Call([&] { real = device_->CreateTexture(width, height, levels, usage, format, pool); });
+    return real ? new ThreadTexture(this, real) : nullptr;
+}
+
+IGfxTexture* RenderThreadDevice::CreateTextureFromImage(const void* data, size_t size, bool mipmap, int* imageWidth,
+                                                        int* imageHeight, int32_t* result) {
+    IGfxTexture* real = nullptr;
+    Call([&] { real = device_->CreateTextureFromImage(data, size, mipmap, imageWidth, imageHeight, result); });
+    return real ? new ThreadTexture(this, real) : nullptr;
+}
+
+IGfxSurface* RenderThreadDevice::CreateDepthStencilSurface(int width, int height, PixelFormat format) {
+    IGfxSurface* real = nullptr;
+    Call([&] { real = device_->CreateDepthStencilSurface(width, height, format); });
+    return real ? new ThreadSurface(this, real) : nullptr;
+}
+
+IGfxVertexBuffer* RenderThreadDevice::CreateVertexBuffer(int vertexCount) {
+    IGfxVertexBuffer* real = nullptr;
+    Call([&] { real = device_->CreateVertexBuffer(vertexCount); });
+    return real ? new ThreadVertexBuffer(this, real) : nullptr;
+}
+
+IGfxIndexBuffer* RenderThreadDevice::CreateIndexBuffer(int indexCount, bool index32) {
+    IGfxIndexBuffer* real = nullptr;
+    Call([&] { real = device_->CreateIndexBuffer(indexCount, index32); });
+    return real ? new ThreadIndexBuffer(this, real) : nullptr;
+}
+
+IGfxPixelShader* RenderThreadDevice::CreatePixelShaderFromFile(const std::string& path, std::string* errors) {
+    IGfxPixelShader* real = nullptr;
+    Call([&] { real = device_->CreatePixelShaderFromFile(path, errors); });
+    return real ? new ThreadPixelShader(this, real) : nullptr;
+}
+
+// --- States ------------------------------------------------------------------------------
+
+void RenderThreadDevice::SetRenderState(RenderState state, uint32_t value) {
+    Post([this, state, value] { device_->SetRenderState(state, value); });
+}
+
+void RenderThreadDevice::SetTextureStageState(int stage, TextureStageState state, uint32_t value) {
+    Post([this, stage, state, value] { device_->SetTextureStageState(stage, state, value); });
+}
+
+void RenderThreadDevice::SetSamplerState(int sampler, SamplerState state, uint32_t value) {
+    Post([this, sampler, state, value] { device_->SetSamplerState(sampler, state, value); });
+}
+
+void RenderThreadDevice::SetTexture(int stage, IGfxTexture* texture) {
+    Post([this, stage, real = RealOf(texture)] { device_->SetTexture(stage, real); });
+}
+
+void RenderThreadDevice::SetTransform(TransformType type, const Matrix& matrix) {
+    Post([this, type, matrix] { device_->SetTransform(type, matrix); });
+}
+
+void RenderThreadDevice::SetViewport(const Viewport& viewport) {
+    viewport_ = viewport;
+    Post([this, viewport] { device_->SetViewport(viewport); });
+}
+
+bool RenderThreadDevice::SetRenderTarget(IGfxTexture* target, IGfxSurface* depth) {
+    bool ok = false;
+    Call([&] { ok = device_->SetRenderTarget(RealOf(target), RealOf(depth)); });
+    return ok;
+}
+
+void RenderThreadDevice::SetPixelShader(IGfxPixelShader* shader) {
+    Post([this, real = RealOf(shader)] { device_->SetPixelShader(real); });
+}
+
+void RenderThreadDevice::SetStreamSource(IGfxVertexBuffer* buffer) {
+    stream_ = static_cast<ThreadVertexBuffer*>(buffer);
+    Post([this, real = stream_ ? stream_->Real() : nullptr] { device_->SetStreamSource(real); });
+}
+
+void RenderThreadDevice::SetIndices(IGfxIndexBuffer* buffer) {
+    indices_ = static_cast<ThreadIndexBuffer*>(buffer);
+    Post([this, real = indices_ ? indices_->Real() : nullptr] { device_->SetIndices(real); });
+}
+
+IGfxVertexBuffer* RenderThreadDevice::StreamSource() const { return stream_; }
+
+IGfxIndexBuffer* RenderThreadDevice::Indices() const { return indices_; }
+
+// --- Drawing -----------------------------------------------------------------------------
+
+std::vector<Vertex> RenderThreadDevice::TakeBlock() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spareBlocks_.empty()) return {};
+    std::vector<Vertex> block = std::move(spareBlocks_.back());
+    spareBlocks_.pop_back();
+    return block;
+}
+
+void RenderThreadDevice::GiveBackBlock(std::vector<Vertex>&& block) {
+    block.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    spareBlocks_.push_back(std::move(block));
+}
+
+void RenderThreadDevice::ShipVertices(int end) {
+    ThreadVertexBuffer* stream = stream_;
+    if (!stream) return;
+    end = std::min(end, stream->VertexCount());
+    const int from = stream->shipped_;
+    if (end <= from) return;
+    // Blocks go round between here and the thread: the engine's buffer is written anew at
+    // once, and no draw's vertices cost an allocation.
+    std::vector<Vertex> block = TakeBlock();
+    block.assign(stream->vertices_.begin() + from, stream->vertices_.begin() + end);
+    Post([this, real = stream->Real(), from, block = std::move(block)]() mutable {
+        if (Vertex* vertices = real->Lock()) std::memcpy(vertices + from, block.data(), block.size() * sizeof(Vertex));
+        real->Unlock();
+        GiveBackBlock(std::move(block));
+    });
+    stream->shipped_ = end;
+}
+
+void RenderThreadDevice::DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCount) {
+    if (primitiveCount > 0 && startVertex >= 0)
+        ShipVertices(startVertex + primitiveCount * (type == PrimitiveType::LineList ? 2 : 3));
+    Post([this, type, startVertex, primitiveCount] { device_->DrawPrimitive(type, startVertex, primitiveCount); });
+    Submit();
+}
+
+void RenderThreadDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int minIndex, int vertexCount,
+                                              int startIndex, int primitiveCount) {
+    if (primitiveCount > 0) ShipVertices(baseVertex + minIndex + vertexCount);
+    Post([=] { device_->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount); });
+    Submit();
+}
+
+// --- Capture and the window ----------------------------------------------------------------
+
+bool RenderThreadDevice::SaveBackBuffer(const std::string& path) {
+    bool ok = false;
+    Call([&] { ok = device_->SaveBackBuffer(path); });
+    return ok;
+}
+
+void RenderThreadDevice::ClientToBackBuffer(float& x, float& y) { device_->ClientToBackBuffer(x, y); }
+
+void RenderThreadDevice::BackBufferToClient(float& x, float& y) { device_->BackBufferToClient(x, y); }
+
+}  // namespace OstrinEngine::platform
