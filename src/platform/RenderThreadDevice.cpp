@@ -1,5 +1,7 @@
 #include "platform/RenderThreadDevice.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -186,7 +188,7 @@ RenderThreadDevice::~RenderThreadDevice() {
 // --- The thread --------------------------------------------------------------------------
 
 void RenderThreadDevice::Post(Command command) {
-    if (thread_.joinable())
+    if (thread_)
         recording_.push_back(std::move(command));
     else
         command();
@@ -225,18 +227,26 @@ void RenderThreadDevice::Call(const Command& work) {
 // The thread lives as long as the context: the graphics library's state for the thread goes
 // with the thread, while the library is still loaded.
 void RenderThreadDevice::StartThread() {
-    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    if (thread_) return;
+    thread_ = SDL_CreateThread(
+        [](void* self) {
+            static_cast<RenderThreadDevice*>(self)->Loop();
+            return 0;
+        },
+        "render", this);
+    // Without a thread the calls run on the caller's, as before a context exists.
 }
 
 void RenderThreadDevice::StopThread() {
-    if (!thread_.joinable()) return;
+    if (!thread_) return;
     Submit();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    SDL_WaitThread(thread_, nullptr);
+    thread_ = nullptr;
     stopping_ = false;
 }
 

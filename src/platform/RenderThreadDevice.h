@@ -14,11 +14,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/GfxDevice.h"
+
+struct SDL_Thread;
 
 namespace OstrinEngine::platform {
 
@@ -106,7 +107,9 @@ private:
     void ShipVertices(int end);
 
     std::unique_ptr<IGfxDevice> device_;
-    std::thread thread_;
+    // An SDL thread: SDL keeps state of its own for each thread (the current context, the last
+    // error), which it frees at the end of its own threads only.
+    SDL_Thread* thread_ = nullptr;
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     std::vector<Command> recording_, queue_;
