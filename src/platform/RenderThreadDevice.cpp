@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace OstrinEngine::platform {
@@ -323,11 +324,22 @@ void RenderThreadDevice::EndScene() {
 
 bool RenderThreadDevice::Present() {
     const bool ready = exists_ && state_ == DeviceState::Ok;
-    Post([this] { device_->Present(); });
+    Post([this] {
+        const Clock::time_point start = Clock::now();
+        device_->Present();
+        const Clock::time_point end = Clock::now();
+        // The device's present waits for the frame before to be drawn: where that is most of
+        // a frame, the rasterizer holds frames back, and an engine running ahead of it would
+        // only take cores from its threads.
+        const std::chrono::duration<double> inPresent = end - start, sinceLast = end - lastPresentEnd_;
+        lastPresentEnd_ = end;
+        rasterizerBound_ = inPresent.count() > kRasterizerBoundShare * sinceLast.count();
+    });
     const uint64_t batch = Submit();
-    // One frame on its way, never more: the one before must have been presented. The first
-    // one is waited for itself, so that whoever reports it presented is right.
-    WaitFor(presented_ ? lastPresent_ : batch);
+    // One frame on its way, never more: the one before must have been presented; where the
+    // rasterizer holds frames back, and for the first frame (so that whoever reports it
+    // presented is right), this one.
+    WaitFor(presented_ && !rasterizerBound_ ? lastPresent_ : batch);
     lastPresent_ = batch;
     presented_ = true;
     return ready;

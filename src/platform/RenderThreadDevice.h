@@ -1,7 +1,8 @@
 #pragma once
 // A graphics device run on a thread of its own, which owns the graphics library's context: the
 // engine's calls are recorded and the thread runs them in order, so a frame is drawn and
-// presented there while the engine makes the next one. One frame may be on its way at a time.
+// presented there while the engine makes the next one. One frame may be on its way at a time,
+// none where the rasterizer holds frames back (its threads then need every core).
 // Without a context (before Create, after Release) calls run at once on the caller's thread.
 //
 // Calls that answer something wait for the thread, except what is kept here: the viewport, the
@@ -9,6 +10,8 @@
 // the window and the back buffer's size, both set by calls that wait). Vertices are copied
 // into the draw that reads them, so the engine may lock and write its buffer again at once;
 // textures lock on the thread, and their unlock is recorded.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -123,6 +126,12 @@ private:
     Viewport viewport_;
     uint64_t lastPresent_ = 0;  // the batch of the frame on its way
     bool presented_ = false;
+    // Set on the thread: its last present spent more than this share of the time since the
+    // one before waiting.
+    static constexpr double kRasterizerBoundShare = 0.3;
+    std::atomic<bool> rasterizerBound_{false};
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastPresentEnd_;  // the thread's
     class ThreadVertexBuffer* stream_ = nullptr;
     class ThreadIndexBuffer* indices_ = nullptr;
     std::unordered_set<Resource*> resources_;  // outlive the thread as plain objects
