@@ -453,7 +453,8 @@ std::vector<Vertex> RenderThreadDevice::TakeBlock() {
 void RenderThreadDevice::GiveBackBlock(std::vector<Vertex>&& block) {
     block.clear();
     std::lock_guard<std::mutex> lock(mutex_);
-    spareBlocks_.push_back(std::move(block));
+    // Enough for a frame of full batches; a frame of many small draws frees the rest.
+    if (spareBlocks_.size() < kSpareBlocks) spareBlocks_.push_back(std::move(block));
 }
 
 void RenderThreadDevice::ShipVertices(int end) {
@@ -474,18 +475,25 @@ void RenderThreadDevice::ShipVertices(int end) {
     stream->shipped_ = end;
 }
 
+// A draw goes to the thread at once, so that it draws while the engine records the rest of the
+// frame; not where the rasterizer holds frames back: the frame then goes whole at present,
+// and the engine's recording leaves the cores to the rasterizer's threads meanwhile.
+void RenderThreadDevice::HandOverDraw() {
+    if (!rasterizerBound_) Submit();
+}
+
 void RenderThreadDevice::DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCount) {
     if (primitiveCount > 0 && startVertex >= 0)
         ShipVertices(startVertex + primitiveCount * (type == PrimitiveType::LineList ? 2 : 3));
     Post([this, type, startVertex, primitiveCount] { device_->DrawPrimitive(type, startVertex, primitiveCount); });
-    Submit();
+    HandOverDraw();
 }
 
 void RenderThreadDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int minIndex, int vertexCount,
                                               int startIndex, int primitiveCount) {
     if (primitiveCount > 0) ShipVertices(baseVertex + minIndex + vertexCount);
     Post([=] { device_->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount); });
-    Submit();
+    HandOverDraw();
 }
 
 // --- Capture and the window ----------------------------------------------------------------

@@ -108,6 +108,7 @@ private:
     void GiveBackBlock(std::vector<Vertex>&& block);
     // The stream's vertices [0, end) as the next draw reads them.
     void ShipVertices(int end);
+    void HandOverDraw();
 
     std::unique_ptr<IGfxDevice> device_;
     // An SDL thread: SDL keeps state of its own for each thread (the current context, the last
@@ -118,6 +119,7 @@ private:
     std::vector<Command> recording_, queue_;
     uint64_t submitted_ = 0, done_ = 0;  // batches
     bool stopping_ = false;
+    static constexpr size_t kSpareBlocks = 64;
     std::vector<std::vector<Vertex>> spareBlocks_;  // guarded by mutex_
 
     // Kept here: answered without waiting.
