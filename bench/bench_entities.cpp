@@ -17,11 +17,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "GlQueries.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "core/res/TextureFontCache.h"
 #include "platform/Platform.h"
+#include "platform/opengl/GlDevice.h"
 #include "scene/EntityManager.h"
 #include "scene/GameObject.h"
 #include "scene/SceneAnimation.h"
@@ -120,16 +120,16 @@ int main(int argc, char** argv) {
 
         std::vector<uint32_t> pixels;
         int width = 0, height = 0;
-        const int callsBefore = bench::DrawCallCount();
+        const int callsBefore = platform::GlDrawCallCount();
         frame();
-        callsPerFrame = bench::DrawCallCount() - callsBefore;
+        callsPerFrame = platform::GlDrawCallCount() - callsBefore;
         // The best of two runs, each counted once the device has finished drawing.
         for (int round = 0; round < 2; ++round) {
             for (int i = 0; i < 5; ++i) frame();
-            bench::ReadBackBuffer(pixels, width, height);
+            platform::ReadGlBackBuffer(pixels, width, height);
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < frames; ++i) frame();
-            bench::ReadBackBuffer(pixels, width, height);
+            platform::ReadGlBackBuffer(pixels, width, height);
             benchmark::DoNotOptimize(pixels.data());
             fps = std::max(fps, frames / Seconds(start));
         }

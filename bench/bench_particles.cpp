@@ -16,11 +16,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "GlQueries.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "core/gfx/Animation.h"
 #include "platform/Platform.h"
+#include "platform/opengl/GlDevice.h"
 #include "scene/particles/ParticleSystem.h"
 #include "util/Log.h"
 
@@ -152,10 +152,10 @@ int main(int argc, char** argv) {
         };
         auto measure = [&](auto&& frame) {
             for (int i = 0; i < 3; ++i) frame();
-            bench::ReadBackBuffer(pixels, width, height);
+            platform::ReadGlBackBuffer(pixels, width, height);
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < frames; ++i) frame();
-            bench::ReadBackBuffer(pixels, width, height);
+            platform::ReadGlBackBuffer(pixels, width, height);
             benchmark::DoNotOptimize(pixels.data());
             return frames / Seconds(start);
         };

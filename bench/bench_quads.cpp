@@ -15,10 +15,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "GlQueries.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "platform/Platform.h"
+#include "platform/opengl/GlDevice.h"
 #include "platform/RenderThreadDevice.h"
 #include "util/Log.h"
 
@@ -133,17 +133,17 @@ int main(int argc, char** argv) {
     // Frames per second of a run, counted once the device has finished drawing.
     auto measure = [&](auto&& frame, int warmUp, int timed) {
         for (int i = 0; i < warmUp; ++i) frame();
-        bench::ReadBackBuffer(pixels, width, height);
+        platform::ReadGlBackBuffer(pixels, width, height);
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < timed; ++i) frame();
-        bench::ReadBackBuffer(pixels, width, height);
+        platform::ReadGlBackBuffer(pixels, width, height);
         benchmark::DoNotOptimize(pixels.data());
         return timed / Seconds(start);
     };
 
-    const int callsBefore = bench::DrawCallCount();
+    const int callsBefore = platform::GlDrawCallCount();
     batchedFrame();
-    const int callsPerFrame = bench::DrawCallCount() - callsBefore;
+    const int callsPerFrame = platform::GlDrawCallCount() - callsBefore;
     double batched = 0, reference = 0;
     if (coreOnly) {
         // FRAMES frames in all, the first one included, as the other programs draw.

@@ -28,4 +28,16 @@ void WithGlDevice(const std::function<void(GlDevice&)>& work) {
     dynamic_cast<RenderThreadDevice&>(Gfx()).Run([&](IGfxDevice& device) { work(dynamic_cast<GlDevice&>(device)); });
 }
 
+bool ReadGlBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) {
+    bool read = false;
+    WithGlDevice([&](GlDevice& device) { read = device.ReadBackBuffer(pixels, width, height); });
+    return read;
+}
+
+int GlDrawCallCount() {
+    int calls = 0;
+    WithGlDevice([&](GlDevice& device) { calls = device.DrawCallCount(); });
+    return calls;
+}
+
 }  // namespace OstrinEngine::platform

@@ -8,9 +8,21 @@
 
 namespace OstrinEngine::platform {
 
-// A resource of the device made on the thread. Once the thread is gone (the device destroyed
-// before the engine let go of it) it calls the real one directly: that one has no graphics
-// library objects left by then.
+template <typename Work>
+auto RenderThreadDevice::Answer(Work work) -> decltype(work()) {
+    decltype(work()) answer{};
+    Call([&] { answer = work(); });
+    return answer;
+}
+
+template <typename Wrapper, typename Real>
+Wrapper* RenderThreadDevice::Wrap(Real* real) {
+    return real ? new Wrapper(this, real) : nullptr;
+}
+
+// A resource of the device made on the thread, standing for the device's own one (`Real`).
+// Once the thread is gone (the device destroyed before the engine let go of it) it calls the
+// real one directly: that one has no graphics library objects left by then.
 class RenderThreadDevice::Resource {
 public:
     explicit Resource(RenderThreadDevice* owner) : owner_(owner) { owner_->resources_.insert(this); }
@@ -20,15 +32,6 @@ public:
     void Orphan() { owner_ = nullptr; }
 
 protected:
-    template <typename Real>
-    void ReleaseReal(Real* real) {
-        if (!owner_) {
-            real->Release();
-            return;
-        }
-        owner_->resources_.erase(this);
-        owner_->Post([real] { real->Release(); });
-    }
     // `work` after everything recorded before; at once without a thread.
     void Later(RenderThreadDevice::Command work) {
         if (owner_)
@@ -36,14 +39,33 @@ protected:
         else
             work();
     }
+    // The device forgets this one; the real one goes after everything recorded before.
+    void Forget(RenderThreadDevice::Command releaseReal) {
+        if (owner_) owner_->Forget(this);
+        Later(std::move(releaseReal));
+    }
 
     RenderThreadDevice* owner_;
 };
 
-class ThreadTexture final : public IGfxTexture, public RenderThreadDevice::Resource {
+template <typename Interface>
+class Wrapped : public Interface, public RenderThreadDevice::Resource {
+public:
+    Wrapped(RenderThreadDevice* owner, Interface* real) : Resource(owner), real_(real) {}
+    void Release() override {
+        Forget([real = real_] { real->Release(); });
+        delete this;
+    }
+    Interface* Real() const { return real_; }
+
+protected:
+    Interface* const real_;
+};
+
+class ThreadTexture final : public Wrapped<IGfxTexture> {
 public:
     ThreadTexture(RenderThreadDevice* owner, IGfxTexture* real)
-        : Resource(owner), real_(real), width_(real->Width()), height_(real->Height()), format_(real->Format()),
+        : Wrapped(owner, real), width_(real->Width()), height_(real->Height()), format_(real->Format()),
           levels_(real->LevelCount()), renderTarget_(real->IsRenderTarget()) {}
 
     int Width() const override { return width_; }
@@ -53,76 +75,55 @@ public:
     bool IsRenderTarget() const override { return renderTarget_; }
     uint32_t* Lock(const Rect* rect, bool readOnly) override {
         if (!owner_) return real_->Lock(rect, readOnly);
-        uint32_t* pixels = nullptr;
-        owner_->Call([&] { pixels = real_->Lock(rect, readOnly); });
-        return pixels;
+        return owner_->Answer([&] { return real_->Lock(rect, readOnly); });
     }
     // Nothing touches the pixels between here and the next lock, which waits for this.
     void Unlock() override {
         Later([real = real_] { real->Unlock(); });
     }
-    void Release() override {
-        ReleaseReal(real_);
-        delete this;
-    }
-    IGfxTexture* Real() const { return real_; }
 
 private:
-    IGfxTexture* real_;
     int width_, height_;
     PixelFormat format_;
     int levels_;
     bool renderTarget_;
 };
 
-class ThreadSurface final : public IGfxSurface, public RenderThreadDevice::Resource {
+class ThreadSurface final : public Wrapped<IGfxSurface> {
 public:
     ThreadSurface(RenderThreadDevice* owner, IGfxSurface* real)
-        : Resource(owner), real_(real), width_(real->Width()), height_(real->Height()), format_(real->Format()) {}
+        : Wrapped(owner, real), width_(real->Width()), height_(real->Height()), format_(real->Format()) {}
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     PixelFormat Format() const override { return format_; }
-    void Release() override {
-        ReleaseReal(real_);
-        delete this;
-    }
-    IGfxSurface* Real() const { return real_; }
 
 private:
-    IGfxSurface* real_;
     int width_, height_;
     PixelFormat format_;
 };
 
 // Written here; a draw takes the vertices it reads along (RenderThreadDevice::ShipVertices).
-class ThreadVertexBuffer final : public IGfxVertexBuffer, public RenderThreadDevice::Resource {
+class ThreadVertexBuffer final : public Wrapped<IGfxVertexBuffer> {
 public:
     ThreadVertexBuffer(RenderThreadDevice* owner, IGfxVertexBuffer* real)
-        : Resource(owner), real_(real), vertices_(static_cast<size_t>(real->VertexCount())) {}
+        : Wrapped(owner, real), vertices_(static_cast<size_t>(real->VertexCount())) {}
 
     int VertexCount() const override { return static_cast<int>(vertices_.size()); }
     Vertex* Lock() override { return vertices_.data(); }
     void Unlock() override { shipped_ = 0; }
-    void Release() override {
-        if (owner_ && owner_->stream_ == this) owner_->stream_ = nullptr;
-        ReleaseReal(real_);
-        delete this;
-    }
-    IGfxVertexBuffer* Real() const { return real_; }
 
 private:
     friend class RenderThreadDevice;
-    IGfxVertexBuffer* real_;
     std::vector<Vertex> vertices_;
     int shipped_ = 0;  // vertices [0, shipped_) went to the thread since the last unlock
 };
 
 // Written here; an unlock sends a copy of every index.
-class ThreadIndexBuffer final : public IGfxIndexBuffer, public RenderThreadDevice::Resource {
+class ThreadIndexBuffer final : public Wrapped<IGfxIndexBuffer> {
 public:
     ThreadIndexBuffer(RenderThreadDevice* owner, IGfxIndexBuffer* real)
-        : Resource(owner), real_(real), count_(real->IndexCount()), index32_(real->Is32Bit()),
+        : Wrapped(owner, real), count_(real->IndexCount()), index32_(real->Is32Bit()),
           bytes_(static_cast<size_t>(count_) * (index32_ ? 4 : 2)) {}
 
     int IndexCount() const override { return count_; }
@@ -134,45 +135,21 @@ public:
             real->Unlock();
         });
     }
-    void Release() override {
-        if (owner_ && owner_->indices_ == this) owner_->indices_ = nullptr;
-        ReleaseReal(real_);
-        delete this;
-    }
-    IGfxIndexBuffer* Real() const { return real_; }
 
 private:
-    IGfxIndexBuffer* real_;
     int count_;
     bool index32_;
     std::vector<unsigned char> bytes_;
 };
 
-class ThreadPixelShader final : public IGfxPixelShader, public RenderThreadDevice::Resource {
-public:
-    ThreadPixelShader(RenderThreadDevice* owner, IGfxPixelShader* real) : Resource(owner), real_(real) {}
-
-    void Release() override {
-        ReleaseReal(real_);
-        delete this;
-    }
-    IGfxPixelShader* Real() const { return real_; }
-
-private:
-    IGfxPixelShader* real_;
-};
+using ThreadPixelShader = Wrapped<IGfxPixelShader>;
 
 namespace {
 
 // Every resource given to the device came from it.
-IGfxTexture* RealOf(IGfxTexture* texture) {
-    return texture ? static_cast<ThreadTexture*>(texture)->Real() : nullptr;
-}
-IGfxSurface* RealOf(IGfxSurface* surface) {
-    return surface ? static_cast<ThreadSurface*>(surface)->Real() : nullptr;
-}
-IGfxPixelShader* RealOf(IGfxPixelShader* shader) {
-    return shader ? static_cast<ThreadPixelShader*>(shader)->Real() : nullptr;
+template <typename Interface>
+Interface* RealOf(Interface* resource) {
+    return resource ? static_cast<Wrapped<Interface>*>(resource)->Real() : nullptr;
 }
 
 }  // namespace
@@ -268,6 +245,12 @@ void RenderThreadDevice::Loop() {
     }
 }
 
+void RenderThreadDevice::Forget(Resource* resource) {
+    resources_.erase(resource);
+    if (stream_ == resource) stream_ = nullptr;
+    if (indices_ == resource) indices_ = nullptr;
+}
+
 void RenderThreadDevice::Run(const std::function<void(IGfxDevice&)>& work) {
     Call([&] { work(*device_); });
 }
@@ -275,15 +258,11 @@ void RenderThreadDevice::Run(const std::function<void(IGfxDevice&)>& work) {
 // --- Adapter and life --------------------------------------------------------------------
 
 bool RenderThreadDevice::DescribeAdapter(AdapterInfo& out) {
-    bool ok = false;
-    Call([&] { ok = device_->DescribeAdapter(out); });
-    return ok;
+    return Answer([&] { return device_->DescribeAdapter(out); });
 }
 
 DeviceCaps RenderThreadDevice::Capabilities() {
-    DeviceCaps caps;
-    Call([&] { caps = device_->Capabilities(); });
-    return caps;
+    return Answer([&] { return device_->Capabilities(); });
 }
 
 // The display's, not the device's: asked on the caller's thread.
@@ -291,8 +270,7 @@ PixelFormat RenderThreadDevice::DesktopFormat() { return device_->DesktopFormat(
 
 bool RenderThreadDevice::Create(IWindow& window, const PresentParams& params) {
     StartThread();
-    bool ok = false;
-    Call([&] { ok = device_->Create(window, params); });
+    const bool ok = Answer([&] { return device_->Create(window, params); });
     if (!ok) StopThread();
     presented_ = false;
     return ok;
@@ -306,9 +284,7 @@ void RenderThreadDevice::Release() {
 }
 
 bool RenderThreadDevice::Reset(const PresentParams& params) {
-    bool ok = false;
-    Call([&] { ok = device_->Reset(params); });
-    return ok;
+    return Answer([&] { return device_->Reset(params); });
 }
 
 // --- Scene -------------------------------------------------------------------------------
@@ -353,40 +329,29 @@ void RenderThreadDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t 
 
 IGfxTexture* RenderThreadDevice::CreateTexture(int width, int height, int levels, TextureUsage usage,
                                                PixelFormat format, ResourcePool pool) {
-    IGfxTexture* real = nullptr;
-    Call([&] { real = device_->CreateTexture(width, height, levels, usage, format, pool); });
-    return real ? new ThreadTexture(this, real) : nullptr;
+    return Wrap<ThreadTexture>(Answer([&] { return device_->CreateTexture(width, height, levels, usage, format, pool); }));
 }
 
 IGfxTexture* RenderThreadDevice::CreateTextureFromImage(const void* data, size_t size, bool mipmap, int* imageWidth,
                                                         int* imageHeight, int32_t* result) {
-    IGfxTexture* real = nullptr;
-    Call([&] { real = device_->CreateTextureFromImage(data, size, mipmap, imageWidth, imageHeight, result); });
-    return real ? new ThreadTexture(this, real) : nullptr;
+    return Wrap<ThreadTexture>(
+        Answer([&] { return device_->CreateTextureFromImage(data, size, mipmap, imageWidth, imageHeight, result); }));
 }
 
 IGfxSurface* RenderThreadDevice::CreateDepthStencilSurface(int width, int height, PixelFormat format) {
-    IGfxSurface* real = nullptr;
-    Call([&] { real = device_->CreateDepthStencilSurface(width, height, format); });
-    return real ? new ThreadSurface(this, real) : nullptr;
+    return Wrap<ThreadSurface>(Answer([&] { return device_->CreateDepthStencilSurface(width, height, format); }));
 }
 
 IGfxVertexBuffer* RenderThreadDevice::CreateVertexBuffer(int vertexCount) {
-    IGfxVertexBuffer* real = nullptr;
-    Call([&] { real = device_->CreateVertexBuffer(vertexCount); });
-    return real ? new ThreadVertexBuffer(this, real) : nullptr;
+    return Wrap<ThreadVertexBuffer>(Answer([&] { return device_->CreateVertexBuffer(vertexCount); }));
 }
 
 IGfxIndexBuffer* RenderThreadDevice::CreateIndexBuffer(int indexCount, bool index32) {
-    IGfxIndexBuffer* real = nullptr;
-    Call([&] { real = device_->CreateIndexBuffer(indexCount, index32); });
-    return real ? new ThreadIndexBuffer(this, real) : nullptr;
+    return Wrap<ThreadIndexBuffer>(Answer([&] { return device_->CreateIndexBuffer(indexCount, index32); }));
 }
 
 IGfxPixelShader* RenderThreadDevice::CreatePixelShaderFromFile(const std::string& path, std::string* errors) {
-    IGfxPixelShader* real = nullptr;
-    Call([&] { real = device_->CreatePixelShaderFromFile(path, errors); });
-    return real ? new ThreadPixelShader(this, real) : nullptr;
+    return Wrap<ThreadPixelShader>(Answer([&] { return device_->CreatePixelShaderFromFile(path, errors); }));
 }
 
 // --- States ------------------------------------------------------------------------------
@@ -417,9 +382,7 @@ void RenderThreadDevice::SetViewport(const Viewport& viewport) {
 }
 
 bool RenderThreadDevice::SetRenderTarget(IGfxTexture* target, IGfxSurface* depth) {
-    bool ok = false;
-    Call([&] { ok = device_->SetRenderTarget(RealOf(target), RealOf(depth)); });
-    return ok;
+    return Answer([&] { return device_->SetRenderTarget(RealOf(target), RealOf(depth)); });
 }
 
 void RenderThreadDevice::SetPixelShader(IGfxPixelShader* shader) {
@@ -499,9 +462,7 @@ void RenderThreadDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex
 // --- Capture and the window ----------------------------------------------------------------
 
 bool RenderThreadDevice::SaveBackBuffer(const std::string& path) {
-    bool ok = false;
-    Call([&] { ok = device_->SaveBackBuffer(path); });
-    return ok;
+    return Answer([&] { return device_->SaveBackBuffer(path); });
 }
 
 void RenderThreadDevice::ClientToBackBuffer(float& x, float& y) { device_->ClientToBackBuffer(x, y); }

@@ -87,10 +87,8 @@ public:
     class Resource;
 
 private:
-    friend class Resource;
     friend class ThreadTexture;
     friend class ThreadVertexBuffer;
-    friend class ThreadIndexBuffer;
 
     using Command = std::function<void()>;
     // Recorded to run after everything recorded before it.
@@ -100,6 +98,14 @@ private:
     void WaitFor(uint64_t batch);
     // Runs `work` on the thread and waits; the device's state and viewport are read back with it.
     void Call(const Command& work);
+    // What `work` answers, run on the thread.
+    template <typename Work>
+    auto Answer(Work work) -> decltype(work());
+    // The device's own resource as the engine's; null for null.
+    template <typename Wrapper, typename Real>
+    Wrapper* Wrap(Real* real);
+    // A resource the engine released: nothing here names it any more.
+    void Forget(Resource* resource);
     void StartThread();
     void StopThread();
     void Loop();

@@ -99,8 +99,7 @@ TEST_F(GameObjectSceneTest, ObjectsDrawInLayerAndDepthOrderAndParticlesWhereThei
     int width = 0, height = 0;
     app.onUpdate = [&](int n) {
         if (n < 40) return;
-        platform::WithGlDevice(
-            [&](platform::GlDevice& device) { EXPECT_TRUE(device.ReadBackBuffer(pixels, width, height)); });
+        EXPECT_TRUE(platform::ReadGlBackBuffer(pixels, width, height));
         app.PerformExit();
     };
     app.Run();

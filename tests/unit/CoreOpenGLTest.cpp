@@ -59,18 +59,7 @@ protected:
         return core->System_GetStateBool(OST_WINDOWED) == windowed &&
                core->System_GetStateBool(OST_WIDESCREEN) == widescreen;
     }
-    void ReadBack() {
-        bool read = false;
-        platform::WithGlDevice([&](platform::GlDevice& device) { read = device.ReadBackBuffer(pixels, width, height); });
-        ASSERT_TRUE(read);
-    }
-    // What only the OpenGL device answers.
-    template <typename Answer>
-    auto Ask(Answer answer) {
-        decltype(answer(std::declval<platform::GlDevice&>())) result{};
-        platform::WithGlDevice([&](platform::GlDevice& device) { result = answer(device); });
-        return result;
-    }
+    void ReadBack() { ASSERT_TRUE(platform::ReadGlBackBuffer(pixels, width, height)); }
     uint32_t Pixel(int x, int y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return 0xDEADBEEF;
         return pixels[static_cast<size_t>(y) * width + x];
@@ -223,7 +212,9 @@ TEST_F(CoreOpenGLTest, TheWindowAndTheEnginesOwnFramebufferShowTheSameFrames) {
         SCOPED_TRACE(zBuffer ? "own framebuffer" : "window");
         core->System_SetStateBool(OST_ZBUFFER, zBuffer);
         ASSERT_TRUE(Start(true, false));
-        EXPECT_EQ(Ask([](platform::GlDevice& d) { return d.DrawsToWindow(); }), !zBuffer);
+        bool drawsToWindow = false;
+        platform::WithGlDevice([&](platform::GlDevice& device) { drawsToWindow = device.DrawsToWindow(); });
+        EXPECT_EQ(drawsToWindow, !zBuffer);
         const ostTexture texture = CheckerTexture();
         const ostTarget target = core->Target_Create(16, 16, false);
         ASSERT_NE(target, nullptr);
@@ -445,7 +436,6 @@ TEST_F(CoreOpenGLTest, BatchedRotatingBlendedQuadsMatchOneDrawOfTheSameVertices)
     };
 
     auto& gfx = dynamic_cast<platform::RenderThreadDevice&>(platform::Gfx());
-    const auto drawCalls = [this] { return Ask([](platform::GlDevice& d) { return d.DrawCallCount(); }); };
     platform::IGfxVertexBuffer* all = gfx.CreateVertexBuffer(kQuads * 4);
     platform::IGfxIndexBuffer* allIndices = gfx.CreateIndexBuffer(kQuads * 6, true);
     ASSERT_NE(all, nullptr);
@@ -460,7 +450,7 @@ TEST_F(CoreOpenGLTest, BatchedRotatingBlendedQuadsMatchOneDrawOfTheSameVertices)
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(::testing::Message() << "frame " << frame);
         for (Mover& m : movers) m.angle += m.spin;
-        const int callsBefore = drawCalls();
+        const int callsBefore = platform::GlDrawCallCount();
         ASSERT_TRUE(core->Gfx_BeginScene());
         core->Gfx_Clear(0xFF102030);
         ostMaskedQuad quad = MakeQuad(0, 0, 1, 1, texture);
@@ -469,7 +459,7 @@ TEST_F(CoreOpenGLTest, BatchedRotatingBlendedQuadsMatchOneDrawOfTheSameVertices)
             core->Gfx_RenderQuad(&quad);
         }
         core->Gfx_EndScene();
-        EXPECT_GT(drawCalls() - callsBefore, 1);
+        EXPECT_GT(platform::GlDrawCallCount() - callsBefore, 1);
         ReadBack();
         const std::vector<uint32_t> batched = pixels;
 

@@ -58,9 +58,7 @@ protected:
     }
     void EndAndReadBack() {
         core->Gfx_EndScene();
-        bool read = false;
-        platform::WithGlDevice([&](platform::GlDevice& device) { read = device.ReadBackBuffer(pixels, width, height); });
-        ASSERT_TRUE(read);
+        ASSERT_TRUE(platform::ReadGlBackBuffer(pixels, width, height));
         ASSERT_EQ(width, 320);
         ASSERT_EQ(height, 240);
     }

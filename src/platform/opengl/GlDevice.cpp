@@ -747,10 +747,6 @@ void GlDevice::SetPixelShader(IGfxPixelShader* shader) {
     programDirty_ = true;
 }
 
-IGfxVertexBuffer* GlDevice::StreamSource() const { return stream_; }
-
-IGfxIndexBuffer* GlDevice::Indices() const { return indices_; }
-
 void GlDevice::SetStreamSource(IGfxVertexBuffer* buffer) { stream_ = static_cast<GlVertexBuffer*>(buffer); }
 
 void GlDevice::SetIndices(IGfxIndexBuffer* buffer) { indices_ = static_cast<GlIndexBuffer*>(buffer); }

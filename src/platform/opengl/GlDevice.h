@@ -78,9 +78,6 @@ public:
     int DrawCallCount() const { return drawCalls_; }
     // Frames go straight into the window (else through a framebuffer of their own).
     bool DrawsToWindow() const { return drawsToWindow_; }
-    // GetStreamSource and GetIndices: what draws read now.
-    IGfxVertexBuffer* StreamSource() const;
-    IGfxIndexBuffer* Indices() const;
     // The back buffer's pixels, rows from the top, 0xAARRGGBB (alpha as stored).
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height);
 
@@ -168,5 +165,9 @@ private:
 // Runs `work` with the OpenGL device of the real services, on its render thread, once everything
 // recorded before has run: for what only this device answers (tests, benchmarks).
 void WithGlDevice(const std::function<void(GlDevice&)>& work);
+// Through WithGlDevice: the back buffer (ReadBackBuffer; every frame before has been drawn) and
+// the draw calls made so far.
+bool ReadGlBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height);
+int GlDrawCallCount();
 
 }  // namespace OstrinEngine::platform
