@@ -182,7 +182,7 @@ void CVideoEntity::CopyToTexture(const platform::VideoFrame* frame) {
 }
 
 const platform::VideoFrame* CVideoEntity::WaitForNextFrame() {
-    return Kit().WaitForNextFrame(clip_, IVideoKit::kFrameWaitLimit);
+    return Kit().WaitForNextFrame(clip_, Kit().FrameWaitLimit());
 }
 
 void CVideoEntity::PlayVideo() {
@@ -244,7 +244,7 @@ void CVideoEntity::SetOnLastFrame() {
     const platform::VideoFrame* frame = nullptr;
     for (int attempt = 0; !frame && attempt < 3; ++attempt) {
         kit.Seek(clip_, target);
-        frame = kit.WaitForNextFrame(clip_, IVideoKit::kFrameWaitLimit);
+        frame = kit.WaitForNextFrame(clip_, kit.FrameWaitLimit());
     }
     CopyToTexture(frame);
 }

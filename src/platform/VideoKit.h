@@ -49,10 +49,14 @@ public:
     static constexpr int kDefaultPrecachedFrames = 8;
     static constexpr int kMaxWorkerThreads = 64;
     static constexpr int kMaxPrecachedFrames = 256;
-    // How long a call that needs a frame the workers have not decoded yet waits for it.
+    // How long a call that needs a frame the workers have not decoded yet waits for it, unless
+    // the kit was made with a limit of its own.
     static constexpr std::chrono::milliseconds kFrameWaitLimit{1000};
 
     virtual ~IVideoKit() = default;
+
+    // The longest wait for a frame the workers have not decoded yet.
+    virtual std::chrono::milliseconds FrameWaitLimit() const { return kFrameWaitLimit; }
 
     // Creates the manager with its workers; nothing when it runs already. Counts are kept within
     // 1..kMaxWorkerThreads.
@@ -98,7 +102,7 @@ public:
     virtual bool SetPlaybackSpeed(VideoClip clip, double factor) = 0;  // not below 0
     virtual bool SetPrecachedFrames(VideoClip clip, int count) = 0;
     // Makes the next frame due: the head of the queue, or the one behind it once the head has
-    // been handed out (the head is then dropped). Waits up to kFrameWaitLimit for it to be
+    // been handed out (the head is then dropped). Waits up to FrameWaitLimit() for it to be
     // decoded; past the last frame the time moves to the end. Returns the new time.
     virtual double AdvanceToNextFrame(VideoClip clip) = 0;
 

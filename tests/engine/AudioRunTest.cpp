@@ -27,7 +27,6 @@ TEST_F(AudioRunTest, ScriptPlaysSoundAndMusicOnTheNullDevice) {
     test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
     ASSERT_TRUE(run.WaitFor([&] { return Log().find("Initialization completed.") != std::string::npos; })) << Log();
     ASSERT_TRUE(run.WaitFor([&] { return testing::ReadFile(game / "trace.txt").find("playing") != std::string::npos; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0);
 

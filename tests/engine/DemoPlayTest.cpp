@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <luabind/luabind.hpp>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ScriptedGameFixture.h"
@@ -109,13 +111,13 @@ protected:
         // Full screen takes the game's own size, and a window of it fits the desktop.
         fakes.display->SetDesktop(1280, 1024, {{1280, 1024, 32, 60}, {1024, 768, 32, 60}});
         fakes.clock->SetAutoAdvance(1);
-        platform::Get().video = std::make_unique<TheoraVideoKit>();
+        platform::Get().video = std::make_unique<TheoraVideoKit>(testing::kGenerousWait);
         // The application dies before the script host, as in the program: its screens hold
         // references into the Lua state.
         auto owned = std::make_unique<DemoApp>(temp.Path() + "/");
         DemoApp& app = *owned;
         ASSERT_TRUE(app.Init()) << Log();
-        int waited = 0;
+        std::optional<std::chrono::steady_clock::time_point> waitingSince;
         app.onUpdate = [&](int frame) {
             if (frame % 2 != 0) return;
             if (steps.empty()) {
@@ -125,12 +127,15 @@ protected:
             const Step& step = steps.front();
             if (!step.awaited.empty()) {
                 if (Log().find("Sample game: " + step.awaited) == std::string::npos) {
-                    if (++waited < kPatience) return;
+                    // Counted in real time, not frames: the video's decoders work in real time.
+                    const auto now = std::chrono::steady_clock::now();
+                    if (!waitingSince) waitingSince = now;
+                    if (now - *waitingSince < testing::kGenerousWait) return;
                     ADD_FAILURE() << "the game never said \"" << step.awaited << "\"\n" << Log();
                     steps.clear();
                     return;
                 }
-                waited = 0;
+                waitingSince.reset();
             } else {
                 step.action();
             }
@@ -154,7 +159,6 @@ protected:
     static intptr_t At(Spot at) { return static_cast<intptr_t>(at.x | (at.y << 16)); }
 
     static constexpr int kTypedKey = 0xBA;  // a key whose character each typed letter chooses
-    static constexpr int kPatience = 3000;  // frames a wait may last (the cutscene takes most)
     struct Step {
         std::string awaited;
         std::function<void()> action;

@@ -41,11 +41,10 @@ protected:
     // The opener runs on its own: waits until it has recorded `count` targets.
     std::vector<std::string> Opened(size_t count) const {
         std::vector<std::string> lines;
-        for (int i = 0; i < 200; ++i) {
+        testing::WaitUntil([&] {
             lines = Lines(testing::ReadFile(home / "opened.txt"));
-            if (lines.size() >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return lines.size() >= count;
+        });
         std::sort(lines.begin(), lines.end());
         return lines;
     }

@@ -1,9 +1,11 @@
 // The built program, headless, in a fresh game folder: start-up, a close request, teardown, and
 // the start-ups that cannot have a window.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +67,16 @@ TEST_F(StartupTest, SigintTakesTheSameClosePath) {
     EXPECT_NE(Log().find("Info: Graphic engine is shutdown."), std::string::npos);
 }
 
+// A display number no X server here answers to; the window tests' private servers take the
+// lowest free numbers, so one far above them stays free.
+std::string UnusedDisplay() {
+    for (int number = 900 + ::getpid() % 1000;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+            return ":" + n;
+    }
+}
+
 // No window can be had: the program says why, on standard error as there is no display to show
 // a box on, logs it, and ends with status 1 rather than drawing nowhere.
 TEST_F(StartupTest, NoWindowMeansAFailedStartThatSaysWhy) {
@@ -73,10 +85,11 @@ TEST_F(StartupTest, NoWindowMeansAFailedStartThatSaysWhy) {
         std::map<std::string, std::string> env;
         std::string reason;
     };
+    const std::string nowhere = UnusedDisplay();
     const Case cases[] = {
         {"a display that is not there",
-         {{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
-         "Can't open a window: no window can be opened on the display DISPLAY=:99 ("},
+         {{"DISPLAY", nowhere}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+         "Can't open a window: no window can be opened on the display DISPLAY=" + nowhere + " ("},
         {"no display, headless not asked for",
          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
          "Can't open a window: there is no display"},

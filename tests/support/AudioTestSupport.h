@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "UtilTestSupport.h"
 #include "platform/openal/AlAudioLibrary.h"
 
 namespace OstrinEngine::platform {
@@ -88,20 +89,24 @@ inline double Rms(const std::vector<float>& stereo, int channel, size_t fromFram
 }
 
 // Mixes as a sound card would, in 10 ms periods at the pace of the clock, on a thread of its
-// own; the main thread is free to sleep meanwhile.
+// own; the main thread is free to sleep meanwhile. A mixer that fell behind (a loaded machine)
+// does not catch up in a burst, and each period waits until the stream thread has refilled what
+// the last one played: the tests hear what the engine feeds, never how busy the machine was.
 class RealTimeMixer {
 public:
     explicit RealTimeMixer(AlAudioLibrary& audio) : thread_([this, &audio] {
         constexpr int kPeriod = kRate / 100;
+        constexpr auto kPeriodTime = std::chrono::milliseconds(10);
         auto next = std::chrono::steady_clock::now();
         std::vector<float> block(kPeriod * 2);
         while (!stop_) {
+            testing::WaitUntil([&] { return stop_ || audio.StreamsFedAhead(); });
             audio.RenderLoopback(block.data(), kPeriod);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 mixed_.insert(mixed_.end(), block.begin(), block.end());
             }
-            next += std::chrono::milliseconds(10);
+            next = std::max(next + kPeriodTime, std::chrono::steady_clock::now());
             std::this_thread::sleep_until(next);
         }
     }) {}
@@ -113,6 +118,16 @@ public:
     std::vector<float> Mixed() {
         std::lock_guard<std::mutex> lock(mutex_);
         return mixed_;
+    }
+    // Frames mixed so far.
+    size_t MixedFrames() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return mixed_.size() / 2;
+    }
+    // Waits, with a generous bound, until `frames` more frames than now have been mixed.
+    bool MixFurther(size_t frames) {
+        const size_t target = MixedFrames() + frames;
+        return testing::WaitUntil([&] { return MixedFrames() >= target; });
     }
 
 private:

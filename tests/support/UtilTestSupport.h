@@ -2,6 +2,7 @@
 // Scoped helpers for tests that touch the file system, the environment or the current folder.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,9 +10,25 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OstrinEngine::testing {
+
+// Long enough for a loaded two-core machine under the sanitizers; it bounds only a failing wait.
+constexpr std::chrono::seconds kGenerousWait{60};
+
+// Polls `condition` until it holds; false if it still does not after `timeout`. Tests wait for
+// what they expect instead of sleeping a fixed time, so a slow machine is never a failure.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kGenerousWait) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class TempFolder {

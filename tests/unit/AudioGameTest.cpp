@@ -64,13 +64,15 @@ TEST_F(AudioGameTest, ScriptPlaysSoundAndLosingTheFocusPausesAndMutesIt) {
     EXPECT_EQ(luabind::object_cast<std::string>(CScriptManager::Instance().GetGlobal("current")), "theme");
 
     float pausedAt = -1.0f;
+    std::chrono::steady_clock::time_point resumedBy;
     app.onUpdate = [&](int n) {
         if (n == 3) {
             EXPECT_TRUE(hum->IsPlaying());
             EXPECT_TRUE(theme->IsPlaying());
             // No player yet: the sound category stands at the players' default 0.5.
             EXPECT_FLOAT_EQ(ChannelVolume(hum), 0.49f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the device plays in real time
+            // The device plays in real time, on its own thread.
+            EXPECT_TRUE(testing::WaitUntil([&] { return theme->GetPosition() > 0.1f; }));
             fakes.window->Inject(WM_ACTIVATE, WA_INACTIVE);
         } else if (n == 4) {
             EXPECT_TRUE(audio->IsMuted());
@@ -82,11 +84,15 @@ TEST_F(AudioGameTest, ScriptPlaysSoundAndLosingTheFocusPausesAndMutesIt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             EXPECT_FLOAT_EQ(theme->GetPosition(), pausedAt) << "a paused music keeps its place";
             fakes.window->Inject(WM_ACTIVATE, 1);  // active
+            resumedBy = std::chrono::steady_clock::now();
         } else if (n == 6) {
             EXPECT_FALSE(audio->IsMuted());
             EXPECT_TRUE(theme->IsPlaying());
+            // It can have played no longer than the time since it was resumed, however long the
+            // frames took.
+            const float since = std::chrono::duration<float>(std::chrono::steady_clock::now() - resumedBy).count();
             EXPECT_GE(theme->GetPosition(), pausedAt);
-            EXPECT_LT(theme->GetPosition(), pausedAt + 0.25f) << "resumed where it was, not restarted or skipped";
+            EXPECT_LT(theme->GetPosition(), pausedAt + since + 0.1f) << "resumed where it was, not restarted or skipped";
             EXPECT_FLOAT_EQ(ChannelVolume(hum), 0.49f);
             fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE);
         }

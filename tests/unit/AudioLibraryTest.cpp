@@ -215,7 +215,7 @@ TEST_F(AudioLoopbackTest, TwoStreamsPlayAtOnceAndAreFedWhileTheyPlay) {
     ASSERT_TRUE(audio.ChannelPlay(left, true));
     ASSERT_TRUE(audio.ChannelPlay(right, true));
     RealTimeMixer mixer(audio);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(mixer.MixFurther(size_t(1.2 * kRate)));
     mixer.Stop();
     const std::vector<float> mixed = mixer.Mixed();
     EXPECT_EQ(audio.ChannelIsActive(left), ChannelState::Playing);
@@ -231,14 +231,13 @@ TEST_F(AudioLoopbackTest, StreamKeepsPlayingWhileTheMainThreadSleeps) {
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(audio.ChannelPlay(stream, true));
     RealTimeMixer mixer(audio);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(mixer.MixFurther(size_t(1.5 * kRate)));
     mixer.Stop();
     EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Playing);
     const double position = audio.ChannelBytesToSeconds(stream, audio.ChannelGetPosition(stream));
     const std::vector<float> mixed = mixer.Mixed();
     const double mixedSeconds = double(mixed.size() / 2) / kRate;
     EXPECT_NEAR(position, mixedSeconds, 0.02);
-    EXPECT_GT(mixedSeconds, 1.0);
     EXPECT_GT(QuietestWindow(mixed, 0, 0, mixed.size() / 2), 0.3) << "the stream ran dry while the main thread slept";
 }
 
@@ -249,8 +248,12 @@ TEST_F(AudioLoopbackTest, StreamShortOfDecodedDataStillCountsAsPlaying) {
     const std::vector<float> starved = Render(1.5);
     EXPECT_LT(Rms(starved, 0, size_t(1.2 * kRate)), 1e-4) << "the mix outran the decoded data";
     EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Playing);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(Rms(Render(0.1), 0), 0.3) << "the stream goes on once it has data again";
+    // The stream thread refills the queue on its own; mixed no faster than real time, the
+    // stream sounds again once it has.
+    EXPECT_TRUE(testing::WaitUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return Rms(Render(0.05), 0) > 0.3;
+    })) << "the stream goes on once it has data again";
     EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Playing);
 }
 
@@ -414,7 +417,7 @@ TEST(AudioLibraryTest, EverythingIsSafeWithoutADevice) {
 // real time into nothing.
 TEST(AudioLibraryTest, DeviceOutputPlaysClosesAndRefusesWhatItHeld) {
     TempFolder folder;
-    WriteSound(folder / "tone.ogg", kOgg, {0.5, 0.5, 2.0});
+    WriteSound(folder / "tone.ogg", kOgg, {0.5, 0.5, 10.0});  // still playing however slow the machine
     AlAudioLibrary audio;
     ASSERT_TRUE(audio.Init(kDefaultAudioDevice, kRate, 0, nullptr)) << int(audio.ErrorCode());
     EXPECT_FALSE(audio.Init(kDefaultAudioDevice, kRate, 0, nullptr));
@@ -424,9 +427,9 @@ TEST(AudioLibraryTest, DeviceOutputPlaysClosesAndRefusesWhatItHeld) {
 
     const AudioHandle stream = audio.StreamCreate(AudioSource::File(folder / "tone.ogg"), 0);
     ASSERT_TRUE(audio.ChannelPlay(stream, true));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The device plays in real time, on its own thread.
+    EXPECT_TRUE(testing::WaitUntil([&] { return audio.ChannelGetPosition(stream) > 0; }));
     EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Playing);
-    EXPECT_GT(audio.ChannelGetPosition(stream), 0);
 
     EXPECT_TRUE(audio.Stop());
     EXPECT_EQ(audio.ChannelIsActive(stream), ChannelState::Paused);

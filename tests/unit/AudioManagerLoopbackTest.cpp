@@ -84,7 +84,7 @@ TEST_F(AudioManagerLoopbackTest, CrossFadeLevelsAtTwoTimes) {
     // Streams are fed in real time, so they are mixed in real time.
     platform::RealTimeMixer mixer(*audio);
     manager->PlayMusic("old", false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(mixer.MixFurther(kRate / 5));
     manager->PlayMusic("new", true);
     struct Moment {
         float dt;
@@ -93,10 +93,9 @@ TEST_F(AudioManagerLoopbackTest, CrossFadeLevelsAtTwoTimes) {
     for (const Moment& m : {Moment{1.0f, 0.79, 0.20}, Moment{1.5f, 0.49, 0.50}}) {
         SCOPED_TRACE(m.dt);
         manager->Update(m.dt);
-        const size_t from = mixer.Mixed().size() / 2 + kRate / 20;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const size_t from = mixer.MixedFrames() + kRate / 20;
+        ASSERT_TRUE(mixer.MixFurther(kRate / 20 + kRate / 5));
         const std::vector<float> mixed = mixer.Mixed();
-        ASSERT_GT(mixed.size() / 2, from + kRate / 10);
         EXPECT_NEAR(Rms(mixed, 0, from), 0.8 * kSineRms * m.oldLevel, 0.8 * kSineRms * m.oldLevel * 0.05);
         EXPECT_NEAR(Rms(mixed, 1, from), 0.8 * kSineRms * m.newLevel, 0.8 * kSineRms * m.newLevel * 0.05);
     }
@@ -127,17 +126,22 @@ TEST_F(AudioManagerLoopbackTest, MusicEndCallbackFiresOnce) {
     int calls = 0;
     platform::RealTimeMixer mixer(*audio);
     manager->PlayMusicWithCallback("jingle", false, [&] { ++calls; });
-    for (int frame = 0; frame < 12; ++frame) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        manager->Update(0.05f);
-        if (frame == 2) {
+    // The frames mixed after an update bound from above what had played when it ran: the mixer
+    // started before the music.
+    ASSERT_TRUE(testing::WaitUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        manager->Update(0.02f);
+        if (mixer.MixedFrames() < size_t(0.3 * kRate)) {
             EXPECT_EQ(calls, 0) << "not before the end";
         }
-    }
+        return calls > 0;
+    }));
+    // A few more frames call nothing more.
+    for (int frame = 0; frame < 5; ++frame) manager->Update(0.05f);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(manager->FindMusic("jingle")->IsPlaying()) << "a music with a callback plays once";
-    const size_t end = mixer.Mixed().size() / 2;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t end = mixer.MixedFrames();
+    ASSERT_TRUE(mixer.MixFurther(kRate / 10));
     mixer.Stop();
     EXPECT_LT(Rms(mixer.Mixed(), 0, end), 1e-4);
 }
@@ -147,10 +151,9 @@ TEST_F(AudioManagerLoopbackTest, MusicKeepsPlayingWhileTheMainThreadSleeps) {
     manager->SetMusicVolume(1.0f);
     platform::RealTimeMixer mixer(*audio);
     manager->PlayMusic("long", false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(mixer.MixFurther(size_t(1.5 * kRate)));
     mixer.Stop();
     const std::vector<float> mixed = mixer.Mixed();
-    ASSERT_GT(mixed.size() / 2, size_t(kRate));
     // Every 50 ms window past the start sounds: the stream never ran dry.
     EXPECT_GT(platform::QuietestWindow(mixed, 0, kRate / 10, mixed.size() / 2), 0.8 * kSineRms * 0.99 * 0.9);
 }

@@ -58,6 +58,16 @@ void ForgeDeclaredSizes(const std::string& path, uint32_t compressed, uint32_t u
     testing::WriteFile(path, bytes);
 }
 
+// Changes one byte in the middle of the first entry's stored data, headers left as they were.
+void DamageFirstEntry(const std::string& path) {
+    std::string bytes = testing::ReadFile(path);
+    auto field = [&bytes](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
+    const size_t data = 30 + field(26) + field(28);
+    const size_t stored = field(18) | field(20) << 16;
+    bytes[data + stored / 2] ^= 0x5A;
+    testing::WriteFile(path, bytes);
+}
+
 class CoreResourcesTest : public testing::CoreFixture {
 protected:
     // The whole file as the core reads it; "<null>" when it cannot.
@@ -190,6 +200,7 @@ TEST_F(CoreResourcesTest, DeclaredEntrySizesAreCheckedAgainstThePack) {
         Entry entry;
         uint32_t compressed, uncompressed;  // forged sizes, 0: as written
         const char* reason;                 // null: read
+        bool damaged = false;               // a byte of the data changed
     } cases[] = {
         {"honest stored entry", {"a.bin", std::string(100, 'a'), false}, 0, 0, nullptr},
         {"honest, highly compressed entry", {"a.bin", zeros}, 0, 0, nullptr},
@@ -203,11 +214,17 @@ TEST_F(CoreResourcesTest, DeclaredEntrySizesAreCheckedAgainstThePack) {
          "its size is implausible"},
         {"a stored entry a byte longer than stored", {"a.bin", std::string(100, 'a'), false}, 0, 101,
          "its size is implausible"},
+        // A plain pack has no password to blame: only the data's checks tell the damage.
+        {"a damaged stored entry", {"a.bin", std::string(100, 'a'), false}, 0, 0,
+         "its data does not check out (damaged, or a wrong entry password)", true},
+        {"a damaged deflated entry", {"a.bin", zeros}, 0, 0,
+         "its data does not check out (damaged, or a wrong entry password)", true},
     };
     for (const Case& c : cases) {
         core->Resource_RemoveAllPacks();
         WritePack(temp / "Sized.pak", {c.entry});
         ForgeDeclaredSizes(temp / "Sized.pak", c.compressed, c.uncompressed);
+        if (c.damaged) DamageFirstEntry(temp / "Sized.pak");
         ASSERT_TRUE(core->Resource_AttachPack("Sized.pak")) << c.what;
         EXPECT_EQ(Load("a.bin"), c.reason ? "<null>" : c.entry.data) << c.what;
 

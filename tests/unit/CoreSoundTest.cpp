@@ -367,11 +367,11 @@ TEST_F(CoreSoundLoopbackTest, StreamPlaysPannedAtItsVolumeAndEnds) {
     const std::vector<float> mixed = Render(0.3);
     EXPECT_NEAR(platform::Rms(mixed, 0), ToneRms(0.15), 0.05 * 0.15);
     EXPECT_NEAR(platform::Rms(mixed, 1), ToneRms(0.3), 0.05 * 0.3);
-    for (int i = 0; i < 200 && core->Channel_IsPlaying(channel); ++i) {
+    EXPECT_TRUE(testing::WaitUntil([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Render(0.02);
-    }
-    EXPECT_FALSE(core->Channel_IsPlaying(channel)) << "a stream without loop ends";
+        return !core->Channel_IsPlaying(channel);
+    })) << "a stream without loop ends";
 }
 
 TEST_F(CoreSoundLoopbackTest, TrackerMusicPlaysAtItsAmplificationAndChannelVolumes) {

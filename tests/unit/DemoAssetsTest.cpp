@@ -106,7 +106,7 @@ TEST_F(DemoAssetsTest, EveryDeclaredResourceLoads) {
     for (const char* key : {"GAMETITLE", "MENU_NEWGAME", "MENU_OPTIONS", "MENU_QUIT", "OPTIONS_MUSIC", "LEVEL_FOUND_KEY"})
         EXPECT_NE(strings->GetString(key), nullptr) << key;
 
-    platform::TheoraVideoKit kit;
+    platform::TheoraVideoKit kit{testing::kGenerousWait};
     auto video = kit.OpenMemorySource("Data/Videos/Intro.ogv");
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(kit.FrameCount(kit.CreateClip(std::move(video), platform::VideoOutputMode::Bgrx, 4)), 48);

@@ -6,8 +6,8 @@
 #include <FreeImage.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "PictureFiles.h"
 #include "ScriptedGameFixture.h"
@@ -25,21 +25,28 @@ namespace {
 using testing::ScopedEnv;
 
 // The real os services with the game folder a test chooses (the real one is taken once per
-// process, from the folder it started in).
+// process, from the folder it started in). What is opened through the shell is recorded before
+// it is passed on, so a test can tell that nothing was started without waiting to see.
 class GameFolderOs final : public platform::PosixOsServices {
 public:
-    explicit GameFolderOs(std::string folder) : folder_(std::move(folder)) {}
+    explicit GameFolderOs(std::string folder, std::vector<std::string>* opened)
+        : folder_(std::move(folder)), opened_(opened) {}
     std::string ApplicationFolder() override { return folder_; }
+    bool Open(const std::string& target) override {
+        opened_->push_back(target);
+        return PosixOsServices::Open(target);
+    }
 
 private:
     std::string folder_;
+    std::vector<std::string>* opened_;
 };
 
 class DesktopFunctionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::InstallFakes();
-        platform::Get().os = std::make_unique<GameFolderOs>(game + "/");
+        platform::Get().os = std::make_unique<GameFolderOs>(game + "/", &opened);
         CLog::Instance()->SetPath(temp / "Log.txt");
         CLog::Instance()->WriteHeader();
         CScriptManager::SetBindings(&QueueScriptBindings);
@@ -61,6 +68,7 @@ protected:
     std::string Log() const { return testing::ReadFile(temp / "Log.txt"); }
 
     testing::TempFolder temp;
+    std::vector<std::string> opened;  // targets opened through the shell
     const std::string home = temp / "home";
     const std::string config = temp / "config";
     const std::string game = temp / "game";
@@ -114,7 +122,7 @@ TEST_F(DesktopFunctionsTest, TheScreenSaverIsRecordedAndNeverStarted) {
     Run(R"(SetSystemScreenSaver("Missing.scr"))");  // a file that is not there is not recorded
     EXPECT_EQ(testing::ReadFile(config + "/ostrin/registry.ini"), registry);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(opened.empty()) << opened.front();
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 

@@ -206,7 +206,7 @@ TEST_F(PosixOsServicesTest, OpenPassesTheTargetAsOneArgument) {
 
     const std::string target = "http://example.com/a b'; touch \"" + (bin / "pwned") + "\" $(id) `id` &";
     ASSERT_TRUE(os.Open(target));
-    for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(testing::WaitUntil([&] { return fs::exists(record); }));
     EXPECT_EQ(ReadFile(record), "1\n" + target + "\n");
     EXPECT_FALSE(fs::exists(bin / "pwned"));
 

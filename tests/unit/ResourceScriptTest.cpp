@@ -497,6 +497,13 @@ TEST_F(ResourceScriptTest, DamagedScriptsLogTheirLineAndKeepWhatCanBeRead) {
              EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->fileName, "a.png");
              EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->resgroup, 2);
          }},
+        {"unclosed quote on a CR LF line stops at the carriage return",
+         "Texture A { filename = \"a.png\r\n resgroup = 2 }\r\nTexture B {\r\n frames = 1 }",
+         {"InternalScript, line 4: Unsupported resource parameter 'frames'."},
+         [](ResourceScriptTest& t) {
+             EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->fileName, "a.png");
+             EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->resgroup, 2);
+         }},
         {"a quoted token put back is read again whole",
          "Texture Arrow \"ab Texture Bogus {}\"\nTexture Real {}",
          {"InternalScript, line 1: Illegal resource syntax, 'ab Texture Bogus {}' found; '{' expected.",

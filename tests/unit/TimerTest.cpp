@@ -86,9 +86,9 @@ TEST(TimerTest, TimeDependentActionGetsEveryStepForItsDuration) {
     auto action = timer.AddTimeDependentAction(0.0f, false, 0.0f, IAction::kRunForever, 0.3f,
                                                [&](float dt) { steps.push_back(dt); });
     for (int i = 0; i < 6; ++i) timer.Update(0.1f);
-    // Remaining duration 0.3, 0.2, 0.1, ~0: four ticks, then the duration is spent.
-    ASSERT_GE(steps.size(), 3u);
-    ASSERT_LE(steps.size(), 4u);
+    // The remaining duration before each tick, in floats: 0.3, 0.2000000179, 0.1000000164 and
+    // 1.49e-08, still not below zero; four ticks, then the duration is spent.
+    ASSERT_EQ(steps.size(), 4u);
     for (float dt : steps) EXPECT_FLOAT_EQ(dt, 0.1f);
     EXPECT_TRUE(timer.IsEmpty());
     EXPECT_TRUE(action->IsFinished());

@@ -19,6 +19,7 @@
 #include "platform/fake/FakeAudioLibrary.h"
 #include "platform/fake/FakeVideoKit.h"
 #include "platform/theora/PictureConversion.h"
+#include "platform/theora/TheoraVideoKit.h"
 #include "scene/EntityManager.h"
 
 namespace OstrinEngine {
@@ -56,6 +57,8 @@ protected:
         if (UseFakeKit()) {
             kit = new FakeVideoKit();
             services->video.reset(kit);
+        } else {
+            services->video = std::make_unique<platform::TheoraVideoKit>(testing::kGenerousWait);
         }
         platform::Install(std::move(services));
     }

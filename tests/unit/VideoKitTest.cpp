@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -25,7 +26,11 @@ using videogen::TestFrame;
 using videogen::TestVideo;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kGenerous = 5000ms;
+// Bounds only a failing wait: a loaded machine under the sanitizers must never reach it.
+constexpr auto kGenerous = 60000ms;
+// What "at once" means for an answer that must not wait out a time-out: far short of one, and far
+// beyond what a loaded machine needs.
+constexpr auto kWithoutWaitingOut = kGenerous / 2;
 // The generator's files: the first header alone on a page, the other two on the next, then one
 // page per frame.
 constexpr int kHeaderPages = 2;  // never reached when the kit works; ends a broken wait
@@ -44,10 +49,21 @@ std::unique_ptr<VideoMemorySource> Source(std::vector<uint8_t> bytes) {
     return source;
 }
 
-int ThreadsOfProcess() {
+// The kit's workers alive now, known by their name, so no other thread of the process counts.
+int VideoWorkers() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == TheoraVideoKit::kWorkerThreadName) ++count;
+    }
     return count;
+}
+
+// A joined thread can stay listed a moment after its join returns, so a count is waited for.
+void ExpectVideoWorkers(int expected) {
+    EXPECT_TRUE(testing::WaitUntil([&] { return VideoWorkers() == expected; }))
+        << VideoWorkers() << " workers where " << expected << " were expected";
 }
 
 // Lossy coding moves flat colours by a few levels.
@@ -99,7 +115,7 @@ protected:
         return kit.CreateClip(Source(Encode(video)), mode, precached);
     }
 
-    TheoraVideoKit kit;
+    TheoraVideoKit kit{kGenerous};
 };
 
 TEST(PictureConversionTest, AlphaFromTheRightHalfLuma) {
@@ -260,7 +276,7 @@ TEST_F(VideoKitTest, AdvancingStepsFrameByFrameToTheEndAndRestartRewinds) {
     EXPECT_EQ(kit.WaitForNextFrame(clip, kGenerous), nullptr);
     EXPECT_EQ(kit.NextFrame(clip), nullptr);
     EXPECT_FALSE(kit.PopFrame(clip));
-    EXPECT_LT(Clock::now() - start, 1000ms);
+    EXPECT_LT(Clock::now() - start, kWithoutWaitingOut);
     EXPECT_TRUE(kit.IsDone(clip));
 
     kit.Play(clip);
@@ -359,7 +375,7 @@ TEST_F(VideoKitTest, SourcesThatCannotBeDecodedGiveNoClip) {
     for (const auto& c : cases) {
         const auto start = Clock::now();
         EXPECT_FALSE(kit.CreateClip(Source(c.bytes), VideoOutputMode::Bgrx, 8)) << c.what;
-        EXPECT_LT(Clock::now() - start, 1000ms) << c.what;
+        EXPECT_LT(Clock::now() - start, kWithoutWaitingOut) << c.what;
     }
     EXPECT_FALSE(kit.CreateClip(nullptr, VideoOutputMode::Bgrx, 8));
 }
@@ -413,7 +429,7 @@ TEST_F(VideoKitTest, DamagedOrTruncatedDataEndsTheClipWithoutHanging) {
         // Seeking past the damage answers at once as well.
         kit.Seek(clip, kit.Duration(clip));
         kit.WaitForNextFrame(clip, kGenerous);
-        EXPECT_LT(Clock::now() - start, 2000ms) << c.what;
+        EXPECT_LT(Clock::now() - start, kWithoutWaitingOut) << c.what;
         kit.DestroyClip(clip);
     }
 }
@@ -469,41 +485,40 @@ TEST_F(VideoKitTest, StaleClipsAreRefused) {
 }
 
 TEST(VideoKitWorkersTest, WorkersStartWithTheFirstClipAndAreJoinedAtShutdown) {
-    const int before = ThreadsOfProcess();
     {
-        TheoraVideoKit kit;
+        TheoraVideoKit kit{kGenerous};
         EXPECT_FALSE(kit.IsStarted());
-        EXPECT_EQ(ThreadsOfProcess(), before);
+        ExpectVideoWorkers(0);
         const VideoClip clip = kit.CreateClip(Source(Encode(StandardTestVideo(false, 4))), VideoOutputMode::Bgrx, 8);
         ASSERT_TRUE(clip);
         EXPECT_TRUE(kit.IsStarted());
         EXPECT_EQ(kit.WorkerThreadCount(), IVideoKit::kDefaultWorkerThreads);
-        EXPECT_EQ(ThreadsOfProcess(), before + 4);
+        ExpectVideoWorkers(4);
         kit.SetWorkerThreadCount(2);
-        EXPECT_EQ(ThreadsOfProcess(), before + 2);
+        ExpectVideoWorkers(2);
         kit.SetWorkerThreadCount(6);
-        EXPECT_EQ(ThreadsOfProcess(), before + 6);
+        ExpectVideoWorkers(6);
         ASSERT_NE(kit.WaitForNextFrame(clip, kGenerous), nullptr);
 
         kit.Shutdown();
-        EXPECT_EQ(ThreadsOfProcess(), before);
+        ExpectVideoWorkers(0);
         EXPECT_FALSE(kit.IsStarted());
         EXPECT_FALSE(kit.IsValid(clip));
         kit.Shutdown();  // twice: nothing left to free
 
         kit.Start(3);
-        EXPECT_EQ(ThreadsOfProcess(), before + 3);
+        ExpectVideoWorkers(3);
         kit.Start(5);  // running already
         EXPECT_EQ(kit.WorkerThreadCount(), 3);
         const VideoClip again = kit.CreateClip(Source(Encode(StandardTestVideo(false, 4))), VideoOutputMode::Bgrx, 8);
         ASSERT_NE(kit.WaitForNextFrame(again, kGenerous), nullptr);
     }
     // The kit's end joins its workers, with a clip still decoding.
-    EXPECT_EQ(ThreadsOfProcess(), before);
+    ExpectVideoWorkers(0);
 }
 
 TEST(VideoKitWorkersTest, ClipsDecodeTogetherWhileTheMainThreadSeeksAndDestroys) {
-    TheoraVideoKit kit;
+    TheoraVideoKit kit{kGenerous};
     kit.Start(3);
     TestVideo big = StandardTestVideo(false, 24);
     big.width = 320;

@@ -52,6 +52,32 @@ protected:
         const uint32_t p = screen[static_cast<size_t>(py) * width + px];
         return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)};
     }
+    // The leftmost column where the name field's white text is drawn (its centre when it shows
+    // nothing). The text is centred and measured without the caret, so every letter the field
+    // takes moves it left, whether the caret is showing or not.
+    int NameTextLeft() const {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> screen = x->Screenshot(width, height);
+        constexpr int kCentre = 280, kLeft = 124, kTop = 180, kBottom = 212;
+        if (screen.empty() || width < kCentre || height < kBottom) return kCentre + 1;
+        for (int px = kLeft; px <= kCentre; ++px) {
+            for (int py = kTop; py < kBottom; ++py) {
+                const uint32_t p = screen[static_cast<size_t>(py) * width + px];
+                if ((p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200) return px;
+            }
+        }
+        return kCentre + 1;
+    }
+    // Types into the name field a letter at a time, each once the field has shown the last: the
+    // field takes one character a frame, and a loaded machine's frames can be long.
+    void TypeName(const std::string& name) {
+        for (const char letter : name) {
+            const int before = NameTextLeft();
+            Xdo(std::string("type ") + letter);
+            ASSERT_TRUE(run->WaitFor([&] { return NameTextLeft() < before; })) << "the field never showed '" << letter << "'";
+        }
+        Xdo("key Return");
+    }
     std::string Profile() const { return testing::ReadFile(home / "data/Harwick/Duskvane_Thornquell/Saves/Anna_profile.xml"); }
     void ExpectEndedCleanly() {
         EXPECT_EQ(run->Wait(), 0) << Log();
@@ -71,10 +97,7 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
         return sky.b > sky.g + 10 && sky.r > sky.g + 10;
     })) << "the menu is not on the screen";
     Click(280, 196);
-    // At a person's pace: the field takes one character a frame, and the frames of a loaded
-    // machine (the sanitized build beside the whole test suite) can take longer than 60 ms.
-    Xdo("type --delay 200 Anna");
-    Xdo("key Return");
+    ASSERT_NO_FATAL_FAILURE(TypeName("Anna"));
     ASSERT_TRUE(Said("player Anna"));
     Click(744, 500);  // New game
     ASSERT_TRUE(Said("room entered by Anna"));

@@ -143,7 +143,7 @@ TEST_F(WindowTest, APersonPlaysInTheWindowAndAltF4EndsTheGame) {
         if (screen.empty()) return false;
         lit = LitPixels(screen, width, px - 16, py - 16, px + 80, py + 80);
         return lit.inside >= 100 && lit.outside == 0;
-    }, std::chrono::seconds(20));
+    });
     EXPECT_TRUE(drawn) << "lit pixels near the pointer " << lit.inside << ", elsewhere " << lit.outside;
 
     // A click leaves the game's mouse where the person clicked.

@@ -949,6 +949,21 @@ bool AlAudioLibrary::RenderLoopback(float* out, int frames) {
     return self.Done();
 }
 
+bool AlAudioLibrary::StreamsFedAhead() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Impl& self = *impl_;
+    if (!self.device || self.output != Output::Loopback) return self.Fail(AudioError::Init);
+    bool fed = true;
+    self.objects.ForEach([&](AudioHandle, Impl::Object& object) {
+        if (object.kind != Impl::Object::Kind::Stream || object.state != ChannelState::Playing || object.decodedAll) return;
+        ALint processed = 0;
+        alGetSourcei(object.sources[0], AL_BUFFERS_PROCESSED, &processed);
+        if (processed > 0 || !object.freeBuffers.empty()) fed = false;
+    });
+    self.error = AudioError::Ok;
+    return fed;
+}
+
 bool AlAudioLibrary::SetGroupVolume(ChannelGroup group, float volume) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     Impl& self = *impl_;

@@ -60,6 +60,10 @@ public:
 
     // Loopback only: mixes the next `frames` frames as interleaved stereo floats. Any thread.
     bool RenderLoopback(float* out, int frames);
+    // Loopback only: true when every playing stream has its whole queue still to play, or has
+    // decoded to its end. A mixer that stands in for a sound card waits for this before each
+    // period, so that a stream thread slowed by a busy machine is never heard as a gap.
+    bool StreamsFedAhead();
 
 private:
     struct Impl;

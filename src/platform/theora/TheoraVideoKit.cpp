@@ -1,5 +1,7 @@
 #include "platform/theora/TheoraVideoKit.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -113,6 +115,8 @@ void TheoraVideoKit::Shutdown() {
 }
 
 void TheoraVideoKit::WorkerLoop(int index) {
+    // Named so that a profiler's thread list, and the tests, can tell the kit's workers apart.
+    pthread_setname_np(pthread_self(), kWorkerThreadName);
     Lock lock(mutex_);
     for (;;) {
         std::shared_ptr<Clip> clip;
@@ -310,7 +314,7 @@ double TheoraVideoKit::AdvanceToNextFrame(VideoClip clip) {
         PopLocked(*found);
         workAvailable_.notify_one();
     }
-    const Deadline deadline = std::chrono::steady_clock::now() + kFrameWaitLimit;
+    const Deadline deadline = std::chrono::steady_clock::now() + frameWaitLimit_;
     if (WaitForQueuedLocked(lock, *found, 1, deadline))
         found->time = std::max(found->time, found->queue.front().time);
     else if (found->ended)

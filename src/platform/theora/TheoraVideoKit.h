@@ -13,11 +13,17 @@ namespace OstrinEngine::platform {
 
 class TheoraVideoKit : public IVideoKit {
 public:
-    TheoraVideoKit() = default;
+    // What the system shows as each worker's name (at most 15 characters).
+    static constexpr const char* kWorkerThreadName = "ostrin-video";
+
+    // Tests on a busy machine give a longer frame wait; a game keeps the default.
+    explicit TheoraVideoKit(std::chrono::milliseconds frameWaitLimit = kFrameWaitLimit)
+        : frameWaitLimit_(frameWaitLimit) {}
     ~TheoraVideoKit() override;
     TheoraVideoKit(const TheoraVideoKit&) = delete;
     TheoraVideoKit& operator=(const TheoraVideoKit&) = delete;
 
+    std::chrono::milliseconds FrameWaitLimit() const override { return frameWaitLimit_; }
     void Start(int workerThreads) override;
     bool IsStarted() const override;
     void SetWorkerThreadCount(int count) override;
@@ -81,6 +87,7 @@ private:
     std::condition_variable workAvailable_;
     std::condition_variable frameDecoded_;
     std::vector<std::thread> workers_;
+    const std::chrono::milliseconds frameWaitLimit_;
     int wantedWorkers_ = 0;
     bool started_ = false;
     std::vector<Slot> slots_;
