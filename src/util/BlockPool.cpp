@@ -12,6 +12,9 @@
 #define OSTRIN_BLOCKS_FROM_HEAP 1
 #endif
 #endif
+#ifdef OSTRIN_BLOCKS_FROM_HEAP
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace OstrinEngine {
 namespace {
@@ -28,6 +31,25 @@ bool BlockPool::Pooled() {
 #endif
 }
 
+bool BlockPool::MarksFreedBlocks() {
+#if defined(OSTRIN_BLOCKS_FROM_HEAP) || !defined(NDEBUG)
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool BlockPool::IsPoisoned(const void* block, std::size_t size) const {
+#ifdef OSTRIN_BLOCKS_FROM_HEAP
+    (void)size;
+    return __asan_address_is_poisoned(block) != 0;
+#else
+    if (!MarksFreedBlocks() || !InPool(size)) return false;
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    return std::all_of(bytes + sizeof(FreeBlock), bytes + BytesOf(size), [](unsigned char b) { return b == kPoison; });
+#endif
+}
+
 BlockPool::~BlockPool() {
     for (void* chunk : chunks_) std::free(chunk);
 }
@@ -39,7 +61,7 @@ void* BlockPool::Allocate(std::size_t size) {
         sizeClass.free = block->next;
         return block;
     }
-    const std::size_t blockBytes = (ClassOf(size) + 1) * kGranule;
+    const std::size_t blockBytes = BytesOf(size);
     if (sizeClass.next == nullptr || static_cast<std::size_t>(sizeClass.end - sizeClass.next) < blockBytes) {
         void* chunk = std::malloc(kChunkBytes);
         if (!chunk) return nullptr;
@@ -60,6 +82,9 @@ void BlockPool::Free(void* block, std::size_t size) noexcept {
     }
     SizeClass& sizeClass = classes_[ClassOf(size)];
     sizeClass.free = new (block) FreeBlock{sizeClass.free};
+#ifndef NDEBUG
+    std::memset(static_cast<char*>(block) + sizeof(FreeBlock), kPoison, BytesOf(size) - sizeof(FreeBlock));
+#endif
 }
 
 void* BlockPool::Resize(void* block, std::size_t oldSize, std::size_t newSize) {

@@ -7,7 +7,9 @@
 // come from 64 kB chunks, by class of 16 bytes; a freed block is reused for its class, and chunks
 // live as long as the pool. Larger blocks are the C heap's. Not thread-safe: each pool has one
 // owner thread. Under the address sanitizer every block is the C heap's, so that a use after a
-// free is still caught.
+// free is still caught. Debug builds fill a freed block, past its free-list link, with
+// kPoison: pooled memory is never handed back, so a use after a free would otherwise read
+// plausible old values.
 #include <cstddef>
 #include <vector>
 
@@ -18,6 +20,10 @@ public:
     static constexpr std::size_t kLargestPooled = 1024;
     // False under the address sanitizer.
     static bool Pooled();
+    static constexpr unsigned char kPoison = 0xDD;
+    // Whether a freed block is marked: filled with kPoison where pooled (debug builds only), or
+    // poisoned by the address sanitizer.
+    static bool MarksFreedBlocks();
 
     BlockPool() = default;
     BlockPool(const BlockPool&) = delete;
@@ -32,6 +38,8 @@ public:
     // block that only shrinks is never lost (the old one is kept when no smaller one is had).
     // nullptr (the old block untouched) when out of memory.
     void* Resize(void* block, std::size_t oldSize, std::size_t newSize);
+    // For a block freed with `size` and not taken again: whether it is still marked as free.
+    bool IsPoisoned(const void* block, std::size_t size) const;
 
 private:
     struct FreeBlock {
@@ -45,6 +53,7 @@ private:
     static constexpr std::size_t kGranule = 16;
     static bool InPool(std::size_t size) { return Pooled() && size != 0 && size <= kLargestPooled; }
     static std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+    static std::size_t BytesOf(std::size_t size) { return (ClassOf(size) + 1) * kGranule; }
 
     SizeClass classes_[kLargestPooled / kGranule];
     std::vector<void*> chunks_;

@@ -1,5 +1,6 @@
 // A pool's resizing, as Lua's allocator uses it: contents kept across classes and the C heap,
-// a block kept where its class does not change and handed back to its class when it moves.
+// a block kept where its class does not change and handed back to its class when it moves;
+// freed blocks marked as such until they are taken again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +52,39 @@ TEST(BlockPoolTest, ABlockStaysWhereItsClassDoesNotChange) {
     EXPECT_EQ(again, block);
     pool.Free(again, 40);
     pool.Free(moved, 49);
+}
+
+TEST(BlockPoolTest, AFreedBlockIsPoisonedUntilItIsTakenAgain) {
+    if (!BlockPool::MarksFreedBlocks()) GTEST_SKIP() << "release builds leave freed blocks as they are, for speed";
+    BlockPool pool;
+    // The smallest class (the free-list link and one word), classes between, the largest.
+    const std::size_t sizes[] = {1, 16, 17, 200, 1024};
+    for (std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        void* first = pool.Allocate(size);
+        void* second = pool.Allocate(size);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        std::memset(first, 0x5A, size);
+        std::memset(second, 0x5A, size);
+        pool.Free(first, size);
+        pool.Free(second, size);
+        EXPECT_TRUE(pool.IsPoisoned(first, size));
+        EXPECT_TRUE(pool.IsPoisoned(second, size));
+        // Both are taken again, so the free list survived the poisoning, and take writes apart.
+        void* again = pool.Allocate(size);
+        void* againToo = pool.Allocate(size);
+        if (BlockPool::Pooled()) {
+            EXPECT_EQ(again, second);
+            EXPECT_EQ(againToo, first);
+        }
+        std::memset(again, 0x3C, size);
+        std::memset(againToo, 0xC3, size);
+        EXPECT_TRUE(Holds(again, size, 0x3C));
+        EXPECT_TRUE(Holds(againToo, size, 0xC3));
+        pool.Free(again, size);
+        pool.Free(againToo, size);
+    }
 }
 
 }  // namespace
