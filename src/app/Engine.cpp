@@ -6,6 +6,7 @@
 #include "core/res/ResourceManager.h"
 #include "media/AudioManager.h"
 #include "platform/Platform.h"
+#include "platform/QuitSignals.h"
 #include "script/DeferredCallQueue.h"
 #include "script/GameManager.h"
 #include "scene/EntityManager.h"
@@ -21,9 +22,12 @@ CEngine* g_engine = nullptr;
 CEngineProcess::CEngineProcess() {
     platform::Get();
     CLog::Instance()->HoldUntilSaveFolder();
+    // A quit request ends a script that runs at that moment, so the close path gets its turn.
+    platform::SetQuitInterrupt(&CScriptManager::InterruptForQuit);
 }
 
 CEngineProcess::~CEngineProcess() {
+    platform::SetQuitInterrupt(nullptr);
     CGameManager::Destroy();
     CScriptManager::Shutdown();
     CDeferredCallQueue::Destroy();

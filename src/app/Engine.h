@@ -11,7 +11,8 @@ class CEntityManager;
 class CAudioManager;
 
 // The process-wide objects, in the one order the engine owns. Built: the platform services,
-// then the log, which holds its lines until the save folder is chosen; the script host, the game
+// then the log, which holds its lines until the save folder is chosen, and the quit interrupt of
+// the script host (SIGTERM and SIGINT end a script that runs); the script host, the game
 // manager and the string table come into being where start-up first needs them. Destroyed, after
 // the application object: the game manager, the script host (its Lua state), the bindings'
 // queue, the log, and the platform last of all. The program holds one for its whole run.

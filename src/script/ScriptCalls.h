@@ -23,6 +23,7 @@ template <class... Args>
 void CScriptManager::CallFunction(const std::string& name, const Args&... args) {
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
+    CScriptRun run(L);
     luabind::object function = GetGlobal(name);
     if (!function.is_valid()) return;
     try {
@@ -38,6 +39,7 @@ template <class... Args>
 luabind::object CScriptManager::CallFunctionWithResult(const std::string& name, const Args&... args) {
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
+    CScriptRun run(L);
     luabind::object function = GetGlobal(name);
     if (!function.is_valid()) return luabind::object();
     try {
@@ -79,6 +81,7 @@ void CallScriptMethod(const std::string& name, const luabind::object& object, co
     CScriptManager& host = CScriptManager::Instance();
     lua_State* L = host.GetState();
     CLuaStackGuard guard(L);
+    CScriptRun run(L);
     luabind::object method;
     if (!host.LookUp(object, name, &method)) return;
     try {
@@ -99,6 +102,7 @@ void CallScriptMethodPassingErrors(const std::string& name, const luabind::objec
     CScriptManager& host = CScriptManager::Instance();
     lua_State* L = host.GetState();
     const int top = lua_gettop(L);
+    CScriptRun run(L);
     luabind::object method;
     if (!host.LookUp(object, name, &method)) return;
     try {

@@ -1,5 +1,6 @@
 #include "script/ScriptManager.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -61,8 +62,43 @@ bool PushTraceback(lua_State* L) {
     return true;
 }
 
+// The state a script runs on, null between scripts; the signal handler reads it.
+std::atomic<lua_State*> g_running{nullptr};
+static_assert(std::atomic<lua_State*>::is_always_lock_free, "read from a signal handler");
+int g_runDepth = 0;
+// A quit request ended the innermost script: the scripts that called it end too.
+bool g_quitEnding = false;
+
+void QuitHook(lua_State* L, lua_Debug*);
+
+void ArmQuitHook(lua_State* L) { lua_sethook(L, &QuitHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1); }
+
+// "source:line: " of the innermost frame that has a line: a call or return hook may stop in a C
+// function, whose caller is the script.
+void PushScriptPosition(lua_State* L) {
+    lua_Debug frame;
+    for (int level = 0; lua_getstack(L, level, &frame); ++level) {
+        lua_getinfo(L, "Sl", &frame);
+        if (frame.currentline > 0) {
+            lua_pushfstring(L, "%s:%d: ", frame.short_src, frame.currentline);
+            return;
+        }
+    }
+    lua_pushliteral(L, "");
+}
+
+void QuitHook(lua_State* L, lua_Debug*) {
+    lua_sethook(L, nullptr, 0, 0);
+    g_quitEnding = true;
+    PushScriptPosition(L);
+    lua_pushliteral(L, "interrupted: the game is quitting");
+    lua_concat(L, 2);
+    lua_error(L);
+}
+
 // Runs `function` on the `nargs` values on top of the stack, under the host's message handler.
 int ProtectedCall(lua_State* L, lua_CFunction function, int nargs, int nresults) {
+    CScriptRun run(L);
     int base = lua_gettop(L) - nargs;
     lua_pushcfunction(L, &CScriptManager::OnPcallError);
     lua_insert(L, base + 1);
@@ -165,7 +201,10 @@ void CScriptManager::DoString(const std::string& text, const std::string& chunkN
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
     int result = luaL_loadbuffer(L, text.c_str(), std::strlen(text.c_str()), chunkName.c_str());
-    if (result == 0) result = lua_pcall(L, 0, 0, 0);
+    if (result == 0) {
+        CScriptRun run(L);
+        result = lua_pcall(L, 0, 0, 0);
+    }
     if (result != 0) {
         PrintToConsole(ErrorValueText(L, -1));
         ReportError(L);
@@ -178,6 +217,7 @@ void CScriptManager::RunFile(const std::string& path) {
     lua_pushliteral(L, "dofile");
     lua_rawget(L, LUA_GLOBALSINDEX);
     lua_pushlstring(L, path.data(), path.size());
+    CScriptRun run(L);
     if (lua_pcall(L, 1, 0, 0) != 0) {
         PrintToConsole(ErrorValueText(L, -1));
         ReportError(L);
@@ -237,6 +277,26 @@ bool CScriptManager::LookUp(const luabind::object& target, const std::string& ke
 bool CScriptManager::IsScriptRunning() {
     lua_Debug frame;
     return lua_getstack(state_, 0, &frame) != 0;
+}
+
+void CScriptManager::InterruptForQuit() {
+    if (lua_State* L = g_running.load()) ArmQuitHook(L);
+}
+
+CScriptRun::CScriptRun(lua_State* L) {
+    if (g_runDepth++ == 0) g_running = L;
+}
+
+CScriptRun::~CScriptRun() {
+    lua_State* L = g_running.load();
+    if (--g_runDepth > 0) {
+        if (g_quitEnding) ArmQuitHook(L);
+        return;
+    }
+    g_running = nullptr;
+    g_quitEnding = false;
+    // A request that came after the script's last instruction must not end the next script.
+    if (lua_gethook(L) == &QuitHook) lua_sethook(L, nullptr, 0, 0);
 }
 
 luabind::object CScriptManager::Anchor(const luabind::object& value) {

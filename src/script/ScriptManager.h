@@ -82,6 +82,12 @@ public:
     // made by a script (a bound function on the stack) rather than by the engine's own loop.
     bool IsScriptRunning();
 
+    // Ends the script running now with a Lua error at its next call, return or instruction, and
+    // after it each script that called it through the engine; between scripts it does nothing.
+    // Safe in a signal handler on the thread that runs the scripts. A coroutine has a hook of its
+    // own: a loop inside one that never yields is not reached.
+    static void InterruptForQuit();
+
     // A copy of `value` whose reference belongs to the main Lua state. Script values handed to
     // the engine inside a coroutine must be anchored before they are stored: the coroutine's
     // own state dies with it.
@@ -122,6 +128,16 @@ private:
     lua_State* state_ = nullptr;
     ConsolePrinter consolePrinter_;
     std::vector<std::function<void()>> closeHandlers_;
+};
+
+// Marks a call into Lua on the host's state for as long as it lives (runs nest), so that a quit
+// request reaches only a script that runs. Every call the engine makes into Lua holds one.
+class CScriptRun {
+public:
+    explicit CScriptRun(lua_State* L);
+    ~CScriptRun();
+    CScriptRun(const CScriptRun&) = delete;
+    CScriptRun& operator=(const CScriptRun&) = delete;
 };
 
 // Restores the stack top of a Lua state when it goes out of scope: a failed luabind call

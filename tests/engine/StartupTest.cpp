@@ -15,16 +15,6 @@
 namespace OstrinEngine {
 namespace {
 
-// Positions of `lines` in `text`, which must appear in this order.
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = text.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << text;
-        at = found + line.size();
-    }
-}
-
 class StartupTest : public testing::EngineRunFixture {
 protected:
     void SetUp() override { Pack(); }
@@ -40,7 +30,7 @@ TEST_F(StartupTest, StartsAndStopsInOrderOnSigterm) {
 
     const std::string log = Log();
     EXPECT_EQ(log.find('\n'), log.find("\r\n") + 1) << "line ends are CR LF on disk";
-    ExpectInOrder(log, {
+    testing::ExpectInOrder(log, {
         "----------------------------------------------------------------------\r\nLog entry:\r\nDate: ",
         "\r\nName: ", "\r\nOS: ", "\r\nCPU: ", "\r\nMemory: ", "\r\nVideo device: ",
         "\tInfo: Executable file: ",

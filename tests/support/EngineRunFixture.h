@@ -7,11 +7,22 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ProgramRun.h"
 #include "UtilTestSupport.h"
 
 namespace OstrinEngine::testing {
+
+// `lines` must appear in `text` in this order.
+inline void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << text;
+        at = found + line.size();
+    }
+}
 
 class EngineRunFixture : public ::testing::Test {
 protected:

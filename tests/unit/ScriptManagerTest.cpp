@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <luabind/tag_function.hpp>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace OstrinEngine {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -127,6 +129,31 @@ TEST_F(ScriptManagerTest, CloseHandlersRunBeforeTheStateCloses) {
     // A fresh state with every binding again.
     Host().DoString("fresh = kept == nil and type(IsFileExists) == 'function'");
     EXPECT_TRUE(Host().IsGlobalTrue("fresh"));
+}
+
+// The quit interrupt as the signal handler calls it while a script runs: that script ends with an
+// error naming its line, then the script that called it through the engine; nothing is left for
+// the next script, even when the request came after the last instruction of a script.
+TEST_F(ScriptManagerTest, QuitInterruptEndsOnlyTheScriptsThatRun) {
+    luabind::module(L())[
+        luabind::def("Interrupt", luabind::tag_function<void()>([] { CScriptManager::InterruptForQuit(); })),
+        luabind::def("CallInner", luabind::tag_function<void()>([] { CScriptManager::Instance().CallFunction("Inner"); }))
+    ];
+    Host().DoString("function Inner()\n  Interrupt()\n  innerDone = true\nend", "=inner");
+    Host().DoString("CallInner()\nouterDone = true", "=outer");
+    EXPECT_FALSE(Host().IsGlobalTrue("innerDone"));
+    EXPECT_FALSE(Host().IsGlobalTrue("outerDone"));
+    EXPECT_THAT(LogEntries("Error"), ElementsAre(StartsWith("Lua error: inner:2: interrupted: the game is quitting"),
+                                                 "Lua error: outer:1: interrupted: the game is quitting"));
+
+    CScriptManager::InterruptForQuit();
+    {
+        CScriptRun run(L());
+        CScriptManager::InterruptForQuit();
+    }
+    Host().DoString("after = true");
+    EXPECT_TRUE(Host().IsGlobalTrue("after"));
+    EXPECT_EQ(LogEntries("Error").size(), 2u);
 }
 
 }  // namespace

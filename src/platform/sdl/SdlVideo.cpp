@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/posix/QuitSignals.h"
+
 namespace OstrinEngine::platform::sdl {
 namespace {
 
@@ -32,6 +34,9 @@ bool EnsureVideo() {
     // Alt+F4 reaches the engine as a key, which the window procedure turns into the close command.
     SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SIGTERM and SIGINT are ours: SDL's handlers only queue an event, which a script that never
+    // returns keeps anyone from reading.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
     const std::string asked = Variable("SDL_VIDEODRIVER");
     const std::string wayland = Variable("WAYLAND_DISPLAY"), x11 = Variable("DISPLAY");
@@ -65,6 +70,7 @@ bool EnsureVideo() {
                   "runs without one";
         return false;
     }
+    posix::InstallQuitSignals();
     return true;
 }
 
@@ -77,6 +83,7 @@ bool IsHeadless() {
 }
 
 void Quit() {
+    posix::RemoveQuitSignals();
     SDL_Quit();
     Failure().clear();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utf8.h>
 
+#include "platform/posix/QuitSignals.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlVideo.h"
 
@@ -419,14 +420,20 @@ void SdlWindow::RecordKeyCharacter(int virtualKey, int character) {
 }
 
 void SdlWindow::PumpSystemEvents() {
+    // SIGTERM and SIGINT take the close command's path, so the game saves. That close always ends
+    // the game: a later request only ends the script that runs (the signal handler's part), so a
+    // close script that never returns is not started again.
+    if (posix::TakeQuitRequest() && window_ && !closedOnQuitRequest_) {
+        closedOnQuitRequest_ = true;
+        PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         // A key's text comes as the event right after its press.
         const bool textFollowsPress = textAwaited_;
         textAwaited_ = false;
         switch (event.type) {
-        case SDL_QUIT:
-            // SIGTERM and SIGINT arrive here: they take the close command's path, so the game saves.
+        case SDL_QUIT:  // asked for by SDL itself: the same path
             if (window_) PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case SDL_WINDOWEVENT:

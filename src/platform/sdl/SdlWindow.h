@@ -63,6 +63,7 @@ private:
     std::map<CursorHandle, SDL_Cursor*> cursors_;
     CursorHandle nextCursor_ = kHandCursor + 1;
     bool shapeMissing_ = false;  // the shape asked for last names no cursor
+    bool closedOnQuitRequest_ = false;
     bool altHeld_ = false;
     // The character of each posted key message, in posting order, for KeyCharacter when the
     // message is dispatched; a key's release gives the character of its press.

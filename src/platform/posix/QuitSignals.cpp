@@ -1,0 +1,63 @@
+#include "platform/posix/QuitSignals.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <iterator>
+
+namespace OstrinEngine::platform {
+namespace {
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT};
+
+volatile sig_atomic_t g_quitRequested = 0;
+std::atomic<QuitInterrupt> g_interrupt{nullptr};
+static_assert(std::atomic<QuitInterrupt>::is_always_lock_free, "read from a signal handler");
+pthread_t g_gameThread;
+bool g_installed = false;
+struct sigaction g_previous[std::size(kQuitSignals)];
+
+void OnQuitSignal(int signal) {
+    // The interrupt runs on the game's thread, between two of its steps: from another thread it
+    // could race a script's end and leave the hook set for the next script.
+    if (!pthread_equal(pthread_self(), g_gameThread)) {
+        pthread_kill(g_gameThread, signal);
+        return;
+    }
+    g_quitRequested = 1;
+    if (QuitInterrupt interrupt = g_interrupt.load()) interrupt();
+}
+
+}  // namespace
+
+void SetQuitInterrupt(QuitInterrupt interrupt) { g_interrupt = interrupt; }
+
+namespace posix {
+
+void InstallQuitSignals() {
+    if (g_installed) return;
+    g_gameThread = pthread_self();
+    g_quitRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = &OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &action, &g_previous[i]);
+    g_installed = true;
+}
+
+void RemoveQuitSignals() {
+    if (!g_installed) return;
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &g_previous[i], nullptr);
+    g_installed = false;
+}
+
+bool TakeQuitRequest() {
+    if (!g_quitRequested) return false;
+    g_quitRequested = 0;
+    return true;
+}
+
+}  // namespace posix
+}  // namespace OstrinEngine::platform

@@ -1,0 +1,60 @@
+// The built program on a game whose scripts never return: SIGTERM and SIGINT end the script that
+// runs with a Lua error, reported like any other, and the game then closes as usual.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+
+#include "EngineRunFixture.h"
+
+namespace OstrinEngine {
+namespace {
+
+constexpr char kScript[] = OSTRIN_TEST_SOURCE_DIR "/fixtures/engine/runaway/Data/Scripts/InitGame.lua";
+
+// "Lua error: <chunk>:<line>: ..." for the line of the fixture's script that holds `text`.
+std::string InterruptionAt(const std::string& text) {
+    std::ifstream script(kScript);
+    int number = 0;
+    for (std::string line; std::getline(script, line);) {
+        ++number;
+        if (line.find(text) != std::string::npos)
+            return "\tError: Lua error: Data/Scripts/InitGame.asc:" + std::to_string(number) +
+                   ": interrupted: the game is quitting";
+    }
+    ADD_FAILURE() << "no line holds " << text;
+    return {};
+}
+
+class RunawayScriptTest : public testing::EngineRunFixture {
+protected:
+    void SetUp() override { Pack("", "runaway"); }
+    std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
+};
+
+TEST_F(RunawayScriptTest, QuitSignalsEndScriptsThatNeverReturn) {
+    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor([&] { return Progress() == "RunAway\n"; })) << Progress() << Log();
+    run.Signal(SIGTERM);
+    // The close script loops too: a second request ends it, and the close is not started again.
+    ASSERT_TRUE(run.WaitFor([&] { return Progress() == "RunAway\nPerformExit\n"; })) << Progress() << Log();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(Progress(), "RunAway\nPerformExit\n");
+
+    testing::ExpectInOrder(Log(), {
+        "\tInfo: Initialization completed.",
+        InterruptionAt("-- the timer's loop"),
+        InterruptionAt("-- the close script's loop"),
+        "\tInfo: EntityManager is destroyed.",
+        "\tInfo: AudioManager is destroyed.",
+        "\tInfo: Finishing starting.",
+        "\tInfo: Finishing complete.",
+        "\tInfo: Graphic engine is shutdown.",
+    });
+}
+
+}  // namespace
+}  // namespace OstrinEngine
