@@ -1,5 +1,7 @@
 #include "script/ScriptManager.h"
 
+#include "util/LuaBinding.h"
+
 #include <cstring>
 #include <new>
 #include <utility>
@@ -145,6 +147,7 @@ CScriptManager::CScriptManager() : memory_(std::make_unique<BlockPool>()) {
     // and is reported as the message alone, without a traceback of the engine's own call.
     luaopen_debug(state_);
     luabind::open(state_);
+    InstallDestroyedObjectErrors();
     luabind::set_pcall_callback(&CScriptManager::OnPcallError);
     // Run at the first operation, so every binding exists before any script runs.
     if (g_queueBindings) g_queueBindings(CDeferredCallQueue::Instance());
