@@ -2,7 +2,6 @@
 #include <luabind/luabind.hpp>
 
 #include "app/Console.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
@@ -11,11 +10,11 @@ void RegisterConsoleLua(lua_State* L) {
     using namespace luabind;
     module(L)[
         class_<CConsole>("Console")
-            .def("Log", &LuaEntityMethod<&CConsole::AddLine>::Call)
-            .def("RegisterCommand", &LuaEntityMethod<&CConsole::RegisterCommand>::Call)
-            .def("ClearHistory", &LuaEntityMethod<&CConsole::ClearHistory>::Call)
-            .def("IsVisible", &LuaEntityMethodOn<CConsole, &CEntity::IsVisible>::Call)
-            .def("SetHeight", &LuaEntityMethod<&CConsole::SetHeight>::Call)
+            .def("Log", &CConsole::AddLine)
+            .def("RegisterCommand", &CConsole::RegisterCommand)
+            .def("ClearHistory", &CConsole::ClearHistory)
+            .def("IsVisible", &LuaMethodOn<CConsole, &CEntity::IsVisible>::Call)
+            .def("SetHeight", &CConsole::SetHeight)
     ];
 }
 

@@ -164,7 +164,7 @@ bool GameApp::Init() {
     initComplete_ = true;
     CScriptManager& scripts = CScriptManager::Instance();
     RegisterGameAppLua(scripts.GetState());
-    scripts.SetGlobal("APP", this);
+    scripts.SetGlobal("APP", CWeakHandle<GameApp>(this));
     CConsole::Instance()->Hide();
     CMouseHolder::SetMousePositionSink([](float x, float y) {
         if (CEngine* engine = CEngine::Instance()) engine->SetMousePos(x, y);

@@ -6,13 +6,16 @@
 #include <string>
 
 #include "app/Application.h"
+#include "util/WeakHandle.h"
 
 namespace OstrinEngine {
 
 class IGameOptions;
 class IPlayerEnvironment;
 
-class GameApp : public CApplication {
+// Scripts hold the application (the global "APP") through a weak handle: teardown runs Lua after
+// the application is gone.
+class GameApp : public CApplication, public CWeakTarget {
 public:
     GameApp();
     ~GameApp() override;

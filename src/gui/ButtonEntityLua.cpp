@@ -1,7 +1,7 @@
 // The Lua class "CButtonEntity" and the global "CreateButton". Ownership: see
 // scene/EntityLua.cpp; a button registers itself with the entity manager as it is made, whether
 // by "CreateButton" or by the class's constructor, and scripts hold handles. The sprites that
-// "GetSpriteUp" and its siblings answer are the button's own and live as long as it.
+// "GetSpriteUp" and its siblings answer are the button's own, reached through weak handles.
 #include <luabind/luabind.hpp>
 
 #include <string>
@@ -10,7 +10,6 @@
 #include "gui/ButtonEntity.h"
 #include "gui/ScreenListeners.h"
 #include "gui/TextEntity.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
@@ -28,44 +27,32 @@ CEntityHandle<Button> CreateBySprites(const ostSprite& up, const ostSprite& over
     return new Button(up, over, down, name, listener);
 }
 
-CEntityHandle<CTextEntity> GetCaption(Button* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetCaption();
+CEntityHandle<CTextEntity> GetCaption(Button& self) {
+    return self.GetCaption();
 }
 
-std::string GetButtonName(const Button* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetName();
+std::string GetButtonName(const Button& self) {
+    return self.GetName();
 }
 
 template <void (Button::*Set)(const std::string&)>
-void SetSpriteByName(Button* self, const std::string& name) {
-    if (!self) return WarnDeadEntityCall();
-    (self->*Set)(name);
+void SetSpriteByName(Button& self, const std::string& name) {
+    (self.*Set)(name);
 }
 
 template <void (Button::*Set)(const ostSprite&)>
-void SetSpriteByCopy(Button* self, const ostSprite& sprite) {
-    if (!self) return WarnDeadEntityCall();
-    (self->*Set)(sprite);
+void SetSpriteByCopy(Button& self, const ostSprite& sprite) {
+    (self.*Set)(sprite);
 }
 
 template <void (Button::*Set)(const std::string&)>
-void SetHandlerName(Button* self, const std::string& name) {
-    if (!self) return WarnDeadEntityCall();
-    (self->*Set)(name);
+void SetHandlerName(Button& self, const std::string& name) {
+    (self.*Set)(name);
 }
 
 template <void (Button::*Set)(const std::string&, const luabind::object&)>
-void SetHandler(Button* self, const std::string& name, const luabind::object& handler) {
-    if (!self) return WarnDeadEntityCall();
-    (self->*Set)(name, handler);
+void SetHandler(Button& self, const std::string& name, const luabind::object& handler) {
+    (self.*Set)(name, handler);
 }
 
 }  // namespace
@@ -80,22 +67,22 @@ void RegisterButtonEntityLua(lua_State* L) {
                                    CButtonListener*>())
                   .def(constructor<const ostSprite&, const ostSprite&, const ostSprite&, const std::string&,
                                    CButtonListener*>())
-                  .def("SetTitle", &LuaEntityMethod<&Button::SetTitle>::Call)
-                  .def("GetTitle", &LuaEntityMethod<&Button::GetTitle>::Call)
+                  .def("SetTitle", &Button::SetTitle)
+                  .def("GetTitle", &Button::GetTitle)
                   .def("SetSpriteUp", &SetSpriteByName<static_cast<NameSetter>(&Button::SetSpriteUp)>)
                   .def("SetSpriteOver", &SetSpriteByName<static_cast<NameSetter>(&Button::SetSpriteOver)>)
                   .def("SetSpriteDown", &SetSpriteByName<static_cast<NameSetter>(&Button::SetSpriteDown)>)
                   .def("SetSpriteUp", &SetSpriteByCopy<static_cast<CopySetter>(&Button::SetSpriteUp)>)
                   .def("SetSpriteOver", &SetSpriteByCopy<static_cast<CopySetter>(&Button::SetSpriteOver)>)
                   .def("SetSpriteDown", &SetSpriteByCopy<static_cast<CopySetter>(&Button::SetSpriteDown)>)
-                  .def("SetPressed", &LuaEntityMethod<&Button::SetPressed>::Call)
-                  .def("SetOver", &LuaEntityMethod<&Button::SetOver>::Call)
-                  .def("GetSpriteUp", &LuaEntityMethod<&Button::GetSpriteUp>::Call)
-                  .def("GetSpriteOver", &LuaEntityMethod<&Button::GetSpriteOver>::Call)
-                  .def("GetSpriteDown", &LuaEntityMethod<&Button::GetSpriteDown>::Call)
-                  .def("UseRectAndTextureTestpoint", &LuaEntityMethod<&Button::UseRectAndTextureTestpoint>::Call)
-                  .def("UseRectTestpointOnly", &LuaEntityMethod<&Button::UseRectTestpointOnly>::Call)
-                  .def("DisableIfHidden", &LuaEntityMethod<&Button::DisableIfHidden>::Call)
+                  .def("SetPressed", &Button::SetPressed)
+                  .def("SetOver", &Button::SetOver)
+                  .def("GetSpriteUp", &LuaMemberHandle<&Button::GetSpriteUp>::Call)
+                  .def("GetSpriteOver", &LuaMemberHandle<&Button::GetSpriteOver>::Call)
+                  .def("GetSpriteDown", &LuaMemberHandle<&Button::GetSpriteDown>::Call)
+                  .def("UseRectAndTextureTestpoint", &Button::UseRectAndTextureTestpoint)
+                  .def("UseRectTestpointOnly", &Button::UseRectTestpointOnly)
+                  .def("DisableIfHidden", &Button::DisableIfHidden)
                   .def("SetEventHandlerOnEnter",
                        &SetHandlerName<static_cast<NameSetter>(&Button::SetEventHandlerOnEnter)>)
                   .def("SetEventHandlerOnEnter", &SetHandler<static_cast<ObjectSetter>(&Button::SetEventHandlerOnEnter)>)
@@ -104,8 +91,8 @@ void RegisterButtonEntityLua(lua_State* L) {
                   .def("SetEventHandlerOnLeave", &SetHandler<static_cast<ObjectSetter>(&Button::SetEventHandlerOnLeave)>)
                   .def("GetCaption", &GetCaption)
                   .def("GetName", &GetButtonName)
-                  .def("SetMouseOverScale", &LuaEntityMethod<&Button::SetMouseOverScale>::Call)
-                  .def("IsMouseOver", &LuaEntityMethod<&Button::IsMouseOver>::Call),
+                  .def("SetMouseOverScale", &Button::SetMouseOverScale)
+                  .def("IsMouseOver", &Button::IsMouseOver),
               def("CreateButton", &CreateByNames), def("CreateButton", &CreateBySprites)];
 }
 

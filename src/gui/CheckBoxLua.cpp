@@ -2,7 +2,6 @@
 #include <luabind/luabind.hpp>
 
 #include "gui/CheckBox.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
@@ -15,10 +14,10 @@ CEntityHandle<CCheckBox> CreateCheckBoxHandle() { return CreateCheckBox(); }
 void RegisterCheckBoxLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CCheckBox, CGUIControl>("CheckBox")
-                  .def("SetOnTexture", &LuaEntityMethod<&CCheckBox::SetOnTexture>::Call)
-                  .def("SetOffTexture", &LuaEntityMethod<&CCheckBox::SetOffTexture>::Call)
-                  .def("GetState", &LuaEntityMethod<&CCheckBox::GetState>::Call)
-                  .def("SetState", &LuaEntityMethod<&CCheckBox::SetState>::Call),
+                  .def("SetOnTexture", &CCheckBox::SetOnTexture)
+                  .def("SetOffTexture", &CCheckBox::SetOffTexture)
+                  .def("GetState", &CCheckBox::GetState)
+                  .def("SetState", &CCheckBox::SetState),
               def("CreateCheckBox", &CreateCheckBoxHandle)];
 }
 

@@ -4,19 +4,14 @@
 
 #include "gui/LevelScreen.h"
 #include "gui/ScriptedGameScreen.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 namespace {
 
 template <CScriptedGameScreen* (CLevelScreen::*Overlay)() const>
-CEntityHandle<CScriptedGameScreen> GetOverlay(const CLevelScreen* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return (self->*Overlay)();
+CEntityHandle<CScriptedGameScreen> GetOverlay(const CLevelScreen& self) {
+    return (self.*Overlay)();
 }
 
 void LoadLevelLua(const std::string& className, const std::string& scriptFile) { LoadLevel(className, scriptFile); }
@@ -30,7 +25,7 @@ void RegisterLevelScreenLua(lua_State* L) {
                   .def("GetPanel", &GetOverlay<&CLevelScreen::GetPanel>)
                   .def("GetInventory", &GetOverlay<&CLevelScreen::GetInventory>)
                   .def("GetCutscene", &GetOverlay<&CLevelScreen::GetCutscene>)
-                  .def("DestroySelf", &LuaEntityMethod<&CLevelScreen::DestroySelf>::Call),
+                  .def("DestroySelf", &CLevelScreen::DestroySelf),
               def("load_level", &LoadLevelLua)];
 }
 

@@ -5,7 +5,6 @@
 
 #include "core/gfx/Sprite.h"
 #include "gui/ListboxEntity.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
@@ -20,21 +19,21 @@ CEntityHandle<CListboxEntity> CreateListboxHandle(const std::string& name, CList
 void RegisterListboxEntityLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CListboxEntity, CEntity>("ListboxEntity")
-                  .def("SetFont", &LuaEntityMethod<&CListboxEntity::SetFont>::Call)
-                  .def("SetSelectFont", &LuaEntityMethod<&CListboxEntity::SetSelectFont>::Call)
-                  .def("SetSelectSpriteColor", &LuaEntityMethod<&CListboxEntity::SetSelectSpriteColor>::Call)
-                  .def("SetSelectSprite", &LuaEntityMethod<&CListboxEntity::SetSelectSprite>::Call)
-                  .def("SetRectSize", &LuaEntityMethod<&CListboxEntity::SetRectSize>::Call)
-                  .def("RemoveAllItems", &LuaEntityMethod<&CListboxEntity::RemoveAllItems>::Call)
-                  .def("AddItem", &LuaEntityMethod<&CListboxEntity::AddItem>::Call)
-                  .def("SetSelectedPos", &LuaEntityMethod<&CListboxEntity::SetSelectedPos>::Call)
-                  .def("GetSelectedName", &LuaEntityMethod<&CListboxEntity::GetSelectedName>::Call)
-                  .def("SetLineHeight", &LuaEntityMethod<&CListboxEntity::SetLineHeight>::Call)
-                  .def("GetLineHeight", &LuaEntityMethod<&CListboxEntity::GetLineHeight>::Call)
+                  .def("SetFont", &CListboxEntity::SetFont)
+                  .def("SetSelectFont", &CListboxEntity::SetSelectFont)
+                  .def("SetSelectSpriteColor", &CListboxEntity::SetSelectSpriteColor)
+                  .def("SetSelectSprite", &CListboxEntity::SetSelectSprite)
+                  .def("SetRectSize", &CListboxEntity::SetRectSize)
+                  .def("RemoveAllItems", &CListboxEntity::RemoveAllItems)
+                  .def("AddItem", &CListboxEntity::AddItem)
+                  .def("SetSelectedPos", &CListboxEntity::SetSelectedPos)
+                  .def("GetSelectedName", &CListboxEntity::GetSelectedName)
+                  .def("SetLineHeight", &CListboxEntity::SetLineHeight)
+                  .def("GetLineHeight", &CListboxEntity::GetLineHeight)
                   .def("SetDisplaySelectionUnderText",
-                       &LuaEntityMethod<&CListboxEntity::SetDisplaySelectionUnderText>::Call)
-                  .def("SetColor", &LuaEntityMethod<&CListboxEntity::SetColor>::Call)
-                  .def("SetTextOffsetY", &LuaEntityMethod<&CListboxEntity::SetTextOffsetY>::Call),
+                       &CListboxEntity::SetDisplaySelectionUnderText)
+                  .def("SetColor", &CListboxEntity::SetColor)
+                  .def("SetTextOffsetY", &CListboxEntity::SetTextOffsetY),
               def("CreateListBoxEntity", &CreateListboxHandle)];
 }
 

@@ -127,8 +127,11 @@ CPlayField::~CPlayField() {
             lua_State* L = host.GetState();
             CLuaStackGuard guard(L);
             luabind::object global = host.GetGlobal(kGlobalName);
-            if (global.is_valid() && luabind::type(global) == LUA_TUSERDATA &&
-                !luabind::object_cast_nothrow<CPlayField*>(global).get_value_or(this))
+            // Asked for the handle itself, the binding library does not refuse a dead one.
+            const auto held = global.is_valid() && luabind::type(global) == LUA_TUSERDATA
+                                  ? luabind::object_cast_nothrow<CEntityHandle<CPlayField>>(global)
+                                  : boost::none;
+            if (held && !*held)
                 host.SetGlobal(kGlobalName, static_cast<CPlayField*>(nullptr));
         }
     } catch (...) {

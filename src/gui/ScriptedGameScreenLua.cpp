@@ -3,35 +3,22 @@
 #include <luabind/luabind.hpp>
 
 #include "gui/ScriptedGameScreen.h"
-#include "scene/EntityLuaGuard.h"
 #include "scene/GameObject.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 namespace {
 
-CEntityHandle<CGameObject> GetObjectUnderMouse(const CScriptedGameScreen* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetObjectUnderMouse();
+CEntityHandle<CGameObject> GetObjectUnderMouse(const CScriptedGameScreen& self) {
+    return self.GetObjectUnderMouse();
 }
 
-CEntityHandle<CRenderedEntity> GetAnyObjectUnderMouse(const CScriptedGameScreen* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetAnyObjectUnderMouse();
+CEntityHandle<CRenderedEntity> GetAnyObjectUnderMouse(const CScriptedGameScreen& self) {
+    return self.GetAnyObjectUnderMouse();
 }
 
-luabind::object GetAssociatedLuaObject(const CScriptedGameScreen* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetAssociatedLuaObject();
+luabind::object GetAssociatedLuaObject(const CScriptedGameScreen& self) {
+    return self.GetAssociatedLuaObject();
 }
 
 CEntityHandle<CScriptedGameScreen> CreateScriptedScreenHandle(const std::string& scriptFile,
@@ -46,9 +33,9 @@ void RegisterScriptedGameScreenLua(lua_State* L) {
     module(L)[class_<CScriptedGameScreen, CGameScreen>("CScriptedGameScreen")
                   .def("GetObjectUnderMouse", &GetObjectUnderMouse)
                   .def("GetAnyObjectUnderMouse", &GetAnyObjectUnderMouse)
-                  .def("SetObjectUnderMouse", &LuaEntityMethod<&CScriptedGameScreen::SetObjectUnderMouse>::Call)
-                  .def("GetScriptFileName", &LuaEntityMethod<&CScriptedGameScreen::GetScriptFileName>::Call)
-                  .def("GetScreenClassName", &LuaEntityMethod<&CScriptedGameScreen::GetScreenClassName>::Call)
+                  .def("SetObjectUnderMouse", &CScriptedGameScreen::SetObjectUnderMouse)
+                  .def("GetScriptFileName", &CScriptedGameScreen::GetScriptFileName)
+                  .def("GetScreenClassName", &CScriptedGameScreen::GetScreenClassName)
                   .def("GetAssociatedLuaObject", &GetAssociatedLuaObject),
               def("CreateScriptedScreen", &CreateScriptedScreenHandle)];
 }

@@ -1,9 +1,8 @@
 // The Lua class "Slider" and the global "CreateSlider". Ownership: see scene/EntityLua.cpp; the
-// numbers picture a script gets stays the slider's and must not be kept beyond the slider's life.
+// numbers picture a script gets stays the slider's, reached through a weak handle.
 #include <luabind/luabind.hpp>
 
 #include "gui/Slider.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
@@ -16,18 +15,18 @@ CEntityHandle<CSlider> CreateSliderHandle() { return CreateSlider(); }
 void RegisterSliderLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CSlider, CGUIControl>("Slider")
-                  .def("IsContinuous", &LuaEntityMethod<&CSlider::IsContinuous>::Call)
-                  .def("SetContinuous", &LuaEntityMethod<&CSlider::SetContinuous>::Call)
-                  .def("IsDragging", &LuaEntityMethod<&CSlider::IsDragging>::Call)
-                  .def("GetValue", &LuaEntityMethod<&CSlider::GetValue>::Call)
-                  .def("SetValue", &LuaEntityMethod<&CSlider::SetValue>::Call)
-                  .def("GetKnobSize", &LuaEntityMethod<&CSlider::GetKnobSize>::Call)
-                  .def("SetKnobSize", &LuaEntityMethod<&CSlider::SetKnobSize>::Call)
-                  .def("SetBackgroundTexture", &LuaEntityMethod<&CSlider::SetBackgroundTexture>::Call)
-                  .def("SetFillTexture", &LuaEntityMethod<&CSlider::SetFillTexture>::Call)
-                  .def("SetKnobTexture", &LuaEntityMethod<&CSlider::SetKnobTexture>::Call)
-                  .def("SetNumbersTexture", &LuaEntityMethod<&CSlider::SetNumbersTexture>::Call)
-                  .def("GetNumbersAnimation", &LuaEntityMethod<&CSlider::GetNumbersAnimation>::Call),
+                  .def("IsContinuous", &CSlider::IsContinuous)
+                  .def("SetContinuous", &CSlider::SetContinuous)
+                  .def("IsDragging", &CSlider::IsDragging)
+                  .def("GetValue", &CSlider::GetValue)
+                  .def("SetValue", &CSlider::SetValue)
+                  .def("GetKnobSize", &CSlider::GetKnobSize)
+                  .def("SetKnobSize", &CSlider::SetKnobSize)
+                  .def("SetBackgroundTexture", &CSlider::SetBackgroundTexture)
+                  .def("SetFillTexture", &CSlider::SetFillTexture)
+                  .def("SetKnobTexture", &CSlider::SetKnobTexture)
+                  .def("SetNumbersTexture", &CSlider::SetNumbersTexture)
+                  .def("GetNumbersAnimation", &LuaMemberHandle<&CSlider::GetNumbersAnimation>::Call),
               def("CreateSlider", &CreateSliderHandle)];
 }
 

@@ -28,6 +28,7 @@ class CTextEntity : public CGUIControl {
 public:
     explicit CTextEntity(const std::string& name);
     ~CTextEntity() override;
+    bool IsOwnedByItsScriptWhileLoose() const override { return true; }
 
     // From the cache, or none (with a log line); the three colours become the font's.
     void SetFont(const std::string& fileName);

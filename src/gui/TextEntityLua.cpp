@@ -1,41 +1,29 @@
 // The Lua class "CTextEntity" and the globals "CreateTextEntity" and
 // "CreateTextEntityWOLocalization". Ownership: see scene/EntityLua.cpp. A script's constructor
-// makes an entity that the entity manager owns but does not update yet; "AttachElement" (or a
-// button's caption) registers it fully. The manager deletes it either way.
+// makes an entity that the script owns while it is loose: the manager keeps it but does not update
+// it, and collecting the script's value destroys it. "AttachElement" (or a button's caption)
+// registers it fully, and attaching it to a parent ties it to the scene; the manager owns it then.
 #include <luabind/luabind.hpp>
 
 #include <string>
 #include <vector>
 
 #include "gui/TextEntity.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 namespace {
 
-float GetTextWidth(CTextEntity* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return 0.0f;
-    }
-    return self->GetWidth();
+float GetTextWidth(CTextEntity& self) {
+    return self.GetWidth();
 }
 
-float GetGivenTextWidth(CTextEntity* self, const std::string& text) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return 0.0f;
-    }
-    return self->GetWidth(text);
+float GetGivenTextWidth(CTextEntity& self, const std::string& text) {
+    return self.GetWidth(text);
 }
 
-std::vector<std::string> ExplodeText(CTextEntity* self, const std::string& text, float width, float height) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->ExplodeText(text, width, height);
+std::vector<std::string> ExplodeText(CTextEntity& self, const std::string& text, float width, float height) {
+    return self.ExplodeText(text, width, height);
 }
 
 CEntityHandle<CTextEntity> CreateLocalized(const std::string& font, const std::string& key) {
@@ -53,33 +41,33 @@ void RegisterTextEntityLua(lua_State* L) {
     using Text = CTextEntity;
     module(L)[class_<Text, CGUIControl, CEntityHandle<Text>>("CTextEntity")
                   .def(constructor<const std::string&>())
-                  .def("SetFont", &LuaEntityMethod<&Text::SetFont>::Call)
-                  .def("SetText", &LuaEntityMethod<&Text::SetText>::Call)
-                  .def("GetText", &LuaEntityMethod<&Text::GetText>::Call)
-                  .def("EnableClipping", &LuaEntityMethod<&Text::EnableClipping>::Call)
-                  .def("SetTextAlignment", &LuaEntityMethod<&Text::SetTextAlignment>::Call)
-                  .def("GetHeight", &LuaEntityMethod<&Text::GetHeight>::Call)
-                  .def("GetTextHeight", &LuaEntityMethod<&Text::GetTextHeight>::Call)
+                  .def("SetFont", &Text::SetFont)
+                  .def("SetText", &Text::SetText)
+                  .def("GetText", &Text::GetText)
+                  .def("EnableClipping", &Text::EnableClipping)
+                  .def("SetTextAlignment", &Text::SetTextAlignment)
+                  .def("GetHeight", &Text::GetHeight)
+                  .def("GetTextHeight", &Text::GetTextHeight)
                   .def("GetWidth", &GetGivenTextWidth)
                   .def("GetWidth", &GetTextWidth)
-                  .def("SetTracking", &LuaEntityMethod<&Text::SetTracking>::Call)
-                  .def("GetTracking", &LuaEntityMethod<&Text::GetTracking>::Call)
-                  .def("SetBorderSize", &LuaEntityMethod<&Text::SetBorderSize>::Call)
-                  .def("SetColor", &LuaEntityMethod<&Text::SetColor>::Call)
-                  .def("SetScale", &LuaEntityMethod<&Text::SetScale>::Call)
-                  .def("GetScale", &LuaEntityMethod<&Text::GetScale>::Call)
-                  .def("SetFontScaleX", &LuaEntityMethod<&Text::SetFontScaleX>::Call)
-                  .def("GetFontScaleX", &LuaEntityMethod<&Text::GetFontScaleX>::Call)
-                  .def("SetVisible", &LuaEntityMethod<&CEntity::SetVisible>::Call)
-                  .def("SetSpacing", &LuaEntityMethod<&Text::SetSpacing>::Call)
-                  .def("GetSpacing", &LuaEntityMethod<&Text::GetSpacing>::Call)
+                  .def("SetTracking", &Text::SetTracking)
+                  .def("GetTracking", &Text::GetTracking)
+                  .def("SetBorderSize", &Text::SetBorderSize)
+                  .def("SetColor", &Text::SetColor)
+                  .def("SetScale", &Text::SetScale)
+                  .def("GetScale", &Text::GetScale)
+                  .def("SetFontScaleX", &Text::SetFontScaleX)
+                  .def("GetFontScaleX", &Text::GetFontScaleX)
+                  .def("SetVisible", &CEntity::SetVisible)
+                  .def("SetSpacing", &Text::SetSpacing)
+                  .def("GetSpacing", &Text::GetSpacing)
                   .def("ExplodeText", &ExplodeText)
-                  .def("SetAutoScale", &LuaEntityMethod<&Text::SetAutoScale>::Call)
-                  .def("SetHighlightColor", &LuaEntityMethod<&Text::SetHighlightColor>::Call)
-                  .def("EnableStroke", &LuaEntityMethod<&Text::EnableStroke>::Call)
-                  .def("SetInternalScaleX", &LuaEntityMethod<&Text::SetInternalScaleX>::Call)
-                  .def("SetInternalScaleY", &LuaEntityMethod<&Text::SetInternalScaleY>::Call)
-                  .def("SetInternalColor", &LuaEntityMethod<&Text::SetInternalColor>::Call),
+                  .def("SetAutoScale", &Text::SetAutoScale)
+                  .def("SetHighlightColor", &Text::SetHighlightColor)
+                  .def("EnableStroke", &Text::EnableStroke)
+                  .def("SetInternalScaleX", &Text::SetInternalScaleX)
+                  .def("SetInternalScaleY", &Text::SetInternalScaleY)
+                  .def("SetInternalColor", &Text::SetInternalColor),
               def("CreateTextEntity", &CreateLocalized),
               def("CreateTextEntityWOLocalization", &CreateLiteral)];
 }

@@ -3,7 +3,6 @@
 #include <luabind/luabind.hpp>
 
 #include "gui/TextField.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
@@ -16,22 +15,22 @@ CEntityHandle<CTextField> CreateTextFieldHandle() { return CreateTextField(); }
 void RegisterTextFieldLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CTextField, CGUIControl>("Text")
-                  .def("SetText", &LuaEntityMethod<&CTextField::SetText>::Call)
-                  .def("GetText", &LuaEntityMethod<&CTextField::GetText>::Call)
-                  .def("SetFontName", &LuaEntityMethod<&CTextField::SetFontName>::Call)
-                  .def("IsEditable", &LuaEntityMethod<&CTextField::IsEditable>::Call)
-                  .def("SetEditable", &LuaEntityMethod<&CTextField::SetEditable>::Call)
+                  .def("SetText", &CTextField::SetText)
+                  .def("GetText", &CTextField::GetText)
+                  .def("SetFontName", &CTextField::SetFontName)
+                  .def("IsEditable", &CTextField::IsEditable)
+                  .def("SetEditable", &CTextField::SetEditable)
                   .def("GetAcceptsSeparatorCharacters",
-                       &LuaEntityMethod<&CTextField::GetAcceptsSeparatorCharacters>::Call)
+                       &CTextField::GetAcceptsSeparatorCharacters)
                   .def("SetAcceptsSeparatorCharacters",
-                       &LuaEntityMethod<&CTextField::SetAcceptsSeparatorCharacters>::Call)
-                  .def("GetAcceptsEuropeanCharacters", &LuaEntityMethod<&CTextField::GetAcceptsEuropeanCharacters>::Call)
-                  .def("SetAcceptsEuropeanCharacters", &LuaEntityMethod<&CTextField::SetAcceptsEuropeanCharacters>::Call)
-                  .def("GetAcceptsCyrillicCharacters", &LuaEntityMethod<&CTextField::GetAcceptsCyrillicCharacters>::Call)
-                  .def("SetAcceptsCyrillicCharacters", &LuaEntityMethod<&CTextField::SetAcceptsCyrillicCharacters>::Call)
-                  .def("GetMaxLength", &LuaEntityMethod<&CTextField::GetMaxLength>::Call)
-                  .def("SetMaxLength", &LuaEntityMethod<&CTextField::SetMaxLength>::Call)
-                  .def("SetTracking", &LuaEntityMethod<&CTextField::SetTracking>::Call),
+                       &CTextField::SetAcceptsSeparatorCharacters)
+                  .def("GetAcceptsEuropeanCharacters", &CTextField::GetAcceptsEuropeanCharacters)
+                  .def("SetAcceptsEuropeanCharacters", &CTextField::SetAcceptsEuropeanCharacters)
+                  .def("GetAcceptsCyrillicCharacters", &CTextField::GetAcceptsCyrillicCharacters)
+                  .def("SetAcceptsCyrillicCharacters", &CTextField::SetAcceptsCyrillicCharacters)
+                  .def("GetMaxLength", &CTextField::GetMaxLength)
+                  .def("SetMaxLength", &CTextField::SetMaxLength)
+                  .def("SetTracking", &CTextField::SetTracking),
               def("CreateTextField", &CreateTextFieldHandle)];
 }
 

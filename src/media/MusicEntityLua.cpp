@@ -2,7 +2,6 @@
 #include <luabind/luabind.hpp>
 
 #include "media/MusicEntity.h"
-#include "scene/EntityLuaGuard.h"
 #include "script/ScriptMethodCallback.h"
 #include "util/LuaBinding.h"
 
@@ -11,19 +10,16 @@ namespace {
 
 CEntityHandle<CMusicEntity> CreateMusicEntityHandle(const std::string& name) { return CreateMusicEntity(name); }
 
-void PlayLooping(CMusicEntity* self, bool fade) {
-    if (!self) return WarnDeadEntityCall();
-    self->PlayMusic(fade);
+void PlayLooping(CMusicEntity& self, bool fade) {
+    self.PlayMusic(fade);
 }
 
-void PlayThenFunction(CMusicEntity* self, bool fade, const std::string& function) {
-    if (!self) return WarnDeadEntityCall();
-    self->PlayMusic(fade, MakeScriptFunctionCallback(function));
+void PlayThenFunction(CMusicEntity& self, bool fade, const std::string& function) {
+    self.PlayMusic(fade, MakeScriptFunctionCallback(function));
 }
 
-void PlayThenMethod(CMusicEntity* self, bool fade, const std::string& method, const luabind::object& target) {
-    if (!self) return WarnDeadEntityCall();
-    self->PlayMusic(fade, ScriptMethodCallback(method, target));
+void PlayThenMethod(CMusicEntity& self, bool fade, const std::string& method, const luabind::object& target) {
+    self.PlayMusic(fade, ScriptMethodCallback(method, target));
 }
 
 }  // namespace
@@ -34,13 +30,13 @@ void RegisterMusicEntityLua(lua_State* L) {
                   .def("PlayMusic", &PlayLooping)
                   .def("PlayMusic", &PlayThenFunction)
                   .def("PlayMusic", &PlayThenMethod)
-                  .def("StopMusic", &LuaEntityMethod<&CMusicEntity::StopMusic>::Call)
-                  .def("PauseMusic", &LuaEntityMethod<&CMusicEntity::PauseMusic>::Call)
-                  .def("SetVolume", &LuaEntityMethod<&CMusicEntity::SetVolume>::Call)
-                  .def("SetFadingRate", &LuaEntityMethod<&CMusicEntity::SetFadingRate>::Call)
-                  .def("GetFadingRate", &LuaEntityMethod<&CMusicEntity::GetFadingRate>::Call)
-                  .def("IsFading", &LuaEntityMethod<&CMusicEntity::IsFading>::Call)
-                  .def("IsPlaying", &LuaEntityMethod<&CMusicEntity::IsPlaying>::Call),
+                  .def("StopMusic", &CMusicEntity::StopMusic)
+                  .def("PauseMusic", &CMusicEntity::PauseMusic)
+                  .def("SetVolume", &CMusicEntity::SetVolume)
+                  .def("SetFadingRate", &CMusicEntity::SetFadingRate)
+                  .def("GetFadingRate", &CMusicEntity::GetFadingRate)
+                  .def("IsFading", &CMusicEntity::IsFading)
+                  .def("IsPlaying", &CMusicEntity::IsPlaying),
               def("CreateMusicEntity", &CreateMusicEntityHandle)];
 }
 

@@ -2,7 +2,6 @@
 #include <luabind/luabind.hpp>
 
 #include "media/VideoEntity.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
@@ -14,52 +13,48 @@ CEntityHandle<CVideoEntity> CreateVideoEntityHandle(const std::string& fileName,
 }
 
 // A copy: a Rect that Lua keeps must not point into an entity that may be deleted.
-ostRect GetRenderBoxCopy(const CVideoEntity* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetRenderBox();
+ostRect GetRenderBoxCopy(const CVideoEntity& self) {
+    return self.GetRenderBox();
 }
 
 template <auto Method>
-using Box = LuaEntityMethodOn<CVideoEntity, Method>;
+using Box = LuaMethodOn<CVideoEntity, Method>;
 
 }  // namespace
 
 void RegisterVideoEntityLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CVideoEntity, CEntity>("CVideoEntity")
-                  .def("PlayVideo", &LuaEntityMethod<&CVideoEntity::PlayVideo>::Call)
-                  .def("PauseVideo", &LuaEntityMethod<&CVideoEntity::PauseVideo>::Call)
-                  .def("StopVideo", &LuaEntityMethod<&CVideoEntity::StopVideo>::Call)
-                  .def("RestartVideo", &LuaEntityMethod<&CVideoEntity::RestartVideo>::Call)
-                  .def("Update", &LuaEntityMethodOn<CVideoEntity, &CVideoEntity::Update>::Call)
-                  .def("UpdateToNextFrame", &LuaEntityMethod<&CVideoEntity::UpdateToNextFrame>::Call)
-                  .def("SetOnFirstFrame", &LuaEntityMethod<&CVideoEntity::SetOnFirstFrame>::Call)
-                  .def("SetOnLastFrame", &LuaEntityMethod<&CVideoEntity::SetOnLastFrame>::Call)
-                  .def("IsDone", &LuaEntityMethod<&CVideoEntity::IsDone>::Call)
-                  .def("Seek", &LuaEntityMethod<&CVideoEntity::Seek>::Call)
-                  .def("GetDuration", &LuaEntityMethod<&CVideoEntity::GetDuration>::Call)
-                  .def("GetTimePosition", &LuaEntityMethod<&CVideoEntity::GetTimePosition>::Call)
-                  .def("SetPlaybackSpeed", &LuaEntityMethod<&CVideoEntity::SetPlaybackSpeed>::Call)
-                  .def("SetNumPrecachedFrames", &LuaEntityMethod<&CVideoEntity::SetNumPrecachedFrames>::Call)
-                  .def("SetNumWorkerThreads", &LuaEntityMethod<&CVideoEntity::SetNumWorkerThreads>::Call)
-                  .def("GetWidth", &LuaEntityMethod<&CVideoEntity::GetWidth>::Call)
-                  .def("GetHight", &LuaEntityMethod<&CVideoEntity::GetHight>::Call)
-                  .def("IsPlaying", &LuaEntityMethod<&CVideoEntity::IsPlaying>::Call)
-                  .def("IsPaused", &LuaEntityMethod<&CVideoEntity::IsVideoPaused>::Call)
-                  .def("SetLoop", &LuaEntityMethod<&CVideoEntity::SetLoop>::Call)
-                  .def("SetHideOnStop", &LuaEntityMethod<&CVideoEntity::SetHideOnStop>::Call)
-                  .def("SetPostDuration", &LuaEntityMethod<&CVideoEntity::SetPostDuration>::Call)
-                  .def("HideOtherEntityWhenPlaying", &LuaEntityMethod<&CVideoEntity::HideOtherEntityWhenPlaying>::Call)
-                  .def("SetSoftEdges", &LuaEntityMethod<&CVideoEntity::SetSoftEdges>::Call)
-                  .def("SetSoftSizeXY", &LuaEntityMethod<&CVideoEntity::SetSoftSizeXY>::Call)
-                  .def("SetMask", &LuaEntityMethod<&CVideoEntity::SetMask>::Call)
-                  .def("SetBlendMode", &LuaEntityMethod<&CVideoEntity::SetBlendMode>::Call)
-                  .def("SetHotSpot", &LuaEntityMethod<&CVideoEntity::SetHotSpot>::Call)
-                  .def("DestroyVideo", &LuaEntityMethod<&CVideoEntity::DestroyVideo>::Call)
-                  .def("DestroyAll", &LuaEntityMethod<&CVideoEntity::DestroyAll>::Call)
+                  .def("PlayVideo", &CVideoEntity::PlayVideo)
+                  .def("PauseVideo", &CVideoEntity::PauseVideo)
+                  .def("StopVideo", &CVideoEntity::StopVideo)
+                  .def("RestartVideo", &CVideoEntity::RestartVideo)
+                  .def("Update", &LuaMethodOn<CVideoEntity, &CVideoEntity::Update>::Call)
+                  .def("UpdateToNextFrame", &CVideoEntity::UpdateToNextFrame)
+                  .def("SetOnFirstFrame", &CVideoEntity::SetOnFirstFrame)
+                  .def("SetOnLastFrame", &CVideoEntity::SetOnLastFrame)
+                  .def("IsDone", &CVideoEntity::IsDone)
+                  .def("Seek", &CVideoEntity::Seek)
+                  .def("GetDuration", &CVideoEntity::GetDuration)
+                  .def("GetTimePosition", &CVideoEntity::GetTimePosition)
+                  .def("SetPlaybackSpeed", &CVideoEntity::SetPlaybackSpeed)
+                  .def("SetNumPrecachedFrames", &CVideoEntity::SetNumPrecachedFrames)
+                  .def("SetNumWorkerThreads", &CVideoEntity::SetNumWorkerThreads)
+                  .def("GetWidth", &CVideoEntity::GetWidth)
+                  .def("GetHight", &CVideoEntity::GetHight)
+                  .def("IsPlaying", &CVideoEntity::IsPlaying)
+                  .def("IsPaused", &CVideoEntity::IsVideoPaused)
+                  .def("SetLoop", &CVideoEntity::SetLoop)
+                  .def("SetHideOnStop", &CVideoEntity::SetHideOnStop)
+                  .def("SetPostDuration", &CVideoEntity::SetPostDuration)
+                  .def("HideOtherEntityWhenPlaying", &CVideoEntity::HideOtherEntityWhenPlaying)
+                  .def("SetSoftEdges", &CVideoEntity::SetSoftEdges)
+                  .def("SetSoftSizeXY", &CVideoEntity::SetSoftSizeXY)
+                  .def("SetMask", &CVideoEntity::SetMask)
+                  .def("SetBlendMode", &CVideoEntity::SetBlendMode)
+                  .def("SetHotSpot", &CVideoEntity::SetHotSpot)
+                  .def("DestroyVideo", &CVideoEntity::DestroyVideo)
+                  .def("DestroyAll", &CVideoEntity::DestroyAll)
                   .def("SetRenderBox", &Box<&CRenderedEntity::SetRenderBox>::Call)
                   .def("GetRenderBox", &GetRenderBoxCopy)
                   .def("ResetRenderBox", &Box<&CRenderedEntity::ResetRenderBox>::Call)

@@ -11,7 +11,6 @@
 
 #include "scene/CompositionSequence.h"
 #include "scene/EffectorAnimationEx.h"
-#include "scene/EntityLuaGuard.h"
 #include "scene/SceneAnimation.h"
 #include "util/LuaBinding.h"
 
@@ -21,76 +20,52 @@ namespace {
 using Element = CCompositionElement;
 using Sequence = CCompositionSequence;
 
-std::shared_ptr<CAnimation> GetTexture(const Element* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetAnimation();
+std::shared_ptr<CAnimation> GetTexture(const Element& self) {
+    return self.GetAnimation();
 }
 
-CEntityHandle<CAnimationEffectorEx> GetEffector(const Element* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetEffector();
+CEntityHandle<CAnimationEffectorEx> GetEffector(const Element& self) {
+    return self.GetEffector();
 }
 
-CEntityHandle<Element> GetParentElement(const Element* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetParentElement();
+CEntityHandle<Element> GetParentElement(const Element& self) {
+    return self.GetParentElement();
 }
 
-void SetParentElement(Element* self, Element* parent) {
-    if (!self) return WarnDeadEntityCall();
-    self->SetParentElement(parent);
+void SetParentElement(Element& self, Element* parent) {
+    self.SetParentElement(parent);
 }
 
-void RewindToTime(Sequence* self, float time) {
-    if (!self) return WarnDeadEntityCall();
-    self->Rewind(time);
+void RewindToTime(Sequence& self, float time) {
+    self.Rewind(time);
 }
 
-void RewindToEnd(Sequence* self, bool toEnd) {
-    if (!self) return WarnDeadEntityCall();
-    self->Rewind(toEnd);
+void RewindToEnd(Sequence& self, bool toEnd) {
+    self.Rewind(toEnd);
 }
 
-void PlayFromTo(Sequence* self, float start, float stopAt) {
-    if (!self) return WarnDeadEntityCall();
-    self->PlayFrom(start, stopAt);
+void PlayFromTo(Sequence& self, float start, float stopAt) {
+    self.PlayFrom(start, stopAt);
 }
 
-void PlayFrom(Sequence* self, float start) {
-    if (!self) return WarnDeadEntityCall();
-    self->PlayFrom(start);
+void PlayFrom(Sequence& self, float start) {
+    self.PlayFrom(start);
 }
 
-void AddElement(Sequence* self, Element* element) {
-    if (!self) return WarnDeadEntityCall();
-    self->AddElement(element);
+void AddElement(Sequence& self, Element* element) {
+    self.AddElement(element);
 }
 
-void SetEndActionFunction(Sequence* self, const std::string& name) {
-    if (!self) return WarnDeadEntityCall();
-    self->SetEndAction(name);
+void SetEndActionFunction(Sequence& self, const std::string& name) {
+    self.SetEndAction(name);
 }
 
-void SetEndActionMethod(Sequence* self, const std::string& name, const luabind::object& object) {
-    if (!self) return WarnDeadEntityCall();
-    self->SetEndAction(name, object);
+void SetEndActionMethod(Sequence& self, const std::string& name, const luabind::object& object) {
+    self.SetEndAction(name, object);
 }
 
-CEntityHandle<Element> GetElementByName(const Sequence* self, const std::string& name) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetElementByName(name);
+CEntityHandle<Element> GetElementByName(const Sequence& self, const std::string& name) {
+    return self.GetElementByName(name);
 }
 
 CEntityHandle<Element> CreateElementHandle(const std::string& fileName) { return CreateCompositionElement(fileName); }
@@ -105,42 +80,42 @@ void RegisterCompositionLua(lua_State* L) {
                   .def("GetEffector", &GetEffector)
                   .def("GetParentElement", &GetParentElement)
                   .def("SetParentElement", &SetParentElement)
-                  .def("SetHotSpot", &LuaEntityMethod<&Element::SetHotSpot>::Call)
-                  .def("GetHotX", &LuaEntityMethod<&Element::GetHotX>::Call)
-                  .def("GetHotY", &LuaEntityMethod<&Element::GetHotY>::Call)
-                  .def("GetScrOpacity", &LuaEntityMethod<&Element::GetScrOpacity>::Call)
-                  .def("GetScrScaleX", &LuaEntityMethod<&Element::GetScrScaleX>::Call)
-                  .def("GetScrScaleY", &LuaEntityMethod<&Element::GetScrScaleY>::Call)
-                  .def("DestroyEffectors", &LuaEntityMethod<&Element::DestroyEffectors>::Call)
-                  .def("GetScrX", &LuaEntityMethod<&Element::GetScrX>::Call)
-                  .def("GetScrY", &LuaEntityMethod<&Element::GetScrY>::Call)
-                  .def("GetScrZ", &LuaEntityMethod<&Element::GetScrZ>::Call)
-                  .def("GetScrAngle", &LuaEntityMethod<&Element::GetScrAngle>::Call)
-                  .def("SetVisible", &LuaEntityMethod<&Element::SetVisible>::Call)
-                  .def("SetBlendColor", &LuaEntityMethod<&Element::SetBlendColor>::Call)
-                  .def("SetFrameSynchronizationActive", &LuaEntityMethod<&Element::SetFrameSynchronizationActive>::Call),
+                  .def("SetHotSpot", &Element::SetHotSpot)
+                  .def("GetHotX", &Element::GetHotX)
+                  .def("GetHotY", &Element::GetHotY)
+                  .def("GetScrOpacity", &Element::GetScrOpacity)
+                  .def("GetScrScaleX", &Element::GetScrScaleX)
+                  .def("GetScrScaleY", &Element::GetScrScaleY)
+                  .def("DestroyEffectors", &Element::DestroyEffectors)
+                  .def("GetScrX", &Element::GetScrX)
+                  .def("GetScrY", &Element::GetScrY)
+                  .def("GetScrZ", &Element::GetScrZ)
+                  .def("GetScrAngle", &Element::GetScrAngle)
+                  .def("SetVisible", &Element::SetVisible)
+                  .def("SetBlendColor", &Element::SetBlendColor)
+                  .def("SetFrameSynchronizationActive", &Element::SetFrameSynchronizationActive),
               class_<Sequence, Element>("CompositionSequence")
-                  .def("Play", &LuaEntityMethod<&Sequence::Play>::Call)
-                  .def("PlayWithDelay", &LuaEntityMethod<&Sequence::PlayWithDelay>::Call)
+                  .def("Play", &Sequence::Play)
+                  .def("PlayWithDelay", &Sequence::PlayWithDelay)
                   .def("PlayFrom", &PlayFromTo)
                   .def("PlayFrom", &PlayFrom)
                   .def("AddElement", &AddElement)
-                  .def("RemoveElement", &LuaEntityMethod<&Sequence::RemoveElement>::Call)
-                  .def("RegisterParentInfo", &LuaEntityMethod<&Sequence::RegisterParentInfo>::Call)
-                  .def("GetDuration", &LuaEntityMethod<&Sequence::GetDuration>::Call)
-                  .def("SetDuration", &LuaEntityMethod<&Sequence::SetDuration>::Call)
-                  .def("GetSpeed", &LuaEntityMethod<&Sequence::GetSpeed>::Call)
-                  .def("SetSpeed", &LuaEntityMethod<&Sequence::SetSpeed>::Call)
-                  .def("IsCyclic", &LuaEntityMethod<&Sequence::IsCyclic>::Call)
-                  .def("SetCyclic", &LuaEntityMethod<&Sequence::SetCyclic>::Call)
+                  .def("RemoveElement", &Sequence::RemoveElement)
+                  .def("RegisterParentInfo", &Sequence::RegisterParentInfo)
+                  .def("GetDuration", &Sequence::GetDuration)
+                  .def("SetDuration", &Sequence::SetDuration)
+                  .def("GetSpeed", &Sequence::GetSpeed)
+                  .def("SetSpeed", &Sequence::SetSpeed)
+                  .def("IsCyclic", &Sequence::IsCyclic)
+                  .def("SetCyclic", &Sequence::SetCyclic)
                   .def("Rewind", &RewindToTime)
                   .def("Rewind", &RewindToEnd)
-                  .def("IsDestroysOnEnd", &LuaEntityMethod<&Sequence::IsDestroysOnEnd>::Call)
-                  .def("SetDestroysOnEnd", &LuaEntityMethod<&Sequence::SetDestroysOnEnd>::Call)
-                  .def("Pause", &LuaEntityMethod<&Sequence::Pause>::Call)
-                  .def("Resume", &LuaEntityMethod<&Sequence::Resume>::Call)
-                  .def("SetConsiderParentOpacity", &LuaEntityMethod<&Sequence::SetPropagateOpacity>::Call)
-                  .def("GetCurrentTime", &LuaEntityMethod<&Sequence::GetCurrentTime>::Call)
+                  .def("IsDestroysOnEnd", &Sequence::IsDestroysOnEnd)
+                  .def("SetDestroysOnEnd", &Sequence::SetDestroysOnEnd)
+                  .def("Pause", &Sequence::Pause)
+                  .def("Resume", &Sequence::Resume)
+                  .def("SetConsiderParentOpacity", &Sequence::SetPropagateOpacity)
+                  .def("GetCurrentTime", &Sequence::GetCurrentTime)
                   .def("SetEndAction", &SetEndActionFunction)
                   .def("SetEndAction", &SetEndActionMethod)
                   .def("GetElementByName", &GetElementByName),

@@ -10,6 +10,7 @@ class CAnimationEffectorEx : public CAnimationEffector {
 public:
     CAnimationEffectorEx();
     ~CAnimationEffectorEx() override = default;
+    bool IsOwnedByItsScriptWhileLoose() const override { return true; }
 
     // Counts the delay down first; a frame that ends it runs on with the whole dt.
     void Update(float dt) override;

@@ -1,14 +1,13 @@
 // The Lua classes "AnimationEffector" and "AutoRegAnimationEffector" and the global
 // "CreateAnimationEffector".
 //
-// Ownership follows the entities' rule (EntityLua.cpp): the entity manager owns every effector,
-// also one that a script constructs. Both classes keep their Lua objects as handles, so the
-// constructors hand the new effector to the manager (adopted for "AnimationEffector", which
-// nothing updates; queued for "AutoRegAnimationEffector") and Lua never deletes one.
+// Ownership follows the entities' rule (EntityLua.cpp). Both classes keep their Lua objects as
+// handles. An "AnimationEffector" a script constructs is adopted by the manager, which does not
+// update it, and is the script's while it has no parent: collecting the script's value destroys
+// it. "AutoRegAnimationEffector" is queued, and the manager owns it.
 #include <luabind/luabind.hpp>
 
 #include "scene/EffectorAutoRegister.h"
-#include "scene/EntityLuaGuard.h"
 #include "script/ScriptCalls.h"
 #include "script/ScriptMethodCallback.h"
 #include "util/LuaBinding.h"
@@ -18,35 +17,10 @@ namespace {
 
 using Ex = CAnimationEffectorEx;
 
-// LuaEntityMethod with the Lua class's own type as `self`: the effector classes are bound
-// without their C++ bases, so a method declared in a base is reached through the derived class.
-template <class Self, class M, M Method>
-struct OnOf;
-
-template <class Self, class C, class R, class... A, R (C::*Method)(A...)>
-struct OnOf<Self, R (C::*)(A...), Method> {
-    static std::decay_t<R> Call(Self* self, A... args) {
-        if (!self) {
-            WarnDeadEntityCall();
-            return std::decay_t<R>();
-        }
-        return (self->*Method)(args...);
-    }
-};
-
-template <class Self, class C, class R, class... A, R (C::*Method)(A...) const>
-struct OnOf<Self, R (C::*)(A...) const, Method> {
-    static std::decay_t<R> Call(const Self* self, A... args) {
-        if (!self) {
-            WarnDeadEntityCall();
-            return std::decay_t<R>();
-        }
-        return (self->*Method)(args...);
-    }
-};
-
+// The effector classes are bound without their C++ bases, so a method declared in a base is
+// reached through the derived class.
 template <class Self, auto Method>
-using On = OnOf<Self, decltype(Method), Method>;
+using On = LuaMethodOn<Self, Method>;
 using AutoReg = CAutoRegisterAnimationEffector;
 
 std::function<void()> MethodCall(const std::string& name, const luabind::object& object) {
@@ -64,44 +38,36 @@ std::function<void()> MethodCall(const std::string& name, const luabind::object&
     };
 }
 
-void SetOnFinish(Ex* self, const std::string& name, const luabind::object& object) {
-    if (!self) return WarnDeadEntityCall();
-    self->SetOnFinishCallback(MethodCall(name, object));
+void SetOnFinish(Ex& self, const std::string& name, const luabind::object& object) {
+    self.SetOnFinishCallback(MethodCall(name, object));
 }
 
-void SetOnFinishWith(Ex* self, const std::string& name, const luabind::object& object, const luabind::object& arg) {
-    if (!self) return WarnDeadEntityCall();
-    self->SetOnFinishCallback(MethodCall(name, object, arg));
+void SetOnFinishWith(Ex& self, const std::string& name, const luabind::object& object, const luabind::object& arg) {
+    self.SetOnFinishCallback(MethodCall(name, object, arg));
 }
 
-void SetOnDestroy(Ex* self, const std::string& name, const luabind::object& object) {
-    if (!self) return WarnDeadEntityCall();
-    self->SetOnDestroyCallback(MethodCall(name, object));
+void SetOnDestroy(Ex& self, const std::string& name, const luabind::object& object) {
+    self.SetOnDestroyCallback(MethodCall(name, object));
 }
 
-void SetOnDestroyWith(Ex* self, const std::string& name, const luabind::object& object, const luabind::object& arg) {
-    if (!self) return WarnDeadEntityCall();
-    self->SetOnDestroyCallback(MethodCall(name, object, arg));
+void SetOnDestroyWith(Ex& self, const std::string& name, const luabind::object& object, const luabind::object& arg) {
+    self.SetOnDestroyCallback(MethodCall(name, object, arg));
 }
 
-void AttachToEntity(Ex* self, CEntity* parent) {
-    if (!self) return WarnDeadEntityCall();
-    self->AttachTo(parent);
+void AttachToEntity(Ex& self, CEntity* parent) {
+    self.AttachTo(parent);
 }
 
-void AttachToName(AutoReg* self, const std::string& fullName) {
-    if (!self) return WarnDeadEntityCall();
-    self->AttachTo(fullName);
+void AttachToName(AutoReg& self, const std::string& fullName) {
+    self.AttachTo(fullName);
 }
 
-void Stop(Ex* self) {
-    if (!self) return WarnDeadEntityCall();
-    self->Stop();
+void Stop(Ex& self) {
+    self.Stop();
 }
 
-void Go(Ex* self) {
-    if (!self) return WarnDeadEntityCall();
-    self->Go();
+void Go(Ex& self) {
+    self.Go();
 }
 
 CEntityHandle<AutoReg> CreateAnimationEffector() { return new AutoReg(); }

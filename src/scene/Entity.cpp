@@ -8,45 +8,6 @@
 
 namespace OstrinEngine {
 
-// --- Handles ---------------------------------------------------------------------------------
-
-CEntityHandleBase::CEntityHandleBase(CEntity* entity) : link_(entity ? entity->AcquireLink() : nullptr) { Acquire(); }
-
-CEntityHandleBase& CEntityHandleBase::operator=(const CEntityHandleBase& other) {
-    if (link_ != other.link_) {
-        Drop();
-        link_ = other.link_;
-        Acquire();
-    }
-    return *this;
-}
-
-void CEntityHandleBase::Reset() {
-    Drop();
-    link_ = nullptr;
-}
-
-void CEntityHandleBase::Drop() {
-    if (link_ && --link_->references == 0) delete link_;
-    link_ = nullptr;
-}
-
-CEntityLink* CEntity::AcquireLink() {
-    if (!link_) {
-        link_ = new CEntityLink;
-        link_->entity = this;
-        link_->references = 1;  // the entity's own
-    }
-    return link_;
-}
-
-void CEntity::CutLink() {
-    if (!link_) return;
-    link_->entity = nullptr;
-    if (--link_->references == 0) delete link_;
-    link_ = nullptr;
-}
-
 // --- Life --------------------------------------------------------------------------------------
 
 CEntity::CEntity() = default;
@@ -293,6 +254,14 @@ void CEntity::MarkDestroyed(CEntity* entity) {
 }
 
 void CEntity::Destroy() { MarkDestroyed(this); }
+
+void LuaConstructedValueCollected(CEntity* entity) {
+    // Flagged, not deleted: collection can run in the middle of any pass. The manager deletes it
+    // at its next update, as any destroyed entity.
+    if (entity->IsOwnedByItsScriptWhileLoose() && entity->registry_ == CEntity::Registry::Unqueued &&
+        !entity->GetParent())
+        entity->Destroy();
+}
 
 void CEntity::DestroyChildren() {
     while (!children_.empty()) {

@@ -19,7 +19,7 @@ namespace OstrinEngine {
 
 class CEntityManager;
 
-class CEntity {
+class CEntity : public CWeakTarget {
 public:
     OSTRIN_SCENE_MEMORY
 
@@ -128,17 +128,18 @@ public:
     // Destroys and detaches every child that is an effector (a class that answers IsEffector).
     void DestroyEffectors();
     virtual bool IsEffector() const { return false; }
+    // Whether a script that made this entity with its class's constructor owns it while it is
+    // neither registered with the manager nor attached to a parent: collecting the script's value
+    // then destroys it (text entities and key-frame effectors).
+    virtual bool IsOwnedByItsScriptWhileLoose() const { return false; }
 
 private:
     friend class CEntityManager;
-    friend class CEntityHandleBase;
+    friend void LuaConstructedValueCollected(CEntity* entity);
 
     // Where the manager keeps the entity, so that removal needs no search when it keeps it nowhere.
     enum class Registry { None, Held, Pending, All, Unqueued };
 
-    CEntityLink* AcquireLink();
-    // Handles answer null from now on.
-    void CutLink();
     void ForwardPositionChanged();
     void ForwardScaleChanged();
     static void MarkDestroyed(CEntity* entity);
@@ -161,9 +162,12 @@ private:
     bool respondableParent_ = false;
     std::vector<CEntity*> children_;
     CEntity* parent_ = nullptr;
-    CEntityLink* link_ = nullptr;
     Registry registry_ = Registry::None;
     int focusCount_ = 0;
 };
+
+// The binding library's hook (util/LuaBinding.h): a script's value that made `entity` with a
+// constructor was collected.
+void LuaConstructedValueCollected(CEntity* entity);
 
 }  // namespace OstrinEngine

@@ -1,91 +1,81 @@
 // The Lua class "CEntity".
 //
-// Ownership between Lua and the engine: the entity manager owns every entity, whoever made it;
-// Lua never does. Scripts hold entities through handles (CEntityHandle), so nothing that Lua
-// collects deletes an entity, and an entity the manager deleted leaves the script a dead handle:
-// methods called on it log a warning and do nothing, and it converts to nil where an entity is
-// passed. Bindings therefore return CEntityHandle<T> and bind methods through LuaEntityMethod.
+// Ownership between Lua and the engine: the entity manager owns every entity, whoever made it,
+// except where Lua is the owner (text entities and effectors a script constructs). Scripts hold
+// entities through handles (CEntityHandle), so an entity the manager deleted leaves the script a
+// dead handle, which the binding library refuses (util/LuaBinding.h): bindings return
+// CEntityHandle<T>, never T*.
 #include <luabind/luabind.hpp>
 
 #include "scene/Entity.h"
-#include "scene/EntityLuaGuard.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
-
-void WarnDeadEntityCall() { CLog::Instance()->Warning("A script called a method of an entity that no longer exists."); }
-
 namespace {
-CEntityHandle<CEntity> GetParentHandle(const CEntity* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetParent();
-}
+CEntityHandle<CEntity> GetParentHandle(const CEntity& self) { return self.GetParent(); }
 }  // namespace
 
 void RegisterEntityLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CEntity>("CEntity")
-                  .def("SetX", &LuaEntityMethod<&CEntity::SetX>::Call)
-                  .def("SetY", &LuaEntityMethod<&CEntity::SetY>::Call)
-                  .def("SetXY", &LuaEntityMethod<&CEntity::SetXY>::Call)
-                  .def("SetScrXY", &LuaEntityMethod<&CEntity::SetScrXY>::Call)
-                  .def("SetScrX", &LuaEntityMethod<&CEntity::SetScrX>::Call)
-                  .def("SetScrY", &LuaEntityMethod<&CEntity::SetScrY>::Call)
-                  .def("SetScale", &LuaEntityMethod<&CEntity::SetScale>::Call)
-                  .def("GetScale", &LuaEntityMethod<&CEntity::GetScale>::Call)
-                  .def("GetScaleX", &LuaEntityMethod<&CEntity::GetScaleX>::Call)
-                  .def("GetScaleY", &LuaEntityMethod<&CEntity::GetScaleY>::Call)
-                  .def("SetScaleX", &LuaEntityMethod<&CEntity::SetScaleX>::Call)
-                  .def("SetScaleY", &LuaEntityMethod<&CEntity::SetScaleY>::Call)
-                  .def("GetScrScaleX", &LuaEntityMethod<&CEntity::GetScrScaleX>::Call)
-                  .def("GetScrScaleY", &LuaEntityMethod<&CEntity::GetScrScaleY>::Call)
-                  .def("SetScrScaleX", &LuaEntityMethod<&CEntity::SetScrScaleX>::Call)
-                  .def("SetScrScaleY", &LuaEntityMethod<&CEntity::SetScrScaleY>::Call)
-                  .def("GetX", &LuaEntityMethod<&CEntity::GetX>::Call)
-                  .def("GetY", &LuaEntityMethod<&CEntity::GetY>::Call)
-                  .def("GetScrX", &LuaEntityMethod<&CEntity::GetScrX>::Call)
-                  .def("GetScrY", &LuaEntityMethod<&CEntity::GetScrY>::Call)
-                  .def("SetAngle", &LuaEntityMethod<&CEntity::SetAngle>::Call)
-                  .def("SetScrAngle", &LuaEntityMethod<&CEntity::SetScrAngle>::Call)
-                  .def("GetAngle", &LuaEntityMethod<&CEntity::GetAngle>::Call)
-                  .def("GetScrAngle", &LuaEntityMethod<&CEntity::GetScrAngle>::Call)
-                  .def("IsVisible", &LuaEntityMethod<&CEntity::IsVisible>::Call)
-                  .def("SetVisible", &LuaEntityMethod<&CEntity::SetVisible>::Call)
-                  .def("SetActive", &LuaEntityMethod<&CEntity::SetActive>::Call)
-                  .def("Show", &LuaEntityMethod<&CEntity::Show>::Call)
-                  .def("Hide", &LuaEntityMethod<&CEntity::Hide>::Call)
-                  .def("IsHidden", &LuaEntityMethod<&CEntity::IsHidden>::Call)
-                  .def("SetOpacity", &LuaEntityMethod<&CEntity::SetOpacity>::Call)
-                  .def("GetOpacity", &LuaEntityMethod<&CEntity::GetOpacity>::Call)
-                  .def("GetScrOpacity", &LuaEntityMethod<&CEntity::GetScrOpacity>::Call)
-                  .def("GetZ", &LuaEntityMethod<&CEntity::GetZ>::Call)
-                  .def("SetZ", &LuaEntityMethod<&CEntity::SetZ>::Call)
-                  .def("GetScrZ", &LuaEntityMethod<&CEntity::GetScrZ>::Call)
-                  .def("SetScrZ", &LuaEntityMethod<&CEntity::SetScrZ>::Call)
-                  .def("AttachTo", &LuaEntityMethod<&CEntity::AttachTo>::Call)
-                  .def("Detach", &LuaEntityMethod<&CEntity::Detach>::Call)
-                  .def("HasChilds", &LuaEntityMethod<&CEntity::HasChilds>::Call)
-                  .def("Go", &LuaEntityMethod<&CEntity::Go>::Call)
-                  .def("Stop", &LuaEntityMethod<&CEntity::Stop>::Call)
-                  .def("IsPaused", &LuaEntityMethod<&CEntity::IsPaused>::Call)
-                  .def("IsActive", &LuaEntityMethod<&CEntity::IsActive>::Call)
-                  .def("SetLayer", &LuaEntityMethod<&CEntity::SetLayer>::Call)
-                  .def("GetLayer", &LuaEntityMethod<&CEntity::GetLayer>::Call)
-                  .def("SetName", &LuaEntityMethod<&CEntity::SetName>::Call)
-                  .def("GetName", &LuaEntityMethod<&CEntity::GetName>::Call)
-                  .def("Destroy", &LuaEntityMethod<&CEntity::Destroy>::Call)
-                  .def("DestroyChildren", &LuaEntityMethod<&CEntity::DestroyChildren>::Call)
-                  .def("DestroyEffectors", &LuaEntityMethod<&CEntity::DestroyEffectors>::Call)
+                  .def("SetX", &CEntity::SetX)
+                  .def("SetY", &CEntity::SetY)
+                  .def("SetXY", &CEntity::SetXY)
+                  .def("SetScrXY", &CEntity::SetScrXY)
+                  .def("SetScrX", &CEntity::SetScrX)
+                  .def("SetScrY", &CEntity::SetScrY)
+                  .def("SetScale", &CEntity::SetScale)
+                  .def("GetScale", &CEntity::GetScale)
+                  .def("GetScaleX", &CEntity::GetScaleX)
+                  .def("GetScaleY", &CEntity::GetScaleY)
+                  .def("SetScaleX", &CEntity::SetScaleX)
+                  .def("SetScaleY", &CEntity::SetScaleY)
+                  .def("GetScrScaleX", &CEntity::GetScrScaleX)
+                  .def("GetScrScaleY", &CEntity::GetScrScaleY)
+                  .def("SetScrScaleX", &CEntity::SetScrScaleX)
+                  .def("SetScrScaleY", &CEntity::SetScrScaleY)
+                  .def("GetX", &CEntity::GetX)
+                  .def("GetY", &CEntity::GetY)
+                  .def("GetScrX", &CEntity::GetScrX)
+                  .def("GetScrY", &CEntity::GetScrY)
+                  .def("SetAngle", &CEntity::SetAngle)
+                  .def("SetScrAngle", &CEntity::SetScrAngle)
+                  .def("GetAngle", &CEntity::GetAngle)
+                  .def("GetScrAngle", &CEntity::GetScrAngle)
+                  .def("IsVisible", &CEntity::IsVisible)
+                  .def("SetVisible", &CEntity::SetVisible)
+                  .def("SetActive", &CEntity::SetActive)
+                  .def("Show", &CEntity::Show)
+                  .def("Hide", &CEntity::Hide)
+                  .def("IsHidden", &CEntity::IsHidden)
+                  .def("SetOpacity", &CEntity::SetOpacity)
+                  .def("GetOpacity", &CEntity::GetOpacity)
+                  .def("GetScrOpacity", &CEntity::GetScrOpacity)
+                  .def("GetZ", &CEntity::GetZ)
+                  .def("SetZ", &CEntity::SetZ)
+                  .def("GetScrZ", &CEntity::GetScrZ)
+                  .def("SetScrZ", &CEntity::SetScrZ)
+                  .def("AttachTo", &CEntity::AttachTo)
+                  .def("Detach", &CEntity::Detach)
+                  .def("HasChilds", &CEntity::HasChilds)
+                  .def("Go", &CEntity::Go)
+                  .def("Stop", &CEntity::Stop)
+                  .def("IsPaused", &CEntity::IsPaused)
+                  .def("IsActive", &CEntity::IsActive)
+                  .def("SetLayer", &CEntity::SetLayer)
+                  .def("GetLayer", &CEntity::GetLayer)
+                  .def("SetName", &CEntity::SetName)
+                  .def("GetName", &CEntity::GetName)
+                  .def("Destroy", &CEntity::Destroy)
+                  .def("DestroyChildren", &CEntity::DestroyChildren)
+                  .def("DestroyEffectors", &CEntity::DestroyEffectors)
                   .def("GetParent", &GetParentHandle)
-                  .def("SetRespondable", &LuaEntityMethod<&CEntity::SetRespondable>::Call)
-                  .def("IsRespondable", &LuaEntityMethod<&CEntity::IsRespondable>::Call)
-                  .def("IsOwnRespondable", &LuaEntityMethod<&CEntity::IsOwnRespondable>::Call)
-                  .def("SetRespondableParent", &LuaEntityMethod<&CEntity::SetRespondableParent>::Call)
-                  .def("GetRespondableParent", &LuaEntityMethod<&CEntity::GetRespondableParent>::Call)
-                  .def("SetConsiderParentOpacity", &LuaEntityMethod<&CEntity::SetConsiderParentOpacity>::Call)];
+                  .def("SetRespondable", &CEntity::SetRespondable)
+                  .def("IsRespondable", &CEntity::IsRespondable)
+                  .def("IsOwnRespondable", &CEntity::IsOwnRespondable)
+                  .def("SetRespondableParent", &CEntity::SetRespondableParent)
+                  .def("GetRespondableParent", &CEntity::GetRespondableParent)
+                  .def("SetConsiderParentOpacity", &CEntity::SetConsiderParentOpacity)];
 }
 
 }  // namespace OstrinEngine

@@ -71,6 +71,7 @@ public:
     CEntity* GetFocused() const { return focusStack_.empty() ? nullptr : focusStack_.back(); }
     size_t GetEntityCount() const { return all_.size(); }
     size_t GetPendingCount() const { return pending_.size(); }
+    size_t GetUnqueuedCount() const { return unqueued_.size(); }
 
 private:
     friend class CEntity;

@@ -2,13 +2,12 @@
 //
 // A script's constructor makes an object with a copy of the script's animation; the entity
 // manager owns the object, the script holds a handle. The animation that "GetAnimation" answers
-// is the object's own and lives as long as the object.
+// is the object's own, reached through a weak handle: "SetAnimation" replaces it.
 #include <luabind/luabind.hpp>
 
 #include <string>
 #include <vector>
 
-#include "scene/EntityLuaGuard.h"
 #include "scene/GameObject.h"
 #include "scene/ParticleSystemEntity.h"
 #include "scene/SceneAnimation.h"
@@ -17,21 +16,13 @@
 namespace OstrinEngine {
 namespace {
 
-CEntityHandle<CParticleSystemEntity> AddParticleSystem(CGameObject* self, const std::string& fileName,
+CEntityHandle<CParticleSystemEntity> AddParticleSystem(CGameObject& self, const std::string& fileName,
                                                        const std::string& animationName, bool spread) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->AddParticleSystem(fileName, animationName, spread);
+    return self.AddParticleSystem(fileName, animationName, spread);
 }
 
-CEntityHandle<CParticleSystemEntity> GetParticleSystem(CGameObject* self, int index) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetParticleSystem(index);
+CEntityHandle<CParticleSystemEntity> GetParticleSystem(CGameObject& self, int index) {
+    return self.GetParticleSystem(index);
 }
 
 bool IsIntersectLua(const CGameObject* a, const CGameObject* b, int threshold) { return IsIntersect(a, b, threshold); }
@@ -42,14 +33,14 @@ void RegisterGameObjectLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CGameObject, CRenderedEntity, CEntityHandle<CGameObject>>("CGameObject")
                   .def(constructor<const std::string&, const CAnimation&, float, float, float, float, float, float>())
-                  .def("GetAnimation", &LuaEntityMethod<&CGameObject::GetAnimation>::Call)
-                  .def("SetAnimation", &LuaEntityMethod<&CGameObject::SetAnimation>::Call)
+                  .def("GetAnimation", &LuaMemberHandle<&CGameObject::GetAnimation>::Call)
+                  .def("SetAnimation", &CGameObject::SetAnimation)
                   .def("AddParticleSystem", &AddParticleSystem)
-                  .def("HasParticleSystem", &LuaEntityMethod<&CGameObject::HasParticleSystem>::Call)
+                  .def("HasParticleSystem", &CGameObject::HasParticleSystem)
                   .def("GetParticleSystem", &GetParticleSystem)
-                  .def("DeleteParticleSystem", &LuaEntityMethod<&CGameObject::DeleteParticleSystem>::Call)
-                  .def("ResetParticleSystem", &LuaEntityMethod<&CGameObject::ResetParticleSystem>::Call)
-                  .def("GetChildren", &LuaEntityMethod<&CGameObject::GetChildren>::Call),
+                  .def("DeleteParticleSystem", &CGameObject::DeleteParticleSystem)
+                  .def("ResetParticleSystem", &CGameObject::ResetParticleSystem)
+                  .def("GetChildren", &CGameObject::GetChildren),
               def("IsIntersect", &IsIntersectLua)];
 }
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "scene/EntityLuaGuard.h"
 #include "scene/ParticleSystemEntity.h"
 #include "scene/particles/ParticleSystem.h"
 #include "util/LuaBinding.h"
@@ -26,11 +25,11 @@ void RegisterParticleSystemEntityLua(lua_State* L) {
     using Entity = CParticleSystemEntity;
     module(L)[class_<Entity, CEntity, CEntityHandle<Entity>>("ParticleSystemEntity")
                   .def(constructor<>())
-                  .def("GetParticleSystem", &LuaEntityMethod<&Entity::GetParticleSystem>::Call)
-                  .def("SetGeneration", &LuaEntityMethod<&Entity::SetGeneration>::Call)
-                  .def("AffectedByParentAngle", &LuaEntityMethod<&Entity::AffectedByParentAngle>::Call)
-                  .def("AffectedByParentScale", &LuaEntityMethod<&Entity::AffectedByParentScale>::Call)
-                  .def("AffectedByParentOpacity", &LuaEntityMethod<&Entity::AffectedByParentOpacity>::Call),
+                  .def("GetParticleSystem", &LuaMemberHandle<&Entity::GetParticleSystem>::Call)
+                  .def("SetGeneration", &Entity::SetGeneration)
+                  .def("AffectedByParentAngle", &Entity::AffectedByParentAngle)
+                  .def("AffectedByParentScale", &Entity::AffectedByParentScale)
+                  .def("AffectedByParentOpacity", &Entity::AffectedByParentOpacity),
               def("CreateParticleSystemEntity", &CreateParticleSystemEntity)];
 }
 

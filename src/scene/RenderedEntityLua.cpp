@@ -2,7 +2,6 @@
 // EntityLua.cpp).
 #include <luabind/luabind.hpp>
 
-#include "scene/EntityLuaGuard.h"
 #include "scene/RenderedEntity.h"
 #include "util/LuaBinding.h"
 
@@ -10,12 +9,8 @@ namespace OstrinEngine {
 namespace {
 
 // A copy: a Rect that Lua keeps must not point into an entity that may be deleted.
-ostRect GetRenderBoxCopy(const CRenderedEntity* self) {
-    if (!self) {
-        WarnDeadEntityCall();
-        return {};
-    }
-    return self->GetRenderBox();
+ostRect GetRenderBoxCopy(const CRenderedEntity& self) {
+    return self.GetRenderBox();
 }
 
 CEntityHandle<CRenderedEntity> CreateRenderedEntityHandle() { return CreateRenderedEntity(); }
@@ -25,14 +20,14 @@ CEntityHandle<CRenderedEntity> CreateRenderedEntityHandle() { return CreateRende
 void RegisterRenderedEntityLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CRenderedEntity, CEntity>("RenderedEntity")
-                  .def("SetRenderBox", &LuaEntityMethod<&CRenderedEntity::SetRenderBox>::Call)
+                  .def("SetRenderBox", &CRenderedEntity::SetRenderBox)
                   .def("GetRenderBox", &GetRenderBoxCopy)
-                  .def("ResetRenderBox", &LuaEntityMethod<&CRenderedEntity::ResetRenderBox>::Call)
-                  .def("IsRenderBoxSet", &LuaEntityMethod<&CRenderedEntity::IsRenderBoxSet>::Call)
-                  .def("SetRenderBoxRelativeMode", &LuaEntityMethod<&CRenderedEntity::SetRenderBoxRelativeMode>::Call)
-                  .def("IsRenderBoxRelativeMode", &LuaEntityMethod<&CRenderedEntity::IsRenderBoxRelativeMode>::Call)
-                  .def("SetUseParentRenderBox", &LuaEntityMethod<&CRenderedEntity::SetUseParentRenderBox>::Call)
-                  .def("GetUseParentRenderBox", &LuaEntityMethod<&CRenderedEntity::GetUseParentRenderBox>::Call),
+                  .def("ResetRenderBox", &CRenderedEntity::ResetRenderBox)
+                  .def("IsRenderBoxSet", &CRenderedEntity::IsRenderBoxSet)
+                  .def("SetRenderBoxRelativeMode", &CRenderedEntity::SetRenderBoxRelativeMode)
+                  .def("IsRenderBoxRelativeMode", &CRenderedEntity::IsRenderBoxRelativeMode)
+                  .def("SetUseParentRenderBox", &CRenderedEntity::SetUseParentRenderBox)
+                  .def("GetUseParentRenderBox", &CRenderedEntity::GetUseParentRenderBox),
               def("CreateRenderedEntity", &CreateRenderedEntityHandle)];
 }
 

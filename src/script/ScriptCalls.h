@@ -7,6 +7,7 @@
 #include <luabind/luabind.hpp>
 
 #include "script/ScriptManager.h"
+#include "util/LuaBinding.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {

@@ -3,11 +3,137 @@
 // (TimerLua.cpp beside Timer.cpp) that defines one registration function, named after the class
 // and of the form below; the one ordered list in app/ScriptBindings.cpp runs them all. Only
 // binding files include this header, so luabind stays out of the headers most files include.
+//
+// The rule at the Lua boundary: what Lua receives from the engine is a copied value, an object
+// Lua owns (adopt), or a weak handle (util/WeakHandle.h: CWeakHandle<T>, CEntityHandle<T>).
+// Never a raw pointer or reference to an object that the engine deletes or replaces. A binding
+// that returns a handle needs nothing more: the holder below checks the target on the way into
+// every bound function, method and property, and a use after the target is gone is a Lua error
+// in the calling script, "CGameObject:GetAnimation: the object was destroyed".
 #include <luabind/luabind.hpp>
+
+#include <exception>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "util/WeakHandle.h"
 
 namespace OstrinEngine {
 
 // Registers everything of one class into the global table of L.
 using LuaRegistration = void (*)(lua_State* L);
 
+// Thrown on the way into a binding when a handle's target is gone; it becomes a Lua error that
+// names the object's class and the method called (see InstallDestroyedObjectErrors).
+class CDestroyedObjectError : public std::exception {
+public:
+    CDestroyedObjectError(luabind::detail::class_id dynamicClass, luabind::detail::class_id staticClass)
+        : dynamicClass_(dynamicClass), staticClass_(staticClass) {}
+    const char* what() const noexcept override { return "the object was destroyed"; }
+    // The message for a call made in L: "File:Line: Class:Method: the object was destroyed".
+    std::string Message(lua_State* L) const;
+
+private:
+    luabind::detail::class_id dynamicClass_, staticClass_;
+};
+
+// A base class's method bound on a Lua class whose Lua bases do not include that class (the
+// binding library converts `self` only along the bases it was told of). `self` is a reference,
+// so nil is refused as a `self` that is not an object; the result is returned as a copy.
+template <class Derived, class M, M Method>
+struct LuaMethodOnOf;
+
+template <class Derived, class C, class R, class... A, R (C::*Method)(A...)>
+struct LuaMethodOnOf<Derived, R (C::*)(A...), Method> {
+    static std::decay_t<R> Call(Derived& self, A... args) { return (self.*Method)(args...); }
+};
+
+template <class Derived, class C, class R, class... A, R (C::*Method)(A...) const>
+struct LuaMethodOnOf<Derived, R (C::*)(A...) const, Method> {
+    static std::decay_t<R> Call(const Derived& self, A... args) { return (self.*Method)(args...); }
+};
+
+template <class Derived, auto Method>
+using LuaMethodOn = LuaMethodOnOf<Derived, decltype(Method), Method>;
+
+// What becomes of an object a script's constructor made once the script's value is collected:
+// nothing, unless its class says otherwise (an overload for the class, found by its namespace).
+inline void LuaConstructedValueCollected(const volatile void*) {}
+
+// A member object (a screen's timer, a game object's animation, a button's sprites) reaches Lua
+// as a weak handle, never as the pointer or reference that its owner's getter answers: the owner
+// may replace or delete it while the script keeps it.
+template <class T>
+CWeakHandle<T> WeakHandleTo(T* object) {
+    return object;
+}
+template <class T>
+CWeakHandle<T> WeakHandleTo(T& object) {
+    return &object;
+}
+
+template <class M, M Method>
+struct LuaMemberHandleOf;
+
+template <class C, class R, class... A, R (C::*Method)(A...)>
+struct LuaMemberHandleOf<R (C::*)(A...), Method> {
+    static auto Call(C& self, A... args) { return WeakHandleTo((self.*Method)(args...)); }
+};
+
+template <class C, class R, class... A, R (C::*Method)(A...) const>
+struct LuaMemberHandleOf<R (C::*)(A...) const, Method> {
+    static auto Call(const C& self, A... args) { return WeakHandleTo((self.*Method)(args...)); }
+};
+
+template <auto Method>
+using LuaMemberHandle = LuaMemberHandleOf<decltype(Method), Method>;
+
+// Lets the binding library raise CDestroyedObjectError as a Lua error with its full message.
+// The script host calls it when it opens a state; repeating it does nothing.
+void InstallDestroyedObjectErrors();
+
 }  // namespace OstrinEngine
+
+namespace luabind::detail {
+
+// What Lua keeps of a weak handle: the one place where every use from Lua is checked.
+template <class T, class Pointee>
+class pointer_holder<OstrinEngine::CWeakHandle<T>, Pointee> : public instance_holder {
+public:
+    using Handle = OstrinEngine::CWeakHandle<T>;
+
+    pointer_holder(Handle handle, class_id dynamicClass, void* dynamicPointer)
+        : instance_holder(false),
+          handle_(std::move(handle)),
+          dynamicClass_(dynamicClass),
+          dynamicPointer_(dynamicPointer) {}
+
+    std::pair<void*, int> get(cast_graph const& casts, class_id target) const override {
+        // The handle itself, for a binding that takes one: it may read null, and may be asked.
+        if (target == registered_class<Handle>::id) return {&handle_, 0};
+        T* object = handle_.Get();
+        if (!object) {
+            OstrinEngine::InstallDestroyedObjectErrors();  // also where no script host opened the state
+            throw OstrinEngine::CDestroyedObjectError(dynamicClass_, registered_class<T>::id);
+        }
+        return casts.cast(object, registered_class<T>::id, target, dynamicClass_, dynamicPointer_);
+    }
+
+    // A value that a script's constructor made (the binding library names the class as Pointee)
+    // lets its class decide what becomes of an object the script owned.
+    ~pointer_holder() override {
+        if constexpr (!std::is_same_v<Pointee, void const>) {
+            if (T* object = handle_.Get()) LuaConstructedValueCollected(object);
+        }
+    }
+
+    void release() override { throw std::runtime_error("luabind: a weak handle cannot pass ownership"); }
+
+private:
+    mutable Handle handle_;
+    class_id dynamicClass_;
+    void* dynamicPointer_;  // the most derived object, taken while it lived
+};
+
+}  // namespace luabind::detail

@@ -6,10 +6,12 @@
 
 #include "util/Action.h"
 #include "util/TimeDependentAction.h"
+#include "util/WeakHandle.h"
 
 namespace OstrinEngine {
 
-class Timer {
+// A screen or play field owns its timer; scripts reach it through a weak handle.
+class Timer : public CWeakTarget {
 public:
     Timer() = default;
     ~Timer();

@@ -45,7 +45,7 @@ TEST_F(EngineFunctionsTest, ScriptsReachFlagsDisplayStringsTimersFocusAndTheLog)
         {"GTimerPaused", "true"},
         {"GTimer.first", "false"},
         {"GTimer.second", "1"},
-        {"ReleaseFocus.dead", "none"},
+        {"ReleaseFocus.dead", "RenderedEntity: the object was destroyed"},
         {"ReleaseFocus", "none"},
         {"SetFocusTo.nil", "none"},
         {"done", "true"},

@@ -26,15 +26,13 @@ TEST_F(SceneTest, ScriptsBuildEntitiesThatLiveAndDieWithTheManager) {
     EXPECT_EQ(trace(),
               "built child at 120,60\n"
               "early early\n"
-              "doomed parent nil\n"
+              "doomed false RenderedEntity:GetParent: the object was destroyed\n"
               "root children true\n"
               "picture offset 7,9\n"
               "done\n");
     const std::string log = Log();
     EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
     EXPECT_NE(log.find("Info: An entity made before the entity manager waits for it."), std::string::npos) << log;
-    EXPECT_NE(log.find("Warning: A script called a method of an entity that no longer exists."), std::string::npos)
-        << log;
     const size_t destroyed = log.find("Info: EntityManager is destroyed.");
     ASSERT_NE(destroyed, std::string::npos) << log;
     EXPECT_LT(destroyed, log.find("Info: Graphic engine is shutdown."));

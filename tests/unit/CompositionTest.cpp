@@ -245,14 +245,16 @@ TEST_F(CompositionTest, ASequenceDestroyedWhileItPlays) {
     Host().DoString("seq:Destroy() seq:Destroy()");
     Frame();
     Host().DoString(R"(
-        seq:Play()
-        inner:SetName("again")
-        held = seq:GetElementByName("inner")
-        afterwards = (held == nil) and "gone" or "alive"
+        local refused = 0
+        for _, use in ipairs({ function() seq:Play() end, function() inner:SetName("again") end,
+                               function() return seq:GetElementByName("inner") end }) do
+            local ok, message = pcall(use)
+            if not ok and message:find("the object was destroyed") then refused = refused + 1 end
+        end
+        afterwards = refused .. " refused"
     )");
-    EXPECT_EQ(GlobalText("afterwards"), "gone");
+    EXPECT_EQ(GlobalText("afterwards"), "3 refused") << LogText();
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
-    EXPECT_EQ(LogEntries("Warning").size(), 3u) << LogText();
 }
 
 TEST_F(CompositionTest, ElementsBelongToOneSequenceOnceAndParentLinksStayAcyclic) {
@@ -330,10 +332,11 @@ TEST_F(CompositionTest, ScriptsDriveSequencesAndLoseRemovedElements) {
     EXPECT_EQ(GlobalText("done"), "yes") << LogText();
     manager->Update(0.0f);
     Host().DoString(R"(
-        removed:SetName("x")                    -- a dead handle: a warning, no crash
-        state = (removed:GetName() == "") and "dead" or "alive"
+        local ok, message = pcall(function() removed:SetName("x") end)  -- a dead handle: refused
+        state = ok and "alive" or message
     )");
-    EXPECT_EQ(GlobalText("state"), "dead");
+    EXPECT_NE(GlobalText("state").find(":SetName: the object was destroyed"), std::string::npos)
+        << GlobalText("state");
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
 }
 

@@ -251,9 +251,9 @@ TEST_F(ConsoleTest, GoesAwayWithTheApplicationAndItsLuaGlobal) {
     EXPECT_EQ(CConsole::Existing(), nullptr);
     EXPECT_FALSE(scripts.IsGlobalTrue("Console"));
     // A script that kept it holds a dead handle: its calls are refused, not made on freed memory.
-    scripts.DoString("kept:Log('late') kept:RegisterCommand('late') visible = kept:IsVisible()");
+    scripts.DoString("visible = kept:IsVisible()");
     EXPECT_FALSE(scripts.IsGlobalTrue("visible"));
-    EXPECT_NE(Log().find("A script called a method of an entity that no longer exists."), std::string::npos);
+    EXPECT_NE(Log().find("Console:IsVisible: the object was destroyed"), std::string::npos) << Log();
     // No printer reaches it any more.
     scripts.DoString("error('after the console')");
 }

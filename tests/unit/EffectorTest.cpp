@@ -305,10 +305,10 @@ TEST_F(EffectorTest, ScriptCallbacksFireOnceInOrderAndTheManagerOwnsEveryEffecto
     EXPECT_EQ(LogEntries("Error").size(), 1u) << "the failing callback is reported once";
     manager->Update(0.0f);  // deletes the destroyed effector
     Host().DoString(R"(
-        dead = (fx:GetAnimationTime() == 0) and "nil handle" or "alive"
+        dead = pcall(fx.GetAnimationTime, fx) and "alive" or "refused"
         plain:Destroy()
     )");
-    EXPECT_EQ(GlobalText("dead"), "nil handle") << "the manager deleted the effector it owned";
+    EXPECT_EQ(GlobalText("dead"), "refused") << "the manager deleted the effector it owned";
     manager->Update(0.0f);
     const CEntity* scriptTarget = luabind::object_cast<CEntity*>(Global("target"));
     ASSERT_NE(scriptTarget, nullptr);

@@ -192,11 +192,12 @@ TEST_F(EngineFunctionsLuaTest, FocusGoesToLivingEntitiesOnly) {
     manager->Update(0.01f);  // deletes the destroyed entity, which leaves the stack
     EXPECT_EQ(focusNames(), "screen ");
     Host().DoString(R"(
-        SetFocusTo(doomed)                    -- dead: nil, nothing happens
-        ReleaseFocus(doomed)
+        -- dead: refused, nothing happens
+        refused = tostring(pcall(SetFocusTo, doomed)) .. " " .. tostring(pcall(ReleaseFocus, doomed))
         ReleaseFocus(screen)
     )");
     EXPECT_EQ(focusNames(), "");
+    EXPECT_EQ(GlobalText("refused"), "false false");
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
     manager.reset();
 }

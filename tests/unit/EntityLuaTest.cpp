@@ -74,7 +74,7 @@ TEST_F(EntityLuaTest, ScriptsBuildAndQueryTreesOfEntities) {
     EXPECT_NE(LogEntries("Warning")[0].find("cannot be attached"), std::string::npos);
 }
 
-TEST_F(EntityLuaTest, AnEntityDeletedUnderAScriptAnswersWithWarningsNotACrash) {
+TEST_F(EntityLuaTest, AnEntityDeletedUnderAScriptIsRefusedByNameWhereverItIsUsed) {
     Host().DoString(R"(
         doomed = CreateRenderedEntity()
         parent = CreateRenderedEntity()
@@ -85,19 +85,25 @@ TEST_F(EntityLuaTest, AnEntityDeletedUnderAScriptAnswersWithWarningsNotACrash) {
     manager->Update(0.01f);  // deletes the destroyed entity
     Host().DoString(R"(
         collectgarbage("collect")
-        doomed:SetX(5)
-        local x = doomed:GetX()
-        local name = doomed:GetName()
-        local p = doomed:GetParent()
-        parent:AttachTo(doomed)               -- a dead entity passed as an argument is nil
-        afterDeath = tostring(x) .. "|" .. name .. "|" .. tostring(p) .. "|" .. tostring(parent:GetParent()) ..
-                     "|" .. tostring(parent:HasChilds())
+        local refused = {}
+        for _, use in ipairs({ function() doomed:SetX(5) end,
+                               function() return doomed:GetName() end,
+                               function() return doomed.GetParent(doomed) end,
+                               function() parent:AttachTo(doomed) end }) do
+            local ok, message = pcall(use)
+            refused[#refused + 1] = tostring(ok) .. " " .. message
+        end
+        afterDeath = table.concat(refused, "\n") .. "\n" .. tostring(parent:GetParent()) .. "|" ..
+                     tostring(parent:HasChilds())
         collectgarbage("collect")
     )");
-    EXPECT_EQ(GlobalText("afterDeath"), "0||nil|nil|false") << LogText();
-    EXPECT_EQ(LogEntries("Warning").size(), 4u) << LogText();
-    for (const std::string& warning : LogEntries("Warning"))
-        EXPECT_NE(warning.find("A script called a method of an entity that no longer exists."), std::string::npos);
+    EXPECT_EQ(GlobalText("afterDeath"),
+              "false [string \"...\"]:4: RenderedEntity:SetX: the object was destroyed\n"
+              "false [string \"...\"]:5: RenderedEntity:GetName: the object was destroyed\n"
+              "false [string \"...\"]:6: RenderedEntity:GetParent: the object was destroyed\n"
+              "false [string \"...\"]:7: RenderedEntity:AttachTo: the object was destroyed\n"
+              "nil|false")
+        << LogText();
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
 }
 

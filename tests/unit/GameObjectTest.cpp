@@ -310,7 +310,7 @@ TEST_F(GameObjectTest, ScriptsDestroyingParticleSystemsAndObjectsLeaveNothingDan
     manager->Update(0.1f);  // both join
     manager->Update(0.1f);  // the system the script destroyed is deleted
     ASSERT_EQ(Run(R"(
-        assert(fx:GetParticleSystem() == nil)
+        assert(not pcall(fx.GetParticleSystem, fx), "the deleted entity is refused")
         assert(not object:HasParticleSystem())
         assert(object:GetParticleSystem(0) == nil)
         object:DeleteParticleSystem(0)
@@ -345,13 +345,16 @@ TEST_F(GameObjectTest, ScriptsDestroyingParticleSystemsAndObjectsLeaveNothingDan
     manager->Update(0.1f);
     ASSERT_EQ(Run(R"(
         collectgarbage("collect")
-        assert(not object:HasParticleSystem())
-        object:Destroy()
-        assert(not IsIntersect(object, other, 0))
+        -- Every use of the deleted object is refused, by name, as a method or as an argument.
+        for _, use in ipairs({ function() return object:HasParticleSystem() end,
+                               function() object:Destroy() end,
+                               function() return IsIntersect(object, other, 0) end }) do
+            local ok, refused = pcall(use)
+            assert(not ok and refused:find("CGameObject:%a+: the object was destroyed"), refused)
+        end
         assert(picture:GetWidth() == 10)
     )"), "");
     EXPECT_EQ(CParticleSystemEntity::GetLiveSystemCount(), 0);
-    EXPECT_GE(LogCount("Warning: A script called a method of an entity that no longer exists."), 2u);
     BeginCleared();
     manager->Render();
     EndAndReadBack();

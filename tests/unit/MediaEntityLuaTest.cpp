@@ -90,8 +90,8 @@ TEST_F(MediaEntityLuaTest, ScriptsDriveSoundAndVoiceEntities) {
     Lua().DoString("sound:Destroy()");
     Frames(0.25);
     EXPECT_FALSE(audio->HasSound("line"));
-    Lua().DoString("sound:PlaySound(true) dead = sound:IsPlaying()");
-    EXPECT_FALSE(Global<bool>("dead"));
+    Lua().DoString("dead = not pcall(sound.PlaySound, sound, true) and not pcall(sound.IsPlaying, sound)");
+    EXPECT_TRUE(Global<bool>("dead")) << "a deleted entity refuses every call";
 }
 
 TEST_F(MediaEntityLuaTest, MusicEntitiesCallAFunctionOrAMethodAtTheirEnd) {

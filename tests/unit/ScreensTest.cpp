@@ -541,7 +541,7 @@ TEST_F(ScreensTest, ScriptsManageAGameScreensObjects) {
     EXPECT_TRUE(LogEntries("Error").empty());
     Frame();
     Frame();
-    Host().DoString("screen:RegisterGameObject(kept) ok = not screen:HasObject('rock')");
+    Host().DoString("ok = not pcall(screen.RegisterGameObject, screen, kept) and not screen:HasObject('rock')");
     EXPECT_TRUE(luabind::object_cast<bool>(Global("ok"))) << "a deleted object cannot come back";
     EXPECT_TRUE(LogEntries("Error").empty());
 }

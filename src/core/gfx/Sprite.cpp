@@ -39,7 +39,8 @@ ostSprite::ostSprite(ostTexture texture, float x, float y, float w, float h) : c
 }
 
 ostSprite::ostSprite(const ostSprite& other)
-    : quad_(other.quad_),
+    : CWeakTarget(other),
+      quad_(other.quad_),
       srcX_(other.srcX_),
       srcY_(other.srcY_),
       width_(other.width_),

@@ -9,10 +9,12 @@
 
 #include "core/OST.h"
 #include "core/gfx/Rect.h"
+#include "util/WeakHandle.h"
 
 namespace OstrinEngine {
 
-class ostSprite {
+// Scripts reach a sprite that an entity owns through a weak handle.
+class ostSprite : public CWeakTarget {
 public:
     // The source rectangle (x, y, w, h) in texels of the texture; without a texture the
     // texture size is 1 x 1, so the coordinates are the rectangle itself.

@@ -91,7 +91,7 @@ qimParticleSystem::qimParticleSystem(const qimParticleSystemInfo& block, const o
 
 // A copy takes the parameters (with a picture of its own) and starts like a new system.
 qimParticleSystem::qimParticleSystem(const qimParticleSystem& other)
-    : info(other.info), core_(ostCreate()), particles_(new qimParticle[kMaxParticles]()) {
+    : CWeakTarget(other), info(other.info), core_(ostCreate()), particles_(new qimParticle[kMaxParticles]()) {
     Build();
 }
 

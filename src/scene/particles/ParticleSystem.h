@@ -43,7 +43,8 @@ struct qimParticle {
 // What reading a particle file came to.
 enum class EParticleFileRead { Read, Missing, Damaged };
 
-class qimParticleSystem {
+// An entity owns its system; scripts reach it, and its parameters, through weak handles.
+class qimParticleSystem : public CWeakTarget {
 public:
     static constexpr int kMaxParticles = 10000;
     static constexpr float kNotEmitting = -2.0f, kEndless = -1.0f;

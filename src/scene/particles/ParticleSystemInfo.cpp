@@ -4,7 +4,8 @@
 
 namespace OstrinEngine {
 
-qimParticleSystemInfo::qimParticleSystemInfo(const qimParticleSystemInfo& other) : qimParticleParameters(other) {
+qimParticleSystemInfo::qimParticleSystemInfo(const qimParticleSystemInfo& other)
+    : qimParticleParameters(other), CWeakTarget(other) {
     SetParticle(other.gParticle);
 }
 

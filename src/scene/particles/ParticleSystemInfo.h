@@ -3,6 +3,8 @@
 // (value, time) points followed over the system's emission time or over each particle's life.
 #include <cstdint>
 
+#include "util/WeakHandle.h"
+
 namespace OstrinEngine {
 
 class ostAnimation;
@@ -76,7 +78,7 @@ struct qimParticleParameters {
 };
 
 // The parameters and the system's own copy of the particle picture.
-class qimParticleSystemInfo : public qimParticleParameters {
+class qimParticleSystemInfo : public qimParticleParameters, public CWeakTarget {
 public:
     qimParticleSystemInfo() = default;
     // The picture belongs to one block: a copy, or a block assigned from another, takes a

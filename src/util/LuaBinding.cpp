@@ -1,0 +1,50 @@
+#include "util/LuaBinding.h"
+
+#include <luabind/detail/class_rep.hpp>
+#include <luabind/exception_handler.hpp>
+#include <lua.hpp>
+
+#include <string>
+
+namespace OstrinEngine {
+namespace {
+
+std::string ClassName(lua_State* L, luabind::detail::class_id id) {
+    lua_pushlightuserdata(L, &luabind::detail::class_map_tag);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const auto* classes = static_cast<const luabind::detail::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    const luabind::detail::class_rep* found = classes ? classes->get(id) : nullptr;
+    return found && found->name() ? found->name() : "";
+}
+
+void PushDestroyedObjectError(lua_State* L, const CDestroyedObjectError& error) {
+    const std::string message = error.Message(L);
+    lua_pushlstring(L, message.data(), message.size());
+}
+
+}  // namespace
+
+std::string CDestroyedObjectError::Message(lua_State* L) const {
+    std::string name = ClassName(L, dynamicClass_);
+    if (name.empty()) name = ClassName(L, staticClass_);
+    if (name.empty()) name = "object";
+    // The function running is the binding: its name as the script called it.
+    lua_Debug call;
+    if (lua_getstack(L, 0, &call) && lua_getinfo(L, "n", &call) && call.name) name += std::string(":") + call.name;
+    // Where the script called it, as Lua's own errors say.
+    luaL_where(L, 1);
+    std::string where = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return where + name + ": " + what();
+}
+
+void InstallDestroyedObjectErrors() {
+    static const bool installed = [] {
+        luabind::register_exception_handler<CDestroyedObjectError>(&PushDestroyedObjectError);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace OstrinEngine
