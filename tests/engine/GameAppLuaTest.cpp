@@ -88,6 +88,9 @@ TEST_F(GameAppLuaTest, ScriptsReachTheApplicationThroughItsLuaClass) {
         "time increased=true",
         "PerformExit=called",
         "PerformExit=called",
+        // Teardown runs the screens' scripts after the application is gone: a kept "APP" is
+        // refused, never used.
+        "kept APP at teardown=false GameApp:SetCustomCursor: the object was destroyed",
     };
     EXPECT_EQ(Lines(testing::ReadFile(game / "results.txt")), expected) << log;
     EXPECT_NE(log.find("Error: Cursor \"NoSuchCursor\" does not exist!"), std::string::npos) << log;
