@@ -19,10 +19,6 @@ std::vector<CGUIControl*>& Unowned() {
     return *list;
 }
 
-void EraseAll(std::vector<CGUIControl*>& list, CGUIControl* control) {
-    list.erase(std::remove(list.begin(), list.end(), control), list.end());
-}
-
 }  // namespace
 
 struct CGUIControl::ScriptAction {
@@ -30,12 +26,24 @@ struct CGUIControl::ScriptAction {
     luabind::object argument;
 };
 
-CGUIControl::CGUIControl() : script_(std::make_unique<ScriptAction>()) { Unowned().push_back(this); }
+CGUIControl::CGUIControl() : script_(std::make_unique<ScriptAction>()) { JoinUnowned(); }
 
 CGUIControl::~CGUIControl() {
     UnregisterFromOwner();
-    EraseAll(Unowned(), this);
+    LeaveUnowned();
     ClearStates();
+}
+
+void CGUIControl::JoinUnowned() {
+    Unowned().push_back(this);
+    ++unownedEntries_;
+}
+
+void CGUIControl::LeaveUnowned() {
+    if (unownedEntries_ == 0) return;
+    auto& list = Unowned();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    unownedEntries_ = 0;
 }
 
 void CGUIControl::OnDestroy() {
@@ -56,14 +64,14 @@ void CGUIControl::UnregisterFromOwner() noexcept {
 const std::vector<CGUIControl*>& CGUIControl::GetUnownedControls() { return Unowned(); }
 
 void CGUIControl::TakeOwner(CGameScreen* owner) {
-    EraseAll(Unowned(), this);
+    LeaveUnowned();
     ClearStates();
     owner_ = owner;
 }
 
 void CGUIControl::LeaveOwner() {
     owner_ = nullptr;
-    Unowned().push_back(this);
+    JoinUnowned();
     ClearStates();
 }
 
@@ -155,13 +163,12 @@ void CGUIControl::Update(float) {
         if (!TestPoint(x, y)) {
             ChangeMouseOver(false);
         } else {
-            // A copy: hooks may make or destroy controls. Controls deleted meanwhile are not in
-            // the live list any more and are skipped.
-            const std::vector<CGUIControl*> others = Unowned();
-            for (CGUIControl* other : others) {
-                if (other == this) continue;
-                const auto& live = Unowned();
-                if (std::find(live.begin(), live.end(), other) == live.end()) continue;
+            // A copy: hooks may make, take or delete controls. Those deleted or taken out of the
+            // list meanwhile are skipped.
+            const std::vector<CEntityHandle<CGUIControl>> others(Unowned().begin(), Unowned().end());
+            for (const CEntityHandle<CGUIControl>& handle : others) {
+                CGUIControl* other = handle.Get();
+                if (other == this || !other || other->unownedEntries_ == 0) continue;
                 if (!other->TestPoint(x, y) || other->IsPaused() || !other->IsVisible()) continue;
                 const float layer = GetLayer(), otherLayer = other->GetLayer();
                 if (otherLayer > layer || (otherLayer == layer && other->GetScrZ() > GetScrZ())) {

@@ -83,6 +83,9 @@ protected:
 
 private:
     struct ScriptAction;
+    void JoinUnowned();
+    // Every entry of it.
+    void LeaveUnowned();
     void ClearStates();
     void TrackMouse();
     // The owner's way of letting go of this control while it dies.
@@ -100,6 +103,7 @@ private:
     int keyEquivalent_ = -1;
     float rect_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     CGameScreen* owner_ = nullptr;
+    int unownedEntries_ = 0;  // in the list of controls without an owner
 };
 
 }  // namespace OstrinEngine

@@ -25,14 +25,6 @@ float FlatScrY(const CEntity* entity) {
     return parent ? FlatScrY(parent) + parent->GetScrScaleY() * entity->GetY() : entity->GetY();
 }
 
-// What a screen value of `entity` is composed from next: its entity parent, else its parent
-// element.
-const CEntity* ScreenParent(const CEntity* entity) {
-    if (const CEntity* parent = entity->GetParent()) return parent;
-    const auto* element = dynamic_cast<const CCompositionElement*>(entity);
-    return element ? element->GetParentElement() : nullptr;
-}
-
 }  // namespace
 
 bool CCompositionElement::IsCompositionUpdate() { return g_compositionUpdate; }
@@ -52,7 +44,9 @@ CCompositionElement::CCompositionElement(std::shared_ptr<CAnimation> animation) 
 
 // The effector is a child: the manager deletes it with the element's subtree when destroyed, or
 // at teardown.
-CCompositionElement::~CCompositionElement() = default;
+CCompositionElement::~CCompositionElement() {
+    if (CCompositionElement* parent = GetParentElement()) --parent->childElements_;
+}
 
 CAnimationEffectorEx* CCompositionElement::GetEffector() const { return effector_.Get(); }
 
@@ -75,14 +69,14 @@ void CCompositionElement::DestroyEffectors() {
 }
 
 bool CCompositionElement::SetParentElement(CCompositionElement* parent) {
-    for (const CEntity* at = parent; at; at = ScreenParent(at)) {
-        if (at == this) {
-            CLog::Instance()->Warning("Composition element \"" + GetName() + "\" cannot hang below \"" +
-                                      parent->GetName() + "\": that element hangs below it.");
-            return false;
-        }
+    if (parent && parent->IsSelfOrDescendantOf(this)) {
+        CLog::Instance()->Warning("Composition element \"" + GetName() + "\" cannot hang below \"" +
+                                  parent->GetName() + "\": that element hangs below it.");
+        return false;
     }
+    if (CCompositionElement* old = GetParentElement()) --old->childElements_;
     parentElement_ = parent;
+    if (parent) ++parent->childElements_;
     return true;
 }
 
@@ -180,10 +174,8 @@ float CCompositionElement::GetScrY() const {
            (pe->GetScrY() - pe->GetHotY());
 }
 
-float CCompositionElement::GetScrZ() const {
-    if (GetParent()) return CEntity::GetScrZ();
-    const CCompositionElement* pe = GetParentElement();
-    return pe ? pe->GetScrZ() : 0.0f;
+float CCompositionElement::ComposeScrZ(float baseScrZ) const {
+    return GetParent() ? CEntity::ComposeScrZ(baseScrZ) : baseScrZ;
 }
 
 float CCompositionElement::GetScrAngle() const {

@@ -35,7 +35,6 @@ public:
     void Render() override;
     float GetScrX() const override;
     float GetScrY() const override;
-    float GetScrZ() const override;
     float GetScrAngle() const override;
     float GetScrOpacity() const override;
     float GetScrScaleX() const override;
@@ -57,7 +56,8 @@ public:
     const std::shared_ptr<CAnimation>& GetAnimation() const { return animation_; }
     // Null once something destroyed it.
     CAnimationEffectorEx* GetEffector() const;
-    CCompositionElement* GetParentElement() const { return parentElement_.Get(); }
+    CCompositionElement* GetParentElement() const override { return parentElement_.Get(); }
+    bool HasChildElements() const override { return childElements_ > 0; }
     // Refused, with a warning, when the element would end up above itself (through parent
     // elements or entity parents). Null clears the link.
     bool SetParentElement(CCompositionElement* parent);
@@ -88,6 +88,9 @@ public:
     static bool IsCompositionUpdate();
 
 protected:
+    // Below a parent element without a parent, the parent element's screen Z, whatever the own z.
+    float ComposeScrZ(float baseScrZ) const override;
+
     // Raises the composition-update flag for its life and restores it after.
     class CompositionUpdateScope {
     public:
@@ -109,6 +112,7 @@ private:
     std::shared_ptr<CAnimation> animation_;
     CEntityHandle<CAnimationEffectorEx> effector_;
     CEntityHandle<CCompositionElement> parentElement_;
+    int childElements_ = 0;  // the elements whose parent element this is
     CEntityHandle<CCompositionSequence> sequence_;
     float cachedX_ = 0.0f, cachedY_ = 0.0f, cachedScaleX_ = 0.0f, cachedScaleY_ = 0.0f, cachedAngle_ = 0.0f;
     float hotX_ = 0.0f, hotY_ = 0.0f;

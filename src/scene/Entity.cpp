@@ -2,11 +2,68 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <unordered_set>
 
 #include "scene/EntityManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
+namespace {
+
+// Whether `top` is `bottom` or lies above it, through parents and parent elements. Searched from
+// both ends in turn, up from the bottom and down from the top, until either side has seen all it
+// can reach: linking a fresh entity below a deep chain takes a few steps, and so does linking a
+// chain's root below a fresh entity.
+class AboveSearch {
+public:
+    AboveSearch(const CEntity* top, const CEntity* bottom) : top_(top), bottom_(bottom), up_{bottom}, down_{top} {}
+
+    bool Run() {
+        for (;;) {
+            if (up_.empty()) return false;
+            if (StepUp()) return true;
+            if (!downOpen_) continue;
+            if (down_.empty()) return false;
+            if (StepDown()) return true;
+        }
+    }
+
+private:
+    bool StepUp() {
+        const CEntity* at = up_.back();
+        up_.pop_back();
+        if (at == top_) return true;
+        // An element with a parent and a parent element joins two chains, which may meet again.
+        if (!seen_.insert(at).second) return false;
+        if (at->GetParent()) up_.push_back(at->GetParent());
+        if (at->GetParentElement()) up_.push_back(at->GetParentElement());
+        return false;
+    }
+
+    // Elements hanging below a parent element are not listed anywhere, so this side gives up at
+    // the first entity that has some.
+    bool StepDown() {
+        const CEntity* at = down_.back();
+        down_.pop_back();
+        if (at == bottom_) return true;
+        if (at->HasChildElements()) {
+            downOpen_ = false;
+            return false;
+        }
+        down_.insert(down_.end(), at->GetChildren().begin(), at->GetChildren().end());
+        return false;
+    }
+
+    const CEntity* top_;
+    const CEntity* bottom_;
+    std::vector<const CEntity*> up_;
+    std::vector<const CEntity*> down_;
+    std::unordered_set<const CEntity*> seen_;
+    bool downOpen_ = true;
+};
+
+}  // namespace
 
 // --- Life --------------------------------------------------------------------------------------
 
@@ -156,7 +213,10 @@ float CEntity::GetScrY() const {
     return r;
 }
 
-float CEntity::GetScrZ() const { return parent_ ? parent_->GetScrZ() + z_ : z_; }
+float CEntity::GetScrZ() const {
+    const CEntity* base = GetScrZBase();
+    return ComposeScrZ(base ? base->GetScrZ() : 0.0f);
+}
 float CEntity::GetScrAngle() const { return parent_ ? parent_->GetScrAngle() + angle_ : angle_; }
 
 float CEntity::GetScrOpacity() const {
@@ -175,6 +235,15 @@ float CEntity::GetLayer() const {
     const CEntity* at = this;
     while (at->layer_ == 0.0f && at->parent_) at = at->parent_;
     return at->layer_;
+}
+
+void CEntity::ComputeRenderKey(uint64_t pass) {
+    // The same rules as GetLayer and GetScrZ, one step up each: the base is the parent whenever
+    // there is one.
+    const CEntity* base = GetScrZBase();
+    renderKey_.layer = parent_ && layer_ == 0.0f ? parent_->renderKey_.layer : layer_;
+    renderKey_.scrZ = ComposeScrZ(base ? base->renderKey_.scrZ : 0.0f);
+    pass_ = pass;
 }
 
 std::string CEntity::GetFullName() const { return parent_ ? parent_->GetFullName() + "." + name_ : name_; }
@@ -202,29 +271,47 @@ bool CEntity::IsRespondable() const {
     return respondable_;
 }
 
-void CEntity::RefreshRenderList() {
+void CEntity::RefreshRenderList() { RefreshRenderListOnce(0); }
+
+void CEntity::RefreshRenderListOnce(uint64_t pass) {
+    if (pass == 0 || pass_ != pass) RefreshSubtree(hidden_ || HasHiddenAncestor(), pass);
+}
+
+bool CEntity::HasHiddenAncestor() const {
+    for (const CEntity* at = parent_; at; at = at->parent_) {
+        if (at->hidden_) return true;
+        // Hiding an entity, or attaching one below a hidden one, refreshes its subtree: nothing
+        // in the render list has a hidden ancestor, so the walk up a chain ends here.
+        if (at->inRenderList_) return false;
+    }
+    return false;
+}
+
+void CEntity::RefreshSubtree(bool hidden, uint64_t pass) {
+    if (pass != 0) {
+        if (pass_ == pass) return;
+        pass_ = pass;
+    }
     if (CEntityManager* manager = CEntityManager::Current()) {
-        if (!visible_ || destroyed_ || IsHidden())
+        if (!visible_ || destroyed_ || hidden)
             manager->RemoveFromRenderList(this);
         else
             manager->AddToRenderList(this);
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshRenderList();
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshSubtree(hidden || children_[i]->hidden_, pass);
 }
 
 // --- Tree --------------------------------------------------------------------------------------
 
 bool CEntity::IsSelfOrDescendantOf(const CEntity* ancestor) const {
-    for (const CEntity* at = this; at; at = at->parent_)
-        if (at == ancestor) return true;
-    return false;
+    return ancestor && AboveSearch(ancestor, this).Run();
 }
 
 void CEntity::AttachTo(CEntity* parent) {
     if (!parent) return;
     if (parent->IsSelfOrDescendantOf(this)) {
         CLog::Instance()->Warning("Entity \"" + GetFullName() + "\" cannot be attached to \"" + parent->GetFullName() +
-                                  "\": that is the entity itself or one of its descendants.");
+                                  "\": that is the entity itself or hangs below it.");
         return;
     }
     Detach();
@@ -236,9 +323,11 @@ void CEntity::AttachTo(CEntity* parent) {
 
 void CEntity::Detach() {
     if (!parent_) return;
+    // From the back: an entity is among its parent's children once, and DestroyChildren takes
+    // the last child each time, which is then found at once.
     std::vector<CEntity*>& siblings = parent_->children_;
-    const auto at = std::find(siblings.begin(), siblings.end(), this);
-    if (at != siblings.end()) siblings.erase(at);
+    const auto at = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (at != siblings.rend()) siblings.erase(std::next(at).base());
     parent_ = nullptr;
 }
 

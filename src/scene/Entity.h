@@ -9,6 +9,7 @@
 // CEntityManager::Adopt(this) for one that only draws. From then on nobody else deletes it:
 // Destroy() flags it and the manager deletes it at the start of its next update. Whoever keeps a
 // pointer to it beyond the current call keeps a CEntityHandle instead (scene/EntityHandle.h).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,6 @@ public:
     virtual void RefreshRenderList();
     virtual float GetScrX() const;
     virtual float GetScrY() const;
-    virtual float GetScrZ() const;
     virtual float GetScrAngle() const;
     virtual float GetScrOpacity() const;
     virtual float GetScrScaleX() const;
@@ -64,8 +64,16 @@ public:
     // The larger of the two scales, X on a tie.
     float GetScale() const { return scaleX_ >= scaleY_ ? scaleX_ : scaleY_; }
     float GetScrScale() const;
+    // Composed up the parents, or up a composition element's parent element where it has no
+    // parent (ComposeScrZ).
+    float GetScrZ() const;
     const std::string& GetName() const { return name_; }
     CEntity* GetParent() const { return parent_; }
+    // A composition element's parent element: what it hangs below besides its parent. Screen
+    // values follow it where the element has no parent. Null for every other entity.
+    virtual CEntity* GetParentElement() const { return nullptr; }
+    // Whether composition elements hang below this one as their parent element.
+    virtual bool HasChildElements() const { return false; }
     const std::vector<CEntity*>& GetChildren() const { return children_; }
     bool HasChilds() const { return !children_.empty(); }
     bool IsOwnRespondable() const { return respondable_; }
@@ -115,11 +123,11 @@ public:
     bool IsOwnedByManager() const { return registry_ != Registry::None; }
 
     // Appends the entity to the children of `parent` (null: nothing happens). Refused, with a
-    // log line, when `parent` is the entity itself or one of its descendants: the tree stays
-    // acyclic, so every walk up the parents ends.
+    // log line, when `parent` is the entity itself or hangs below it: parents and parent
+    // elements stay acyclic together, so every walk up either ends.
     void AttachTo(CEntity* parent);
     void Detach();
-    // Whether `ancestor` is this entity or lies on its parent chain.
+    // Whether `ancestor` is this entity or lies above it, through parents and parent elements.
     bool IsSelfOrDescendantOf(const CEntity* ancestor) const;
 
     // Flags the entity and its subtree; the manager deletes them at the start of its next update.
@@ -133,17 +141,36 @@ public:
     // then destroys it (text entities and key-frame effectors).
     virtual bool IsOwnedByItsScriptWhileLoose() const { return false; }
 
+protected:
+    // This entity's screen Z from the screen Z of the entity it is composed on (its parent, else
+    // its parent element; 0 without either).
+    virtual float ComposeScrZ(float baseScrZ) const { return parent_ ? baseScrZ + z_ : z_; }
+
 private:
     friend class CEntityManager;
     friend void LuaConstructedValueCollected(CEntity* entity);
 
-    // Where the manager keeps the entity, so that removal needs no search when it keeps it nowhere.
-    enum class Registry { None, Held, Pending, All, Unqueued };
+    // Where the manager keeps the entity, so that removal needs no search when it keeps it
+    // nowhere. Doomed: taken out of every list by the deletion pass that is about to delete it.
+    enum class Registry { None, Held, Pending, All, Unqueued, Doomed };
+    // What the render list is sorted by.
+    struct RenderKey {
+        float layer = 0.0f;
+        float scrZ = 0.0f;
+    };
 
     void ForwardPositionChanged();
     void ForwardScaleChanged();
     static void MarkDestroyed(CEntity* entity);
     static void RaiseResortFlag();
+    CEntity* GetScrZBase() const { return parent_ ? parent_ : GetParentElement(); }
+    // The render key from the base's, which this pass has computed already.
+    void ComputeRenderKey(uint64_t pass);
+    bool HasHiddenAncestor() const;
+    // RefreshRenderList within one of the manager's passes, which skips the entities it has
+    // refreshed already (0: no pass, nothing skipped).
+    void RefreshRenderListOnce(uint64_t pass);
+    void RefreshSubtree(bool hidden, uint64_t pass);
 
     float x_ = 0.0f, y_ = 0.0f, z_ = 0.0f;
     float layer_ = 0.0f;
@@ -164,6 +191,10 @@ private:
     CEntity* parent_ = nullptr;
     Registry registry_ = Registry::None;
     int focusCount_ = 0;
+    // The last of the manager's passes over the tree (each takes a new number) that reached the
+    // entity, and the render key it computed if it was a sort.
+    uint64_t pass_ = 0;
+    RenderKey renderKey_;
 };
 
 // The binding library's hook (util/LuaBinding.h): a script's value that made `entity` with a

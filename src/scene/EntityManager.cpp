@@ -48,6 +48,23 @@ std::string Number(float value) {
     return text.str();
 }
 
+// Each of the manager's passes over the tree marks the entities it reached with a number of its
+// own.
+uint64_t NextPass() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
+bool DrawsBefore(float layerA, float scrZA, float layerB, float scrZB) {
+    return layerA != layerB ? layerA < layerB : scrZA < scrZB;
+}
+
+struct KeyedEntity {
+    float layer;
+    float scrZ;
+    CEntity* entity;
+};
+
 }  // namespace
 
 CEntityManager::CEntityManager(OST* core) : core_(core) {
@@ -155,6 +172,7 @@ void CEntityManager::AddEntity(CEntity* entity) {
 void CEntityManager::Forget(CEntity* entity) {
     switch (entity->registry_) {
         case CEntity::Registry::None:
+        case CEntity::Registry::Doomed:
             break;
         case CEntity::Registry::Held:
             EraseAll(g_heldQueued, entity);
@@ -188,29 +206,55 @@ void CEntityManager::EraseFirst(std::vector<CEntity*>& list, CEntity* entity) {
     if (at != list.end()) list.erase(at);
 }
 
-void CEntityManager::DeleteDead(std::vector<CEntity*>& list) {
-    // A destructor only flags other entities, so the list keeps its shape meanwhile.
+void CEntityManager::TakeOutDead(std::vector<CEntity*>& list, std::vector<CEntity*>& dead) {
     size_t kept = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        CEntity* entity = list[i];
+    for (CEntity* entity : list) {
         if (entity->IsAlive()) {
             list[kept++] = entity;
             continue;
         }
-        entity->registry_ = CEntity::Registry::None;
-        if (entity->focusCount_ > 0) {
-            const DeletingScope deleting;
-            DropFromFocus(entity);
-        }
-        if (entity->inRenderList_) RemoveFromRenderList(entity);
-        DeleteEntity(entity);
+        entity->registry_ = CEntity::Registry::Doomed;
+        dead.push_back(entity);
     }
     list.resize(kept);
 }
 
+std::vector<CEntity*> CEntityManager::TakeOutDead() {
+    std::vector<CEntity*> dead;
+    TakeOutDead(all_, dead);
+    TakeOutDead(unqueued_, dead);
+    if (dead.empty()) return dead;
+    const auto doomed = [](const CEntity* entity) { return entity->registry_ == CEntity::Registry::Doomed; };
+    renderList_.erase(std::remove_if(renderList_.begin(), renderList_.end(), doomed), renderList_.end());
+    focusStack_.erase(std::remove_if(focusStack_.begin(), focusStack_.end(), doomed), focusStack_.end());
+    for (CEntity* entity : dead) {
+        entity->inRenderList_ = false;
+        entity->focusCount_ = 0;
+    }
+    return dead;
+}
+
+void CEntityManager::DeleteDead() {
+    for (;;) {
+        CEntity* const holder = GetFocused();
+        const std::vector<CEntity*> dead = TakeOutDead();
+        if (dead.empty()) return;
+        // The focus moves on where its dead holder is deleted, as long as no destructor before
+        // it moved the focus elsewhere.
+        const CEntityHandle<CEntity> heir(holder == GetFocused() ? nullptr : GetFocused());
+        for (CEntity* entity : dead) {
+            CEntity* next = entity == holder ? heir.Get() : nullptr;
+            if (next && next == GetFocused()) {
+                const DeletingScope deleting;
+                next->OnGainFocus();
+            }
+            DeleteEntity(entity);
+        }
+    }
+}
+
 void CEntityManager::Update(float dt) {
-    DeleteDead(all_);
-    DeleteDead(unqueued_);
+    DeleteDead();
 
     // Update, up to the end the pass started with; IsActive skips what was destroyed meanwhile.
     const size_t end = all_.size();
@@ -219,12 +263,14 @@ void CEntityManager::Update(float dt) {
         if (entity->IsActive()) entity->Update(dt);
     }
 
-    // Intake of the entities queued since the last update.
+    // Intake of the entities queued since the last update. One pass refreshes each subtree once,
+    // however many of its entities joined.
+    const uint64_t pass = NextPass();
     for (size_t i = 0; i < pending_.size(); ++i) {
         CEntity* entity = pending_[i];
         entity->registry_ = CEntity::Registry::All;
         all_.push_back(entity);
-        entity->RefreshRenderList();
+        entity->RefreshRenderListOnce(pass);
     }
     pending_.clear();
 }
@@ -251,14 +297,26 @@ void CEntityManager::RemoveFromRenderList(CEntity* entity) {
 }
 
 bool CEntityManager::CompareRenderOrder(const CEntity* a, const CEntity* b) {
-    const float la = a->GetLayer(), lb = b->GetLayer();
-    if (la != lb) return la < lb;
-    return a->GetScrZ() < b->GetScrZ();
+    return DrawsBefore(a->GetLayer(), a->GetScrZ(), b->GetLayer(), b->GetScrZ());
 }
 
 void CEntityManager::SortRenderList() {
+    // Every key once, each from its base's: no comparison walks up the tree.
+    const uint64_t pass = NextPass();
+    std::vector<CEntity*> chain;
+    std::vector<KeyedEntity> keyed;
+    keyed.reserve(renderList_.size());
+    for (CEntity* entity : renderList_) {
+        for (CEntity* at = entity; at && at->pass_ != pass; at = at->GetScrZBase()) chain.push_back(at);
+        for (auto at = chain.rbegin(); at != chain.rend(); ++at) (*at)->ComputeRenderKey(pass);
+        chain.clear();
+        keyed.push_back({entity->renderKey_.layer, entity->renderKey_.scrZ, entity});
+    }
     // Stable, so that entities of equal keys keep the order they had.
-    std::stable_sort(renderList_.begin(), renderList_.end(), &CompareRenderOrder);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const KeyedEntity& a, const KeyedEntity& b) {
+        return DrawsBefore(a.layer, a.scrZ, b.layer, b.scrZ);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) renderList_[i] = keyed[i].entity;
     resortFlag_ = false;
 }
 

@@ -79,8 +79,13 @@ private:
     // The manager's part of an entity's destructor: out of every list that holds it.
     static void Forget(CEntity* entity);
     static void DeleteEntity(CEntity* entity);
-    // Deletes the entities of the list that are no longer alive, handing on their focus.
-    void DeleteDead(std::vector<CEntity*>& list);
+    // Deletes the entities of the lists that are no longer alive, handing on their focus, until
+    // their destructors destroy no more.
+    void DeleteDead();
+    // Takes every dead entity out of every list before any of them is deleted, so that nothing a
+    // destructor or a focus hand-over runs finds one; answers them in order of deletion.
+    std::vector<CEntity*> TakeOutDead();
+    static void TakeOutDead(std::vector<CEntity*>& list, std::vector<CEntity*>& dead);
     // Keeps an entity made while no manager exists.
     static void Hold(CEntity* entity, std::vector<CEntity*>& list);
     // Removes every occurrence from the focus stack; the new top gains the focus when the entity

@@ -470,6 +470,51 @@ TEST_F(LevelScreenTest, AScreenTwiceOnTheFocusStackLeavesNoEntryWhenItDies) {
           }}});
 }
 
+// Screens that die together look entities up by name as they go, as a script does through an
+// effector's "AttachTo"(name): the living are found, the dying (deleted or not yet) are not.
+TEST_F(LevelScreenTest, ScreensDyingTogetherFindOnlyTheLivingByName) {
+    Play({{3, [&] {
+              Lua("seekers = 0 "
+                  "function Seek(name) "
+                  "  local effector = AutoRegAnimationEffector() "
+                  "  effector:AttachTo(name) "
+                  "  return effector "
+                  "end "
+                  "function CSeeker(name, screen) "
+                  "  seekers = seekers + 1 "
+                  "  local seeker = Recorder('seeker' .. seekers) "
+                  "  function seeker:OnBeforeDestroy() "
+                  "    local effector = Seek('CMenu') "
+                  "    Record(self.who, 'OnBeforeDestroy', 'menu', tostring(menu:HasChilds())) "
+                  "    effector:Detach() "
+                  "    effector:Destroy() "
+                  "    Seek('CSeeker'):Destroy() "
+                  "  end "
+                  "  return seeker "
+                  "end");
+              Lua("menu = CreateScriptedScreen('Data/Scripts/Menu.lua', 'CMenu') "
+                  "first = CreateScriptedScreen('Data/Scripts/Menu.lua', 'CSeeker') "
+                  "second = CreateScriptedScreen('Data/Scripts/Menu.lua', 'CSeeker')");
+          }},
+          {4, [&] {
+              Events();
+              Lua("watch = { seeker1 = true, seeker2 = true, menu = true } "
+                  "Record('menu', 'children', tostring(menu:HasChilds())) "
+                  "first:Destroy() second:Destroy()");
+          }},
+          {5, [&] {
+              EXPECT_EQ(Events(),
+                        "menu children false\n"
+                        "seeker1 OnBeforeDestroy menu true\n"
+                        "seeker2 OnBeforeDestroy menu true");
+              const std::string log = Log();
+              const std::string missed = "Warning: Attaching to a NULL object, nameCSeeker";
+              const size_t first = log.find(missed);
+              ASSERT_NE(first, std::string::npos) << log;
+              EXPECT_NE(log.find(missed, first + 1), std::string::npos) << log;
+          }}});
+}
+
 // The entity manager's update from inside a script, so that the deletion pass runs while a
 // script is running.
 void UpdateEntities() { CEntityManager::Current()->Update(0.0f); }
@@ -484,9 +529,9 @@ TEST_F(LevelScreenTest, LevelErrorsRaisedWhileDeletingAreReportedAndDropped) {
           }},
           {4, [&] {
               // The room dies on top of the focus stack with the broken level under it, which
-              // gains the focus in the deletion pass; then the broken level dies too. Both fail
-              // while a script runs, and the script goes on.
-              Lua("failing = true room:DestroySelf() broken:DestroySelf() "
+              // gains the focus in the deletion pass; then the broken level dies in the next.
+              // Both fail while a script runs, and the script goes on.
+              Lua("failing = true room:DestroySelf() UpdateEntities() broken:DestroySelf() "
                   "UpdateEntities() Record('script', 'goes on')");
               const std::string events = Events();
               const size_t gain = events.find("broken GainFocus"), destroy = events.find("broken OnDestroy");

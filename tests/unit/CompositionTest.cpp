@@ -4,6 +4,7 @@
 // per element, removed elements gone). Run under the sanitized build too.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,6 +295,72 @@ TEST_F(CompositionTest, ElementsBelongToOneSequenceOnceAndParentLinksStayAcyclic
     sequence->Render();
     sequence->Update(0.1f);
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
+}
+
+TEST_F(CompositionTest, NoLoopThroughParentsAndParentElementsTogether) {
+    enum Kind { kAttach, kParentElement };
+    struct Link {
+        Kind kind;
+        const char* child;
+        const char* parent;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Link> before;  // all taken
+        Link closing;              // refused
+    };
+    const Case cases[] = {
+        {"attached to itself", {}, {kAttach, "alpha", "alpha"}},
+        {"its own parent element", {}, {kParentElement, "alpha", "alpha"}},
+        {"attached below its child element", {{kParentElement, "alpha", "bravo"}}, {kAttach, "bravo", "alpha"}},
+        {"parent element below its child", {{kAttach, "bravo", "alpha"}}, {kParentElement, "alpha", "bravo"}},
+        {"three steps, mixed",
+         {{kParentElement, "alpha", "bravo"}, {kAttach, "bravo", "charlie"}},
+         {kParentElement, "charlie", "alpha"}},
+        {"three steps through a plain entity",
+         {{kAttach, "alpha", "plain"}, {kAttach, "plain", "bravo"}},
+         {kParentElement, "bravo", "alpha"}},
+        {"through the parent element of an attached element",
+         {{kAttach, "alpha", "plain"}, {kParentElement, "alpha", "bravo"}},
+         {kAttach, "bravo", "alpha"}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, CEntity*> named;
+        for (const char* name : {"alpha", "bravo", "charlie"}) named[name] = Element(name);
+        named["plain"] = CreateRenderedEntity();
+        named["plain"]->SetName("plain");
+        const auto link = [&](const Link& l) {
+            CEntity* child = named[l.child];
+            CEntity* parent = named[l.parent];
+            if (l.kind == kAttach) {
+                child->AttachTo(parent);
+                return child->GetParent() == parent;
+            }
+            auto* element = static_cast<CCompositionElement*>(child);
+            return element->SetParentElement(static_cast<CCompositionElement*>(parent));
+        };
+        for (const Link& l : c.before) ASSERT_TRUE(link(l)) << c.name;
+        CEntity* closingChild = named[c.closing.child];
+        const CEntity* oldParent = closingChild->GetParent();
+        const CEntity* oldParentElement = closingChild->GetParentElement();
+        const size_t warnings = LogEntries("Warning").size();
+
+        EXPECT_FALSE(link(c.closing)) << c.name;
+        EXPECT_EQ(closingChild->GetParent(), oldParent) << c.name;
+        EXPECT_EQ(closingChild->GetParentElement(), oldParentElement) << c.name;
+        const std::vector<std::string> entries = LogEntries("Warning");
+        ASSERT_EQ(entries.size(), warnings + 1) << c.name;
+        EXPECT_NE(entries.back().find(std::string(c.closing.child) + "\""), std::string::npos) << entries.back();
+        EXPECT_NE(entries.back().find(std::string(c.closing.parent) + "\""), std::string::npos) << entries.back();
+        // Every walk up ends: the screen values and a frame's sort and drawing.
+        for (const auto& entry : named) {
+            if (!entry.second->GetParent()) entry.second->AttachTo(root);
+            entry.second->GetScrZ();
+        }
+        Frame();
+        for (const auto& entry : named) entry.second->Destroy();
+        manager->Update(0.0f);
+    }
 }
 
 TEST_F(CompositionTest, ScriptsDriveSequencesAndLoseRemovedElements) {

@@ -26,17 +26,25 @@ public:
         SetName(std::move(name));
         if (queue) CEntityManager::Enqueue(this);
     }
-    ~CProbe() override { g_journal.push_back("delete " + GetName()); }
+    ~CProbe() override {
+        g_journal.push_back("delete " + GetName());
+        if (onDelete) onDelete();
+    }
     void Update(float) override {
         g_journal.push_back("update " + GetName());
         if (onUpdate) onUpdate();
     }
     void Render() override { g_journal.push_back("render " + GetName()); }
-    void OnGainFocus() override { g_journal.push_back("gain " + GetName()); }
+    void OnGainFocus() override {
+        g_journal.push_back("gain " + GetName());
+        if (onGain) onGain();
+    }
     void OnLostFocus() override { g_journal.push_back("lose " + GetName()); }
     void OnRegister() override { g_journal.push_back("register " + GetName()); }
 
     std::function<void()> onUpdate;
+    std::function<void()> onDelete;
+    std::function<void()> onGain;
 };
 
 class EntityManagerTest : public ::testing::Test {
@@ -209,6 +217,49 @@ TEST_F(EntityManagerTest, OnlyJoiningTheListAndZOrLayerChangesResort) {
     EXPECT_EQ(Draw(), (Lines{"render p", "render a", "render b"}));
 }
 
+TEST_F(EntityManagerTest, TheRenderListFollowsHiddenAncestorsWhereverAnEntityMoves) {
+    // root -> listed, and root -> hidden -> invisible; the moving entity has a child.
+    auto* root = new CProbe("root");
+    auto* listed = new CProbe("listed");
+    auto* hidden = new CProbe("hidden");
+    auto* invisible = new CProbe("invisible");
+    auto* moving = new CProbe("moving");
+    auto* child = new CProbe("child");
+    listed->AttachTo(root);
+    hidden->AttachTo(root);
+    invisible->AttachTo(hidden);
+    child->AttachTo(moving);
+    hidden->Hide();
+    invisible->SetVisible(false);
+    Frame();
+    const std::vector<CProbe*> all = {root, listed, hidden, invisible, moving, child};
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool drawn;  // the moving entity and its child
+    };
+    const Step steps[] = {
+        {"below a listed parent", [&] { moving->AttachTo(listed); }, true},
+        {"below an invisible one under a hidden one", [&] { moving->AttachTo(invisible); }, false},
+        {"the hidden ancestor shown", [&] { hidden->Show(); }, true},
+        {"the parent's parent hidden again", [&] { hidden->Hide(); }, false},
+        {"back below the listed parent", [&] { moving->AttachTo(listed); }, true},
+        {"the listed parent hidden", [&] { listed->Hide(); }, false},
+        {"below the root, which is listed", [&] { moving->AttachTo(root); }, true},
+        {"hidden itself", [&] { moving->Hide(); }, false},
+        {"hidden, below a listed parent", [&] { moving->AttachTo(root); }, false},
+        {"shown", [&] { moving->Show(); }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(moving->IsInRenderList(), step.drawn) << step.name;
+        EXPECT_EQ(child->IsInRenderList(), step.drawn) << step.name;
+        for (const CProbe* probe : all)
+            EXPECT_EQ(probe->IsInRenderList(), probe->IsVisible()) << step.name << ": " << probe->GetName();
+    }
+}
+
 TEST_F(EntityManagerTest, FocusHandOver) {
     auto* s1 = new CProbe("s1");
     auto* s2 = new CProbe("s2");
@@ -248,6 +299,44 @@ TEST_F(EntityManagerTest, FocusHandOver) {
     s1->Destroy();
     EXPECT_EQ(Frame(), (Lines{"delete s1", "gain s2", "delete s3", "update s2"}));
     EXPECT_EQ(manager->GetFocusStack(), std::vector<CEntity*>{s2});
+}
+
+TEST_F(EntityManagerTest, TheDeletionPassTakesEveryDeadEntityOutBeforeItsFirstDestructor) {
+    // What a script reaches from a destructor or a focus hand-over: entities by name, the stack.
+    const auto reach = [this] {
+        std::string line = "finds";
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            if (manager->FindEntityByName(name)) line += std::string(" ") + name;
+        line += ", focus";
+        for (const CEntity* entity : manager->GetFocusStack()) line += " " + entity->GetName();
+        g_journal.push_back(line);
+    };
+    std::vector<CProbe*> probes;
+    for (const char* name : {"a", "b", "c", "d", "e"}) probes.push_back(new CProbe(name));
+    CProbe *a = probes[0], *b = probes[1], *c = probes[2], *d = probes[3];
+    Frame();
+    manager->SetFocusTo(c);
+    manager->SetFocusTo(d);
+    for (CProbe* probe : probes) probe->onDelete = probe->onGain = reach;
+    // b's destructor destroys e, which goes in the same pass, after the entities dead before.
+    const CEntityHandle<CEntity> e(probes[4]);
+    b->onDelete = [&] {
+        reach();
+        e->Destroy();
+    };
+    a->Destroy();
+    b->Destroy();
+    d->Destroy();
+    EXPECT_EQ(Frame(), (Lines{"delete a", "finds c e, focus c",  //
+                              "delete b", "finds c e, focus c",  //
+                              "gain c", "finds c e, focus c",    // where d, which held the focus, goes
+                              "delete d", "finds c e, focus c",  //
+                              "delete e", "finds c, focus c",    //
+                              "update c"}));
+    EXPECT_EQ(manager->GetRenderList(), std::vector<CEntity*>{c});
+    EXPECT_EQ(manager->GetFocusStack(), std::vector<CEntity*>{c});
+    EXPECT_EQ(manager->GetEntityCount(), 1u);
+    c->onDelete = c->onGain = nullptr;
 }
 
 TEST_F(EntityManagerTest, AwkwardDestruction) {

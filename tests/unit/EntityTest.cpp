@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +294,42 @@ TEST_F(EntityTest, DestroyFlagsTheSubtreeAndRunsOnDestroyOnce) {
     EXPECT_TRUE(a.IsDestroyed() && b.IsDestroyed());
     EXPECT_FALSE(other.IsDestroyed());
     EXPECT_EQ(childCount, 3);
+}
+
+TEST_F(EntityTest, DestroyChildrenTakesTheLastChildEachTime) {
+    struct Named : CEntity {
+        Named(const std::string& name, std::vector<std::string>* log) : log(log) { SetName(name); }
+        void OnDestroy() override {
+            log->push_back(GetName());
+            if (hook) hook();
+        }
+        std::vector<std::string>* log;
+        std::function<void()> hook;
+    };
+    std::vector<std::string> order;
+    std::vector<std::unique_ptr<Named>> entities;
+    const auto make = [&](const std::string& name, CEntity* parent) {
+        entities.push_back(std::make_unique<Named>(name, &order));
+        if (parent) entities.back()->AttachTo(parent);
+        return entities.back().get();
+    };
+    Named* parent = make("parent", nullptr);
+    make("first", parent);
+    Named* second = make("second", parent);
+    Named* grandchild = make("grandchild", second);
+    // A child made while its sibling goes is the last one then, so it goes next.
+    make("third", parent)->hook = [&] { make("late", parent); };
+    make("fourth", parent);
+    parent->DestroyChildren();
+    EXPECT_EQ(order, (std::vector<std::string>{"fourth", "third", "late", "second", "grandchild", "first"}));
+    EXPECT_FALSE(parent->HasChilds());
+    EXPECT_FALSE(parent->IsDestroyed());
+    for (const auto& entity : entities) {
+        if (entity.get() != parent && entity.get() != grandchild) {
+            EXPECT_EQ(entity->GetParent(), nullptr) << entity->GetName();
+        }
+    }
+    EXPECT_EQ(grandchild->GetParent(), second);
 }
 
 }  // namespace

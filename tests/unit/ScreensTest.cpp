@@ -4,6 +4,7 @@
 // of controls and game objects.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -405,6 +406,49 @@ TEST_F(ScreensTest, OverlappingControlsCompeteForTheHover) {
     input.Release(1);
     Frame();
     EXPECT_EQ(GlobalNumber("count"), 0) << "the release after the cover is no click";
+}
+
+TEST_F(ScreensTest, AHoverHookThatTakesOrDeletesControlsShortensTheWalkUnderWay) {
+    // A control that records its hover changes and may act on them.
+    struct CHooked : CGUIControl {
+        CHooked(const std::string& name, Events* events) : events(events) {
+            SetName(name);
+            SetRect(0, 0, 10, 10);
+            SetXY(50, 50);
+        }
+        void OnMouseOver(bool over) override {
+            events->push_back(GetName() + (over ? " over" : " out"));
+            if (!over && onOut) onOut();
+        }
+        Events* events;
+        std::function<void()> onOut;
+    };
+    // In the list in this order; taken and doomed would cover the others if they were compared.
+    auto* walker = new CHooked("walker", &events);
+    auto* hooked = new CHooked("hooked", &events);
+    auto* taken = new CHooked("taken", &events);
+    auto* doomed = new CHooked("doomed", &events);  // never handed to the manager: the test owns it
+    CEntityManager::Enqueue(walker);
+    CEntityManager::Enqueue(hooked);
+    CEntityManager::Enqueue(taken);
+    taken->SetLayer(2);
+    doomed->SetLayer(2);
+    doomed->Stop();
+    taken->Stop();
+    auto* screen = new CGameScreen("screen");
+    input.x = input.y = 50;
+    Frame();
+    Frame();  // the hooked control, updated after the walker, holds the hover
+    taken->Go();
+    doomed->Go();
+    hooked->onOut = [&] {
+        screen->RegisterGUIControl(taken);
+        delete doomed;
+    };
+    events.clear();
+    Frame();
+    EXPECT_EQ(events, (Events{"hooked out", "walker over", "walker out", "hooked over"}));
+    hooked->onOut = nullptr;
 }
 
 TEST_F(ScreensTest, GameScreensOwnTheirControlsOnce) {
