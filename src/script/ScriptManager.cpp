@@ -11,7 +11,6 @@
 #include "script/ScriptCalls.h"
 #include "util/BlockPool.h"
 #include "util/Log.h"
-#include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 namespace {
@@ -182,7 +181,6 @@ CScriptManager::CScriptManager() : memory_(std::make_unique<BlockPool>()) {
     // and is reported as the message alone, without a traceback of the engine's own call.
     luaopen_debug(state_);
     luabind::open(state_);
-    InstallDestroyedObjectErrors();
     luabind::set_pcall_callback(&CScriptManager::OnPcallError);
     // Run at the first operation, so every binding exists before any script runs.
     if (g_queueBindings) g_queueBindings(CDeferredCallQueue::Instance());

@@ -89,8 +89,8 @@ struct LuaMemberHandleOf<R (C::*)(A...) const, Method> {
 template <auto Method>
 using LuaMemberHandle = LuaMemberHandleOf<decltype(Method), Method>;
 
-// Lets the binding library raise CDestroyedObjectError as a Lua error with its full message.
-// The script host calls it when it opens a state; repeating it does nothing.
+// Lets the binding library raise CDestroyedObjectError as a Lua error with its full message. The
+// holder below calls it before it throws, so every Lua state has it; repeating it does nothing.
 void InstallDestroyedObjectErrors();
 
 }  // namespace OstrinEngine
@@ -114,7 +114,7 @@ public:
         if (target == registered_class<Handle>::id) return {&handle_, 0};
         T* object = handle_.Get();
         if (!object) {
-            OstrinEngine::InstallDestroyedObjectErrors();  // also where no script host opened the state
+            OstrinEngine::InstallDestroyedObjectErrors();
             throw OstrinEngine::CDestroyedObjectError(dynamicClass_, registered_class<T>::id);
         }
         return casts.cast(object, registered_class<T>::id, target, dynamicClass_, dynamicPointer_);
