@@ -8,7 +8,10 @@
 #include <string>
 
 #include "../fixtures/script/ScriptTestSupport.h"
+#include "PictureFiles.h"
+#include "core/OST.h"
 #include "core/gfx/Animation.h"
+#include "core/res/TextureFontCache.h"
 #include "scene/EntityManager.h"
 #include "scene/ParticleSystemEntity.h"
 #include "scene/particles/ParticleSystem.h"
@@ -21,6 +24,12 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         BuildPack({{"Data/Scripts/InitGame.lua", "-- the game manager's first script"}});
+        // A core on the fake device, so that controls whose pictures must load get them.
+        fakes_.os->moduleFileName = Folder() / "ostrin";
+        core = ostCreate();
+        core->System_SetStateBool(OST_WINDOWED, true);
+        ASSERT_TRUE(core->System_Initiate());
+        ASSERT_TRUE(testing::WriteSolidPicture(Folder() / "Data/Pictures/Digits.png", 40, 4, 0xFFFFFFFF));
         manager = std::make_unique<CEntityManager>();
         spark = std::make_unique<ostAnimation>(nullptr, 1, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f);
         CParticleSystemEntity::SetAnimationSource(
@@ -33,11 +42,14 @@ protected:
         manager.reset();
         CParticleSystemEntity::SetAnimationSource(nullptr);
         spark.reset();
+        CResourceManager::Instance()->Purge();
+        if (core) core->Release();
         ScriptTest::TearDown();
     }
 
     std::unique_ptr<CEntityManager> manager;
     std::unique_ptr<ostAnimation> spark;
+    OST* core = nullptr;
 };
 
 TEST_F(LuaLifetimeRuleTest, AKeptValueIsRefusedOnceItsOwnerIsGone) {
@@ -46,6 +58,7 @@ TEST_F(LuaLifetimeRuleTest, AKeptValueIsRefusedOnceItsOwnerIsGone) {
     const std::string button =
         "local picture = CreateAnimationByTextureName('b.png') "
         "owner = CreateButton(picture, picture, picture, 'button', nil) ";
+    const std::string slider = "owner = CreateSlider() owner:SetNumbersTexture('Data/Pictures/Digits.png', 4, 4) ";
     const std::string particles = "owner = CreateParticleSystemEntity('fx.psf', 'spark') ";
     const struct Case {
         const char* what;
@@ -69,6 +82,10 @@ TEST_F(LuaLifetimeRuleTest, AKeptValueIsRefusedOnceItsOwnerIsGone) {
          "owner:SetSpriteOver(CreateAnimationByTextureName('c.png'))", "kept:GetHeight()", "spr:GetHeight"},
         {"a button's sprite, destroyed", button + "kept = owner:GetSpriteUp()", "owner:Destroy()", "kept:GetWidth()",
          "spr:GetWidth"},
+        {"a slider's numbers, replaced", slider + "kept = owner:GetNumbersAnimation()",
+         "owner:SetNumbersTexture('Data/Pictures/Digits.png', 4, 4)", "kept:SetFrame(3)", "CAnimation:SetFrame"},
+        {"a slider's numbers, destroyed", slider + "kept = owner:GetNumbersAnimation()", "owner:Destroy()",
+         "kept:GetFrame()", "CAnimation:GetFrame"},
         {"a particle system", particles + "kept = owner:GetParticleSystem()", "owner:Destroy()", "kept:Fire()",
          "qimParticleSystem:Fire"},
         {"a particle system's parameters", particles + "kept = owner:GetParticleSystem().info", "owner:Destroy()",
