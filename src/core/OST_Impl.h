@@ -406,6 +406,7 @@ private:
     // Timing.
     float totalTime_ = 0.0f, deltaTime_ = 0.0f;
     int fixedStep_ = 0;
+    bool exitTakenOver_ = false;  // the exit callback kept the window to end the loop itself
     float fps_ = 0.0f;
     uint32_t frameStart_ = 0, fpsStart_ = 0, elapsed_ = 0;
     int framesSinceFps_ = 0;

@@ -381,14 +381,15 @@ bool OST_Impl::System_Start() {
         }
         UpdateMouseOver();
 
-        if (!active_ && !dontSuspend_) {
+        // An exit the application took over (it ends the loop from its next frame) is not put
+        // off by a window without the focus: a logout's SIGTERM must end the game.
+        if (!active_ && !dontSuspend_ && !exitTakenOver_) {
             clock.Sleep(1);
             continue;
         }
 
-        do {
-            elapsed_ = clock.Milliseconds() - frameStart_;
-        } while (elapsed_ == 0);
+        // At least 1 ms since the last frame, waited for asleep.
+        while ((elapsed_ = clock.Milliseconds() - frameStart_) == 0) clock.SleepUntil(frameStart_ + 1);
 
         if (elapsed_ >= static_cast<uint32_t>(fixedStep_ + adaptiveDelay_)) {
             deltaTime_ = elapsed_ / 1000.0f;
@@ -403,13 +404,16 @@ bool OST_Impl::System_Start() {
                 fpsStart_ = frameStart_;
                 ReadPowerStatus();
             }
+            exitTakenOver_ = false;
             if (frameFunc_()) break;
             if (renderFunc_) renderFunc_();
             if (adaptiveDelayOn_) UpdateAdaptiveDelay(clock.Milliseconds() - frameStart_);
             if (parentWindow_) break;
             ClearQueue();
-        } else if (fixedStep_ && static_cast<int>(elapsed_) + 3 < fixedStep_) {
-            clock.Sleep(1);
+        } else {
+            // Short of the step: asleep until the next millisecond, then messages again. The
+            // frame starts on the same tick as a loop that kept reading the clock would start it.
+            clock.SleepUntil(frameStart_ + elapsed_ + 1);
         }
 
         if (modeSwitchDeadline_ > 0.0f && Timer_GetTime() >= modeSwitchDeadline_) {

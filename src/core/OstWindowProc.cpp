@@ -87,7 +87,10 @@ intptr_t OST_Impl::WindowProc(const WindowMessage& message) {
         return 0;
     case WM_SYSCOMMAND:
         if ((message.wParam & 0xFFF0) == SC_CLOSE) {
-            if (exitFunc_ && !exitFunc_()) return 0;
+            if (exitFunc_ && !exitFunc_()) {
+                exitTakenOver_ = true;
+                return 0;
+            }
             active_ = false;
         }
         return window.DefaultProcedure(message);

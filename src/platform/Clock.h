@@ -13,6 +13,9 @@ public:
     virtual ~IClock() = default;
     virtual uint32_t Milliseconds() = 0;  // timeGetTime
     virtual void Sleep(uint32_t milliseconds) = 0;
+    // Returns once Milliseconds() has reached `tick` (a tick already passed returns at once), as
+    // close after it as the system wakes: the wait for a frame's step costs no CPU.
+    virtual void SleepUntil(uint32_t tick) = 0;
     virtual LocalTime Now() = 0;          // GetLocalTime
 };
 

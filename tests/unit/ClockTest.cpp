@@ -17,6 +17,10 @@ TEST(FakeClockTest, TimeMovesOnlyWhenTold) {
     EXPECT_EQ(clock.Milliseconds(), 20u);
     EXPECT_EQ(clock.SleepCount(), 2);
     EXPECT_EQ(clock.TotalSleptMilliseconds(), 4u);
+    clock.SleepUntil(25);
+    clock.SleepUntil(10);  // already passed: time stays
+    EXPECT_EQ(clock.Milliseconds(), 25u);
+    EXPECT_EQ(clock.TotalSleptMilliseconds(), 9u);
 
     // With an auto-advance a loop waiting for the clock ends.
     clock.SetMilliseconds(0xFFFFFFFEu);
@@ -38,6 +42,13 @@ TEST(PosixClockTest, MonotonicAndLocalTimeInRange) {
     const uint32_t before = clock.Milliseconds();
     clock.Sleep(1);
     EXPECT_GE(static_cast<uint32_t>(clock.Milliseconds() - before), 1u);
+    // Sleeping until a tick returns at it or after it, never before; a passed tick returns.
+    for (uint32_t ahead : {1u, 3u}) {
+        const uint32_t tick = clock.Milliseconds() + ahead;
+        clock.SleepUntil(tick);
+        EXPECT_GE(static_cast<int32_t>(clock.Milliseconds() - tick), 0) << ahead;
+    }
+    clock.SleepUntil(clock.Milliseconds() - 1000);
 
     const LocalTime now = clock.Now();
     EXPECT_GE(now.year, 2020);

@@ -124,7 +124,10 @@ TEST_F(CoreTest, StartWithoutInitiateOrFrameFunctionFails) {
     EXPECT_NE(LogText().find("Info: System_Start: No frame function defined"), std::string::npos);
 }
 
-TEST_F(CoreTest, FramesRunOnTheTwoMillisecondStepWithoutSleeping) {
+// The clock stands still unless the loop sleeps: a loop that waited for its step by reading the
+// clock over and over would never get to the next frame.
+TEST_F(CoreTest, FramesRunOnTheTwoMillisecondStepAndTheLoopWaitsAsleep) {
+    fakes.clock->SetAutoAdvance(0);
     Start(400);
     std::vector<float> deltas;
     int renders = 0;
@@ -137,8 +140,9 @@ TEST_F(CoreTest, FramesRunOnTheTwoMillisecondStepWithoutSleeping) {
     ASSERT_EQ(deltas.size(), 50u);
     for (float delta : deltas) EXPECT_FLOAT_EQ(delta, 0.002f);
     EXPECT_EQ(renders, 49);  // the frame that ends the loop is not drawn
-    EXPECT_EQ(fakes.clock->SleepCount(), 0);
     EXPECT_NEAR(core->Timer_GetTime(), 0.1f, 1e-4f);
+    EXPECT_EQ(fakes.clock->TotalSleptMilliseconds(), fakes.clock->CurrentMilliseconds());
+    EXPECT_EQ(fakes.clock->SleepCount(), 0) << "no whole-millisecond sleeps that could overshoot the step";
     EXPECT_FALSE(core->System_IsActive());
 }
 
@@ -160,7 +164,7 @@ TEST_F(CoreTest, LongGapsCountAsOneStep) {
     }
 }
 
-TEST_F(CoreTest, TheLoopSleepsOnlyWhenWellAheadOfTheStep) {
+TEST_F(CoreTest, AFrameNeverStartsBeforeItsStep) {
     Start(100);  // a 10 ms step: more than 3 ms early most of the time
     int frames = 0;
     std::vector<float> deltas;
@@ -169,7 +173,7 @@ TEST_F(CoreTest, TheLoopSleepsOnlyWhenWellAheadOfTheStep) {
         return ++frames == 5;
     };
     core->System_Start();
-    EXPECT_GT(fakes.clock->SleepCount(), 0);
+    EXPECT_GT(fakes.clock->SleepUntilCount(), 0);
     for (float delta : deltas) EXPECT_GE(delta, 0.010f);
 }
 
@@ -220,6 +224,31 @@ TEST_F(CoreTest, AnInactiveWindowSleepsUnlessTheCoreMayNotSuspend) {
     core->System_Start();
     EXPECT_EQ(frames, 5);
     EXPECT_EQ(fakes.clock->SleepCount(), sleeps);
+}
+
+// A close the exit callback took over ends the game from the next frame, also while the window
+// has no focus and the loop would otherwise sleep until it has: a logout's SIGTERM arrives so.
+TEST_F(CoreTest, AnExitTakenOverEndsTheLoopWithoutTheFocus) {
+    bool exitAsked = false;
+    g_exit = [&] { return exitAsked = true, false; };
+    core->System_SetStateFunc(OST_EXITFUNC, ExitThunk);
+    Start(400);
+    int frames = 0, pumps = 0, framesWhileInactive = 0;
+    bool inactive = false;
+    g_focusLost = [&] { return inactive = true, false; };
+    g_frame = [&] {
+        if (inactive) ++framesWhileInactive;
+        if (++frames == 2) fakes.window->Inject(WM_ACTIVATE, WA_INACTIVE);
+        return exitAsked;
+    };
+    fakes.window->onPump = [&] {
+        if (inactive && ++pumps == 40) fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE);
+        if (pumps > 100000) fakes.window->Inject(WM_ACTIVATE, 1);  // the old way out, for a failing run
+    };
+    ASSERT_TRUE(core->System_Start());
+    EXPECT_TRUE(exitAsked);
+    EXPECT_EQ(framesWhileInactive, 1) << "one frame, the one that ends the loop";
+    EXPECT_LT(pumps, 100000);
 }
 
 TEST_F(CoreTest, AdaptiveDelayFollowsSlowFramesAndSurvivesFramesOverASecond) {

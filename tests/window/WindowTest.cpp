@@ -172,5 +172,20 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheGameWithItsProgressSaved) {
     ExpectEndedWithProgressSaved();
 }
 
+// A session's logout sends SIGTERM to a game that may well not have the focus: it ends at once,
+// as it does with the focus, its progress saved.
+TEST_F(WindowTest, SigtermEndsTheGameAlsoWithoutTheFocus) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Xdo("windowfocus --sync " + W());
+    ::Display* other = nullptr;
+    ASSERT_TRUE(x->FocusAnotherClient(other));
+    ASSERT_TRUE(WaitForTrace("at rest without the focus\n")) << Trace() << Log();
+    run->Signal(SIGTERM);
+    // Waited for with a bound: the loop that slept until the focus came back would wait forever.
+    EXPECT_TRUE(run->WaitFor([&] { return run->HasExited(); })) << "the game kept running without the focus\n" << Log();
+    ExpectEndedWithProgressSaved();
+    XCloseDisplay(other);
+}
+
 }  // namespace
 }  // namespace OstrinEngine

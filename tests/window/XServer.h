@@ -123,6 +123,26 @@ public:
         return takesIt;
     }
 
+    // A window of another program shown and given the keyboard focus, as a person switching to
+    // another program does; the window stays while `client` is open. False when it did not take it.
+    bool FocusAnotherClient(::Display*& client) const {
+        client = XOpenDisplay(display_.c_str());
+        if (!client) return false;
+        const Window other = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 200, 200, 0, 0, 0);
+        XSelectInput(client, other, StructureNotifyMask | FocusChangeMask);
+        XMapWindow(client, other);
+        for (XEvent event;;) {  // focus can only go to a window once it is viewable
+            XNextEvent(client, &event);
+            if (event.type == MapNotify) break;
+        }
+        XSetInputFocus(client, other, RevertToParent, CurrentTime);
+        XSync(client, False);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(client, &focused, &revert);
+        return focused == other;
+    }
+
     // The whole screen as a person sees it, 0xRRGGBB per pixel, rows top first; empty on failure.
     std::vector<uint32_t> Screenshot(int& width, int& height) const {
         std::vector<uint32_t> pixels;

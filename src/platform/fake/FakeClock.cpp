@@ -14,4 +14,12 @@ void FakeClock::Sleep(uint32_t milliseconds) {
     totalSlept_ += milliseconds;
 }
 
+void FakeClock::SleepUntil(uint32_t tick) {
+    const int32_t ahead = static_cast<int32_t>(tick - milliseconds_);
+    ++sleepUntilCount_;
+    if (ahead <= 0) return;
+    milliseconds_ = tick;
+    totalSlept_ += static_cast<uint32_t>(ahead);
+}
+
 }  // namespace OstrinEngine::platform

@@ -13,6 +13,8 @@ public:
     uint32_t Milliseconds() override;
     // Advances the virtual time instead of waiting.
     void Sleep(uint32_t milliseconds) override;
+    // Moves the virtual time on to `tick` when it is ahead; counted apart from Sleep.
+    void SleepUntil(uint32_t tick) override;
     LocalTime Now() override { return localTime_; }
 
     void SetMilliseconds(uint32_t milliseconds) { milliseconds_ = milliseconds; }
@@ -22,6 +24,7 @@ public:
 
     uint32_t CurrentMilliseconds() const { return milliseconds_; }
     int SleepCount() const { return sleepCount_; }
+    int SleepUntilCount() const { return sleepUntilCount_; }
     uint64_t TotalSleptMilliseconds() const { return totalSlept_; }
 
 private:
@@ -29,6 +32,7 @@ private:
     uint32_t autoAdvance_ = 0;
     LocalTime localTime_{2018, 7, 16, 12, 0, 0, 0};
     int sleepCount_ = 0;
+    int sleepUntilCount_ = 0;
     uint64_t totalSlept_ = 0;
 };
 

@@ -20,6 +20,19 @@ void PosixClock::Sleep(uint32_t milliseconds) {
     }
 }
 
+void PosixClock::SleepUntil(uint32_t tick) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t nowMs = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    // The distance on the wrapping millisecond counter; a tick behind us is not waited for.
+    const int32_t ahead = static_cast<int32_t>(tick - static_cast<uint32_t>(nowMs));
+    if (ahead <= 0) return;
+    const uint64_t targetMs = nowMs + static_cast<uint64_t>(ahead);
+    const timespec target{static_cast<time_t>(targetMs / 1000u), static_cast<long>(targetMs % 1000u) * 1000000L};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
+    }
+}
+
 LocalTime PosixClock::Now() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
