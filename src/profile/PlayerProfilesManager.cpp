@@ -232,8 +232,10 @@ bool PlayerProfilesManager::SaveProfile(const PlayerProfile& player, std::string
 
 bool PlayerProfilesManager::SavePlayers() const {
     lastSaveError_.clear();
-    // Apart from an unreadable list, a run that made no player has nothing to keep.
-    if (savingApart_ && players_.empty()) return true;
+    // Apart from an unreadable list, a run that has made no player yet has nothing to keep.
+    std::error_code error;
+    if (savingApart_ && players_.empty() && !std::filesystem::exists(platform::Os().ResolvePath(savesFolder_), error))
+        return true;
     XMLDocument list("ProfilesMain");
     const auto profiles = std::make_shared<XMLDocument::XMLElement>("ProfilesList");
     const auto crc = std::make_shared<XMLDocument::XMLElement>("CRC");

@@ -644,6 +644,10 @@ TEST_F(PlayerProfilesTest, AListThatCannotBeReadIsNeverSavedOver) {
         ASSERT_FALSE(LogEntries("Error").empty()) << c.what;
         EXPECT_THAT(LogEntries("Error").back(), HasSubstr(error.substr(0, error.size() - 1))) << c.what;
 
+        // Nothing made yet: nothing written, not even the folder apart.
+        ASSERT_TRUE(players.SavePlayers()) << c.what;
+        for (const auto& entry : fs::directory_iterator(Saves())) EXPECT_FALSE(entry.is_directory()) << entry.path();
+
         ASSERT_TRUE(players.AddPlayer("Anna")) << c.what;
         players.GetPlayer("Anna")->gameState.AddState("made", "apart");
         ASSERT_TRUE(players.SavePlayers()) << c.what;
@@ -658,6 +662,12 @@ TEST_F(PlayerProfilesTest, AListThatCannotBeReadIsNeverSavedOver) {
         EXPECT_THAT(Files(apart[0].string()), ElementsAre("Anna_profile.xml", "Players.xml")) << c.what;
         EXPECT_THAT(error, HasSubstr(apart[0].string())) << "the message says where";
         EXPECT_THAT(testing::ReadFile((apart[0] / "Anna_profile.xml").string()), HasSubstr("Value=\"apart\""));
+        // A player deleted later leaves the list apart, which is still written.
+        ASSERT_TRUE(players.DeletePlayer("Anna"));
+        ASSERT_TRUE(players.SavePlayers());
+        EXPECT_THAT(Files(apart[0].string()), ElementsAre("Players.xml")) << c.what;
+        EXPECT_EQ(testing::ReadFile((apart[0] / "Players.xml").string()).find("Anna"), std::string::npos) << c.what;
+        EXPECT_EQ(testing::ReadFile(Saves("Players.xml")), spoiled) << c.what;
         fs::remove_all(apart[0]);
     }
     // Readable again: the players of the list are back.
