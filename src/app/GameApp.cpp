@@ -245,7 +245,12 @@ void GameApp::PerformExit() {
     performingExit_ = true;
     quit_ = true;
     CScriptManager::Instance().CallFunction("PerformExit");
-    if (PlayerProfilesManager::Exists()) PlayerProfilesManager::Instance().SavePlayers();
+    if (PlayerProfilesManager::Exists()) {
+        const PlayerProfilesManager& players = PlayerProfilesManager::Instance();
+        exitSaveFailure_ = players.SavePlayers() ? std::string()
+                                                 : "The players' progress could not be saved at exit: " +
+                                                       players.GetLastSaveError() + ".";
+    }
     performingExit_ = false;
 }
 

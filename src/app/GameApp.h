@@ -41,6 +41,9 @@ public:
     using CApplication::RunFile;
     void RunFile(const std::string& file, const std::string& folder);
     bool IsInitComplete() const { return initComplete_; }
+    // Why the players' progress was not saved at exit, naming the file; empty when it was (or
+    // the game has not exited).
+    const std::string& GetExitSaveFailure() const { return exitSaveFailure_; }
 
 protected:
     std::string pendingCursorName_;
@@ -60,6 +63,7 @@ private:
     friend class GameAppPlayerEnvironment;
 
     bool performingExit_ = false;
+    std::string exitSaveFailure_;
     std::unique_ptr<IPlayerEnvironment> playerEnvironment_;
     std::unique_ptr<IGameOptions> gameOptions_;
 };

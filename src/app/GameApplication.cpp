@@ -2,6 +2,7 @@
 
 #include "app/BuildFlags.h"
 #include "core/res/BuiltInResources.h"
+#include "platform/Platform.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 #include "util/SaveFolder.h"
@@ -36,10 +37,22 @@ GameApplication::GameApplication() {
     // Without the pack's "dofile" the name would be read from disk: no script runs then.
     if (startupFailure_.empty()) scripts.RunFile("Data/Scripts/Local/Settings.lua");
     gildedEdition_ = scripts.IsGlobalTrue("GILDED_EDITION");
+    windowTitle_ = gildedEdition_ ? u"Duskvane: Thornquell Gilded Edition" : u"Duskvane: Thornquell";
     saveFolder_ = FindSaveFolder(SaveSubPath(gildedEdition_), ".");
+    // Two copies on one save folder would write one log and one set of profiles. The lock is
+    // taken before the log has a file, so a second copy writes nothing at all.
+    std::string why;
+    const platform::FileLock lock = platform::Os().HoldFileLock(saveFolder_ + kSaveFolderLock, &why);
+    if (lock == platform::FileLock::Busy) {
+        startupFailure_ = "The game is already running: another copy uses the save folder " +
+                          platform::Os().ResolvePath(saveFolder_) + ". Close it before starting the game again.";
+        return;
+    }
     // Lines held until now (the first scripts', the folder choice's) join the run's log here.
     CLog::Instance()->SetSaveFolder(saveFolder_);
-    windowTitle_ = gildedEdition_ ? u"Duskvane: Thornquell Gilded Edition" : u"Duskvane: Thornquell";
+    if (lock == platform::FileLock::Failed)
+        CLog::Instance()->Warning("The save folder cannot be locked (" + why +
+                                  "); a second copy of the game would not be noticed.");
 }
 
 GameApplication::~GameApplication() = default;

@@ -14,6 +14,8 @@ public:
 
     // The save-folder sub path for an edition (backslash form).
     static std::string SaveSubPath(bool gildedEdition);
+    // The file in the save folder whose lock a running copy of the game holds.
+    static constexpr const char* kSaveFolderLock = "Running.lock";
 
     bool IsGildedEdition() const { return gildedEdition_; }
 

@@ -23,6 +23,9 @@ struct MemoryStatus {
 
 enum class MessageBoxKind { Info, Warning, Error };
 
+// Taken: this process holds the lock now; Busy: another process holds it.
+enum class FileLock { Taken, Busy, Failed };
+
 class IOsServices {
 public:
     virtual ~IOsServices() = default;
@@ -44,9 +47,14 @@ public:
     virtual bool DeleteFile(const std::string& path) = 0;
     // Replaces a file's whole content so that a crash or a kill at any moment leaves either the
     // old file or the new one: a temporary file in the same folder, flushed to disk, renamed
-    // over the old one. False when any step fails; the old file is then untouched. A kill in
-    // between leaves the temporary file: the path followed by ".tmp-" and six letters or digits.
+    // over the old one. False when any step fails, errno telling why; the old file is then
+    // untouched. A kill in between leaves the temporary file: the path followed by ".tmp-" and
+    // six letters or digits.
     virtual bool ReplaceFile(const std::string& path, const std::string& content) = 0;
+    // An advisory lock on a file (created when missing) that this process holds until these
+    // services end; the system drops it when the process ends in any way, so a crash never
+    // leaves it held. Asking again for a lock already held here is Taken. *why says why not.
+    virtual FileLock HoldFileLock(const std::string& path, std::string* why) = 0;
     // Opens a real path for binary reading when it names a regular file (links followed): a
     // folder, FIFO, socket or device gives null, as a missing file does, and never blocks.
     virtual std::FILE* OpenRegularFile(const std::string& path) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "profile/PlayerFiles.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
@@ -105,7 +106,18 @@ bool CGameState::Save(const std::string& path) {
 
 bool CGameState::Load(const std::string& path) {
     XMLDocument document("");
-    if (!document.Load(path)) return false;
+    if (!document.Load(path)) {
+        // No file yet is how every new store begins.
+        if (document.GetErrorId() == XMLDocument::kErrorOpeningFile) return false;
+        if (document.GetErrorId() == XMLDocument::kErrorReadingFile) {
+            CLog::Instance()->Error("The game state " + path + " cannot be read (" + document.GetErrorText() +
+                                    "); it is left as it is.");
+            return false;
+        }
+        CLog::Instance()->Warning("The game state " + path + " is damaged (" + document.GetErrorText() + ").");
+        MoveDamagedSave(path);
+        return false;
+    }
     states_.clear();
     const XMLDocument::XMLElement* data = document.GetRootElement()->FindElement(kXmlData);
     if (!data) return true;

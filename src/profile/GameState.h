@@ -54,9 +54,12 @@ public:
     void Clear(const std::string& tag = "");
 
     const std::string& GetPath() const { return path_; }
-    // Writes a "PlayerProfile" document holding only "Data"; false when it cannot be written.
+    // Writes a "PlayerProfile" document holding only "Data"; false, with a log line, when it
+    // cannot be written.
     bool Save(const std::string& path);
     // Replaces the content from the file; false, keeping the content, when it cannot be read.
+    // A damaged file (one that does not parse, cut short or nested too deep) is logged and moved
+    // aside; a file that is there but cannot be read is logged and left where it is.
     bool Load(const std::string& path);
     // Appends the "Data" element with the states to the parent.
     void SaveToElement(XMLDocument::XMLElement& parent) const;

@@ -28,7 +28,8 @@ void RemoveValue3(CGameState& s, const std::string& n, const std::string& v, con
 }
 void Clear0(CGameState& s) { s.Clear(); }
 void Clear1(CGameState& s, const std::string& t) { s.Clear(t); }
-void Save(CGameState& s, const std::string& path) { s.Save(path); }
+// False tells the game that the store was not written (a full disk, say), so it can tell the player.
+bool Save(CGameState& s, const std::string& path) { return s.Save(path); }
 std::string GetPath(const CGameState& s) { return s.GetPath(); }
 
 }  // namespace

@@ -65,9 +65,7 @@ bool MoveDamagedSave(const std::string& path) {
     if (!fs::exists(real, error)) return true;
     const fs::path folder = real.parent_path() / "Damaged";
     fs::create_directories(folder, error);
-    char stamp[32] = "";
-    const std::time_t now = std::time(nullptr);
-    if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", local);
+    const std::string stamp = FileTimeStamp();
     fs::path target = folder / (real.filename().string() + "." + stamp);
     for (int copy = 2; fs::exists(target, error); ++copy)
         target = folder / (real.filename().string() + "." + stamp + "-" + std::to_string(copy));
@@ -78,6 +76,13 @@ bool MoveDamagedSave(const std::string& path) {
     }
     CLog::Instance()->Warning("Damaged save moved aside: " + real.string() + " -> " + target.string());
     return true;
+}
+
+std::string FileTimeStamp() {
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", local);
+    return stamp;
 }
 
 }  // namespace OstrinEngine

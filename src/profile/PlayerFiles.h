@@ -28,5 +28,7 @@ std::string PrintableName(const std::string& name);
 // Moves a damaged save into the "Damaged" folder beside it, under a name that keeps earlier
 // copies; logs where it went. False, with a log line, when it cannot be moved (it then stays).
 bool MoveDamagedSave(const std::string& path);
+// The local time as the names of kept files carry it: "20240131-235959".
+std::string FileTimeStamp();
 
 }  // namespace OstrinEngine

@@ -136,9 +136,15 @@ bool PlayerProfilesManager::LoadPlayers() {
     XMLDocument list("");
     list.Load(playersFile_);
     if (list.GetErrorId() == XMLDocument::kErrorOpeningFile) return true;
+    if (list.GetErrorId() == XMLDocument::kErrorReadingFile) {
+        SaveApartFrom(list.GetErrorText());
+        return true;
+    }
     if (IsXmlDocumentCorrupted(list, "ProfilesList")) {
         last_players_load_result_ = "profiles list corrupted";
-        CLog::Instance()->Warning("The players list " + playersFile_ + " is damaged; the game starts without players.");
+        const std::string why = list.GetErrorId() != 0 ? list.GetErrorText() : "its check does not match";
+        CLog::Instance()->Warning("The players list " + playersFile_ + " is damaged (" + why +
+                                  "); the game starts without players.");
         // Kept for recovery rather than deleted; the profiles go with the list that named them.
         MoveDamagedSave(playersFile_);
         MoveAllProfilesAside();
@@ -163,13 +169,27 @@ bool PlayerProfilesManager::LoadPlayers() {
         }
         const std::string name = child->GetAttributeValue("Key");
         if (!CheckName(name)) continue;
+        // Profile files are found without regard to letter case: the second name would read,
+        // move or write the first one's file.
+        if (const PlayerProfile* same = GetPlayer(name)) {
+            CLog::Instance()->Warning("The players list names \"" + PrintableName(same->name) + "\" and \"" +
+                                      PrintableName(name) + "\", which differ only in letter case; \"" +
+                                      PrintableName(name) + "\" is skipped and no file of it is touched.");
+            continue;
+        }
         const std::string path = ProfilePath(name);
         XMLDocument profile("");
         profile.Load(path);
-        if (profile.GetErrorId() == XMLDocument::kErrorOpeningFile || IsXmlDocumentCorrupted(profile, "Data")) {
+        const int error = profile.GetErrorId();
+        if (error == XMLDocument::kErrorOpeningFile || IsXmlDocumentCorrupted(profile, "Data")) {
             if (pending == name) pending.clear();
             last_players_load_result_ = "profile corrupted:" + name;
-            CLog::Instance()->Warning("The profile of " + name + " is missing or damaged; the player is dropped.");
+            const std::string why = error == XMLDocument::kErrorOpeningFile ? "missing"
+                                    : error == XMLDocument::kErrorReadingFile
+                                        ? "unreadable (" + profile.GetErrorText() + ")"
+                                    : error != 0 ? "damaged (" + profile.GetErrorText() + ")"
+                                                 : "damaged (its check does not match)";
+            CLog::Instance()->Warning("The profile of " + name + " is " + why + "; the player is dropped.");
             MoveDamagedSave(path);
             continue;
         }
@@ -181,7 +201,24 @@ bool PlayerProfilesManager::LoadPlayers() {
     return true;
 }
 
-bool PlayerProfilesManager::SaveProfile(const PlayerProfile& player) const {
+void PlayerProfilesManager::SaveApartFrom(const std::string& why) {
+    const std::string list = platform::Os().ResolvePath(playersFile_);
+    const std::string base = savesFolder_ + "Apart-" + FileTimeStamp();
+    std::string folder = base;
+    std::error_code error;
+    for (int copy = 2; std::filesystem::exists(platform::Os().ResolvePath(folder), error); ++copy)
+        folder = base + "-" + std::to_string(copy);
+    savesFolder_ = folder + "\\";
+    playersFile_ = savesFolder_ + "Players.xml";
+    savingApart_ = true;
+    const std::string line = "The players list " + list + " cannot be read (" + why +
+                             "). It is left as it is and not saved over; the players of this run are saved apart, in " +
+                             platform::Os().ResolvePath(folder) + ".";
+    CLog::Instance()->Error(line);
+    std::fputs((line + "\n").c_str(), stderr);
+}
+
+bool PlayerProfilesManager::SaveProfile(const PlayerProfile& player, std::string* why) const {
     XMLDocument document(kXmlPlayerProfile);
     XMLDocument::XMLElement& root = *document.GetRootElement();
     root.AppendElement(Leaf("Name", player.name));
@@ -190,10 +227,15 @@ bool PlayerProfilesManager::SaveProfile(const PlayerProfile& player) const {
     player.gameState.SaveToElement(root);
     PlayerOptions::Save(player.options, root);
     root.AppendElement(Leaf("CRC", CrcToText(ComputeElementCrc(root.FindLastElement(kXmlData)))));
-    return document.Save(player.gameState.GetPath());
+    return document.Save(player.gameState.GetPath(), why);
 }
 
 bool PlayerProfilesManager::SavePlayers() const {
+    lastSaveError_.clear();
+    // Apart from an unreadable list, a run that has made no player yet has nothing to keep.
+    std::error_code error;
+    if (savingApart_ && players_.empty() && !std::filesystem::exists(platform::Os().ResolvePath(savesFolder_), error))
+        return true;
     XMLDocument list("ProfilesMain");
     const auto profiles = std::make_shared<XMLDocument::XMLElement>("ProfilesList");
     const auto crc = std::make_shared<XMLDocument::XMLElement>("CRC");
@@ -204,17 +246,22 @@ bool PlayerProfilesManager::SavePlayers() const {
         entry->AddAttribute("Key", current_->name);
         profiles->AppendElement(entry);
     }
-    bool saved = true;
+    const auto failed = [this](const std::string& path, const std::string& why) {
+        if (lastSaveError_.empty()) lastSaveError_ = platform::Os().ResolvePath(path) + ": " + why;
+    };
     for (const PlayerProfile* player : players_) {
         auto entry = std::make_shared<XMLDocument::XMLElement>("Profile");
         entry->AddAttribute("Key", player->name);
         profiles->AppendElement(entry);
-        if (!SaveProfile(*player)) saved = false;
+        std::string why;
+        if (!SaveProfile(*player, &why)) failed(player->gameState.GetPath(), why);
     }
     crc->SetText(CrcToText(ComputeElementCrc(profiles)));
-    if (!list.Save(playersFile_)) saved = false;
-    if (!saved) CLog::Instance()->Error("The players could not all be saved.");
-    return saved;
+    std::string why;
+    if (!list.Save(playersFile_, &why)) failed(playersFile_, why);
+    if (lastSaveError_.empty()) return true;
+    CLog::Instance()->Error("The players could not all be saved.");
+    return false;
 }
 
 void PlayerProfilesManager::GetStartupScreenModes(bool& windowed, bool& widescreen) const {
@@ -277,6 +324,13 @@ void PlayerProfilesManager::InitCurrPlayer() {
 bool PlayerProfilesManager::AddPlayer(const std::string& name) {
     if (FindExact(name)) return false;
     if (!CheckName(name)) return false;
+    // Profile files are found without regard to letter case, so the two would share one file.
+    if (const PlayerProfile* other = GetPlayer(name)) {
+        CLog::Instance()->Warning("Player name \"" + PrintableName(name) + "\" refused: the player \"" +
+                                  PrintableName(other->name) +
+                                  "\" has that name in other letter case, and the two would share one profile file.");
+        return false;
+    }
     platform::Os().DeleteFile(ProfilePath(name));
     PlayerProfile* player = MakeProfile(name);
     if (const IPlayerEnvironment* env = environment_) {

@@ -36,11 +36,16 @@ public:
     std::string ProfilePath(const std::string& name) const;
 
     // Reads the players list and the profiles it names; damaged files are moved aside and
-    // reported in last_players_load_result_.
+    // reported in last_players_load_result_. A list that is there but cannot be read is never
+    // saved over in this run: the players of the run are saved apart, in a folder of their own
+    // beside it (IsSavingApart).
     bool LoadPlayers();
     // Writes every profile and then the list; false, with log lines, when a file cannot be
-    // written (the old one then stays).
+    // written (the old one then stays). GetLastSaveError then names the first file that failed
+    // and why.
     bool SavePlayers() const;
+    const std::string& GetLastSaveError() const { return lastSaveError_; }
+    bool IsSavingApart() const { return savingApart_; }
 
     void GetStartupScreenModes(bool& windowed, bool& widescreen) const;
     void InitCurrPlayer();
@@ -66,7 +71,9 @@ private:
     PlayerProfile* MakeProfile(const std::string& name);
     // True when the name may become a file name; otherwise a log line says why.
     static bool CheckName(const std::string& name);
-    bool SaveProfile(const PlayerProfile& profile) const;
+    bool SaveProfile(const PlayerProfile& profile, std::string* why) const;
+    // The list cannot be read: this run's players go to a folder of their own.
+    void SaveApartFrom(const std::string& why);
     void MoveAllProfilesAside() const;
     // The temporary files of saves that a crash or a kill cut short.
     void RemoveUnfinishedSaves() const;
@@ -77,6 +84,8 @@ private:
     std::string playersFile_;
     std::string savesFolder_;
     std::string versionText_;
+    bool savingApart_ = false;
+    mutable std::string lastSaveError_;
     IPlayerEnvironment* environment_ = nullptr;
     // Every record ever made: one dropped from the list stays valid for the scripts that still
     // hold it, until the manager goes.

@@ -2,22 +2,22 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <utility>
+#include <vector>
 
+#include "base/XmlNesting.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
 namespace {
-
-// Player files are a few kilobytes; anything near this is not one of ours.
-constexpr long kMaxFileSize = 16L * 1024 * 1024;
-// Player files nest four levels; the parser recurses once per level.
-constexpr int kMaxDepth = 64;
 
 const char kIndentStep[] = "    ";
 
@@ -76,15 +76,26 @@ std::string Escape(const std::string& text) {
             case '\r': out += "&#13;"; break;
             case '\t': out += "&#9;"; break;
             case '&': out += StartsReference(text, i) ? "&amp;" : "&"; break;
-            default: out += c;
+            default:
+                // The other control bytes, the zero byte among them, travel as references.
+                if (static_cast<unsigned char>(c) < 0x20)
+                    out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+                else
+                    out += c;
         }
     }
     return out;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 // Element text is read with its white space condensed: blanks that lead, trail or repeat are
-// written as references so that they come back.
+// written as references so that they come back. A text of blanks alone would still be dropped
+// whole, references or not; a character data section keeps it (but for a carriage return,
+// which the reader turns into a line break).
 std::string EscapeText(const std::string& text) {
+    if (!text.empty() && std::all_of(text.begin(), text.end(), IsBlank) && text.find('\r') == std::string::npos)
+        return "<![CDATA[" + text + "]]>";
     const std::string escaped = Escape(text);
     std::string out;
     out.reserve(escaped.size());
@@ -96,72 +107,120 @@ std::string EscapeText(const std::string& text) {
     return out;
 }
 
-// How deep the markup nests, counted as the parser will walk it; stops counting past the limit.
-bool NestingWithin(const std::string& text, int maxDepth) {
-    int depth = 0;
-    size_t at = 0;
-    while ((at = text.find('<', at)) != std::string::npos) {
-        const char* closing = text.compare(at, 4, "<!--") == 0        ? "-->"
-                              : text.compare(at, 9, "<![CDATA[") == 0 ? "]]>"
-                              : text.compare(at, 2, "<?") == 0        ? "?>"
-                              : text.compare(at, 2, "<!") == 0        ? ">"
-                                                                      : nullptr;
-        if (closing) {
-            const size_t end = text.find(closing, at);
-            if (end == std::string::npos) return true;
-            at = end + std::strlen(closing);
-            continue;
-        }
-        const bool endTag = at + 1 < text.size() && text[at + 1] == '/';
-        char quote = 0;
-        size_t end = at + 1;
-        for (; end < text.size() && (quote || text[end] != '>'); ++end) {
-            if (quote) {
-                if (text[end] == quote) quote = 0;
-            } else if (text[end] == '"' || text[end] == '\'') {
-                quote = text[end];
-            }
-        }
-        if (end >= text.size()) return true;
-        if (endTag) {
-            --depth;
-        } else if (text[end - 1] != '/') {
-            if (++depth > maxDepth) return false;
-        }
-        at = end + 1;
-    }
-    return true;
-}
-
+// Without recursion: the parsed tree is within the nesting limit, but the limit is the parser's
+// concern, not this copy's. Values are taken whole: a zero byte written as a reference stays.
 void Convert(const TiXmlElement& parsed, XMLDocument::XMLElement& target) {
-    const TiXmlNode* first = parsed.FirstChild();
-    if (first && first->ToText()) target.SetText(first->Value());
-    for (const TiXmlAttribute* attribute = parsed.FirstAttribute(); attribute; attribute = attribute->Next())
-        target.AddAttribute(attribute->Name(), attribute->Value());
-    for (const TiXmlElement* child = parsed.FirstChildElement(); child; child = child->NextSiblingElement()) {
-        auto element = std::make_shared<XMLDocument::XMLElement>(child->Value());
-        Convert(*child, *element);
-        target.AppendElement(element);
+    std::vector<std::pair<const TiXmlElement*, XMLDocument::XMLElement*>> pending{{&parsed, &target}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        const TiXmlNode* first = from->FirstChild();
+        if (first && first->ToText()) to->SetText(first->ValueStr());
+        for (const TiXmlAttribute* attribute = from->FirstAttribute(); attribute; attribute = attribute->Next())
+            to->AddAttribute(attribute->NameTStr(), attribute->ValueStr());
+        for (const TiXmlElement* child = from->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            auto element = std::make_shared<XMLDocument::XMLElement>(child->ValueStr());
+            to->AppendElement(element);
+            pending.emplace_back(child, element.get());
+        }
     }
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::FILE* file = platform::Os().OpenRegularFile(platform::Os().ResolvePath(path));
-    if (!file) return false;
+// The first place where two trees differ, as a path of element names; empty when they are the
+// same.
+std::string FirstDifference(const XMLDocument::XMLElement& a, const XMLDocument::XMLElement& b) {
+    std::vector<std::pair<const XMLDocument::XMLElement*, const XMLDocument::XMLElement*>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        const auto [left, right] = pending.back();
+        pending.pop_back();
+        const std::vector<XMLDocument::XMLAttribute*> leftAttributes = left->GetAttributes();
+        const std::vector<XMLDocument::XMLAttribute*> rightAttributes = right->GetAttributes();
+        const std::vector<XMLDocument::XMLElement*> leftChildren = left->GetElements();
+        const std::vector<XMLDocument::XMLElement*> rightChildren = right->GetElements();
+        bool same = left->GetName() == right->GetName() && left->GetText() == right->GetText() &&
+                    leftAttributes.size() == rightAttributes.size() && leftChildren.size() == rightChildren.size();
+        for (size_t i = 0; same && i < leftAttributes.size(); ++i)
+            same = leftAttributes[i]->name == rightAttributes[i]->name && leftAttributes[i]->value == rightAttributes[i]->value;
+        if (!same) return "element \"" + left->GetName() + "\"";
+        for (size_t i = 0; i < leftChildren.size(); ++i) pending.emplace_back(leftChildren[i], rightChildren[i]);
+    }
+    return {};
+}
+
+// The text of a file as the parser reads it into a tree: up to the first zero byte, line ends
+// made "\n", bytes taken as they stand (a save holds whatever bytes its names were written
+// with). 0, with the tree, when it parses; else the error id, with the reason in *why.
+int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& root, std::string* why) {
+    text.resize(std::strlen(text.c_str()));
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::string normalised;
+    normalised.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            normalised += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            normalised += text[i];
+        }
+    }
+    const std::string parsedText = ProtectLoneAmpersands(normalised);
+    // The parser recurses once per level, and so does freeing what it built.
+    if (!XmlNestingWithin(parsedText, XMLDocument::kMaxDepth, XmlParseEncoding::Legacy)) {
+        *why = "its elements nest deeper than " + std::to_string(XMLDocument::kMaxDepth) + " levels";
+        return XMLDocument::kErrorTooDeep;
+    }
+    TiXmlDocument parsed;
+    parsed.Parse(parsedText.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    if (parsed.Error()) {
+        *why = std::string(parsed.ErrorDesc()) + " (line " + std::to_string(parsed.ErrorRow()) + ", column " +
+               std::to_string(parsed.ErrorCol()) + ")";
+        return parsed.ErrorId();
+    }
+    const TiXmlElement* first = parsed.RootElement();
+    if (!first) {
+        // Only a declaration or comments: nothing to replace the root with.
+        *why = "it holds no element";
+        return TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
+    }
+    root = std::make_shared<XMLDocument::XMLElement>(first->ValueStr());
+    Convert(*first, *root);
+    return 0;
+}
+
+enum class FileRead { Read, Missing, Unreadable };
+
+// A path that names no regular file is missing; a regular file that cannot be opened or read
+// whole, or is larger than a save may be, is unreadable, the reason in *why.
+FileRead ReadFile(const std::string& path, std::string& out, std::string* why) {
+    const std::string real = platform::Os().ResolvePath(path);
+    errno = 0;
+    std::FILE* file = platform::Os().OpenRegularFile(real);
+    if (!file) {
+        const int error = errno;
+        std::error_code status;
+        if (!std::filesystem::is_regular_file(real, status)) return FileRead::Missing;
+        *why = error ? std::strerror(error) : "it cannot be opened";
+        return FileRead::Unreadable;
+    }
     out.clear();
     char buffer[8192];
     size_t n = 0;
-    bool ok = true;
+    FileRead result = FileRead::Read;
     while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
         out.append(buffer, n);
-        if (static_cast<long>(out.size()) > kMaxFileSize) {
-            ok = false;
+        if (static_cast<long>(out.size()) > XMLDocument::kMaxFileSize) {
+            *why = "it is larger than the " + std::to_string(XMLDocument::kMaxFileSize / (1024 * 1024)) +
+                   " MB a save may be";
+            result = FileRead::Unreadable;
             break;
         }
     }
-    if (std::ferror(file)) ok = false;
+    if (result == FileRead::Read && std::ferror(file)) {
+        *why = errno ? std::strerror(errno) : "a read failed";
+        result = FileRead::Unreadable;
+    }
     std::fclose(file);
-    return ok;
+    return result;
 }
 
 }  // namespace
@@ -244,62 +303,57 @@ XMLDocument::XMLDocument(const std::string& rootName) : root_(std::make_shared<X
 XMLDocument::~XMLDocument() = default;
 
 bool XMLDocument::Load(const std::string& path) {
+    errorText_.clear();
     std::string text;
-    if (path.empty() || !ReadFile(path, text)) {
-        errorId_ = kErrorOpeningFile;
+    const FileRead read = path.empty() ? FileRead::Missing : ReadFile(path, text, &errorText_);
+    if (read != FileRead::Read) {
+        errorId_ = read == FileRead::Missing ? kErrorOpeningFile : kErrorReadingFile;
+        if (read == FileRead::Missing) errorText_ = "there is no such file";
         return false;
     }
-    // Read as the library reads a file: up to the first zero byte, line ends made "\n", and
-    // bytes taken as they stand (a save holds whatever bytes its names were written with).
-    text.resize(std::strlen(text.c_str()));
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::string normalised;
-    normalised.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            normalised += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            normalised += text[i];
-        }
-    }
-    if (!NestingWithin(normalised, kMaxDepth)) {
-        errorId_ = TiXmlBase::TIXML_ERROR;
-        return false;
-    }
-    TiXmlDocument parsed;
-    parsed.Parse(ProtectLoneAmpersands(normalised).c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    errorId_ = parsed.ErrorId();
-    if (parsed.Error()) return false;
-    const TiXmlElement* first = parsed.RootElement();
-    if (!first) {
-        // Only a declaration or comments: nothing to replace the root with.
-        errorId_ = TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
-        return false;
-    }
-    auto root = std::make_shared<XMLElement>(first->Value());
-    Convert(*first, *root);
+    std::shared_ptr<XMLElement> root;
+    errorId_ = ParseFileText(std::move(text), root, &errorText_);
+    if (errorId_ != 0) return false;
     root_ = root;
     return true;
 }
 
 bool XMLDocument::Save(const std::string& path) const {
-    if (path.empty()) return false;
-    std::string text = root_->GetString("");
+    std::string why;
+    return Save(path, &why);
+}
+
+bool XMLDocument::Save(const std::string& path, std::string* why) const {
+    if (path.empty()) {
+        *why = "no file is named";
+        return false;
+    }
+    const std::string text = root_->GetString("");
     std::string content;
     content.reserve(text.size() + text.size() / 16);
     for (char c : text) {
         if (c == '\n') content += '\r';
         content += c;
     }
-    const std::filesystem::path real(platform::Os().ResolvePath(path));
-    std::error_code error;
-    if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), error);
-    if (!platform::Os().ReplaceFile(path, content)) {
-        CLog::Instance()->Error("Unable to save " + path + ": the file cannot be written.");
-        return false;
+    // What the next load could not read, or would read as something else, is never written.
+    std::shared_ptr<XMLElement> reread;
+    std::string parseFault;
+    if (static_cast<long>(content.size()) > kMaxFileSize) {
+        *why = "it would be larger than the " + std::to_string(kMaxFileSize / (1024 * 1024)) + " MB a save may be";
+    } else if (ParseFileText(text, reread, &parseFault) != 0) {
+        *why = "it would not read back: " + parseFault;
+    } else if (const std::string difference = FirstDifference(*root_, *reread); !difference.empty()) {
+        *why = "its " + difference + " would read back as something else";
+    } else {
+        const std::filesystem::path real(platform::Os().ResolvePath(path));
+        std::error_code error;
+        if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), error);
+        errno = 0;
+        if (platform::Os().ReplaceFile(path, content)) return true;
+        *why = errno ? std::strerror(errno) : "the file cannot be written";
     }
-    return true;
+    CLog::Instance()->Error("Unable to save " + path + ": " + *why + ".");
+    return false;
 }
 
 // --- text converters ------------------------------------------------------------------------

@@ -73,18 +73,31 @@ public:
     std::shared_ptr<XMLElement> GetRootElementPtr() const { return root_; }
 
     // True when the file was read and parsed; otherwise the tree stays as it was. The error id
-    // is the parser's code either way: 0 none, 2 the file cannot be opened, else a parse error.
+    // tells why: 0 none, kErrorOpeningFile no such file, kErrorReadingFile a file that is there
+    // but cannot be read, else the file is damaged (the parser's code, or kErrorTooDeep).
     bool Load(const std::string& path);
     // Writes the tree through a temporary file that replaces the old one only once it is
-    // complete on disk, creating missing folders; false, with a log line, when it cannot.
+    // complete on disk, creating missing folders. Refuses a tree whose file would not read back
+    // as this same tree, or would be too large to read. False, with a log line, when it cannot
+    // write; *why (when given) then holds the reason.
     bool Save(const std::string& path) const;
+    bool Save(const std::string& path, std::string* why) const;
     int GetErrorId() const { return errorId_; }
+    // Why the last load failed, in words; empty after a load that succeeded.
+    const std::string& GetErrorText() const { return errorText_; }
 
     static constexpr int kErrorOpeningFile = 2;
+    static constexpr int kErrorReadingFile = 1001;
+    static constexpr int kErrorTooDeep = 1002;
+    // Player files are a few kilobytes; anything near this is not one of ours.
+    static constexpr long kMaxFileSize = 16L * 1024 * 1024;
+    // Player files nest four levels.
+    static constexpr int kMaxDepth = 64;
 
 private:
     std::shared_ptr<XMLElement> root_;
     int errorId_ = 0;
+    std::string errorText_;
 };
 
 // Text converters for the texts and attribute values of player files. Text that does not start

@@ -52,24 +52,35 @@ const char* SpecialFolderName(platform::SpecialFolder folder) {
 }  // namespace
 
 std::string FindSaveFolder(const std::string& subPath, const std::string& fallbackFolder) {
-    std::string refused;
+    std::string refused, first;
+    // The players saved in the usual folder are not where this run looks: the player is told
+    // where they see it, not only in a log that is now somewhere else too.
+    const auto tellFallback = [&](const std::string& used) {
+        const std::string line = "Cannot save data in " + refused + "; this run keeps its log and players in " + used +
+                                 ", so the players saved in " + first + " are not there.\n";
+        std::fputs(line.c_str(), stderr);
+    };
     for (platform::SpecialFolder candidate : {platform::SpecialFolder::RoamingAppData,
                                               platform::SpecialFolder::CommonAppData,
                                               platform::SpecialFolder::LocalAppData}) {
         const std::string folder = CreateSpecialSubFolder(candidate, subPath);
         const std::string fault = FolderWriteFault(folder);
         if (fault.empty()) {
-            if (!refused.empty())
+            if (!refused.empty()) {
                 CLog::Instance()->Warning("Cannot save data in " + refused + "; data is saved in " + Shown(folder) + ".");
+                tellFallback(Shown(folder));
+            }
             return folder;
         }
-        refused += (refused.empty() ? "" : ", ") + (folder.empty() ? SpecialFolderName(candidate) : Shown(folder)) +
-                   " (" + fault + ")";
+        const std::string shown = folder.empty() ? SpecialFolderName(candidate) : Shown(folder);
+        if (first.empty()) first = shown;
+        refused += (refused.empty() ? "" : ", ") + shown + " (" + fault + ")";
     }
     const std::string fallback = fallbackFolder + "\\";
     const std::string fault = FolderWriteFault(fallback);
     CLog::Instance()->Warning("Cannot save data in " + refused + ".");
     CLog::Instance()->Warning("Unable to find suitable folder to save data.");
+    if (fault.empty()) tellFallback(Shown(fallback));
     if (!fault.empty()) {
         // Not even the log can be written: standard error is the only place left for the reason.
         const std::string line = "No folder is writable for the log and saved data: " + refused + ", " +

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "EngineRunFixture.h"
 
@@ -60,6 +61,29 @@ TEST_F(ProfilesRestartTest, ProgressSurvivesARestart) {
     ASSERT_EQ(RunAndStop(), 0) << Log();
     EXPECT_NE(Trace().find("first run, load result 'profile corrupted:Anna'\nstored\n"), std::string::npos) << Trace();
     EXPECT_FALSE(std::filesystem::is_empty(Saves("Damaged")));
+}
+
+// A players list nested far deeper than any save, in a way a careless depth count misses: it
+// would overflow the XML library's stack at every start. It is damaged, and moved aside.
+TEST_F(ProfilesRestartTest, ADeepPlayersListIsMovedAsideAndTheGameStarts) {
+    PackProfilesGame();
+    // An unknown node ends at its first ">", not at a "?>" far behind the elements; stray end
+    // tags before the root buy no depth.
+    std::string deep = "</a></a></a><?x <b>";
+    while (deep.size() < 350 * 1024) deep += "<a>";
+    deep += "?>";
+    std::filesystem::create_directories(Saves(""));
+    testing::WriteFile(Saves("Players.xml"), deep);
+    ASSERT_EQ(RunAndStop(), 0) << Log();
+    EXPECT_EQ(Trace(), "first run, load result 'profiles list corrupted'\nstored\nPerformExit\n");
+    EXPECT_NE(Log().find("its elements nest deeper than 64 levels"), std::string::npos) << Log();
+    std::vector<std::string> moved;
+    for (const auto& entry : std::filesystem::directory_iterator(Saves("Damaged")))
+        moved.push_back(entry.path().string());
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NE(moved[0].find("Players.xml."), std::string::npos);
+    EXPECT_TRUE(testing::ReadFile(moved[0]) == deep) << "kept whole for recovery";
+    EXPECT_NE(testing::ReadFile(Saves("Players.xml")).find("Anna"), std::string::npos) << "this run's player is saved";
 }
 
 }  // namespace

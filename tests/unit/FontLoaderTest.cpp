@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -542,15 +543,22 @@ TEST_F(FontLoaderTest, XmlFontsThatCannotBeReadSafelyAreEmpty) {
         {"not XML at all", "<?xml version=\"1.0\"?><font><info", "is not a readable XML document."},
         {"nested without bound", unbounded, "nests its elements deeper than a font does."},
         {"nested deeper than a font needs", deeper, "nests its elements deeper than a font does."},
-        {"a > inside a quoted value", "<?xml version=\"1.0\"?><font><info face=\"a>b\"/></font>",
-         "nests its elements deeper"},
+        {"nested deeper behind an unknown node and stray end tags",
+         "<?xml version=\"1.0\"?></a></a></a></a><?x <b>" + deeper.substr(std::strlen("<?xml version=\"1.0\"?>")),
+         "nests its elements deeper than a font does."},
+    };
+    const auto occurrences = [](const std::string& text, const std::string& line) {
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+        return count;
     };
     for (const Case& c : cases) {
+        const size_t before = occurrences(Log(), c.logLine);
         ostFont font(WriteFont("x.xml", c.data, {"x_0.png"}), false);
         EXPECT_EQ(font.GetGlyphCount(), 0u) << c.what;
         EXPECT_TRUE(font.GetPages().empty()) << c.what;
         EXPECT_EQ(font.GetHeight(), 0.0f) << c.what;
-        EXPECT_NE(Log().find(c.logLine), std::string::npos) << c.what;
+        EXPECT_EQ(occurrences(Log(), c.logLine), before + 1) << c.what;
     }
 }
 
@@ -568,6 +576,8 @@ TEST_F(FontLoaderTest, XmlTextIsWholeUtf8BeforeTheLibraryReadsIt) {
         {"markup characters where they are text",
          "<?xml version=\"1.0\"?><!-- <a><a> --><font><info face=\"<b>\"/><pages>" + std::string(kXmlPage) +
              "</pages><chars>" + kXmlChars + "</chars></font>"},
+        // The nesting check reads a quoted value as the XML library does.
+        {"a > inside a quoted value", XmlFont("charset=\"a>b\"", kXmlPage, kXmlChars)},
     };
     for (const auto& c : cases) {
         ostFont loaded(WriteFont("x.xml", c.data, {"x_0.png"}), false);

@@ -5,11 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <regex>
 
@@ -22,6 +26,7 @@ namespace OstrinEngine {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -99,6 +104,14 @@ protected:
         const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()),
                                 static_cast<uInt>(text.size()));
         return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(crc)));
+    }
+    // A players list as the engine writes it, naming these players, with a matching check.
+    void WriteList(const std::vector<std::string>& names) {
+        std::string list = "<ProfilesList>\n";
+        for (const std::string& name : names) list += "    <Profile Key=\"" + name + "\"/>\n";
+        list += "</ProfilesList>";
+        testing::WriteFile(Saves("Players.xml"), "<ProfilesMain>\n    " + std::regex_replace(list, std::regex("\n"), "\n    ") +
+                                                     "\n    <CRC>" + Crc(list) + "</CRC>\n</ProfilesMain>");
     }
     static std::string Replace(std::string text, const std::string& from, const std::string& to) {
         const size_t at = text.find(from);
@@ -521,6 +534,212 @@ TEST_F(PlayerProfilesTest, KilledWhileSavingLeavesReadableFiles) {
     EXPECT_EQ(players.last_players_load_result_, "");
     EXPECT_EQ(players.GetProfilesCount(), 2);
     EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml", "Bob_profile.xml", "Players.xml", "Players.xml.backup"));
+}
+
+TEST_F(PlayerProfilesTest, ANameThatDiffersOnlyInLetterCaseIsRefusedAndTouchesNoFile) {
+    ASSERT_TRUE(Players().AddPlayer("Alice"));
+    Players().GetPlayer("Alice")->gameState.AddState("level", "7");
+    ASSERT_TRUE(Players().SavePlayers());
+    const std::string aliceFile = testing::ReadFile(Saves("Alice_profile.xml"));
+
+    for (const char* name : {"alice", "ALICE"}) {
+        const size_t warnings = LogEntries("Warning").size();
+        EXPECT_FALSE(Players().AddPlayer(name)) << name;
+        const std::vector<std::string> after = LogEntries("Warning");
+        ASSERT_EQ(after.size(), warnings + 1) << name;
+        EXPECT_THAT(after.back(), AllOf(HasSubstr(std::string("\"") + name + "\""), HasSubstr("\"Alice\""))) << name;
+        EXPECT_EQ(testing::ReadFile(Saves("Alice_profile.xml")), aliceFile) << "the other player's file stays";
+    }
+    EXPECT_EQ(Players().GetProfilesCount(), 1);
+    ASSERT_TRUE(Players().SavePlayers());
+    PlayerProfilesManager& again = Restart();
+    ASSERT_EQ(again.GetProfilesCount(), 1);
+    EXPECT_EQ(again.GetPlayers()[0]->name, "Alice");
+    EXPECT_EQ(again.GetPlayers()[0]->gameState.GetState("level")->Get(0), "7");
+    EXPECT_THAT(Files(Saves()), ElementsAre("Alice_profile.xml", "Players.xml"));
+
+    // A list that names both (written before such names were refused): the second is skipped
+    // before its file, which would be found as the first one's, is read, moved or written.
+    WriteList({"Alice", "alice"});
+    PlayerProfilesManager& listed = Restart();
+    ASSERT_EQ(listed.GetProfilesCount(), 1);
+    EXPECT_EQ(listed.GetPlayers()[0]->gameState.GetState("level")->Get(0), "7");
+    EXPECT_EQ(listed.last_players_load_result_, "");
+    EXPECT_THAT(LogEntries("Warning").back(), AllOf(HasSubstr("\"Alice\" and \"alice\""), HasSubstr("skipped")));
+    ASSERT_TRUE(listed.SavePlayers());
+    EXPECT_FALSE(fs::exists(Saves("Damaged")));
+    EXPECT_EQ(Restart().GetPlayer("Alice")->gameState.GetState("level")->Get(0), "7");
+}
+
+TEST_F(PlayerProfilesTest, EveryByteValueOfAStateReadsBackAfterARestart) {
+    ASSERT_TRUE(Players().AddPlayer("Anna"));
+    CGameState& state = Players().GetPlayer("Anna")->gameState;
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string b(1, static_cast<char>(byte));
+        all += b;
+        // The byte alone, inside text, doubled at both ends, in a name and in a tag.
+        state.AddState("alone" + std::to_string(byte), b);
+        state.AddState("inside" + std::to_string(byte), "a" + b + "z");
+        state.AddState("ends" + std::to_string(byte), b + b + "m" + b + b);
+        state.AddState("name" + b + std::to_string(byte), "v");
+        state.AddState("tagged", "t", "tag" + b);
+    }
+    state.AddState("all", all);
+    ASSERT_TRUE(Players().SavePlayers());
+
+    PlayerProfilesManager& again = Restart();
+    ASSERT_EQ(again.last_players_load_result_, "");
+    ASSERT_EQ(again.GetProfilesCount(), 1);
+    const CGameState& loaded = again.GetPlayers()[0]->gameState;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string b(1, static_cast<char>(byte));
+        EXPECT_EQ(loaded.GetState("alone" + std::to_string(byte))->Values(), std::vector<std::string>{b}) << byte;
+        EXPECT_EQ(loaded.GetState("inside" + std::to_string(byte))->Get(0), "a" + b + "z") << byte;
+        EXPECT_EQ(loaded.GetState("ends" + std::to_string(byte))->Get(0), b + b + "m" + b + b) << byte;
+        EXPECT_TRUE(loaded.HasState("name" + b + std::to_string(byte))) << byte;
+        EXPECT_TRUE(loaded.HasState("tagged", "tag" + b)) << byte;
+    }
+    EXPECT_EQ(loaded.GetState("all")->Get(0), all);
+    // Through a script and a store of its own as well.
+    Host().DoString("local s = CGameState('alone.xml') s:AddState('k\\0ey', 'v\\0\\r\\n\\1') saved = s:Save('alone.xml')"
+                    " local r = CGameState('alone.xml') value = r:GetState('k\\0ey'):Get(0)");
+    EXPECT_TRUE(Host().IsGlobalTrue("saved"));
+    EXPECT_EQ(GlobalText("value"), std::string("v\0\r\n\1", 5));
+    EXPECT_TRUE(LogEntries("Error").empty());
+}
+
+TEST_F(PlayerProfilesTest, AListThatCannotBeReadIsNeverSavedOver) {
+    ASSERT_TRUE(Players().AddPlayer("Anna"));
+    ASSERT_TRUE(Players().SavePlayers());
+    const std::string list = testing::ReadFile(Saves("Players.xml"));
+    const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {"larger than a save may be", [&] { testing::WriteFile(Saves("Players.xml"), list + std::string(17 << 20, ' ')); },
+         [] {}, "larger than the 16 MB"},
+        {"a read that fails", [&] { fakes_.os->openErrors[Saves("Players.xml")] = EIO; },
+         [&] { fakes_.os->openErrors.clear(); }, std::strerror(EIO)},
+    };
+    // Root reads whatever the mode says.
+    if (geteuid() != 0)
+        cases.push_back({"no permission", [&] { fs::permissions(Saves("Players.xml"), fs::perms::none); },
+                         [&] { fs::permissions(Saves("Players.xml"), fs::perms::owner_read | fs::perms::owner_write); },
+                         std::strerror(EACCES)});
+    for (const Case& c : cases) {
+        testing::WriteFile(Saves("Players.xml"), list);
+        c.spoil();
+        const std::string spoiled = testing::ReadFile(Saves("Players.xml"));
+        ::testing::internal::CaptureStderr();
+        PlayerProfilesManager& players = Restart();
+        const std::string error = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(players.GetProfilesCount(), 0) << c.what;
+        EXPECT_TRUE(players.IsSavingApart()) << c.what;
+        EXPECT_THAT(error, AllOf(HasSubstr(Saves("Players.xml") + " cannot be read"), HasSubstr(c.why),
+                                 HasSubstr("saved apart"))) << c.what;
+        ASSERT_FALSE(LogEntries("Error").empty()) << c.what;
+        EXPECT_THAT(LogEntries("Error").back(), HasSubstr(error.substr(0, error.size() - 1))) << c.what;
+
+        // Nothing made yet: nothing written, not even the folder apart.
+        ASSERT_TRUE(players.SavePlayers()) << c.what;
+        for (const auto& entry : fs::directory_iterator(Saves())) EXPECT_FALSE(entry.is_directory()) << entry.path();
+
+        ASSERT_TRUE(players.AddPlayer("Anna")) << c.what;
+        players.GetPlayer("Anna")->gameState.AddState("made", "apart");
+        ASSERT_TRUE(players.SavePlayers()) << c.what;
+        c.mend();
+        EXPECT_EQ(testing::ReadFile(Saves("Players.xml")), spoiled) << c.what << ": the list is never saved over";
+        EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna) << c.what << ": nor a profile it names";
+        std::vector<fs::path> apart;
+        for (const auto& entry : fs::directory_iterator(Saves()))
+            if (entry.is_directory()) apart.push_back(entry.path());
+        ASSERT_EQ(apart.size(), 1u) << c.what;
+        EXPECT_EQ(apart[0].filename().string().rfind("Apart-", 0), 0u) << apart[0];
+        EXPECT_THAT(Files(apart[0].string()), ElementsAre("Anna_profile.xml", "Players.xml")) << c.what;
+        EXPECT_THAT(error, HasSubstr(apart[0].string())) << "the message says where";
+        EXPECT_THAT(testing::ReadFile((apart[0] / "Anna_profile.xml").string()), HasSubstr("Value=\"apart\""));
+        // A player deleted later leaves the list apart, which is still written.
+        ASSERT_TRUE(players.DeletePlayer("Anna"));
+        ASSERT_TRUE(players.SavePlayers());
+        EXPECT_THAT(Files(apart[0].string()), ElementsAre("Players.xml")) << c.what;
+        EXPECT_EQ(testing::ReadFile((apart[0] / "Players.xml").string()).find("Anna"), std::string::npos) << c.what;
+        EXPECT_EQ(testing::ReadFile(Saves("Players.xml")), spoiled) << c.what;
+        fs::remove_all(apart[0]);
+    }
+    // Readable again: the players of the list are back.
+    testing::WriteFile(Saves("Players.xml"), list);
+    EXPECT_EQ(Restart().GetProfilesCount(), 1);
+    EXPECT_FALSE(Players().IsSavingApart());
+}
+
+TEST_F(PlayerProfilesTest, AFullDiskFailsTheSaveCallsAndKeepsTheOldFiles) {
+    ASSERT_TRUE(Players().AddPlayer("Anna"));
+    Players().SetCurrPlayer("Anna");
+    Players().GetPlayer("Anna")->gameState.AddState("level", "1");
+    ASSERT_TRUE(Players().SavePlayers());
+    const std::string list = testing::ReadFile(Saves("Players.xml"));
+    const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
+
+    fakes_.os->replaceFileError = ENOSPC;
+    Players().GetPlayer("Anna")->gameState.SetState("level", "2");
+    Host().DoString("saved = PlayerProfilesManager:SavePlayers()\n"
+                    "local alone = CGameState('alone.xml') alone:AddState('a', 'b') alone_saved = alone:Save('alone.xml')");
+    EXPECT_FALSE(Host().IsGlobalTrue("saved"));
+    EXPECT_FALSE(Host().IsGlobalTrue("alone_saved"));
+    EXPECT_THAT(Players().GetLastSaveError(),
+                AllOf(HasSubstr(Saves("Anna_profile.xml")), HasSubstr(std::strerror(ENOSPC))));
+    EXPECT_THAT(LogEntries("Error"), ::testing::Contains(AllOf(HasSubstr("Unable to save"), HasSubstr("Players.xml"),
+                                                               HasSubstr(std::strerror(ENOSPC)))));
+    EXPECT_EQ(testing::ReadFile(Saves("Players.xml")), list);
+    EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna);
+    EXPECT_FALSE(fs::exists(Folder() / "alone.xml"));
+
+    fakes_.os->replaceFileError = 0;
+    EXPECT_TRUE(Players().SavePlayers());
+    EXPECT_EQ(Players().GetLastSaveError(), "");
+    EXPECT_EQ(Restart().GetPlayer("Anna")->gameState.GetState("level")->Get(0), "2");
+}
+
+TEST_F(PlayerProfilesTest, ADamagedGameStateIsLoggedAndMovedAside) {
+    std::string deep = "<PlayerProfile><Data>";
+    for (int i = 0; i < 70; ++i) deep += "<GameStates Key=\"x\">";
+    const struct {
+        const char* what;
+        std::string text;
+    } damaged[] = {
+        {"cut short", "<PlayerProfile><Data><GameStates Key=\"Main\"><GameState Key=\"a\" Value=\"1\"/>"},
+        {"not XML", "level=3"},
+        {"nested too deep", deep},
+        {"nested too deep behind stray end tags", std::string(200, ' ') + "</a></a></a></a></a></a>" + deep},
+    };
+    for (const auto& c : damaged) {
+        fs::remove_all(Folder() / "Damaged");
+        testing::WriteFile(Folder() / "state.xml", c.text);
+        const size_t warnings = LogEntries("Warning").size();
+        Host().DoString("local s = CGameState('state.xml') size = s:GetState('a'):GetSize() loaded = s:Load('state.xml')");
+        EXPECT_EQ(GlobalNumber("size"), 0) << c.what;
+        EXPECT_FALSE(Host().IsGlobalTrue("loaded")) << c.what;
+        const std::vector<std::string> after = LogEntries("Warning");
+        ASSERT_GT(after.size(), warnings) << c.what;
+        EXPECT_THAT(after[warnings], AllOf(HasSubstr("state.xml is damaged"))) << c.what;
+        EXPECT_FALSE(fs::exists(Folder() / "state.xml")) << c.what;
+        ASSERT_EQ(Files(Folder() / "Damaged").size(), 1u) << c.what;
+        EXPECT_EQ(testing::ReadFile(Folder() / ("Damaged/" + Files(Folder() / "Damaged")[0])), c.text) << c.what;
+    }
+    // A file that is there but cannot be read is said and left alone; a missing one is a new store.
+    testing::WriteFile(Folder() / "big.xml", std::string(17 << 20, ' '));
+    const size_t errors = LogEntries("Error").size();
+    CGameState big("big.xml");
+    ASSERT_EQ(LogEntries("Error").size(), errors + 1);
+    EXPECT_THAT(LogEntries("Error").back(), HasSubstr("big.xml cannot be read"));
+    EXPECT_TRUE(fs::exists(Folder() / "big.xml"));
+    const size_t lines = LogEntries().size();
+    CGameState fresh("fresh.xml");
+    EXPECT_EQ(LogEntries().size(), lines);
 }
 
 }  // namespace

@@ -64,7 +64,13 @@ TEST_F(SaveFolderTest, RoamingFolderComesFirst) {
 
 TEST_F(SaveFolderTest, BlockedCandidatesFallThroughInOrder) {
     Block("RoamingAppData/Harwick");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(FindSaveFolder(kSubPath, "."), root.Path() + "/CommonAppData\\" + kSubPath);
+    // The players saved in the first folder are not where this run looks: the player is told.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Cannot save data in " + root.Path() + "/RoamingAppData/Harwick/Duskvane_Thornquell/ (Not a directory); "
+              "this run keeps its log and players in " + root.Path() + "/CommonAppData/Harwick/Duskvane_Thornquell/, "
+              "so the players saved in " + root.Path() + "/RoamingAppData/Harwick/Duskvane_Thornquell/ are not there.\n");
     EXPECT_TRUE(fs::is_directory(root / "CommonAppData/Harwick/Duskvane_Thornquell"));
     EXPECT_FALSE(fs::exists(root / "CommonAppData/Harwick/Duskvane_Thornquell/writetest.dat"));
 
@@ -78,7 +84,12 @@ TEST_F(SaveFolderTest, BlockedCandidatesFallThroughInOrder) {
 
     // A common folder that cannot be had at all, the local one is next.
     os->SetSpecialFolder(SpecialFolder::CommonAppData, "");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(FindSaveFolder(kSubPath, "."), root.Path() + "/LocalAppData\\" + kSubPath);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                  "; this run keeps its log and players in " + root.Path() +
+                  "/LocalAppData/Harwick/Duskvane_Thornquell/, so the players saved in " + roaming + " are not there.\n"),
+              std::string::npos);
     EXPECT_NE(Log().find("Cannot save data in " + roaming + " (Not a directory), the common application-data folder (no such folder); "
                          "data is saved in " + root.Path() + "/LocalAppData/Harwick/Duskvane_Thornquell/."),
               std::string::npos)
@@ -87,7 +98,9 @@ TEST_F(SaveFolderTest, BlockedCandidatesFallThroughInOrder) {
 }
 
 TEST_F(SaveFolderTest, TheFirstCandidateWritableLogsNoFallback) {
+    ::testing::internal::CaptureStderr();
     FindSaveFolder(kSubPath, ".");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Log().find("Cannot save data"), std::string::npos);
 }
 
@@ -100,7 +113,13 @@ TEST_F(SaveFolderTest, NoWritableFolderWarnsAndFallsBackToTheCurrentFolder) {
     ScopedCurrentFolder inside(current.Path());
     ::testing::internal::CaptureStderr();
     const std::string folder = FindSaveFolder(kSubPath, ".");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the log can take the reason";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Cannot save data in " + root.Path() +
+                  "/RoamingAppData/Harwick/Duskvane_Thornquell/ (Not a directory), the common application-data folder "
+                  "(no such folder), the local application-data folder (no such folder); this run keeps its log and "
+                  "players in ./, so the players saved in " +
+                  root.Path() + "/RoamingAppData/Harwick/Duskvane_Thornquell/ are not there.\n")
+        << "the log is somewhere else now too";
     EXPECT_EQ(folder, ".\\");
     const std::string log = Log();
     EXPECT_NE(log.find("\tWarning: Cannot save data in " + root.Path() +

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "UtilTestSupport.h"
 #include "platform/Platform.h"
@@ -190,6 +193,135 @@ TEST_F(XMLDocumentTest, SaveReplacesTheWholeFileOrReportsFailureAndKeepsIt) {
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "no temporary file stays behind";
     EXPECT_TRUE(std::filesystem::exists(Path("Log.txt"))) << "the failure is logged";
+}
+
+TEST_F(XMLDocumentTest, EveryByteValueReadsBackOrTheSaveIsRefused) {
+    // The reader drops a text of blanks alone and makes a carriage return a line break: a text of
+    // blanks with a carriage return cannot be carried at all. Everything else can.
+    std::vector<std::string> carried, refused;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string b(1, static_cast<char>(byte));
+        for (const std::string& value : {b, "a" + b + "z", b + b}) {
+            const bool blanks = value.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+            (blanks && value.find('\r') != std::string::npos ? refused : carried).push_back(value);
+        }
+    }
+    ASSERT_EQ(refused, (std::vector<std::string>{"\r", "\r\r"}));
+
+    // Each value as an attribute and as a text.
+    XMLDocument document("Root");
+    for (const std::string& value : carried) {
+        auto element = std::make_shared<Element>("S");
+        element->AddAttribute("Value", value);
+        element->SetText(value);
+        document.GetRootElement()->AppendElement(element);
+    }
+    ASSERT_TRUE(document.Save(Path("v.xml")));
+    XMLDocument loaded("");
+    ASSERT_TRUE(loaded.Load(Path("v.xml")));
+    const std::vector<Element*> elements = loaded.GetRootElement()->GetElements();
+    ASSERT_EQ(elements.size(), carried.size());
+    for (size_t i = 0; i < carried.size(); ++i) {
+        EXPECT_EQ(elements[i]->GetAttributeValue("Value"), carried[i]) << "value " << i;
+        EXPECT_EQ(elements[i]->GetText(), carried[i]) << "value " << i;
+    }
+
+    const std::string written = testing::ReadFile(Path("v.xml"));
+    for (const std::string& value : refused) {
+        XMLDocument refusing("Root");
+        auto text = std::make_shared<Element>("Text");
+        text->SetText(value);
+        refusing.GetRootElement()->AppendElement(text);
+        EXPECT_FALSE(refusing.Save(Path("v.xml")));
+        EXPECT_EQ(testing::ReadFile(Path("v.xml")), written) << "a refused save writes nothing";
+    }
+    EXPECT_NE(testing::ReadFile(Path("Log.txt")).find("Unable to save " + Path("v.xml") +
+                                                      ": its element \"Text\" would read back as something else."),
+              std::string::npos);
+}
+
+TEST_F(XMLDocumentTest, ATreeItsFileCouldNotCarryIsNeverWritten) {
+    testing::WriteFile(Path("kept.xml"), "the old file");
+    const struct {
+        const char* what;
+        std::function<void(Element&)> build;
+        const char* why;
+    } cases[] = {
+        {"a name the reader cannot read", [](Element& root) { root.AppendElement(std::make_shared<Element>("two words")); },
+         "would not read back"},
+        {"an empty name", [](Element& root) { root.AppendElement(std::make_shared<Element>("")); }, "would not read back"},
+        {"a file too large to read",
+         [](Element& root) { root.AddAttribute("Value", std::string(XMLDocument::kMaxFileSize, 'x')); },
+         "larger than the 16 MB a save may be"},
+    };
+    for (const auto& c : cases) {
+        XMLDocument document("Root");
+        c.build(*document.GetRootElement());
+        std::string why;
+        EXPECT_FALSE(document.Save(Path("kept.xml"), &why)) << c.what;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+        EXPECT_EQ(testing::ReadFile(Path("kept.xml")), "the old file") << c.what;
+        EXPECT_NE(testing::ReadFile(Path("Log.txt")).find("Unable to save " + Path("kept.xml") + ": " + why),
+                  std::string::npos)
+            << c.what;
+    }
+    // A failed write says why, from the system.
+    fakes_.os->replaceFileError = ENOSPC;
+    std::string why;
+    EXPECT_FALSE(XMLDocument("Root").Save(Path("kept.xml"), &why));
+    EXPECT_EQ(why, std::strerror(ENOSPC));
+}
+
+TEST_F(XMLDocumentTest, AFileThatIsThereButCannotBeReadIsToldApartFromAMissingOne) {
+    XMLDocument document("Kept");
+    testing::WriteFile(Path("big.xml"), "<Root/>" + std::string(XMLDocument::kMaxFileSize, ' '));
+    EXPECT_FALSE(document.Load(Path("big.xml")));
+    EXPECT_EQ(document.GetErrorId(), XMLDocument::kErrorReadingFile);
+    EXPECT_EQ(document.GetErrorText(), "it is larger than the 16 MB a save may be");
+
+    testing::WriteFile(Path("fine.xml"), "<Root/>");
+    fakes_.os->openErrors[Path("fine.xml")] = EIO;
+    EXPECT_FALSE(document.Load(Path("fine.xml")));
+    EXPECT_EQ(document.GetErrorId(), XMLDocument::kErrorReadingFile);
+    EXPECT_EQ(document.GetErrorText(), std::strerror(EIO));
+    EXPECT_EQ(document.GetRootElement()->GetName(), "Kept");
+    fakes_.os->openErrors.clear();
+    EXPECT_TRUE(document.Load(Path("fine.xml")));
+    EXPECT_EQ(document.GetErrorText(), "");
+
+    EXPECT_FALSE(document.Load(Path("missing.xml")));
+    EXPECT_EQ(document.GetErrorId(), XMLDocument::kErrorOpeningFile);
+}
+
+TEST_F(XMLDocumentTest, NestingIsCountedAsTheParserNestsWhateverHidesIt) {
+    const auto open = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += "<a>";
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string prefix;
+    } disguises[] = {
+        {"nothing", ""},
+        {"an unknown node whose \"?>\" comes after the elements", "<?x <b>"},
+        {"stray end tags before the root", "</a></a></a></a></a></a></a></a>"},
+        {"a comment", "<!-- <a></a> -->"},
+    };
+    for (const auto& d : disguises) {
+        for (const int levels : {XMLDocument::kMaxDepth, XMLDocument::kMaxDepth + 1}) {
+            const bool hiddenEnd = d.prefix == "<?x <b>";
+            testing::WriteFile(Path("deep.xml"), d.prefix + open(levels) + (hiddenEnd ? " ?>" : ""));
+            XMLDocument document("Kept");
+            EXPECT_FALSE(document.Load(Path("deep.xml"))) << "none of these is complete";
+            if (levels > XMLDocument::kMaxDepth) {
+                EXPECT_EQ(document.GetErrorId(), XMLDocument::kErrorTooDeep) << d.what;
+                EXPECT_EQ(document.GetErrorText(), "its elements nest deeper than 64 levels") << d.what;
+            } else {
+                EXPECT_NE(document.GetErrorId(), XMLDocument::kErrorTooDeep) << d.what << ": the parser was asked";
+            }
+        }
+    }
 }
 
 TEST(XmlTextConverters, ReadNumbersDegreesAndFlags) {

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <sstream>
 
 #include "base/ContentPath.h"
+#include "base/XmlNesting.h"
 #include "core/gfx/FontDescription.h"
 #include "core/gfx/FontLoaderBinaryFormat.h"
 #include "core/gfx/FontLoaderTextFormat.h"
@@ -115,44 +115,6 @@ std::string WholeUtf8(const std::string& data) {
     std::string replaced;
     utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(replaced));
     return replaced;
-}
-
-// The XML library recurses once per nested element; its depth is measured first. Markup is
-// told apart as the library tells it apart, and where the two could differ (a ">" inside a
-// quoted value) the text is refused: no font writes one.
-bool NestingWithin(const std::string& text, int maxDepth) {
-    int depth = 0;
-    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at)) {
-        const char* closing = text.compare(at, 4, "<!--") == 0          ? "-->"
-                              : text.compare(at, 9, "<![CDATA[") == 0 ? "]]>"
-                                                                        : nullptr;
-        if (closing) {
-            const size_t end = text.find(closing, at);
-            if (end == std::string::npos) return true;  // the library stops there
-            at = end + std::strlen(closing);
-            continue;
-        }
-        char quote = 0;
-        size_t end = at + 1;
-        for (; end < text.size() && (quote || text[end] != '>'); ++end) {
-            if (quote) {
-                if (text[end] == quote) quote = 0;
-            } else if (text[end] == '"' || text[end] == '\'') {
-                quote = text[end];
-            } else if (text[end] == '<') {
-                return false;
-            }
-        }
-        if (end >= text.size()) return !quote;
-        const char next = text[at + 1];
-        if (next == '/') {
-            depth = std::max(0, depth - 1);
-        } else if (next != '?' && next != '!' && text[end - 1] != '/' && ++depth > maxDepth) {
-            return false;
-        }
-        at = end + 1;
-    }
-    return true;
 }
 
 // The XML form's integer and float texts, read the way the engine's XML document reads them:
@@ -268,7 +230,8 @@ void ostFont::LoadTextDescription(const std::string& data, bool mipmaps) {
 
 bool ostFont::LoadXmlDescription(const std::string& data) {
     const std::string text = WholeUtf8(data);
-    if (!NestingWithin(text, kMaxXmlDepth)) {
+    // The XML library recurses once per nested element; its depth is measured first.
+    if (!XmlNestingWithin(text, kMaxXmlDepth, XmlParseEncoding::Detect)) {
         CLog::Instance()->Warning("Font file '" + fileName_ + "' nests its elements deeper than a font does.");
         return false;
     }

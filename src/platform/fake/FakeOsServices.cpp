@@ -1,5 +1,7 @@
 #include "platform/fake/FakeOsServices.h"
 
+#include <cerrno>
+
 #include "platform/PathResolver.h"
 #include "platform/posix/PosixFileSystem.h"
 
@@ -29,11 +31,27 @@ bool FakeOsServices::CreateFolder(const std::string& path) { return posix::MakeF
 
 bool FakeOsServices::DeleteFile(const std::string& path) { return posix::RemoveFile(ResolvePath(path)); }
 
+FakeOsServices::~FakeOsServices() { posix::ReleaseFileLocks(heldLocks_); }
+
 bool FakeOsServices::ReplaceFile(const std::string& path, const std::string& content) {
+    if (replaceFileError) {
+        errno = replaceFileError;
+        return false;
+    }
     return posix::ReplaceFile(ResolvePath(path), content);
 }
 
-std::FILE* FakeOsServices::OpenRegularFile(const std::string& path) { return posix::OpenRegularFile(path); }
+std::FILE* FakeOsServices::OpenRegularFile(const std::string& path) {
+    if (const auto injected = openErrors.find(path); injected != openErrors.end()) {
+        errno = injected->second;
+        return nullptr;
+    }
+    return posix::OpenRegularFile(path);
+}
+
+FileLock FakeOsServices::HoldFileLock(const std::string& path, std::string* why) {
+    return posix::HoldFileLock(heldLocks_, ResolvePath(path), why);
+}
 
 bool FakeOsServices::RegistrySetString(const std::string& subKey, const std::string& valueName,
                                        const std::string& value, bool* created) {

@@ -21,6 +21,7 @@ public:
     // Special folders default to root + "/RoamingAppData", "/CommonAppData", "/LocalAppData",
     // "/Documents", "/Music" and "/Pictures"; with an empty root they cannot be had.
     explicit FakeOsServices(const std::string& root = "") { SetRoot(root); }
+    ~FakeOsServices() override;
     // Points all six special folders below root again (explicit paths set before are dropped).
     void SetRoot(const std::string& root);
 
@@ -44,6 +45,9 @@ public:
     bool DeleteFile(const std::string& path) override;
     bool ReplaceFile(const std::string& path, const std::string& content) override;
     std::FILE* OpenRegularFile(const std::string& path) override;
+    // A real lock on the real file, so that two holders in one test process meet as two
+    // processes would.
+    FileLock HoldFileLock(const std::string& path, std::string* why) override;
 
     std::string ComputerName() override { return computerName; }
     std::string SystemLanguage() override { return systemLanguage; }
@@ -84,6 +88,10 @@ public:
     // (sub key, value name) -> value.
     std::map<std::pair<std::string, std::string>, std::string> registry;
     bool registryWritable = true;
+    // A file service that fails: ReplaceFile fails with this errno, writing nothing, when it is
+    // not 0; OpenRegularFile fails with the errno given for a real path.
+    int replaceFileError = 0;
+    std::map<std::string, int> openErrors;
     std::vector<std::string> openedTargets;
     bool openSucceeds = true;
     std::vector<std::string> wallpapers;
@@ -91,6 +99,7 @@ public:
 
 private:
     std::map<SpecialFolder, std::string> specialFolders_;
+    std::map<std::string, int> heldLocks_;
 };
 
 }  // namespace OstrinEngine::platform

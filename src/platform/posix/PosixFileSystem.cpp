@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace OstrinEngine::platform::posix {
@@ -80,21 +82,23 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return false;
     temporary = name.data();
-    bool ok = true;
+    // The first failure's errno is what the caller is told.
+    int error = 0;
     size_t written = 0;
-    while (ok && written < content.size()) {
+    while (!error && written < content.size()) {
         const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
         if (n > 0) {
             written += static_cast<size_t>(n);
         } else if (n < 0 && errno != EINTR) {
-            ok = false;
+            error = errno;
         }
     }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (::fsync(fd) != 0 && !error) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
         ::unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     // The rename itself reaches the disk with the folder's entry.
@@ -106,6 +110,27 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
         ::close(folderFd);
     }
     return true;
+}
+
+FileLock HoldFileLock(std::map<std::string, int>& held, const std::string& path, std::string* why) {
+    if (held.count(path)) return FileLock::Taken;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    int error = fd < 0 ? errno : 0;
+    while (!error && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) error = errno;
+    }
+    if (!error) {
+        held[path] = fd;
+        return FileLock::Taken;
+    }
+    if (fd >= 0) ::close(fd);
+    if (why) *why = std::strerror(error);
+    return error == EWOULDBLOCK ? FileLock::Busy : FileLock::Failed;
+}
+
+void ReleaseFileLocks(std::map<std::string, int>& held) {
+    for (const auto& [path, fd] : held) ::close(fd);
+    held.clear();
 }
 
 std::string HomeFolder() {

@@ -2,7 +2,10 @@
 // Small file-system helpers shared by the real and the fake os services. Paths here are real
 // paths (already resolved).
 #include <cstdio>
+#include <map>
 #include <string>
+
+#include "platform/OsServices.h"
 
 namespace OstrinEngine::platform::posix {
 
@@ -17,8 +20,12 @@ std::FILE* OpenRegularFile(const std::string& path);
 // The whole file; false when it cannot be read. Reads /proc files, whose size stat cannot tell.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes through a temporary file in the same folder and renames it over the target, so a
-// reader never sees half a file.
+// reader never sees half a file. On failure errno is the first failing step's.
 bool ReplaceFile(const std::string& path, const std::string& content);
+// An exclusive advisory lock on the file (created when missing), kept in `held` (real path ->
+// descriptor). The descriptor is close-on-exec, so no program started later inherits the lock.
+FileLock HoldFileLock(std::map<std::string, int>& held, const std::string& path, std::string* why);
+void ReleaseFileLocks(std::map<std::string, int>& held);
 // $HOME, else the password database's home folder; empty when neither tells.
 std::string HomeFolder();
 

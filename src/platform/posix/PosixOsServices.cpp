@@ -127,6 +127,8 @@ bool StartProgram(const std::vector<std::string>& arguments) {
 
 PosixOsServices::PosixOsServices(std::string systemRoot) : systemRoot_(std::move(systemRoot)) {}
 
+PosixOsServices::~PosixOsServices() { posix::ReleaseFileLocks(heldLocks_); }
+
 std::string PosixOsServices::ApplicationFolder() {
     // Taken once: later changes of the working folder do not move the game.
     static const std::string folder = [] {
@@ -185,6 +187,10 @@ bool PosixOsServices::ReplaceFile(const std::string& path, const std::string& co
 }
 
 std::FILE* PosixOsServices::OpenRegularFile(const std::string& path) { return posix::OpenRegularFile(path); }
+
+FileLock PosixOsServices::HoldFileLock(const std::string& path, std::string* why) {
+    return posix::HoldFileLock(heldLocks_, ResolvePath(path), why);
+}
 
 std::string PosixOsServices::ComputerName() {
     std::vector<char> buffer(256, '\0');

@@ -1,6 +1,7 @@
 #pragma once
 // The real os services: XDG folders, /proc and /sys for the system description, a text file
 // for the registry key, SDL for message boxes, xdg-open for documents.
+#include <map>
 #include <string>
 
 #include "platform/OsServices.h"
@@ -12,6 +13,7 @@ public:
     // systemRoot is put in front of /proc, /sys, /etc and /var paths, so tests can point the
     // description at a tree of their own; empty in the program.
     explicit PosixOsServices(std::string systemRoot = "");
+    ~PosixOsServices() override;
 
     std::string ModuleFileName(int* error) override;
     std::string ApplicationFolder() override;
@@ -22,6 +24,7 @@ public:
     bool DeleteFile(const std::string& path) override;
     bool ReplaceFile(const std::string& path, const std::string& content) override;
     std::FILE* OpenRegularFile(const std::string& path) override;
+    FileLock HoldFileLock(const std::string& path, std::string* why) override;
 
     std::string ComputerName() override;
     std::string SystemLanguage() override;
@@ -47,6 +50,8 @@ private:
     std::string ProcField(const std::string& file, const std::string& key) const;
 
     std::string systemRoot_;
+    // Real path -> the descriptor that holds its lock.
+    std::map<std::string, int> heldLocks_;
 };
 
 }  // namespace OstrinEngine::platform
