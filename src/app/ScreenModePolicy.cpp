@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "base/CaseFold.h"
 #include "core/OST.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
@@ -14,7 +15,9 @@ void CApplication::ShowMessage(const std::string& caption, const std::string& te
 
 void CApplication::ShowMessageBox(const std::string& caption, const std::string& text) {
     // Logged as well: a run without a display shows no box, and the reason must stay somewhere.
-    CLog::Instance()->Warning(caption + ": " + text);
+    // A caption that only repeats the entry's own kind is not written twice.
+    const bool captionIsKind = EqualIgnoringCase(caption, "Warning");
+    CLog::Instance()->Warning(captionIsKind ? text : caption + ": " + text);
     platform::Os().MessageBox(caption, text, platform::MessageBoxKind::Warning);
 }
 
@@ -74,17 +77,18 @@ void CApplication::CheckForcedWindow() {
     SetFullScreen(false, false);
 }
 
-void CApplication::CheckWindowFitsWorkArea() {
-    if (!ost_->System_GetStateBool(OST_WINDOWED) || !ost_->System_GetStateBool(OST_WIDESCREEN)) return;
+bool CApplication::CheckWindowFitsWorkArea(bool notify) {
+    if (!ost_->System_GetStateBool(OST_WINDOWED) || !ost_->System_GetStateBool(OST_WIDESCREEN)) return false;
     // An unset widescreen size stands for the logical one, as it does in the core.
     const float wideWidth = wideLogicalWidth_ < 0 ? logicalWidth_ : wideLogicalWidth_;
     const float wideHeight = wideLogicalHeight_ < 0 ? logicalHeight_ : wideLogicalHeight_;
-    if (wideWidth <= workAreaWidth_ && wideHeight <= workAreaHeight_) return;
+    if (wideWidth <= workAreaWidth_ && wideHeight <= workAreaHeight_) return false;
     // A widescreen window wider than the desktop would put its own frame out of reach; the
     // normal window fits, since the checks before forced full screen when it does not.
     CLog::Instance()->Info("The widescreen window does not fit the desktop; the normal window is used.");
     ost_->System_SetStateBool(OST_WIDESCREEN, false);
-    WideScreenChange();
+    if (notify) WideScreenChange();
+    return true;
 }
 
 void CApplication::SetFullScreen(bool fullScreen, bool quiet) {
