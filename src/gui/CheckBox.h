@@ -13,9 +13,7 @@ class CCheckBox : public CGUIControl {
 public:
     CCheckBox() = default;
 
-    void Update(float dt) override;
     void Render() override;
-    bool TestPoint(float x, float y) override;
     void OnPressed(bool pressed) override;
 
     void SetOnTexture(const std::string& fileName);
@@ -24,8 +22,6 @@ public:
     int GetState() const { return state_; }
     // Stores the value; no action.
     void SetState(int state) { state_ = state; }
-    // A picture it was given could not be loaded.
-    bool IsInert() const { return on_.IsMissing() || off_.IsMissing(); }
 
 private:
     int state_ = 0;

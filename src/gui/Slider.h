@@ -17,7 +17,6 @@ public:
 
     void Update(float dt) override;
     void Render() override;
-    bool TestPoint(float x, float y) override;
     void OnPressed(bool pressed) override;
 
     // Stored unchanged: no clamping, no action.
@@ -44,9 +43,6 @@ public:
     // Ten frames of frameWidth x frameHeight, laid out in rows across the texture.
     void SetNumbersTexture(const std::string& fileName, float frameWidth, float frameHeight);
     CAnimation* GetNumbersAnimation() const { return numbers_.Get(); }
-    bool IsInert() const {
-        return background_.IsMissing() || fill_.IsMissing() || knob_.IsMissing() || numbers_.IsMissing();
-    }
 
 private:
     std::string LogName() const { return "Slider \"" + GetName() + "\""; }
