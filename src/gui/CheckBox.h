@@ -1,7 +1,8 @@
 #pragma once
 // A two-state control: a click released over it flips its state and runs its action; it draws its
 // "on" picture (faded with the screen) or its "off" picture (at its own alpha) stretched over its
-// rectangle. A picture that could not be loaded keeps it out of play (see gui/ControlPicture.h).
+// rectangle. A picture that could not be loaded is drawn without a texture (see
+// gui/ControlPicture.h).
 #include <string>
 
 #include "gui/ControlPicture.h"
@@ -22,6 +23,8 @@ public:
     int GetState() const { return state_; }
     // Stores the value; no action.
     void SetState(int state) { state_ = state; }
+    CAnimation* GetOnPicture() const { return on_.Get(); }
+    CAnimation* GetOffPicture() const { return off_.Get(); }
 
 private:
     int state_ = 0;

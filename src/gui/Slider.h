@@ -3,7 +3,7 @@
 // rectangle; a fill picture shows the track left of the knob and an optional strip of ten number
 // pictures a digit that follows the value. A continuous slider takes the value and runs its
 // action in every frame of a drag; another takes it and runs the action once, at the release.
-// A picture that could not be loaded keeps it out of play (see gui/ControlPicture.h).
+// A picture that could not be loaded is drawn without a texture (see gui/ControlPicture.h).
 #include <string>
 
 #include "gui/ControlPicture.h"
