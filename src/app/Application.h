@@ -49,8 +49,8 @@ public:
     void SelectNonWideScreen();
     void CheckForcedWindow();
     // Windowed widescreen on a desktop narrower or lower than the widescreen window: the normal
-    // window instead, and true. With `notify` the change is told as a WideScreenChange.
-    bool CheckWindowFitsWorkArea(bool notify = true);
+    // window instead. With `notify` the change is told as a WideScreenChange.
+    void CheckWindowFitsWorkArea(bool notify = true);
 
     bool IsFullScreenForced() const { return fullScreenForced_; }
 

@@ -265,12 +265,14 @@ void GameApp::FullScreenChange() {
     CheckWindowFitsWorkArea(false);
     if (initComplete_) CScriptManager::Instance().CallFunction("FullScreenChange");
     WideScreenChange();
-    if (PlayerProfile* player = CurrentPlayer()) player->options.FullScreenMode = !ost_->System_GetStateBool(OST_WINDOWED);
+    if (PlayerProfile* player = CurrentPlayer())
+        player->options.FullScreenMode = !ost_->System_GetStateBool(OST_WINDOWED);
 }
 
 void GameApp::WideScreenChange() {
     if (initComplete_) CScriptManager::Instance().CallFunction("WideScreenChange");
-    if (PlayerProfile* player = CurrentPlayer()) player->options.WideScreenMode = ost_->System_GetStateBool(OST_WIDESCREEN);
+    if (PlayerProfile* player = CurrentPlayer())
+        player->options.WideScreenMode = ost_->System_GetStateBool(OST_WIDESCREEN);
 }
 
 PlayerProfile* GameApp::CurrentPlayer() {

@@ -77,18 +77,17 @@ void CApplication::CheckForcedWindow() {
     SetFullScreen(false, false);
 }
 
-bool CApplication::CheckWindowFitsWorkArea(bool notify) {
-    if (!ost_->System_GetStateBool(OST_WINDOWED) || !ost_->System_GetStateBool(OST_WIDESCREEN)) return false;
+void CApplication::CheckWindowFitsWorkArea(bool notify) {
+    if (!ost_->System_GetStateBool(OST_WINDOWED) || !ost_->System_GetStateBool(OST_WIDESCREEN)) return;
     // An unset widescreen size stands for the logical one, as it does in the core.
     const float wideWidth = wideLogicalWidth_ < 0 ? logicalWidth_ : wideLogicalWidth_;
     const float wideHeight = wideLogicalHeight_ < 0 ? logicalHeight_ : wideLogicalHeight_;
-    if (wideWidth <= workAreaWidth_ && wideHeight <= workAreaHeight_) return false;
+    if (wideWidth <= workAreaWidth_ && wideHeight <= workAreaHeight_) return;
     // A widescreen window wider than the desktop would put its own frame out of reach; the
     // normal window fits, since the checks before forced full screen when it does not.
     CLog::Instance()->Info("The widescreen window does not fit the desktop; the normal window is used.");
     ost_->System_SetStateBool(OST_WIDESCREEN, false);
     if (notify) WideScreenChange();
-    return true;
 }
 
 void CApplication::SetFullScreen(bool fullScreen, bool quiet) {

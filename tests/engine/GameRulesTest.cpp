@@ -75,7 +75,8 @@ TEST_F(GameRulesTest, ScriptsSeeTheRulesOfNamesKeysTexturesParticlesVideosAndAtt
     // The particle file that ends early is read up to its end.
     EXPECT_NE(At("Warning: Particle file Data\\Particles\\Short.psi ends early"), std::string::npos) << log;
     // Videos that give no clip say why.
-    EXPECT_NE(At("Warning: Wrong video file name is specified: \"Data\\Video\\Missing.ogv\""), std::string::npos) << log;
+    EXPECT_NE(At("Warning: Wrong video file name is specified: \"Data\\Video\\Missing.ogv\""), std::string::npos)
+        << log;
     EXPECT_NE(At("Warning: The video \"Data\\Video\\Damaged.ogv\" cannot be decoded"), std::string::npos) << log;
     // Adopted entities are registered by AttachElement and found by their full names; the check
     // box, registered at its creation, is attached only, and says so once.

@@ -34,8 +34,10 @@ TEST_F(ControlPictureOpenGLTest, APictureThatDoesNotLoadIsDrawnUntexturedOverThe
     BeginCleared();
     box->Render();
     EndAndReadBack();
-    for (const auto& [x, y] : {std::pair{81, 81}, {100, 100}, {118, 118}}) EXPECT_EQ(Pixel(x, y), kWhite) << x << "," << y;
-    for (const auto& [x, y] : {std::pair{78, 100}, {100, 122}, {10, 10}}) EXPECT_EQ(Pixel(x, y), kBlack) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{81, 81}, {100, 100}, {118, 118}})
+        EXPECT_EQ(Pixel(x, y), kWhite) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{78, 100}, {100, 122}, {10, 10}})
+        EXPECT_EQ(Pixel(x, y), kBlack) << x << "," << y;
     const std::string log = testing::ReadFile(temp / "Log.txt");
     EXPECT_NE(log.find("Check box \"broken\": the picture \"Data\\Pictures\\Missing.png\" could not be loaded; it is "
                        "drawn without a texture."),

@@ -142,7 +142,8 @@ TEST_F(CoreSoundTest, TheCoreNeverClosesOrPausesTheOutputTheAudioManagerOpened) 
     core->System_SetStateBool(OST_USESOUND, true);
     core->System_Shutdown();
     EXPECT_TRUE(Audio().IsOpen()) << "the shutdown";
-    for (const char* operation : {"Stop", "Free", "Pause", "Start"}) EXPECT_EQ(Audio().CallCount(operation), 0) << operation;
+    for (const char* operation : {"Stop", "Free", "Pause", "Start"})
+        EXPECT_EQ(Audio().CallCount(operation), 0) << operation;
 }
 
 TEST_F(CoreSoundTest, EffectsPlayWithClampedVolumePanPitchAndLoop) {

@@ -89,7 +89,8 @@ TEST_F(ScriptBindingsTest, TheGroupsRegisterInTheirFixedOrderEachBringingItsGlob
     for (size_t i = 0; i < groups.size(); ++i) {
         SCOPED_TRACE(std::to_string(i + 1) + " " + expected[i].name);
         EXPECT_EQ(std::string(groups[i].name), expected[i].name);
-        for (const std::string& global : expected[i].globals) EXPECT_EQ(before.count(global), 0u) << global << " came earlier";
+        for (const std::string& global : expected[i].globals)
+            EXPECT_EQ(before.count(global), 0u) << global << " came earlier";
         for (void (*registration)(lua_State*) : groups[i].registrations) registration(L());
         const std::set<std::string> after = Globals();
         for (const std::string& global : expected[i].globals) EXPECT_EQ(after.count(global), 1u) << global;

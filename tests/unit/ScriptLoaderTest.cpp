@@ -20,7 +20,9 @@ protected:
     // The engine's dofile, as the game manager installs it: a chunk named by its own text.
     void InstallDofile() { Host().DoString(GetDofileReplacementChunk()); }
     // Where the replacement raises its errors.
-    static std::string At(int line) { return "[string \"local standardDofile = dofile...\"]:" + std::to_string(line) + ": "; }
+    static std::string At(int line) {
+        return "[string \"local standardDofile = dofile...\"]:" + std::to_string(line) + ": ";
+    }
 };
 
 TEST_F(ScriptLoaderTest, DofileRunsScriptsFromThePackByTheirScriptPath) {

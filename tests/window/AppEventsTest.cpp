@@ -52,8 +52,8 @@ protected:
         ASSERT_EQ(std::system((OSTRIN_PICTURES_TOOL " " + game.Path()).c_str()), 0);
         std::filesystem::create_directories(game / "Data/Video");
         std::string error;
-        ASSERT_TRUE(videogen::WriteTestVideo(videogen::StandardTestVideo(false, 20), game / "Data/Video/Clip.ogv", &error))
-            << error;
+        const std::string clip = game / "Data/Video/Clip.ogv";
+        ASSERT_TRUE(videogen::WriteTestVideo(videogen::StandardTestVideo(false, 20), clip, &error)) << error;
     }
     void Start() {
         ASSERT_NO_FATAL_FAILURE(StartGame());
@@ -85,7 +85,8 @@ protected:
     // Alt held while Enter is pressed, and let go once the scripts have heard of the switch.
     bool AltEnter() {
         Xdo("keydown alt key Return");
-        const bool told = run->WaitFor([&] { return TraceAfter("started\n").find("WideScreenChange") != std::string::npos; });
+        const bool told =
+            run->WaitFor([&] { return TraceAfter("started\n").find("WideScreenChange") != std::string::npos; });
         Xdo("keyup alt");
         return told;
     }
@@ -98,7 +99,9 @@ protected:
         XSync(display, False);
         XCloseDisplay(display);
     }
-    std::string Saves(const std::string& name) const { return home / ("data/Harwick/Duskvane_Thornquell/Saves/" + name); }
+    std::string Saves(const std::string& name) const {
+        return home / ("data/Harwick/Duskvane_Thornquell/Saves/" + name);
+    }
 };
 
 TEST_F(AppEventsTest, AltEnterTellsTheScriptsOnceInOrderAndThePlayersOptionsFollowTheMode) {
@@ -141,7 +144,8 @@ TEST_F(AppEventsTest, LosingTheKeyboardStopsThePlayingVideosUnderARunningParentU
     };
     // A and B play; C was stopped by the game, D too, under a stopped screen.
     const Look first = WaitForLook(0, [](const Look& look) { return look.Time("A") >= 0; });
-    const Look playing = WaitForLook(first.count, [&](const Look& look) { return plays(first, look, "A") && plays(first, look, "B"); });
+    const Look playing =
+        WaitForLook(first.count, [&](const Look& look) { return plays(first, look, "A") && plays(first, look, "B"); });
     ASSERT_TRUE(plays(first, playing, "A") && plays(first, playing, "B")) << testing::ReadFile(game / "watch.txt");
 
     TakeTheKeyboardAway();

@@ -276,7 +276,8 @@ EParticleFileRead qimParticleSystem::ReadParticleFile(const std::string& fileNam
         return EParticleFileRead::Damaged;
     }
     if (in.Ended())
-        CLog::Instance()->Warning("Particle file " + fileName + " ends early: the fields past its end keep their defaults");
+        CLog::Instance()->Warning("Particle file " + fileName +
+                                  " ends early: the fields past its end keep their defaults");
     info = read;
     return EParticleFileRead::Read;
 }
