@@ -9,6 +9,7 @@
 #include "core/res/ResourceManager.h"
 #include "core/res/StringManager.h"
 #include "media/AudioManager.h"
+#include "media/VideoEntity.h"
 #include "platform/Platform.h"
 #include "scene/EntityManager.h"
 #include "util/Log.h"
@@ -163,12 +164,27 @@ bool CApplication::Render() {
     return false;
 }
 
+void CApplication::PauseVideos(bool pause) {
+    if (!entityManager_) return;
+    // A copy: stopping or resuming a video may add entities to the manager.
+    const std::vector<CEntity*> entities = entityManager_->GetEntities();
+    for (CEntity* entity : entities) {
+        auto* video = dynamic_cast<CVideoEntity*>(entity);
+        if (!video || !video->GetParent() || video->GetParent()->IsPaused()) continue;
+        if (pause)
+            video->Stop();
+        else
+            video->Go();
+    }
+}
+
 bool CApplication::OnFocusLost() {
     customCursorVisible_ = false;
     if (audioManager_) {
         audioManager_->PauseMusic();
         audioManager_->SetMuted(true);
     }
+    PauseVideos(true);
     deviceLostAtFocusLoss_ = ost_->Gfx_CheckDeviceLost();
     return false;
 }
@@ -191,6 +207,7 @@ bool CApplication::OnFocusGain() {
         audioManager_->ResumeMusic();
         audioManager_->SetMuted(false);
     }
+    PauseVideos(false);
     return false;
 }
 

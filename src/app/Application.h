@@ -49,8 +49,8 @@ public:
     void SelectNonWideScreen();
     void CheckForcedWindow();
     // Windowed widescreen on a desktop narrower or lower than the widescreen window: the normal
-    // window instead. Run after the other start-up checks, before the window exists.
-    void CheckWindowFitsWorkArea();
+    // window instead. With `notify` the change is told as a WideScreenChange.
+    void CheckWindowFitsWorkArea(bool notify = true);
 
     bool IsFullScreenForced() const { return fullScreenForced_; }
 
@@ -85,6 +85,8 @@ protected:
 
 private:
     void ReadWorkArea();
+    // Stops (or resumes) every video whose parent exists and is not paused.
+    void PauseVideos(bool pause);
     // The hide-mouse state and the system cursor of a display mode, whatever the stored mode.
     void ApplyCursorMode(int mode);
     void SetCursorState(bool hideMouse, platform::CursorHandle cursor);

@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "profile/PlayerEnvironment.h"
 #include "profile/PlayerGameOptions.h"
+#include "profile/PlayerProfile.h"
 #include "profile/PlayerProfilesManager.h"
 #include "scene/MouseHolder.h"
 #include "scene/particles/ParticleFactory.h"
@@ -82,9 +83,10 @@ public:
     void SetFullScreen(bool fullScreen, bool quiet) override { app_.SetFullScreen(fullScreen, quiet); }
     bool IsWindowed() const override { return app_.ost_->System_GetStateBool(OST_WINDOWED); }
     // A player's widescreen choice never makes a window wider than the desktop.
+    // The caller tells the change (WideScreenChange) once it is made.
     void SetWideScreen(bool wideScreen) override {
         app_.ost_->System_SetStateBool(OST_WIDESCREEN, wideScreen);
-        app_.CheckWindowFitsWorkArea();
+        app_.CheckWindowFitsWorkArea(false);
     }
     bool IsWideScreen() const override { return app_.ost_->System_GetStateBool(OST_WIDESCREEN); }
     void WideScreenChange() override { app_.WideScreenChange(); }
@@ -263,14 +265,23 @@ void GameApp::DisplayMessage(const std::string& caption, const std::string& text
 }
 
 void GameApp::FullScreenChange() {
-    // Leaving full screen in widescreen would otherwise open a window wider than the desktop.
-    CheckWindowFitsWorkArea();
+    // Leaving full screen in widescreen would otherwise open a window wider than the desktop;
+    // the narrower window is told below, with the rest of the switch.
+    CheckWindowFitsWorkArea(false);
     if (initComplete_) CScriptManager::Instance().CallFunction("FullScreenChange");
     WideScreenChange();
+    if (PlayerProfile* player = CurrentPlayer())
+        player->options.FullScreenMode = !ost_->System_GetStateBool(OST_WINDOWED);
 }
 
 void GameApp::WideScreenChange() {
     if (initComplete_) CScriptManager::Instance().CallFunction("WideScreenChange");
+    if (PlayerProfile* player = CurrentPlayer())
+        player->options.WideScreenMode = ost_->System_GetStateBool(OST_WIDESCREEN);
+}
+
+PlayerProfile* GameApp::CurrentPlayer() {
+    return PlayerProfilesManager::Exists() ? PlayerProfilesManager::Instance().GetCurrPlayer() : nullptr;
 }
 
 }  // namespace OstrinEngine

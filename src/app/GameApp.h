@@ -12,6 +12,7 @@ namespace OstrinEngine {
 
 class IGameOptions;
 class IPlayerEnvironment;
+class PlayerProfile;
 
 // Scripts hold the application (the global "APP") through a weak handle: teardown runs Lua after
 // the application is gone.
@@ -61,6 +62,9 @@ protected:
 
 private:
     friend class GameAppPlayerEnvironment;
+
+    // The player whose options follow the mode switches; null when none is current.
+    static PlayerProfile* CurrentPlayer();
 
     bool performingExit_ = false;
     std::string exitSaveFailure_;

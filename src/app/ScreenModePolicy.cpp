@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "base/CaseFold.h"
 #include "core/OST.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
@@ -14,7 +15,9 @@ void CApplication::ShowMessage(const std::string& caption, const std::string& te
 
 void CApplication::ShowMessageBox(const std::string& caption, const std::string& text) {
     // Logged as well: a run without a display shows no box, and the reason must stay somewhere.
-    CLog::Instance()->Warning(caption + ": " + text);
+    // A caption that only repeats the entry's own kind is not written twice.
+    const bool captionIsKind = EqualIgnoringCase(caption, "Warning");
+    CLog::Instance()->Warning(captionIsKind ? text : caption + ": " + text);
     platform::Os().MessageBox(caption, text, platform::MessageBoxKind::Warning);
 }
 
@@ -74,7 +77,7 @@ void CApplication::CheckForcedWindow() {
     SetFullScreen(false, false);
 }
 
-void CApplication::CheckWindowFitsWorkArea() {
+void CApplication::CheckWindowFitsWorkArea(bool notify) {
     if (!ost_->System_GetStateBool(OST_WINDOWED) || !ost_->System_GetStateBool(OST_WIDESCREEN)) return;
     // An unset widescreen size stands for the logical one, as it does in the core.
     const float wideWidth = wideLogicalWidth_ < 0 ? logicalWidth_ : wideLogicalWidth_;
@@ -84,7 +87,7 @@ void CApplication::CheckWindowFitsWorkArea() {
     // normal window fits, since the checks before forced full screen when it does not.
     CLog::Instance()->Info("The widescreen window does not fit the desktop; the normal window is used.");
     ost_->System_SetStateBool(OST_WIDESCREEN, false);
-    WideScreenChange();
+    if (notify) WideScreenChange();
 }
 
 void CApplication::SetFullScreen(bool fullScreen, bool quiet) {

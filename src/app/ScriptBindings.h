@@ -8,9 +8,21 @@
 // hands it to the script host (CScriptManager::SetBindings).
 #include <luabind/lua_state_fwd.hpp>
 
+#include <vector>
+
 namespace OstrinEngine {
 
 class CDeferredCallQueue;
+
+// One place of the fixed order: the engine class (or family) it registers and the binding
+// functions that do it, run in this order.
+struct ScriptBindingGroup {
+    const char* name;
+    std::vector<void (*)(lua_State*)> registrations;
+};
+
+// The 36 groups in the order they are registered.
+const std::vector<ScriptBindingGroup>& ScriptBindingGroups();
 
 // Pushes every registration, in order, on the queue; the script host runs them at its first use.
 void QueueScriptBindings(CDeferredCallQueue& queue);
@@ -33,8 +45,10 @@ void RegisterAudioManagerLua(lua_State* L);
 void RegisterEntityLua(lua_State* L);
 void RegisterRenderedEntityLua(lua_State* L);
 void RegisterMouseHolderLua(lua_State* L);
-void RegisterCompositionLua(lua_State* L);
-void RegisterEffectorLua(lua_State* L);
+void RegisterCompositionElementLua(lua_State* L);
+void RegisterCompositionSequenceLua(lua_State* L);
+void RegisterAnimationEffectorLua(lua_State* L);
+void RegisterAutoRegAnimationEffectorLua(lua_State* L);
 void RegisterPlayerProfileLua(lua_State* L);
 void RegisterGameStateLua(lua_State* L);
 void RegisterPlayerProfilesManagerLua(lua_State* L);
@@ -54,6 +68,7 @@ void RegisterCheckBoxLua(lua_State* L);
 void RegisterSliderLua(lua_State* L);
 void RegisterTextFieldLua(lua_State* L);
 void RegisterListboxEntityLua(lua_State* L);
+void RegisterScreenEntityLua(lua_State* L);
 void RegisterScreenLua(lua_State* L);
 void RegisterScreenControllerLua(lua_State* L);
 void RegisterGameScreenLua(lua_State* L);

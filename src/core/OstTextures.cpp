@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "core/OST_Impl.h"
@@ -209,6 +211,9 @@ ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, boo
 }
 
 void OST_Impl::Texture_Free(ostTexture texture) {
+    // Once the graphics have shut down every texture is gone with them: a handle freed after
+    // that has nothing left to free.
+    if (!platform::Gfx().Exists()) return;
     TextureRecord* record = FindTexture(texture, "Texture_Free");
     // A render target's texture belongs to its target.
     if (!record || record->ofTarget) return;
@@ -239,7 +244,14 @@ uint32_t* OST_Impl::Texture_Lock(ostTexture texture, bool readOnly, int left, in
     IGfxTexture* device = record->texture;
     const PixelFormat format = device->Format();
     if (format != PixelFormat::A8R8G8B8 && format != PixelFormat::X8R8G8B8) return nullptr;
-    Rect rect{left, top, left + width, top + height};
+    // The far corner is formed only when it fits an int: a rectangle beyond that range lies
+    // outside every texture, and its sum must not wrap into one that seems to fit.
+    const int64_t right = int64_t{left} + width, bottom = int64_t{top} + height;
+    if (right > INT_MAX || bottom > INT_MAX || right < INT_MIN || bottom < INT_MIN) {
+        PostError("Can't lock texture");
+        return nullptr;
+    }
+    Rect rect{left, top, static_cast<int>(right), static_cast<int>(bottom)};
     uint32_t* pixels = device->Lock(width && height ? &rect : nullptr, readOnly);
     if (!pixels) {
         PostError("Can't lock texture");

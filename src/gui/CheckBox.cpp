@@ -9,17 +9,6 @@ void CCheckBox::SetOnTexture(const std::string& fileName) { on_.Load("Check box 
 
 void CCheckBox::SetOffTexture(const std::string& fileName) { off_.Load("Check box \"" + GetName() + "\"", fileName); }
 
-bool CCheckBox::TestPoint(float x, float y) { return !IsInert() && CGUIControl::TestPoint(x, y); }
-
-void CCheckBox::Update(float dt) {
-    if (IsInert()) {
-        ChangeMouseOver(false);
-        CancelPress();
-        return;
-    }
-    CGUIControl::Update(dt);
-}
-
 void CCheckBox::OnPressed(bool pressed) {
     if (pressed || IsCancellingPress()) return;
     float x = 0.0f, y = 0.0f;

@@ -1,7 +1,8 @@
 #pragma once
 // A two-state control: a click released over it flips its state and runs its action; it draws its
 // "on" picture (faded with the screen) or its "off" picture (at its own alpha) stretched over its
-// rectangle. A picture that could not be loaded keeps it out of play (see gui/ControlPicture.h).
+// rectangle. A picture that could not be loaded is drawn without a texture (see
+// gui/ControlPicture.h).
 #include <string>
 
 #include "gui/ControlPicture.h"
@@ -13,9 +14,7 @@ class CCheckBox : public CGUIControl {
 public:
     CCheckBox() = default;
 
-    void Update(float dt) override;
     void Render() override;
-    bool TestPoint(float x, float y) override;
     void OnPressed(bool pressed) override;
 
     void SetOnTexture(const std::string& fileName);
@@ -24,8 +23,8 @@ public:
     int GetState() const { return state_; }
     // Stores the value; no action.
     void SetState(int state) { state_ = state; }
-    // A picture it was given could not be loaded.
-    bool IsInert() const { return on_.IsMissing() || off_.IsMissing(); }
+    CAnimation* GetOnPicture() const { return on_.Get(); }
+    CAnimation* GetOffPicture() const { return off_.Get(); }
 
 private:
     int state_ = 0;

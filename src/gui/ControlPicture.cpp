@@ -7,13 +7,9 @@ namespace OstrinEngine {
 
 void ControlPicture::Load(const std::string& control, const std::string& fileName) {
     picture_.reset(CreateAnimationByTextureName(fileName));
-    missing_ = !picture_->GetTextureHandle().Get();
-    if (!missing_) return;
-    // An empty place instead of a picture over no texture: nothing is drawn where the player
-    // would have to guess.
-    picture_.reset();
+    if (picture_->GetTextureHandle().Get()) return;
     CLog::Instance()->Warning(control + ": the picture \"" + fileName +
-                              "\" could not be loaded; the control does not respond.");
+                              "\" could not be loaded; it is drawn without a texture.");
 }
 
 FadedColor::FadedColor(CAnimation& picture, float opacity) : picture_(picture), saved_(picture.GetColor(0)) {

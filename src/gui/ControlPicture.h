@@ -1,7 +1,7 @@
 #pragma once
 // The pictures the check box and the slider draw: each made from the whole texture of a file and
-// owned by its control. A file that gives no texture leaves the place empty and is logged once per
-// request; the control then keeps out of play until every picture it was given is there.
+// owned by its control. A file that gives no texture is logged once per request; its picture is
+// drawn without a texture and the control plays on.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,12 +15,9 @@ public:
     // Replaces the picture. `control` names the control in the log line.
     void Load(const std::string& control, const std::string& fileName);
     CAnimation* Get() const { return picture_.get(); }
-    // The last file given made no picture.
-    bool IsMissing() const { return missing_; }
 
 private:
     std::unique_ptr<CAnimation> picture_;
-    bool missing_ = false;
 };
 
 // While it lives, the picture's four vertices carry its first vertex's colour with the alpha

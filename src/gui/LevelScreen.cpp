@@ -44,7 +44,7 @@ CLevelScreen::CLevelScreen(const std::string& className, const std::string& scri
     script_->object = host.Anchor(host.CallFunctionWithResult(className, className));
     if (!HasScriptObject())
         CLog::Instance()->Error("Level \"" + className + "\" (" + scriptFile +
-                                "): its function made no object; the level answers no events.");
+                                "): its function made no object; every event of the level fails.");
     SavePlayers();
 }
 
@@ -67,8 +67,7 @@ bool CLevelScreen::HasScriptObject() const {
 
 template <class... Args>
 void CLevelScreen::Raise(const char* event, const Args&... args) {
-    // Without an object every event would only repeat the error reported at construction.
-    if (!HasScriptObject()) return;
+    // Without an object each event fails on the empty object and is reported as a script error.
     const luabind::object object = script_->object;
     if (CEntityManager::IsDeleting())
         CallScriptMethod(event, object, args...);

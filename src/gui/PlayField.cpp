@@ -81,17 +81,11 @@ void CPlayField::NamedList<T>::Remove(T* item) {
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
         names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    // A name that found this item finds nothing from now on, not an earlier item of that name
+    // (which stays in the list); a name that finds another item keeps it.
     for (const std::string& name : dropped) {
         const auto at = index.find(name);
-        if (at == index.end() || at->second != item) continue;
-        // Another entry of the same name, the latest, answers for it from now on.
-        T* other = nullptr;
-        for (size_t i = items.size(); i-- > 0 && !other;)
-            if (names[i] == name) other = items[i];
-        if (other)
-            at->second = other;
-        else
-            index.erase(at);
+        if (at != index.end() && at->second == item) index.erase(at);
     }
 }
 
@@ -279,8 +273,9 @@ float CPlayField::GetMaxObjectZ() const {
 
 template <class... Args>
 void CPlayField::Raise(const char* event, const Args&... args) {
-    // Without a level, or a level without its script's object, there is nobody to tell.
-    if (level_ && level_->HasScriptObject()) CallScriptMethod(event, level_->GetLuaObject(), args...);
+    // Without a level there is nobody to tell; a level without its script's object gets the
+    // event all the same, which fails as a script error.
+    if (level_) CallScriptMethod(event, level_->GetLuaObject(), args...);
 }
 
 void CPlayField::UpdateObjectUnderMouse() {

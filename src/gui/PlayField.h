@@ -83,8 +83,8 @@ public:
 
 private:
     // Entries in registration order with the name each was registered under, and the index of
-    // the latest entry of every name. Entries are matched by pointer, so entries of one name
-    // never disturb one another.
+    // the latest entry of every name. Entries are matched by pointer: removing one never takes
+    // another out of the list, and a name that found the removed one finds nothing afterwards.
     template <class T>
     struct NamedList {
         std::vector<T*> items;
@@ -92,7 +92,7 @@ private:
         std::map<std::string, T*> index;
 
         void Add(T* item, const std::string& name);
-        // Every entry of the item; the index falls back on the latest entry of that name left.
+        // Every entry of the item, and the index entries that point to it.
         void Remove(T* item);
         T* Find(const std::string& name) const;
         void Clear();

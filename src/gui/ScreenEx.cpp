@@ -1,6 +1,5 @@
 #include "gui/ScreenEx.h"
 
-#include "gui/TextEntity.h"
 #include "scene/EntityManager.h"
 #include "script/ScriptCalls.h"
 #include "util/Log.h"
@@ -51,13 +50,21 @@ void CScreenEx::Finish() {
 
 bool CScreenEx::AttachElement(CEntity* entity) {
     if (!entity) return false;
-    // Script-made texts and controls are the manager's from birth: they are attached, never
-    // registered a second time.
-    auto* text = dynamic_cast<CTextEntity*>(entity);
-    const bool owned = entity->IsOwnedByManager() && !(text && text->Register());
-    if (!owned) CEntityManager::Enqueue(entity);
+    // Registered: a new entity joins the manager; one the manager only kept (a script-made text,
+    // rendered entity or particle system) is updated from now on. An entity registered already
+    // is attached only, so that it is still updated, drawn and deleted once.
+    bool registered = false;
+    if (!entity->IsOwnedByManager()) {
+        CEntityManager::Enqueue(entity);
+        registered = true;
+    } else {
+        registered = CEntityManager::EnqueueAdopted(entity);
+    }
+    if (!registered)
+        CLog::Instance()->Warning("AttachElement: \"" + entity->GetName() +
+                                  "\" is registered already; it is attached only.");
     entity->AttachTo(this);
-    return !owned;
+    return registered;
 }
 
 void CScreenEx::OnButtonMouseEnter(const std::string& name) {

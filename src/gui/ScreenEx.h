@@ -31,9 +31,10 @@ public:
     void SetTimerPaused(bool paused) { timerPaused_ = paused; }
     bool IsTimerPaused() const { return timerPaused_; }
 
-    // Hands the entity to the entity manager and makes it the last child of the screen. An
-    // entity the manager owns already is attached but not registered again (a log line says
-    // so, and the answer is false): every entity has one owner.
+    // Registers the entity with the entity manager (one the manager only kept, such as a
+    // script-made text or rendered entity, is updated from then on) and makes it the last child
+    // of the screen. An entity registered already is attached but not registered again (a log
+    // line says so, and the answer is false): every entity is updated, drawn and deleted once.
     bool AttachElement(CEntity* entity);
 
     // Call the global "ScreenButtonMouseEnter" / "ScreenButtonMouseLeave" with the name.

@@ -22,7 +22,7 @@ CEntityHandle<CScreenEx> CreateScreenHandle() { return CreateScreen(); }
 
 }  // namespace
 
-void RegisterScreenLua(lua_State* L) {
+void RegisterScreenEntityLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CScreenEntity, CGUIControl>("ScreenEntity")
                   .def("ScreenDestroy", &CScreenEntity::ScreenDestroy)
@@ -33,8 +33,12 @@ void RegisterScreenLua(lua_State* L) {
                   .def("ButtonPress", &CScreenEntity::ButtonPress)
                   .def("GetFadeSpeedMultiplier", &CScreenEntity::GetFadeSpeedMultiplier)
                   .def("SetFadeSpeedMultiplier", &CScreenEntity::SetFadeSpeedMultiplier)
-                  .def("IsDestroy", &CScreenEntity::IsDestroy),
-              class_<CButtonListener>("ButtonListener"),
+                  .def("IsDestroy", &CScreenEntity::IsDestroy)];
+}
+
+void RegisterScreenLua(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<CButtonListener>("ButtonListener"),
               class_<CListboxListener>("ListboxListener"),
               class_<CScreenEx, bases<CScreenEntity, CButtonListener, CListboxListener>>("CScreenEx")
                   .def("GetTimer", &LuaMemberHandle<&CScreenEx::GetTimer>::Call)

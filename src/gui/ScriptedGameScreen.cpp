@@ -26,7 +26,7 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
     script_->object = host.Anchor(object);
     if (!HasScriptObject())
         CLog::Instance()->Error("Screen \"" + className_ + "\" (" + scriptFile_ +
-                                "): its function made no object; the screen answers no events.");
+                                "): its function made no object; every event of the screen fails.");
 }
 
 bool CScriptedGameScreen::HasScriptObject() const {
@@ -50,8 +50,7 @@ CScriptedGameScreen::~CScriptedGameScreen() {
 
 template <class... Args>
 void CScriptedGameScreen::Raise(const char* event, const Args&... args) {
-    // Without an object every event would only repeat the error reported at construction.
-    if (!HasScriptObject()) return;
+    // Without an object each event fails on the empty object and is reported as a script error.
     // A copy: the call keeps the object whatever the handler does.
     const luabind::object object = script_->object;
     CallScriptMethod(event, object, args...);

@@ -33,8 +33,6 @@ void CSlider::SetNumbersTexture(const std::string& fileName, float frameWidth, f
     numbers->SetFrames(kNumberFrames);
 }
 
-bool CSlider::TestPoint(float x, float y) { return !IsInert() && CGUIControl::TestPoint(x, y); }
-
 float CSlider::ValueAt(float mouseX) const {
     const float knob = static_cast<float>(knobSize_);
     const float travel = GetRectWidth() - knob;
@@ -79,11 +77,6 @@ void CSlider::OnPressed(bool pressed) {
 }
 
 void CSlider::Update(float dt) {
-    if (IsInert()) {
-        ChangeMouseOver(false);
-        CancelPress();
-        return;
-    }
     if (dragging_) {
         float x = 0.0f, y = 0.0f;
         GetGUIInput().GetMousePos(&x, &y);

@@ -3,7 +3,7 @@
 // rectangle; a fill picture shows the track left of the knob and an optional strip of ten number
 // pictures a digit that follows the value. A continuous slider takes the value and runs its
 // action in every frame of a drag; another takes it and runs the action once, at the release.
-// A picture that could not be loaded keeps it out of play (see gui/ControlPicture.h).
+// A picture that could not be loaded is drawn without a texture (see gui/ControlPicture.h).
 #include <string>
 
 #include "gui/ControlPicture.h"
@@ -17,7 +17,6 @@ public:
 
     void Update(float dt) override;
     void Render() override;
-    bool TestPoint(float x, float y) override;
     void OnPressed(bool pressed) override;
 
     // Stored unchanged: no clamping, no action.
@@ -44,9 +43,6 @@ public:
     // Ten frames of frameWidth x frameHeight, laid out in rows across the texture.
     void SetNumbersTexture(const std::string& fileName, float frameWidth, float frameHeight);
     CAnimation* GetNumbersAnimation() const { return numbers_.Get(); }
-    bool IsInert() const {
-        return background_.IsMissing() || fill_.IsMissing() || knob_.IsMissing() || numbers_.IsMissing();
-    }
 
 private:
     std::string LogName() const { return "Slider \"" + GetName() + "\""; }

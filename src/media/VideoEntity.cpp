@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "core/gfx/Sprite.h"
 #include "media/AudioManager.h"
@@ -39,13 +40,21 @@ CVideoEntity::CVideoEntity(const std::string& fileName, const std::string& sound
 void CVideoEntity::CreateClip(const std::string& fileName, bool alpha) {
     IVideoKit& kit = Kit();
     if (!kit.IsStarted()) kit.Start(IVideoKit::kDefaultWorkerThreads);
-    std::unique_ptr<platform::VideoMemorySource> source = kit.OpenMemorySource(platform::Os().ResolvePath(fileName));
-    if (source)
-        clip_ = kit.CreateClip(std::move(source),
-                               alpha ? platform::VideoOutputMode::BgraAlpha : platform::VideoOutputMode::Bgrx,
-                               precachedFrames_);
+    const std::string path = platform::Os().ResolvePath(fileName);
+    std::unique_ptr<platform::VideoMemorySource> source = kit.OpenMemorySource(path);
+    if (!source) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            CLog::Instance()->Warning("The video \"" + fileName + "\" cannot be read");
+        else
+            CLog::Instance()->Warning("Wrong video file name is specified: \"" + fileName + "\"");
+        return;
+    }
+    clip_ = kit.CreateClip(std::move(source),
+                           alpha ? platform::VideoOutputMode::BgraAlpha : platform::VideoOutputMode::Bgrx,
+                           precachedFrames_);
     if (!clip_) {
-        CLog::Instance()->Warning("Wrong video file name is specified: \"" + fileName + "\"");
+        CLog::Instance()->Warning("The video \"" + fileName + "\" cannot be decoded (damaged, or not a video)");
         return;
     }
     clipWidth_ = kit.Width(clip_);

@@ -73,7 +73,7 @@ CEntityHandle<Sequence> CreateSequenceHandle() { return CreateCompositionSequenc
 
 }  // namespace
 
-void RegisterCompositionLua(lua_State* L) {
+void RegisterCompositionElementLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<Element, CRenderedEntity>("CompositionElement")
                   .def("GetTexture", &GetTexture)
@@ -94,7 +94,12 @@ void RegisterCompositionLua(lua_State* L) {
                   .def("SetVisible", &Element::SetVisible)
                   .def("SetBlendColor", &Element::SetBlendColor)
                   .def("SetFrameSynchronizationActive", &Element::SetFrameSynchronizationActive),
-              class_<Sequence, Element>("CompositionSequence")
+              def("CreateCompositionElement", &CreateElementHandle)];
+}
+
+void RegisterCompositionSequenceLua(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<Sequence, Element>("CompositionSequence")
                   .def("Play", &Sequence::Play)
                   .def("PlayWithDelay", &Sequence::PlayWithDelay)
                   .def("PlayFrom", &PlayFromTo)
@@ -119,7 +124,6 @@ void RegisterCompositionLua(lua_State* L) {
                   .def("SetEndAction", &SetEndActionFunction)
                   .def("SetEndAction", &SetEndActionMethod)
                   .def("GetElementByName", &GetElementByName),
-              def("CreateCompositionElement", &CreateElementHandle),
               def("CreateCompositionSequence", &CreateSequenceHandle)];
 }
 

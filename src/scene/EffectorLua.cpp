@@ -74,7 +74,7 @@ CEntityHandle<AutoReg> CreateAnimationEffector() { return new AutoReg(); }
 
 }  // namespace
 
-void RegisterEffectorLua(lua_State* L) {
+void RegisterAnimationEffectorLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<Ex, CEntityHandle<Ex>>("AnimationEffector")
                   .def(constructor<>())
@@ -103,8 +103,12 @@ void RegisterEffectorLua(lua_State* L) {
                   .def("SetOnFinishCallback", &SetOnFinish)
                   .def("SetOnFinishCallback", &SetOnFinishWith)
                   .def("SetOnDestroyCallback", &SetOnDestroy)
-                  .def("SetOnDestroyCallback", &SetOnDestroyWith),
-              class_<AutoReg, Ex, CEntityHandle<AutoReg>>("AutoRegAnimationEffector")
+                  .def("SetOnDestroyCallback", &SetOnDestroyWith)];
+}
+
+void RegisterAutoRegAnimationEffectorLua(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<AutoReg, Ex, CEntityHandle<AutoReg>>("AutoRegAnimationEffector")
                   .def(constructor<>())
                   .def("AttachTo", &AttachToEntity)
                   .def("AttachTo", &AttachToName)

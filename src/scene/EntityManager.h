@@ -69,6 +69,8 @@ public:
     const std::vector<CEntity*>& GetRenderList() const { return renderList_; }
     const std::vector<CEntity*>& GetFocusStack() const { return focusStack_; }
     CEntity* GetFocused() const { return focusStack_.empty() ? nullptr : focusStack_.back(); }
+    // The entities that have joined, in creation order.
+    const std::vector<CEntity*>& GetEntities() const { return all_; }
     size_t GetEntityCount() const { return all_.size(); }
     size_t GetPendingCount() const { return pending_.size(); }
     size_t GetUnqueuedCount() const { return unqueued_.size(); }

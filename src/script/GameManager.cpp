@@ -32,7 +32,8 @@ void CGameManager::Destroy() {
 void CGameManager::Start() {
     CScriptManager& host = CScriptManager::Instance();
     host.SetGlobal("GM", this);
-    host.DoString(GetDofileReplacementChunk() + "\ndofile('" + std::string(kFirstScript) + "')\n", "=dofile");
+    // Named by its own text, as every chunk run by DoString.
+    host.DoString(GetDofileReplacementChunk() + "dofile('" + std::string(kFirstScript) + "')\n");
 }
 
 CGameManager::~CGameManager() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/CaseFold.h"
 #include "platform/Platform.h"
 #include "script/ScriptCrypto.h"
 #include "script/ScriptManager.h"
@@ -85,11 +86,13 @@ std::vector<std::string> ParseDirectory(const std::string& path, bool recursive)
     std::vector<std::string> result;
     const std::string lower = ToLowerPath(path);
     if (StartsWith(lower, "data\\scripts") || StartsWith(lower, "extras\\data\\scripts")) {
-        std::string prefix = PackEntryName(path);
+        // Upper-cased with the separators as written, on both sides: a folder written with "/"
+        // finds no entry stored with "\\".
+        std::string prefix = UpperCase(path);
         if (prefix.empty() || prefix.back() != '\\') prefix += '\\';
         CScriptPack pack(ResolvedPackPath());
         for (const std::string& entry : pack.GetEntryNames()) {
-            const std::string name = PackEntryName(entry);
+            const std::string name = UpperCase(entry);
             const std::string folder = EntryFolder(name);
             if (recursive ? StartsWith(folder, prefix) : folder == prefix) {
                 std::string listed = name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string();
@@ -128,18 +131,20 @@ std::string PackString(const std::string& text, bool encrypt) {
 }
 
 const std::string& GetDofileReplacementChunk() {
-    // The whole name is used (a blank inside it included) and only a final ".lua" becomes
-    // ".asc"; the pack reader treats "/" and "\\" alike.
-    static const std::string chunk = R"lua(
-local standardDofile = dofile
+    // A name is a folder of letters and dots, a "/" and the rest. Two mends over the original
+    // pattern: a blank does not cut the name, and only a final ".lua" becomes ".asc" (a
+    // character followed by "lua" elsewhere in the name stays). Errors are raised here, as the
+    // replacement's own, so their position names this chunk.
+    static const std::string chunk = R"lua(local standardDofile = dofile
 function dofile(filename)
-    if type(filename) ~= 'string' or not string.find(filename, '[/\\]') then
-        error('load file invalid format, ' .. tostring(filename), 2)
+    local _, _, dir, ref = string.find(filename, '([%a%.]+)/([%a%p%d ]+)')
+    if dir == nil then
+        error('load file invalid format, ' .. filename)
     end
     if IsPackedLuaScripts() then
-        local name = string.gsub(filename, '%.[Ll][Uu][Aa]$', '.asc')
-        if not LoadScriptFromPack(name) then
-            error('error loading ' .. filename, 2)
+        ref = string.gsub(ref, '%.lua$', '.asc')
+        if not LoadScriptFromPack(dir .. '/' .. ref) then
+            error('error loading ' .. filename)
         end
     else
         standardDofile(filename)

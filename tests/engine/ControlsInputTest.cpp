@@ -187,12 +187,20 @@ TEST_F(ControlsInputTest, SliderValuesFollowTheMouseAlongTheTrack) {
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
 }
 
-TEST_F(ControlsInputTest, AControlWithAMissingPictureIsLoggedOnceAndKeepsOutOfPlay) {
+// A picture that is not there is drawn without its texture; the control plays on.
+TEST_F(ControlsInputTest, AControlWithAMissingPictureIsLoggedOnceAndStillTakesInput) {
     Click(600, 100);
     Click(602, 510);
-    Lua("Record('broken', broken:GetState(), brokenSlider:GetValue(), brokenSlider:IsDragging())");
+    Lua("Record('broken', broken:GetState(), string.format('%.4f', brokenSlider:GetValue()), "
+        "brokenSlider:IsDragging())");
     Click(100, 100);  // the rest of the page goes on
-    EXPECT_EQ(Run(), "broken 0 0 false\ntoggled box 1\n") << Log();
+    EXPECT_EQ(Run(),
+              "toggled broken 1\n"
+              // Continuous, as a new slider is: in each frame of the drag and at the release.
+              "moved brokenSlider 0.4975 x3\n"
+              "broken 1 0.4975 false\n"
+              "toggled box 1\n")
+        << Log();
     const std::string log = Log();
     const auto count = [&](const std::string& text) {
         size_t n = 0;

@@ -377,14 +377,20 @@ TEST_F(LevelScreenTest, ObjectsAndControlsDestroyedByScriptsLeaveAtOnce) {
               EXPECT_EQ(field->GetGUIControls(), std::vector<CGUIControl*>{second});
               field->RegisterGUIControl(third);
               EXPECT_EQ(field->GetGUIControl("twin"), third) << "the newest of a name answers for it";
-              field->UnregisterGUIControl(third);
-              EXPECT_EQ(field->GetGUIControl("twin"), second) << "unregistering one twin leaves the other";
+              // The name that found the unregistered twin finds nothing now; the other twin is
+              // still the play field's, only no longer found by its name.
+              Lua("play_field:UnregisterGUIControl(third) "
+                  "Record('unregistered', tostring(play_field:HasGUIControl('twin')), "
+                  "tostring(play_field:GetGUIControl('twin')))");
+              EXPECT_EQ(Events(), "unregistered false nil");
+              EXPECT_EQ(field->GetGUIControls(), std::vector<CGUIControl*>{second});
               EXPECT_EQ(third->GetOwner(), nullptr);
               EXPECT_EQ(second->GetOwner(), static_cast<CGameScreen*>(field->GetLevelScreen()));
           }},
           {7, [&] {
               // Registered with another screen: it leaves the play field.
               Lua("menu:RegisterGUIControl(second)");
+              EXPECT_TRUE(Field()->GetGUIControls().empty());
               EXPECT_FALSE(Field()->HasGUIControl("twin"));
               EXPECT_EQ(second->GetOwner()->GetName(), "CMenu");
               Lua("lamp = play_field:CreateObject('lamp', box, X, Y, 0, 0, 1, 1)");
@@ -547,31 +553,39 @@ TEST_F(LevelScreenTest, LevelErrorsRaisedWhileDeletingAreReportedAndDropped) {
          true);
 }
 
-// A level or screen whose function failed has nothing to raise its events on: the failure is
-// reported once, not again in every frame.
-TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectIsReportedOnceAndRaisesNothing) {
+// A level or screen whose function failed has an empty object: every event raised on it later
+// fails on that object and is reported as a script error, and play goes on.
+TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectReportsEachLaterEventAsAScriptError) {
     const auto count = [](const std::string& text, const std::string& what) {
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
         return n;
     };
+    const std::string failed = "Lua error: attempt to index a nil value";
+    size_t afterLevel = 0, afterScreen = 0;
     Play({{3, [&] { Lua("load_level('CFailing', 'Data/Scripts/Levels/Broken.lua')"); }},
           {4, [&] { Click(); }},
-          {8,
+          {6, [&] { afterLevel = count(Log(), failed); }},
+          {7,
            [&] {
                Lua("menu = CreateScriptedScreen('Data/Scripts/Levels/Broken.lua', 'CFailing') "
                    "GM:SetCurrentScreen(menu)");
            }},
+          {8, [&] { afterScreen = count(Log(), failed); }},
           {9, [&] { Click(); }},
           {14, [&] {
                const std::string log = Log();
                EXPECT_EQ(count(log, "Lua error: Data/Scripts/Levels/Broken.asc:17: CFailing failed"), 2u) << log;
-               EXPECT_EQ(count(log, "Lua error"), 2u) << log;
                EXPECT_EQ(count(log, "its function made no object"), 2u) << log;
                EXPECT_NE(log.find("Level \"CFailing\" (Data/Scripts/Levels/Broken.lua): its function made no object; "
-                                  "the level answers no events."),
+                                  "every event of the level fails."),
                          std::string::npos)
                    << log;
+               // The level's events from its building and the click, then the screen's, frame
+               // after frame.
+               EXPECT_GT(afterLevel, 0u) << log;
+               EXPECT_GT(afterScreen, afterLevel) << log;
+               EXPECT_GT(count(log, failed), afterScreen + 3) << log;
            }}},
          true);
 }

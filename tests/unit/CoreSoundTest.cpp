@@ -128,6 +128,24 @@ TEST_F(CoreSoundTest, WithoutAnOutputEffectsAndStreamsLoadAsOneAndNothingElseAct
     EXPECT_EQ(Audio().CallCount("Free"), 0) << "nothing of the core's to close";
 }
 
+// The audio manager opens the one output before the window exists; the core's own sound then
+// finds it taken, stays silent, and neither its stop nor its slots touch what it does not own.
+TEST_F(CoreSoundTest, TheCoreNeverClosesOrPausesTheOutputTheAudioManagerOpened) {
+    ASSERT_TRUE(Audio().Init(platform::kDefaultAudioDevice, 44100, 0, nullptr));
+    ASSERT_TRUE(StartWithSound(true));
+    EXPECT_TRUE(Logged("BASS Init failed, using no sound"));
+    core->Channel_PauseAll();
+    core->Channel_StopAll();
+    core->Channel_ResumeAll();
+    core->System_SetStateBool(OST_USESOUND, false);
+    EXPECT_TRUE(Audio().IsOpen()) << "the state switched off";
+    core->System_SetStateBool(OST_USESOUND, true);
+    core->System_Shutdown();
+    EXPECT_TRUE(Audio().IsOpen()) << "the shutdown";
+    for (const char* operation : {"Stop", "Free", "Pause", "Start"})
+        EXPECT_EQ(Audio().CallCount(operation), 0) << operation;
+}
+
 TEST_F(CoreSoundTest, EffectsPlayWithClampedVolumePanPitchAndLoop) {
     AddSoundFile("Data/boom.wav", 2.0, 22050);
     ASSERT_TRUE(StartWithSound(true));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <climits>
 #include <vector>
 
 #include "CoreTestFixture.h"
@@ -220,7 +221,9 @@ TEST_F(CoreTexturesTest, LocksCheckTheirRectangleAndSeeOneSurface) {
     struct Rectangle {
         int left, top, width, height;
     };
-    for (Rectangle r : {Rectangle{15, 0, 2, 1}, {0, 7, 1, 2}, {-1, 0, 2, 2}, {16, 8, 1, 1}}) {
+    // The last rows reach past the range of an int: refused without forming the far corner.
+    for (Rectangle r : {Rectangle{15, 0, 2, 1}, {0, 7, 1, 2}, {-1, 0, 2, 2}, {16, 8, 1, 1}, {5, 3, INT_MAX, 1},
+                        {INT_MAX, 0, 1, 1}, {0, 1, 1, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}}) {
         EXPECT_EQ(core->Texture_Lock(texture, true, r.left, r.top, r.width, r.height), nullptr) << r.left << "," << r.top;
         EXPECT_STREQ(core->System_GetErrorMessage(), "Can't lock texture");
     }

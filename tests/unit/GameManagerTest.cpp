@@ -37,7 +37,8 @@ TEST_F(GameManagerTest, StartPublishesGmReplacesDofileAndRunsTheFirstScript) {
     EXPECT_EQ(Cast(Global("gm_asked")), &gm) << "the first script may already ask for the game manager";
     EXPECT_EQ(Cast(Host().CallFunctionWithResult("GetGameManager")), &gm);
     EXPECT_TRUE(Host().IsGlobalTrue("level1"));
-    Host().DoString("replaced = debug.getinfo(dofile, 'S').source == '=dofile'");
+    // The replacement is defined by the chunk the game manager ran, named by its own text.
+    Host().DoString("replaced = debug.getinfo(dofile, 'S').source:find('^local standardDofile = dofile') ~= nil");
     EXPECT_TRUE(Host().IsGlobalTrue("replaced"));
     EXPECT_TRUE(LogEntries("Error").empty());
 }

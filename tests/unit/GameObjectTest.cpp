@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "GlTestFixture.h"
+#include "ParticleFiles.h"
 #include "app/ScriptBindings.h"
 #include "scene/EntityManager.h"
 #include "scene/GameObject.h"
@@ -259,8 +260,11 @@ TEST_F(GameObjectTest, ParticleEntitiesCountSystemsAndFireOnTheirFirstUpdate) {
     manager->Update(0.1f);
     EXPECT_GT(quiet->GetParticleSystem()->GetParticlesAlive(), 0);
 
-    // A damaged file makes no entity.
-    testing::WriteFile(F("bad.psf"), "SPSF");
+    // A damaged file makes no entity: its first graph declares 51 points, more than a graph
+    // holds. (A file that only ends early is read up to its end.)
+    testing::ByteWriter bad;
+    bad.Text("SPSF").U16(11).U8(0).I16(0).U8(0).F32(1).U8(0).I16(10).U8(0).U8(0).U8(0).U8(0).U8(51);
+    testing::WriteFile(F("bad.psf"), bad.bytes);
     EXPECT_EQ(CParticleSystemEntity::Create(F("bad.psf"), "spark"), nullptr);
     EXPECT_EQ(CParticleSystemEntity::GetLiveSystemCount(), 2);
     entity->Destroy();

@@ -1,9 +1,11 @@
 // Particle files: byte-exact round trips of both versions through the engine's reader and
-// writer, what the older version reads as, and damaged files refused with one log line.
+// writer, what the older version reads as, files that end early read up to their end, and
+// damaged files refused with one log line.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "CoreTestFixture.h"
@@ -102,6 +104,79 @@ TEST_F(ParticleFileTest, MissingOrForeignFilesKeepTheBlockWithoutALogLine) {
     EXPECT_EQ(LogCount("particle file"), 0u);
 }
 
+// Every field past the end keeps the value it had: the defaults, a graph's one point (0, 0).
+TEST_F(ParticleFileTest, AFileThatEndsEarlyKeepsTheDefaultsPastItsEnd) {
+    const std::string sound = SampleVersion11();
+    qimParticleParameters whole;
+    ASSERT_EQ(Read(sound, whole, "whole.psi"), EParticleFileRead::Read);
+    const auto samePoints = [](const sysPar& a, const sysPar& b) {
+        if (a.count != b.count || a.mode != b.mode) return false;
+        for (int i = 0; i < a.count; ++i)
+            if (a.points[i].value != b.points[i].value || a.points[i].time != b.points[i].time) return false;
+        return true;
+    };
+    const auto isDefault = [](const sysPar& graph) {
+        return graph.count == 1 && graph.mode == 0 && graph.points[0].value == 0.0f && graph.points[0].time == 0.0f;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::function<void(const qimParticleParameters&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"cut in the header", sound.substr(0, 12),
+         [&](const qimParticleParameters& info) {
+             EXPECT_EQ(info.gBlendmode, 3);
+             EXPECT_EQ(info.gFrame, -2);
+             EXPECT_TRUE(info.pUnlimited);
+             EXPECT_EQ(info.eLifetime, 0.0f) << "cut inside the field";
+             EXPECT_EQ(info.ePartLimit, 0);
+             EXPECT_EQ(info.eDirDiscretization, 0);
+             EXPECT_TRUE(isDefault(info.pLifeMin));
+             EXPECT_TRUE(isDefault(info.eMoveSpeed));
+         }},
+        {"cut in a graph", sound.substr(0, 40),
+         [&](const qimParticleParameters& info) {
+             EXPECT_EQ(info.ePartLimit, 300);
+             EXPECT_EQ(info.eDirDiscretization, 6);
+             EXPECT_TRUE(samePoints(info.pLifeMin, whole.pLifeMin));
+             // Its head and first point are in the file, the second point is not.
+             EXPECT_EQ(info.pLifeMax.count, whole.pLifeMax.count);
+             EXPECT_EQ(info.pLifeMax.points[0].value, whole.pLifeMax.points[0].value);
+             EXPECT_EQ(info.pLifeMax.points[1].value, 0.0f);
+             EXPECT_NE(whole.pLifeMax.points[1].value, 0.0f);
+             EXPECT_TRUE(isDefault(info.pAddSpeed));
+             EXPECT_TRUE(isDefault(info.pSizeProportion));
+             EXPECT_EQ(info.pColor.count, 1);
+             EXPECT_STREQ(info.emitterImage, "");
+         }},
+        {"cut in the last name", sound.substr(0, sound.size() - 3),
+         [&](const qimParticleParameters& info) {
+             EXPECT_TRUE(samePoints(info.eMoveSpeed, whole.eMoveSpeed));
+             EXPECT_STREQ(info.emitterImage, "Spark.png");
+             EXPECT_STREQ(info.movePath, "Loop.s");
+         }},
+        {"a version and nothing else", std::string("SPSF\x0B", 5),
+         [&](const qimParticleParameters& info) {
+             EXPECT_EQ(info.gFrame, 0);
+             EXPECT_EQ(info.eLifetime, 0.0f);
+             EXPECT_TRUE(isDefault(info.eEmission));
+         }},
+    };
+    auto animation = std::make_unique<ostAnimation>(nullptr, 1, 0.0f, 0.0f, 0.0f, 8.0f, 8.0f);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string name = "short" + std::to_string(i) + ".psi";
+        qimParticleParameters info;
+        ASSERT_EQ(Read(c.bytes, info, name), EParticleFileRead::Read);
+        c.check(info);
+        EXPECT_EQ(LogCount("Warning: Particle file " + name + " ends early"), 1u);
+        EXPECT_EQ(LogCount("Damaged particle file"), 0u);
+        EXPECT_NE(qimParticleSystem::Create(name, animation.get()), nullptr);
+    }
+}
+
 TEST_F(ParticleFileTest, DamagedFilesAreRefusedWithOneLogLine) {
     const std::string sound = SampleVersion11();
     ByteWriter tooManyPoints;
@@ -123,10 +198,6 @@ TEST_F(ParticleFileTest, DamagedFilesAreRefusedWithOneLogLine) {
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"cut in the header", sound.substr(0, 12), "the file ends early"},
-        {"cut in a graph", sound.substr(0, 40), "the file ends early"},
-        {"cut in the last name", sound.substr(0, sound.size() - 3), "the file ends early"},
-        {"version without a header byte", std::string("SPSF\x0B", 5), "the file ends early"},
         {"a graph of 51 points", tooManyPoints.bytes, "graph pLifeMin has 51 points, more than 50"},
         {"a colour graph of 200 points", tooManyColors.bytes, "graph pColor has 200 points, more than 50"},
         {"an emitter name of 64 characters", SampleVersion11(std::string(64, 'e')),

@@ -110,6 +110,13 @@ TEST_F(ScreenModePolicyTest, StartUpChecksOverDesktopsAndModeLists) {
         EXPECT_EQ(MessageTexts(), expected);
         EXPECT_EQ(app.wideScreenChanges, c.wideScreenChanges);
     }
+    // Headless, the warnings are kept in the log, their "Warning" caption not written twice.
+    const std::string log = Log();
+    for (const char* key : {"FORCING_WINDOW", "FORCING_FULLSCREEN"}) {
+        const std::string text = Text(key);
+        EXPECT_NE(log.find("\tWarning: " + text.substr(0, text.find('\n'))), std::string::npos) << key << "\n" << log;
+    }
+    EXPECT_EQ(log.find("Warning: " + Text("WARNING")), std::string::npos) << log;
 }
 
 TEST_F(ScreenModePolicyTest, UnsupportedResolutionIsReportedAndStopsTheStartUp) {

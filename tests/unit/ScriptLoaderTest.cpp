@@ -17,8 +17,12 @@ using ::testing::HasSubstr;
 
 class ScriptLoaderTest : public testing::ScriptTest {
 protected:
-    // The engine's dofile, as the game manager installs it.
-    void InstallDofile() { Host().DoString(GetDofileReplacementChunk(), "=dofile"); }
+    // The engine's dofile, as the game manager installs it: a chunk named by its own text.
+    void InstallDofile() { Host().DoString(GetDofileReplacementChunk()); }
+    // Where the replacement raises its errors.
+    static std::string At(int line) {
+        return "[string \"local standardDofile = dofile...\"]:" + std::to_string(line) + ": ";
+    }
 };
 
 TEST_F(ScriptLoaderTest, DofileRunsScriptsFromThePackByTheirScriptPath) {
@@ -30,8 +34,8 @@ TEST_F(ScriptLoaderTest, DofileRunsScriptsFromThePackByTheirScriptPath) {
         {"Data/Scripts/Levels/Inner.lua", "inner = 'yes'"},
     });
     InstallDofile();
-    // Any letter case, either separator, a blank inside the name, "lua" inside the name.
-    for (const char* path : {"Data/Scripts/InitGame.lua", "data\\scripts\\initgame.lua", "DATA/SCRIPTS/INITGAME.LUA"})
+    // Any letter case before the extension, a blank inside the name, "lua" inside the name.
+    for (const char* path : {"Data/Scripts/InitGame.lua", "data/scripts/initgame.lua", "DATA/SCRIPTS/INITGAME.lua"})
         Host().RunFile(path);
     Host().RunFile("Data/Scripts/Evaluate.lua");
     Host().RunFile("Data/Scripts/My Level.lua");
@@ -43,18 +47,31 @@ TEST_F(ScriptLoaderTest, DofileRunsScriptsFromThePackByTheirScriptPath) {
     EXPECT_TRUE(LogEntries("Error").empty());
 }
 
-TEST_F(ScriptLoaderTest, DofileReportsBadNamesAndMissingScriptsInTheCallingScript) {
+// A name is a folder of letters and dots, a "/" and the rest; only ".lua" in lower case becomes
+// ".asc". The replacement raises its errors itself, so they carry its position.
+TEST_F(ScriptLoaderTest, DofileReportsBadNamesAndMissingScriptsAtItsOwnPosition) {
     BuildPack({{"Data/Scripts/InitGame.lua", ""}});
     InstallDofile();
-    Host().DoString("ok, message = pcall(dofile, 'InitGame.lua')");
-    EXPECT_FALSE(Host().IsGlobalTrue("ok"));
-    EXPECT_EQ(GlobalText("message"), "load file invalid format, InitGame.lua");
-    Host().DoString("ok, message = pcall(dofile, 'Data/Scripts/Nope.lua')");
-    EXPECT_EQ(GlobalText("message"), "error loading Data/Scripts/Nope.lua");
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"InitGame.lua", At(5) + "load file invalid format, InitGame.lua"},
+        {"Data\\Scripts\\InitGame.lua", At(5) + "load file invalid format, Data\\Scripts\\InitGame.lua"},
+        {"Data/Scripts/Nope.lua", At(10) + "error loading Data/Scripts/Nope.lua"},
+        {"Data/Scripts/InitGame.LUA", At(10) + "error loading Data/Scripts/InitGame.LUA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host().SetGlobal("name", std::string(c.name));
+        Host().DoString("ok, message = pcall(dofile, name)");
+        EXPECT_FALSE(Host().IsGlobalTrue("ok"));
+        EXPECT_EQ(GlobalText("message"), c.message);
+    }
     Host().RunFile("Data/Scripts/Nope.lua");
     auto errors = LogEntries("Error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Lua error: error loading Data/Scripts/Nope.lua");
+    EXPECT_THAT(errors[0], ::testing::StartsWith("Lua error: " + At(10) + "error loading Data/Scripts/Nope.lua"));
 }
 
 TEST_F(ScriptLoaderTest, PackedScriptWithAnErrorStillCountsAsLoadedAndNamesItself) {
@@ -100,23 +117,28 @@ TEST_F(ScriptLoaderTest, ParseDirectoryListsScriptFoldersFromThePack) {
     });
     EXPECT_THAT(ParseDirectory("Data\\Scripts\\Levels"),
                 ElementsAre("DATA\\SCRIPTS\\LEVELS\\L1.LUA", "DATA\\SCRIPTS\\LEVELS\\L2.LUA"));
-    EXPECT_EQ(ParseDirectory("data/scripts/levels/"), ParseDirectory("Data\\Scripts\\Levels"));
+    EXPECT_EQ(ParseDirectory("data\\scripts\\levels\\"), ParseDirectory("Data\\Scripts\\Levels"));
+    // The pack stores backslashes: the same folder written with slashes finds nothing.
+    EXPECT_TRUE(ParseDirectory("data/scripts/levels/").empty());
+    EXPECT_TRUE(ParseDirectory("Data/Scripts/Levels", true).empty());
     EXPECT_THAT(ParseDirectory("Data\\Scripts\\Levels", true),
                 ElementsAre("DATA\\SCRIPTS\\LEVELS\\L1.LUA", "DATA\\SCRIPTS\\LEVELS\\L2.LUA",
                             "DATA\\SCRIPTS\\LEVELS\\SUB\\S1.LUA"));
-    EXPECT_THAT(ParseDirectory("Extras/Data/Scripts"), ElementsAre("EXTRAS\\DATA\\SCRIPTS\\BONUS.LUA"));
+    EXPECT_THAT(ParseDirectory("Extras\\Data\\Scripts"), ElementsAre("EXTRAS\\DATA\\SCRIPTS\\BONUS.LUA"));
     EXPECT_TRUE(ParseDirectory("Data\\Scripts\\Nothing").empty());
 
-    // Listed names run through dofile as they are.
-    Host().DoString(GetDofileReplacementChunk());
+    // The list as scripts see it; a listed name has no "/", so dofile does not take it as it is.
+    InstallDofile();
     Host().DoString(
         "local list = ParseDirectory('Data\\\\Scripts\\\\Levels', true)\n"
         "count = list:size(); first = list:get(0)\n"
         "ok = pcall(function() return list:get(count) end)\n"
-        "dofile(first)\n");
+        "ran, message = pcall(dofile, first)\n");
     EXPECT_EQ(GlobalNumber("count"), 3.0);
     EXPECT_EQ(GlobalText("first"), "DATA\\SCRIPTS\\LEVELS\\L1.LUA");
     EXPECT_FALSE(Host().IsGlobalTrue("ok")) << "an index past the end is a Lua error";
+    EXPECT_FALSE(Host().IsGlobalTrue("ran"));
+    EXPECT_EQ(GlobalText("message"), At(5) + "load file invalid format, DATA\\SCRIPTS\\LEVELS\\L1.LUA");
     EXPECT_TRUE(LogEntries("Error").empty());
 }
 

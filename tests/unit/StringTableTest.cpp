@@ -75,12 +75,27 @@ TEST_F(StringTableTest, HeaderAloneIsAnEmptyTable) {
     EXPECT_EQ(Log().find("Error parsing"), std::string::npos);
 }
 
-TEST_F(StringTableTest, LongKeysAndTextsAreKeptWhole) {
+// A key keeps the 63 characters its field holds; texts have no limit.
+TEST_F(StringTableTest, LongKeysAreCutToTheirFieldAndTextsAreKeptWhole) {
     const std::string key(100, 'K');
     const std::string text(10000, 't');
-    EXPECT_EQ(Lookup(key + " = \"" + text + "\"", key), text);
-    // A key that shares its first 64 characters is another key.
-    EXPECT_EQ(Lookup(key + " = \"" + text + "\"", key.substr(0, 64)), "<none>");
+    const struct {
+        const char* what;
+        std::string asked;
+        std::string text;
+    } cases[] = {
+        {"the key as written", key, "<none>"},
+        {"its first 64 characters", key.substr(0, 64), "<none>"},
+        {"its first 63 characters", key.substr(0, 63), text},
+        {"fewer", key.substr(0, 62), "<none>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lookup(key + " = \"" + text + "\"", c.asked), c.text) << c.what;
+    // A key of exactly 63 characters is whole; one added later is cut the same way.
+    EXPECT_EQ(Lookup(std::string(63, 'M') + " = \"m\"", std::string(63, 'M')), "m");
+    ostStringTable table("test.txt", "");
+    table.Add(std::string(70, 'A'), "added");
+    ASSERT_NE(table.GetString(std::string(63, 'A')), nullptr);
+    EXPECT_EQ(*table.GetString(std::string(63, 'A')), "added");
 }
 
 TEST_F(StringTableTest, SyntaxErrorKeepsWhatCameBeforeAndLogsOnce) {

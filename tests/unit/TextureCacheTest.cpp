@@ -91,12 +91,15 @@ TEST_F(TextureCacheTest, LastReleaseFreesTheTextureUnlessItWasPreCached) {
     EXPECT_EQ(cache->ReleaseTexture(kArrow), 0);
     EXPECT_EQ(Textures(), 0);
 
-    // Pre-caching a texture that is already loaded keeps it too.
+    // Pre-caching a texture that is loaded already adds no reference: it goes with its last
+    // handle.
     {
         TextureHandle held = cache->GetTexture(kArrow);
         cache->GetTexture(kArrow, true);
-        cache->GetTexture(kArrow, true);  // kept once, however often asked
     }
+    EXPECT_EQ(Textures(), 0);
+    cache->GetTexture(kArrow, true);
+    cache->GetTexture(kArrow, true);  // kept once, however often asked
     EXPECT_EQ(Textures(), 1);
     {
         // Dropping by name takes only the cache's reference, never a live handle's.

@@ -352,7 +352,13 @@ TEST_F(VideoEntityTest, AMaskTextureCutsThePictureAndASmallOneIsNotReadPastItsEn
 TEST_F(VideoEntityTest, FilesThatGiveNoClipMakeAnEntityThatAnswersItsDefaults) {
     kit->AddUndecodableFile("damaged.ogv");
     audio->AddFile("intro.wav", 5.0);
-    for (const char* file : {"missing.ogv", "damaged.ogv"}) {
+    // A name that finds no file, and a file that is no video: each says which it is.
+    const struct {
+        const char* file;
+        std::string warning;
+    } cases[] = {{"missing.ogv", "Wrong video file name is specified: \"missing.ogv\""},
+                 {"damaged.ogv", "The video \"damaged.ogv\" cannot be decoded (damaged, or not a video)"}};
+    for (const auto& [file, warning] : cases) {
         SCOPED_TRACE(file);
         auto video = Make(file, "intro.wav");
         EXPECT_FALSE(video->HasClip());
@@ -383,8 +389,7 @@ TEST_F(VideoEntityTest, FilesThatGiveNoClipMakeAnEntityThatAnswersItsDefaults) {
         EXPECT_FALSE(video->GetSoundChild()->IsPlaying());
         Draw(*video);
         EXPECT_EQ(Pixel(160, 120), 0xFF000000u);
-        EXPECT_NE(LogText().find(std::string("Wrong video file name is specified: \"") + file + "\""),
-                  std::string::npos);
+        EXPECT_NE(LogText().find(warning), std::string::npos) << LogText();
     }
     EXPECT_EQ(kit->LiveClipCount(), 0);
 }

@@ -28,7 +28,9 @@ const std::string* ostStringTable::GetString(const std::string& key) const {
     return found == entries_.end() ? nullptr : &found->second;
 }
 
-void ostStringTable::Add(const std::string& key, const std::string& text) { entries_[key] = text; }
+void ostStringTable::Add(const std::string& key, const std::string& text) {
+    entries_[key.substr(0, kMaxKeyLength)] = text;
+}
 
 void ostStringTable::Parse(const std::string& fileName, const std::string& data) {
     size_t pos = 0;
@@ -83,7 +85,7 @@ void ostStringTable::Parse(const std::string& fileName, const std::string& data)
             }
         }
         Add(key, text);
-        lastKey = key;
+        lastKey = key.substr(0, kMaxKeyLength);
         if (pos < end) ++pos;  // the closing quote
     }
 }

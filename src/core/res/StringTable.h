@@ -1,7 +1,8 @@
 #pragma once
 // A key/text table read from a string-table file: an optional "[OSTSTRINGTABLE]" header, then
 // KEY = "text" pairs, ";" comments to the end of the line. A key defined again replaces the
-// earlier text. Keys and texts have no length limit.
+// earlier text. A key keeps its first kMaxKeyLength characters (the rest is dropped, in the file
+// and in Add); texts have no length limit.
 #include <string>
 #include <unordered_map>
 
@@ -9,6 +10,8 @@ namespace OstrinEngine {
 
 class ostStringTable {
 public:
+    static constexpr size_t kMaxKeyLength = 63;
+
     // Reads the file; a missing file gives an empty table, a syntax error ends the parse with one
     // log line, keeping the pairs read before it.
     explicit ostStringTable(const std::string& fileName);

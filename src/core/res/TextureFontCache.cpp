@@ -65,12 +65,13 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
     if (entry == textures_.end()) {
         TextureEntry created;
         created.holder = new TextureHolder(LoadTexture(key));
+        // Only the request that loads the texture can keep it: a pre-cache of a texture
+        // already in use leaves it to go with its last handle.
+        if (keep) {
+            created.kept = true;
+            created.holder->AddRef();
+        }
         entry = textures_.emplace(key, created).first;
-    }
-    // A pre-cache request keeps the texture also when it was first loaded without one.
-    if (keep && !entry->second.kept) {
-        entry->second.kept = true;
-        entry->second.holder->AddRef();
     }
     return TextureHandle(entry->second.holder, this, &CResourceManager::FreeTexture);
 }

@@ -30,7 +30,8 @@ public:
 
     // A handle on the texture of that file. A file that cannot be loaded still gives a valid
     // handle whose Get is null, and is not tried again while handles on it live. With keep the
-    // texture stays cached after its last handle is gone ("PreCacheTexture").
+    // texture stays cached after its last handle is gone ("PreCacheTexture"), when this request
+    // is the one that loads it.
     TextureHandle GetTexture(const std::string& fileName, bool keep = false);
     // A handle on the font of that file; an invalid handle when there is no such file (nothing
     // is cached, so a later request tries again).

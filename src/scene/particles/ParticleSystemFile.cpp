@@ -1,8 +1,8 @@
 // Particle files: "SPSF", a 16-bit version (11; 10 also read; the older magic "SPS1" is read as
 // 10), a packed header, the parameter graphs and two names as UTF-16. Every field is read on its
-// own, little-endian, whatever this program's structure layout. The files come from outside:
-// a file that ends early, a graph with more points than a graph holds or a name longer than
-// its field is refused whole.
+// own, little-endian, whatever this program's structure layout. A file that ends early keeps the
+// values it had for every field past its end. The files come from outside: a graph with more
+// points than a graph holds, a name longer than its field or an unknown version is refused whole.
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -82,11 +82,17 @@ public:
     void Fail(const std::string& fault) {
         if (fault_.empty()) fault_ = fault;
     }
+    // The file ended before a field it should hold.
+    bool Ended() const { return ended_; }
 
+    // The next number; `keep` when the file has no whole number left, and from then on.
     template <class T>
-    T Number() {
+    T Number(T keep = T{}) {
         uint8_t bytes[sizeof(T)] = {};
-        if (!file_.Read(bytes, sizeof bytes)) Fail("the file ends early");
+        if (ended_ || !file_.Read(bytes, sizeof bytes)) {
+            ended_ = true;
+            return keep;
+        }
         Bits<T> bits = 0;
         for (size_t i = sizeof(T); i-- > 0;) bits = static_cast<Bits<T>>((bits << 8) | bytes[i]);
         T value;
@@ -95,8 +101,8 @@ public:
     }
 
     // The older version's doubles, narrowed without leaving a float's range.
-    float Narrowed() {
-        const double value = Number<double>();
+    float Narrowed(float keep) {
+        const double value = Number<double>(keep);
         if (std::isnan(value)) return static_cast<float>(value);
         if (value > FLT_MAX) return FLT_MAX;
         if (value < -FLT_MAX) return -FLT_MAX;
@@ -104,8 +110,8 @@ public:
     }
 
     // A colour stored as a double: truncated towards zero, clamped to 32 bits.
-    uint32_t NarrowedColor() {
-        const double value = Number<double>();
+    uint32_t NarrowedColor(uint32_t keep) {
+        const double value = Number<double>(keep);
         if (!(value > 0.0)) return 0;
         if (value >= 4294967295.0) return 0xFFFFFFFFu;
         return static_cast<uint32_t>(value);
@@ -131,11 +137,11 @@ public:
         for (int i = 0; i < count; ++i) {
             sysParPoint& p = graph.points[i];
             if (version == kVersion10) {
-                p.value = Narrowed();
-                p.time = Narrowed();
+                p.value = Narrowed(p.value);
+                p.time = Narrowed(p.time);
             } else {
-                p.value = Number<float>();
-                p.time = Number<float>();
+                p.value = Number<float>(p.value);
+                p.time = Number<float>(p.time);
             }
         }
         graph.count = count ? count : 1;
@@ -149,11 +155,11 @@ public:
         for (int i = 0; i < count; ++i) {
             sysColPoint& p = graph.points[i];
             if (version == kVersion10) {
-                p.color = NarrowedColor();
-                p.time = Narrowed();
+                p.color = NarrowedColor(p.color);
+                p.time = Narrowed(p.time);
             } else {
-                p.color = Number<uint32_t>();
-                p.time = Number<float>();
+                p.color = Number<uint32_t>(p.color);
+                p.time = Number<float>(p.time);
             }
         }
         graph.count = count ? count : 1;
@@ -168,26 +174,27 @@ public:
             return;
         }
         std::memset(field, 0, sizeof field);
-        for (int i = 0; i < length; ++i) field[i] = static_cast<char>(Number<uint16_t>() & 0xFF);
+        for (int i = 0; i < length; ++i) field[i] = static_cast<char>(Number<uint16_t>(0) & 0xFF);
     }
 
 private:
     ResourceMemoryReader& file_;
     std::string fault_;
+    bool ended_ = false;
 };
 
 // Reads the whole block; the reader's fault says what was wrong.
 void ReadBlock(SpsfReader& in, uint16_t version, qimParticleParameters& info) {
-    info.gBlendmode = in.Number<uint8_t>();
-    info.gFrame = in.Number<int16_t>();
-    info.pUnlimited = in.Number<uint8_t>() != 0;
-    info.eLifetime = in.Number<float>();
-    info.eContinuous = in.Number<uint8_t>() != 0;
-    info.ePartLimit = in.Number<int16_t>();
-    info.eEmitterType = in.Number<uint8_t>();
-    info.eMoveType = in.Number<uint8_t>();
-    info.eDirDiscretization = version == kVersion10 ? 0 : in.Number<uint8_t>();
-    if (version != kVersion10 && version != kVersion11) {
+    info.gBlendmode = in.Number<uint8_t>(info.gBlendmode);
+    info.gFrame = in.Number<int16_t>(info.gFrame);
+    info.pUnlimited = in.Number<uint8_t>(info.pUnlimited ? 1 : 0) != 0;
+    info.eLifetime = in.Number<float>(info.eLifetime);
+    info.eContinuous = in.Number<uint8_t>(info.eContinuous ? 1 : 0) != 0;
+    info.ePartLimit = in.Number<int16_t>(info.ePartLimit);
+    info.eEmitterType = in.Number<uint8_t>(info.eEmitterType);
+    info.eMoveType = in.Number<uint8_t>(info.eMoveType);
+    info.eDirDiscretization = version == kVersion10 ? 0 : in.Number<uint8_t>(info.eDirDiscretization);
+    if (version != kVersion10 && version != kVersion11 && !in.Ended()) {
         in.Fail("unknown version " + std::to_string(version));
         return;
     }
@@ -268,6 +275,9 @@ EParticleFileRead qimParticleSystem::ReadParticleFile(const std::string& fileNam
         CLog::Instance()->Warning("Damaged particle file " + fileName + ": " + in.Fault());
         return EParticleFileRead::Damaged;
     }
+    if (in.Ended())
+        CLog::Instance()->Warning("Particle file " + fileName +
+                                  " ends early: the fields past its end keep their defaults");
     info = read;
     return EParticleFileRead::Read;
 }
