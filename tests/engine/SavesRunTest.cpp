@@ -140,8 +140,14 @@ TEST_F(SavesRunTest, ASecondCopyFindsTheSaveFolderInUseAndWritesNothing) {
     CreateAnna();
     test::ProgramRun first(OSTRIN_PROGRAM, game.Path(), Environment());
     ASSERT_TRUE(WaitStarted(first, 1)) << Trace();
+    // The first copy goes on logging while the second starts: only what it wrote so far is fixed.
     const std::string log = Log();
     const std::string list = testing::ReadFile(Saves("Players.xml"));
+    const auto entries = [](const std::string& text) {
+        size_t count = 0;
+        for (size_t at = text.find("Log entry:"); at != std::string::npos; at = text.find("Log entry:", at + 1)) ++count;
+        return count;
+    };
 
     test::ProgramRun second(OSTRIN_PROGRAM, game.Path(), Environment(), ErrorFile());
     EXPECT_EQ(second.Wait(), 1);
@@ -150,7 +156,9 @@ TEST_F(SavesRunTest, ASecondCopyFindsTheSaveFolderInUseAndWritesNothing) {
               std::string::npos)
         << Errors();
     EXPECT_FALSE(first.HasExited()) << "the first copy plays on";
-    EXPECT_EQ(Log(), log) << "the second copy writes no log";
+    const std::string after = Log();
+    EXPECT_EQ(after.compare(0, log.size(), log), 0) << "the log so far is kept";
+    EXPECT_EQ(entries(after), entries(log)) << "the second copy starts no log entry of its own\n" << after;
     EXPECT_EQ(testing::ReadFile(Saves("Players.xml")), list);
     EXPECT_EQ(Started(), 2u) << "the second copy never started the game";
 
