@@ -6,12 +6,17 @@
 
 namespace OstrinEngine::platform {
 
-uint32_t PosixClock::Milliseconds() {
+namespace {
+
+uint64_t MonotonicMilliseconds() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
+
+}  // namespace
+
+uint32_t PosixClock::Milliseconds() { return static_cast<uint32_t>(MonotonicMilliseconds()); }
 
 void PosixClock::Sleep(uint32_t milliseconds) {
     timespec remaining{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
@@ -21,9 +26,7 @@ void PosixClock::Sleep(uint32_t milliseconds) {
 }
 
 void PosixClock::SleepUntil(uint32_t tick) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t nowMs = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    const uint64_t nowMs = MonotonicMilliseconds();
     // The distance on the wrapping millisecond counter; a tick behind us is not waited for.
     const int32_t ahead = static_cast<int32_t>(tick - static_cast<uint32_t>(nowMs));
     if (ahead <= 0) return;
