@@ -94,7 +94,7 @@ private:
 // One file of an input that carries several. The input is the first file's bytes, then, for
 // each further file, a line "--8<-- NAME" and its bytes up to the next such line:
 //     first file
-//     --8<-- Data\\Particles\\path.png
+//     --8<-- Data/Particles/path.png
 //     the picture's bytes
 // The newline before a marker belongs to the marker. The first file has no name.
 struct Part {
