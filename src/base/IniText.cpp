@@ -59,8 +59,11 @@ IniText::IniText(const std::string& text, IniRules rules) : rules_(rules) {
     while (lineStart < text.size()) {
         size_t lineEnd = text.find('\n', lineStart);
         if (lineEnd == std::string::npos) lineEnd = text.size();
+        // Every carriage return before the line end is part of it: one kept in the line would
+        // be written back before the new line end and then read as the line end, changing the
+        // line on the next write.
         size_t end = lineEnd;
-        if (end > lineStart && text[end - 1] == '\r') --end;
+        while (end > lineStart && text[end - 1] == '\r') --end;
         lines_.push_back(ParseLine(text.substr(lineStart, end - lineStart)));
         lineStart = lineEnd + 1;
     }

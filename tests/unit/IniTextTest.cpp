@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace OstrinEngine {
 namespace {
 
@@ -45,6 +47,7 @@ TEST(IniTextTest, RegistryLinesAreEscapedAndNotTrimmed) {
         {"[a]b]\nk=v\n", "a]b", "k", "v"},  // a name runs to the last "]"
         {" [S]\nk=v\n", "S", "k", std::nullopt},
         {"[S]\r\nk=v\r\n", "S", "k", "v"},
+        {"[S]\r\r\nk=v\r\r\r\n", "S", "k", "v"},  // carriage returns before a line end end the line
         {"[S]\nk=v\\\n", "S", "k", "v\\"},  // a lone trailing backslash stays
     };
     for (const ReadCase& c : cases) {
@@ -90,8 +93,24 @@ TEST(IniTextTest, RegistryWritesRoundTripAnyText) {
         {"[A]\nx=1\n", "B", "k", " v ", true, "[A]\nx=1\n\n[B]\nk= v \n"},
         {"[A]\nx=1\n\n[B]\nk=v\n", "a", "X", "2", false, "[A]\nx=2\n\n[B]\nk=v\n"},
         {"", "[s]", "a=b", "line\r\n[x]\nk=\\", true, "[\\[s]]\na\\=b=line\\r\\n\\[x]\\nk\\=\\\\\n"},
+        {"[A]\r\nk=v\r\r\n; note\r\r\n", "A", "x", "1", false, "[A]\nk=v\n; note\nx=1\n"},
     };
     CheckWrites(cases, IniRules::Registry());
+}
+
+// A line that ends in more than one carriage return reads the same after a write elsewhere in
+// the file, and a second write of the same value changes nothing.
+TEST(IniTextTest, RegistryWritesKeepTheOtherLinesAsTheyRead) {
+    const std::string before = "[A]\r\nk=v\r\r\nScr\r\r\n[B]\r\nj=w\r";
+    IniText once(before, IniRules::Registry());
+    once.Set("B", "n", "1");
+    for (const auto& [section, key] : {std::pair{"A", "k"}, std::pair{"B", "j"}})
+        EXPECT_EQ(IniText(once.Text(), IniRules::Registry()).Get(section, key),
+                  IniText(before, IniRules::Registry()).Get(section, key))
+            << key;
+    IniText twice(once.Text(), IniRules::Registry());
+    twice.Set("B", "n", "1");
+    EXPECT_EQ(twice.Text(), once.Text());
 }
 
 }  // namespace
