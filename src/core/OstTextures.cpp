@@ -6,8 +6,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/OST_Impl.h"
+#include "core/PictureCheck.h"
 #include "platform/Platform.h"
 
 namespace OstrinEngine {
@@ -29,6 +33,36 @@ bool TextureSizeFits(IGfxDevice& gfx, int64_t width, int64_t height) {
     const int64_t maxHeight =
         described && adapter.maxTextureHeight > 0 ? adapter.maxTextureHeight : kDefaultMaxTextureSide;
     return width > 0 && height > 0 && width <= maxWidth && height <= maxHeight && width * height <= kMaxTexturePixels;
+}
+
+std::string SizeRefusal(int64_t width, int64_t height) {
+    return "is " + std::to_string(width) + " x " + std::to_string(height) + " texels, more than a texture can hold";
+}
+
+// The formats a game's textures come in; the image library reads many more, but those are
+// refused rather than handed to decoders that trust their headers.
+std::optional<PictureFormat> EngineFormat(FREE_IMAGE_FORMAT format) {
+    switch (format) {
+    case FIF_BMP: return PictureFormat::Bmp;
+    case FIF_JPEG: return PictureFormat::Jpeg;
+    case FIF_PNG: return PictureFormat::Png;
+    case FIF_TARGA: return PictureFormat::Targa;
+    case FIF_DDS: return PictureFormat::Dds;
+    default: return std::nullopt;
+    }
+}
+
+// A checked picture decoded, without the metadata the check set aside; null where the decoder
+// fails.
+FIBITMAP* Decode(FREE_IMAGE_FORMAT format, const PictureCheck& check, const uint8_t* bytes, uint32_t size) {
+    std::vector<uint8_t> kept;
+    if (!check.metadata.empty()) kept = WithoutMetadata(check, bytes, size);
+    BYTE* decoded = const_cast<BYTE*>(kept.empty() ? bytes : kept.data());
+    FIMEMORY* memory = FreeImage_OpenMemory(decoded, kept.empty() ? size : static_cast<DWORD>(kept.size()));
+    if (!memory) return nullptr;
+    FIBITMAP* bitmap = FreeImage_LoadFromMemory(format, memory, format == FIF_JPEG ? JPEG_ACCURATE : 0);
+    FreeImage_CloseMemory(memory);
+    return bitmap;
 }
 
 }  // namespace
@@ -117,65 +151,59 @@ ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, boo
     }
     // An image given in memory has no name to show.
     const std::string name = fromFile ? std::string(fileNameOrData) : std::string("<memory>");
-    IGfxDevice& gfx = Gfx();
-
-    FIMEMORY* memory = FreeImage_OpenMemory(static_cast<BYTE*>(const_cast<void*>(data)), size);
-    const FREE_IMAGE_FORMAT format = memory ? FreeImage_GetFileTypeFromMemory(memory, 0) : FIF_UNKNOWN;
-    const bool readable = format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format);
-    // The size a header declares is checked before anything is decoded, where the decoder can
-    // read headers alone; after decoding for the others.
-    bool sizeFits = true;
-    int64_t declaredWidth = 0, declaredHeight = 0;
-    if (readable && FreeImage_FIFSupportsNoPixels(format)) {
-        if (FIBITMAP* header = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
-            declaredWidth = FreeImage_GetWidth(header);
-            declaredHeight = FreeImage_GetHeight(header);
-            sizeFits = TextureSizeFits(gfx, declaredWidth, declaredHeight);
-            FreeImage_Unload(header);
-        }
-        FreeImage_SeekMemory(memory, 0, SEEK_SET);
-    }
-    FIBITMAP* bitmap = nullptr;
-    if (readable && sizeFits) {
-        bitmap = FreeImage_LoadFromMemory(format, memory, format == FIF_JPEG ? JPEG_ACCURATE : 0);
-        if (bitmap) {
-            declaredWidth = FreeImage_GetWidth(bitmap);
-            declaredHeight = FreeImage_GetHeight(bitmap);
-            sizeFits = TextureSizeFits(gfx, declaredWidth, declaredHeight);
-        }
-    }
-    if (!sizeFits) {
-        if (bitmap) FreeImage_Unload(bitmap);
-        FreeImage_CloseMemory(memory);
+    const auto refuse = [&](const std::string& why) -> ostTexture {
         Resource_Free(fileData);
-        System_Log("Picture %s is %lld x %lld texels, more than a texture can hold", name.c_str(),
-                   static_cast<long long>(declaredWidth), static_cast<long long>(declaredHeight));
+        System_Log("Picture %s %s", name.c_str(), why.c_str());
         PostError("Can't create texture");
         return nullptr;
+    };
+    IGfxDevice& gfx = Gfx();
+    const auto* bytes = static_cast<const uint8_t*>(data);
+
+    FIMEMORY* probe = FreeImage_OpenMemory(const_cast<BYTE*>(bytes), size);
+    const FREE_IMAGE_FORMAT format = probe ? FreeImage_GetFileTypeFromMemory(probe, 0) : FIF_UNKNOWN;
+    if (probe) FreeImage_CloseMemory(probe);
+
+    // The header is checked before the decoder sees it; the size it declares is refused first.
+    FIBITMAP* bitmap = nullptr;
+    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
+        const std::optional<PictureFormat> known = EngineFormat(format);
+        if (!known) return refuse(std::string("refused: the engine reads no ") + FreeImage_GetFormatFromFIF(format) +
+                                  " pictures");
+        const PictureCheck check = CheckPicture(*known, bytes, size);
+        if (check.width > 0 && !TextureSizeFits(gfx, check.width, check.height))
+            return refuse(SizeRefusal(check.width, check.height));
+        if (!check.fault.empty()) return refuse("refused: " + check.fault);
+        bitmap = Decode(format, check, bytes, size);
+        if (bitmap && !TextureSizeFits(gfx, FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap))) {
+            const std::string why = SizeRefusal(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap));
+            FreeImage_Unload(bitmap);
+            return refuse(why);
+        }
     }
 
     if (bitmap) {
+        // Raw copies are for 32-bit colour alone: other depths, and samples that are not 8-bit
+        // colours, are converted.
+        const bool standard = FreeImage_GetImageType(bitmap) == FIT_BITMAP;
+        if (!standard || FreeImage_GetBPP(bitmap) != 32) {
+            if (format != FIF_JPEG) System_Log("Non-JPEG file %s is not 32 BPP. Force converting", name.c_str());
+            FIBITMAP* converted = standard ? FreeImage_ConvertTo32Bits(bitmap) : ConvertToColour(bitmap);
+            FreeImage_Unload(bitmap);
+            if (!converted) {
+                return refuse(standard ? std::string("could not be converted to 32 bits")
+                                       : "refused: its samples are not colours the engine can convert");
+            }
+            bitmap = converted;
+        }
         const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
         const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
         IGfxTexture* texture =
             gfx.CreateTexture(width, height, 1, TextureUsage::None, PixelFormat::A8R8G8B8, ResourcePool::Managed);
         uint32_t* pixels = texture ? texture->Lock(nullptr, false) : nullptr;
-        if (pixels && FreeImage_GetBPP(bitmap) != 32) {
-            if (format != FIF_JPEG) System_Log("Non-JPEG file %s is not 32 BPP. Force converting", name.c_str());
-            FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap);
-            FreeImage_Unload(bitmap);
-            bitmap = converted;
-            if (!bitmap) {
-                // Nothing to copy: the conversion failed.
-                texture->Unlock();
-                PostError("Can't create texture");
-                pixels = nullptr;
-            }
-        }
         if (!pixels) {
             if (texture) texture->Release();
-            if (bitmap) FreeImage_Unload(bitmap);
-            FreeImage_CloseMemory(memory);
+            FreeImage_Unload(bitmap);
             Resource_Free(fileData);
             return nullptr;
         }
@@ -189,10 +217,8 @@ ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, boo
         const ostTexture handle = AddTexture(texture, width, height);
         Resource_Free(fileData);
         FreeImage_Unload(bitmap);
-        FreeImage_CloseMemory(memory);
         return handle;
     }
-    if (memory) FreeImage_CloseMemory(memory);
     System_Log("FreeImage can't create bitmap for %s", name.c_str());
 
     int imageWidth = 0, imageHeight = 0;

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "AudioTestSupport.h"
+#include "MemoryTestSupport.h"
 #include "UtilTestSupport.h"
 #include "platform/fake/FakeAudioLibrary.h"
 #include "platform/openal/AlAudioLibrary.h"
+#include "platform/openal/AudioDecoder.h"
 #include "platform/openal/AudioHandleTable.h"
 
 namespace OstrinEngine::platform {
@@ -360,6 +362,97 @@ TEST_F(AudioLoopbackTest, LoadFailuresGiveHandleZeroWithAnErrorCode) {
     EXPECT_EQ(audio.ErrorCode(), AudioError::FileForm);
     EXPECT_EQ(audio.SampleLoad(AudioSource::File(Sound("ok.wav", kWav, {})), 0, 0), 0u);
     EXPECT_EQ(audio.ErrorCode(), AudioError::IllegalParam);
+}
+
+// A FLAC file of 16-bit silence at 44.1 kHz: blocks of constant subframes, a few bytes for up to
+// 65535 frames, so a small file decodes to a great many frames. declaredFrames 0 is the header's
+// "not said".
+std::string FlacOfSilence(uint64_t frames, int channels, uint64_t declaredFrames) {
+    constexpr uint32_t kBlock = 65535;
+    std::string out = "fLaC";
+    const auto put = [&out](uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    out += static_cast<char>(0x80);  // the last metadata block, the stream information
+    put(34, 3);
+    put(kBlock, 2), put(kBlock, 2), put(0, 3), put(0, 3);
+    // 20 bits of rate, 3 of channels - 1, 5 of bits - 1, 36 of frames; no signature.
+    put((uint64_t{kRate} << 44) | (uint64_t(channels - 1) << 41) | (uint64_t{15} << 36) | declaredFrames, 8);
+    out += std::string(16, '\0');
+    const auto crc = [&out](size_t from, uint32_t polynomial, int bits) {
+        uint32_t value = 0;
+        const uint32_t top = 1u << (bits - 1), mask = (1u << bits) - 1;
+        for (size_t i = from; i < out.size(); ++i) {
+            value ^= static_cast<uint32_t>(static_cast<uint8_t>(out[i])) << (bits - 8);
+            for (int b = 0; b < 8; ++b) value = (value & top ? (value << 1) ^ polynomial : value << 1) & mask;
+        }
+        return value;
+    };
+    uint64_t number = 0;
+    for (uint64_t done = 0; done < frames; done += kBlock, ++number) {
+        const size_t start = out.size();
+        put(0xFFF8, 2);                                                  // sync, fixed blocks
+        out += static_cast<char>(0x79);                                  // block size at the end; 44.1 kHz
+        out += static_cast<char>((channels == 2 ? 0x10 : 0x00) | 0x08);  // left and right; 16 bits
+        // The frame number as UTF-8 codes it (up to three bytes here).
+        if (number < 0x80) {
+            out += static_cast<char>(number);
+        } else if (number < 0x800) {
+            out += static_cast<char>(0xC0 | (number >> 6));
+            out += static_cast<char>(0x80 | (number & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (number >> 12));
+            out += static_cast<char>(0x80 | ((number >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (number & 0x3F));
+        }
+        put(std::min<uint64_t>(kBlock, frames - done) - 1, 2);
+        out += static_cast<char>(crc(start, 0x07, 8));
+        for (int c = 0; c < channels; ++c) out += std::string(3, '\0');  // constant 0
+        put(crc(start, 0x8005, 16), 2);
+    }
+    return out;
+}
+
+// Whole sounds are bounded before they are decoded: a file that declares more frames than a
+// sample may have is refused without decoding; one that does not say is counted first and
+// refused when the count passes the bound. Either way the peak memory stays far below the
+// ~280 MB its frames would take (the whole decode used to peak near 1 GB).
+TEST_F(AudioLoopbackTest, SoundsThatDecodeBeyondTheBoundAreRefusedWithoutTakingTheMemory) {
+    constexpr uint64_t kHuge = 70000000;  // about 26 minutes
+    static_assert(kHuge > uint64_t(kMaxWholeSoundFrames));
+    constexpr int64_t kPeakBound = int64_t{48} << 20;
+    const struct {
+        const char* what;
+        uint64_t declared;
+    } cases[] = {{"declared", kHuge}, {"length not said", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string flac = FlacOfSilence(kHuge, 2, c.declared);
+        ASSERT_LT(flac.size(), 32u << 10);
+        AudioHandle sample = 1;
+        const int64_t growth = testing::PeakMemoryGrowth(
+            [&] { sample = audio.SampleLoad(AudioSource::Memory(flac.data(), flac.size()), 1, 0); });
+        EXPECT_EQ(sample, 0u);
+        EXPECT_EQ(audio.ErrorCode(), AudioError::Memory);
+        ASSERT_GE(growth, 0) << "the kernel's peak could not be reset";
+        EXPECT_LT(growth, kPeakBound) << growth / (1 << 20) << " MiB";
+    }
+
+    // Within the bound both kinds load whole, at their true length, mono ones too.
+    const struct {
+        const char* what;
+        uint64_t frames, declared;
+        int channels;
+    } fits[] = {{"declared stereo", 200000, 200000, 2}, {"unsaid stereo", 200000, 0, 2}, {"unsaid mono", 70001, 0, 1}};
+    for (const auto& c : fits) {
+        SCOPED_TRACE(c.what);
+        const std::string flac = FlacOfSilence(c.frames, c.channels, c.declared);
+        const AudioHandle sample = audio.SampleLoad(AudioSource::Memory(flac.data(), flac.size()), 1, 0);
+        ASSERT_NE(sample, 0u) << int(audio.ErrorCode());
+        const AudioHandle channel = audio.SampleGetChannel(sample, false);
+        EXPECT_EQ(audio.ChannelGetLength(channel), int64_t(c.frames) * 2 * c.channels);
+        audio.SampleFree(sample);
+    }
 }
 
 TEST_F(AudioLoopbackTest, ModulesPlayAndMoveByOrderAndRow) {

@@ -178,6 +178,153 @@ TEST_F(CoreTexturesTest, PicturesLargerThanATextureCanHoldAreRefusedBeforeDecodi
     core->Texture_Free(fits);
 }
 
+// Bytes the image library writes for a bitmap it is given (and then frees).
+std::string SavedBytes(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, int flags = 0) {
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    EXPECT_TRUE(FreeImage_SaveToMemory(format, bitmap, memory, flags)) << format;
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(bitmap);
+    return bytes;
+}
+
+// A bitmap of the 0xAARRGGBB texels, rows from the top; 8 bits hold greys (the blue byte).
+FIBITMAP* Bitmap(const Image& image, int bpp) {
+    FIBITMAP* bitmap = FreeImage_Allocate(image.width, image.height, bpp);
+    if (bpp == 8) {
+        RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+        for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                BYTE grey = static_cast<BYTE>(image.pixels[y * image.width + x]);
+                FreeImage_SetPixelIndex(bitmap, x, image.height - 1 - y, &grey);
+            }
+        return bitmap;
+    }
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = image.pixels[y * image.width + x];
+            RGBQUAD color{static_cast<BYTE>(p), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p >> 16),
+                          static_cast<BYTE>(p >> 24)};
+            FreeImage_SetPixelColor(bitmap, x, image.height - 1 - y, &color);
+        }
+    }
+    return bitmap;
+}
+
+// A 2 x 2 bitmap of samples of type T, rows from the top.
+template <typename T>
+FIBITMAP* Samples(FREE_IMAGE_TYPE type, std::initializer_list<T> values) {
+    FIBITMAP* bitmap = FreeImage_AllocateT(type, 2, 2);
+    auto value = values.begin();
+    for (int y = 1; y >= 0; --y) {
+        T* line = reinterpret_cast<T*>(FreeImage_GetScanLine(bitmap, y));
+        line[0] = *value++;
+        line[1] = *value++;
+    }
+    return bitmap;
+}
+
+std::string CorpusPicture(const std::string& name) {
+    return testing::ReadFile(std::string(OSTRIN_TEST_SOURCE_DIR) + "/fuzz/corpus/fuzz_picture/" + name);
+}
+
+// Two small files the image library misreads (a 45-byte icon whose bitmap header lies over its
+// directory made it write past a row; an 18-byte targa without its colour map made it ask for
+// -3 bytes), pictures whose samples are floats, and any picture whose header breaks its format's
+// rules: each is refused before the library reads it, with a log line and no texture.
+TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLine) {
+    std::string cutBitmap = SavedBytes(Bitmap(kPicture, 24), FIF_BMP);
+    cutBitmap.resize(cutBitmap.size() - 8);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"icon whose bitmap header lies over its directory", CorpusPicture("icon-header-over-directory.ico"),
+         "refused: the engine reads no ICO pictures"},
+        {"targa without its colour map", CorpusPicture("targa-colour-map-missing.tga"),
+         "refused: its identification or colour map runs past the end of the file"},
+        {"float picture", SavedBytes(Samples<float>(FIT_FLOAT, {0.0f, 0.25f, 0.5f, 1.0f}), FIF_PFM),
+         "refused: the engine reads no PFM pictures"},
+        {"float TIFF", SavedBytes(Samples<float>(FIT_FLOAT, {0.0f, 0.25f, 0.5f, 1.0f}), FIF_TIFF),
+         "refused: the engine reads no TIFF pictures"},
+        {"bitmap cut short", cutBitmap, "refused: its pixels run past the end of the file"},
+    };
+    ASSERT_EQ(cases[0].bytes.size(), 45u);
+    ASSERT_EQ(cases[1].bytes.size(), 18u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = fakes.gfx->LiveTextures();
+        testing::WriteFile(temp / "damaged.pic", c.bytes);
+        testing::WriteFile(temp / "Log.txt", "");
+        EXPECT_EQ(core->Texture_Load("damaged.pic"), nullptr);
+        EXPECT_TRUE(Logged(std::string("Info: Picture damaged.pic ") + c.line)) << LogText();
+        EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create texture");
+        // Given in memory too; no fallback decoder is tried.
+        EXPECT_EQ(core->Texture_Load(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), nullptr);
+        EXPECT_TRUE(Logged(std::string("Info: Picture <memory> ") + c.line)) << LogText();
+        EXPECT_FALSE(Logged("FreeImage can't create bitmap"));
+        EXPECT_EQ(fakes.gfx->LiveTextures(), before);
+    }
+}
+
+// The formats a game's pictures come in load upright in their colours through the checks; 16-bit
+// samples become 8-bit colours, and JPEG metadata is left out of what the library reads.
+TEST_F(CoreTexturesTest, EveryFormatOfTheGamesPicturesLoadsThroughTheChecks) {
+    const Image wordsImage{2, 2, {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}};
+    const Image rgba16Image{2, 2, {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFFFFFFFF}};
+    // A DDS of 32-bit colour, rows from the top.
+    std::string dds = "DDS ";
+    const auto put = [&dds](uint32_t v) {
+        for (int i = 0; i < 4; ++i) dds += static_cast<char>(v >> (8 * i));
+    };
+    put(124), put(0x100F), put(2), put(3), put(12), put(0), put(1);
+    for (int i = 0; i < 11; ++i) put(0);
+    put(32), put(0x41), put(0), put(32), put(0xFF0000), put(0xFF00), put(0xFF), put(0xFF000000);
+    put(0x1000), put(0), put(0), put(0), put(0);
+    for (uint32_t texel : kTranslucent.pixels) put(texel);
+    const std::string jpeg = SavedBytes(Bitmap(Image{8, 8, std::vector<uint32_t>(64, 0xFF808080)}, 24), FIF_JPEG,
+                                        JPEG_QUALITYSUPERB);
+    const std::string exif = std::string("\xFF\xE1\x00\x10" "Exif\0\0MM\0\x2a\xff\xff\xff\xff", 18) +
+                             std::string("\xFF\xFE\x00\x04hi", 6);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const Image* expected;  // null: all 0xFF808080 within 2 levels
+    } cases[] = {
+        {"targa", SavedBytes(Bitmap(kTranslucent, 32), FIF_TARGA), &kTranslucent},
+        {"run-length targa", SavedBytes(Bitmap(kTranslucent, 32), FIF_TARGA, TARGA_SAVE_RLE), &kTranslucent},
+        {"8-bit bitmap", SavedBytes(Bitmap(wordsImage, 8), FIF_BMP), &wordsImage},
+        {"DDS", dds, &kTranslucent},
+        {"16-bit grey PNG", SavedBytes(Samples<uint16_t>(FIT_UINT16, {0, 0x4000, 0x8000, 0xFFFF}), FIF_PNG),
+         &wordsImage},
+        {"16-bit colour PNG",
+         SavedBytes(Samples<FIRGBA16>(FIT_RGBA16, {{0xFFFF, 0, 0, 0xFFFF}, {0, 0xFFFF, 0, 0x8000}, {0, 0, 0xFFFF, 0},
+                                                   {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}}),
+                    FIF_PNG),
+         &rgba16Image},
+        {"JPEG with Exif and a comment", jpeg.substr(0, 2) + exif + jpeg.substr(2), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ostTexture texture = core->Texture_Load(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        ASSERT_NE(texture, nullptr) << LogText();
+        if (c.expected) {
+            EXPECT_EQ(core->Texture_GetWidth(texture, true), c.expected->width);
+            EXPECT_EQ(core->Texture_GetHeight(texture, true), c.expected->height);
+            EXPECT_EQ(Pixels(texture), c.expected->pixels);
+        } else {
+            for (uint32_t texel : Pixels(texture)) EXPECT_NEAR(static_cast<int>(texel & 0xFF), 0x80, 2);
+        }
+        core->Texture_Free(texture);
+    }
+    EXPECT_FALSE(Logged("refused"));
+}
+
 TEST_F(CoreTexturesTest, ImageSizeAndSurfaceSizeDifferOnADeviceThatEnlarges) {
     fakes.gfx->enlargeTexturesToPowerOfTwo = true;
     const ostTexture created = core->Texture_Create(100, 60);

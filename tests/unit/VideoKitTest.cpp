@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "MemoryTestSupport.h"
 #include "TestVideoWriter.h"
 #include "UtilTestSupport.h"
 #include "platform/fake/FakeVideoKit.h"
@@ -378,6 +379,125 @@ TEST_F(VideoKitTest, SourcesThatCannotBeDecodedGiveNoClip) {
         EXPECT_LT(Clock::now() - start, kWithoutWaitingOut) << c.what;
     }
     EXPECT_FALSE(kit.CreateClip(nullptr, VideoOutputMode::Bgrx, 8));
+}
+
+// A clip whose headers claim a picture of width x height and whose frames are empty packets,
+// each repeating the one before: a few kilobytes that decode to frames of the size claimed.
+std::vector<uint8_t> ClipClaiming(uint32_t width, uint32_t height, int frames) {
+    const std::vector<uint8_t> real = Encode(StandardTestVideo(false, 1));
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(real.size()));
+    std::copy(real.begin(), real.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(real.size()));
+    ogg_stream_state in, out;
+    ogg_stream_init(&in, 0);
+    ogg_stream_init(&out, 7);
+    std::vector<uint8_t> bytes;
+    const auto flush = [&] {
+        ogg_page page;
+        while (ogg_stream_flush(&out, &page) != 0) {
+            bytes.insert(bytes.end(), page.header, page.header + page.header_len);
+            bytes.insert(bytes.end(), page.body, page.body + page.body_len);
+        }
+    };
+    ogg_page page;
+    int headers = 0;
+    for (bool first = true; headers < 3 && ogg_sync_pageout(&sync, &page) == 1; first = false) {
+        if (first) ogg_stream_reset_serialno(&in, ogg_page_serialno(&page));
+        ogg_stream_pagein(&in, &page);
+        ogg_packet packet;
+        while (headers < 3 && ogg_stream_packetout(&in, &packet) == 1) {
+            std::vector<uint8_t> header(packet.packet, packet.packet + packet.bytes);
+            if (headers == 0) {
+                // The frame in whole macroblocks, the picture at its corner.
+                const auto put = [&header](size_t at, uint32_t value, int bytes) {
+                    for (int i = 0; i < bytes; ++i)
+                        header[at + i] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
+                };
+                put(10, (width + 15) / 16, 2), put(12, (height + 15) / 16, 2);
+                put(14, width, 3), put(17, height, 3), put(20, 0, 1), put(21, 0, 1);
+            }
+            packet.packet = header.data();
+            ogg_stream_packetin(&out, &packet);
+            if (++headers != 2) flush();
+        }
+    }
+    ogg_stream_clear(&in);
+    ogg_sync_clear(&sync);
+    for (int i = 0; i < frames; ++i) {
+        ogg_packet empty{};
+        empty.packetno = 3 + i;
+        empty.granulepos = i + 1;
+        empty.e_o_s = i + 1 == frames;
+        ogg_stream_packetin(&out, &empty);
+    }
+    flush();
+    ogg_stream_clear(&out);
+    return bytes;
+}
+
+// A header alone must not make the kit take gigabytes: frames beyond what a screen shows are
+// refused before a decoder is made for them, and the frames a clip holds decoded are bounded by
+// bytes as well as by count.
+TEST_F(VideoKitTest, FramesAHeaderClaimsAreBoundedBeforeTheyTakeMemory) {
+    const std::vector<uint8_t> huge = ClipClaiming(8192, 8192, 30);
+    ASSERT_LT(huge.size(), 8u << 10);
+    VideoClip refused{};
+    const int64_t growth = testing::PeakMemoryGrowth([&] {
+        refused = kit.CreateClip(Source(huge), VideoOutputMode::Bgrx, 8);
+        // Opened, it would take what its precached frames take.
+        if (refused) {
+            EXPECT_TRUE(testing::WaitUntil([&] { return kit.IsSettled(refused); }));
+        }
+    });
+    EXPECT_FALSE(refused);
+    ASSERT_GE(growth, 0) << "the kernel's peak could not be reset";
+    EXPECT_LT(growth, int64_t{32} << 20) << growth / (1 << 20) << " MiB";
+    EXPECT_FALSE(kit.CreateClip(Source(ClipClaiming(4096 + 16, 4096, 3)), VideoOutputMode::Bgrx, 8));
+
+    const struct {
+        uint32_t width, height;
+        VideoOutputMode mode;
+        int precached;
+        size_t held;
+    } cases[] = {
+        {128, 128, VideoOutputMode::Bgrx, 256, 256},
+        {1920, 1080, VideoOutputMode::Bgrx, 8, 8},                // 8 MB a frame
+        {1920, 1080, VideoOutputMode::Bgrx, 64, 8},
+        {2048, 2048, VideoOutputMode::Bgrx, 3, 3},
+        {2048, 2048, VideoOutputMode::Bgrx, 64, 4},               // 16 MiB a frame
+        {7680, 2160, VideoOutputMode::BgraAlpha, 8, 2},           // 3840 x 2160 shown
+        {7680, 2160, VideoOutputMode::Bgrx, 8, 1},                // one frame even beyond the bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                     std::to_string(c.precached) + " precached");
+        const VideoClip clip = kit.CreateClip(Source(ClipClaiming(c.width, c.height, 2)), c.mode, c.precached);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(kit.PrecachedFrames(clip), c.precached);
+        EXPECT_EQ(kit.HeldFrames(clip), c.held);
+        kit.DestroyClip(clip);
+    }
+
+    // A clip of frames of 16 MiB asking for 64 of them settles with four decoded, and the peak
+    // stays far below the gigabyte that 64 would take.
+    VideoClip clip{};
+    const int64_t filled = testing::PeakMemoryGrowth([&] {
+        clip = kit.CreateClip(Source(ClipClaiming(2048, 2048, 80)), VideoOutputMode::Bgrx, 64);
+        ASSERT_TRUE(clip);
+        ASSERT_TRUE(testing::WaitUntil([&] { return kit.IsSettled(clip); }));
+    });
+    EXPECT_EQ(kit.QueuedFrames(clip), 4u);
+    EXPECT_LT(filled, int64_t{192} << 20) << filled / (1 << 20) << " MiB";
+
+    // Frames taken from the queue make room for as many again, never more.
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(kit.PopFrame(clip));
+        ASSERT_TRUE(testing::WaitUntil([&] { return kit.IsSettled(clip); }));
+        EXPECT_EQ(kit.QueuedFrames(clip), 4u);
+    }
+    kit.DestroyClip(clip);
 }
 
 // Plays a clip to its end with bounded waits; the number of frames it showed.

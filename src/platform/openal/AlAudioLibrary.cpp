@@ -578,15 +578,7 @@ AudioHandle AlAudioLibrary::SampleLoad(const AudioSource& source, uint32_t maxPl
     if (!decoder) return self.Fail(error);
 
     std::vector<int16_t> pcm;
-    for (;;) {
-        const size_t at = pcm.size();
-        pcm.resize(at + kBlockFrames * 2);
-        const size_t frames = decoder->ReadStereo(pcm.data() + at, kBlockFrames);
-        pcm.resize(at + frames * 2);
-        if (frames == 0) break;
-    }
-    if (pcm.empty()) return self.Fail(AudioError::FileForm);
-    if (pcm.size() * 2 > size_t(INT32_MAX)) return self.Fail(AudioError::Memory);
+    if (!DecodeWhole(*decoder, kMaxWholeSoundFrames, pcm, &error)) return self.Fail(error);
 
     auto sample = std::make_unique<Impl::Object>();
     sample->kind = Impl::Object::Kind::Sample;

@@ -183,6 +183,48 @@ private:
 
 }  // namespace
 
+bool DecodeWhole(AudioDecoder& decoder, int64_t maxFrames, std::vector<int16_t>& pcm, AudioError* error) {
+    constexpr size_t kBlock = 4096;
+    std::vector<int16_t> block(kBlock * 2);
+    int64_t frames = decoder.Frames();
+    if (frames < 0 || frames == AudioDecoder::kUnknownFrames) {
+        // The header does not say: count without keeping, up to the bound.
+        frames = 0;
+        for (size_t read; (read = decoder.ReadStereo(block.data(), kBlock)) > 0;) {
+            frames += static_cast<int64_t>(read);
+            if (frames > maxFrames) break;
+        }
+        if (frames <= maxFrames && !decoder.Seek(0)) {
+            *error = AudioError::FileForm;
+            return false;
+        }
+    }
+    if (frames > maxFrames) {
+        *error = AudioError::Memory;
+        return false;
+    }
+    const size_t bound = static_cast<size_t>(maxFrames) * 2;
+    pcm.clear();
+    pcm.reserve(static_cast<size_t>(frames) * 2);
+    for (size_t read; (read = decoder.ReadStereo(block.data(), kBlock)) > 0;) {
+        // A file may hold more than it declares; growth stops at the bound all the same.
+        const size_t needed = pcm.size() + read * 2;
+        if (needed > bound) {
+            pcm.clear();
+            pcm.shrink_to_fit();
+            *error = AudioError::Memory;
+            return false;
+        }
+        if (needed > pcm.capacity()) pcm.reserve(std::min(std::max(needed, pcm.capacity() * 2), bound));
+        pcm.insert(pcm.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(read * 2));
+    }
+    if (pcm.empty()) {
+        *error = AudioError::FileForm;
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<AudioDecoder> OpenSoundFile(const AudioSource& source, AudioError* error) {
     auto decoder = std::make_unique<SndfileDecoder>();
     if (!decoder->Open(source, error)) return nullptr;

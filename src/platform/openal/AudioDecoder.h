@@ -3,7 +3,9 @@
 // libopenmpt. Every decoder hands out interleaved 16-bit stereo, mono being doubled, so each
 // channel mixes at full level on both speakers.
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/AudioLibrary.h"
 
@@ -11,11 +13,14 @@ namespace OstrinEngine::platform {
 
 class AudioDecoder {
 public:
+    // Frames() of a file whose header does not say how long it is.
+    static constexpr int64_t kUnknownFrames = std::numeric_limits<int64_t>::max();
+
     virtual ~AudioDecoder() = default;
 
     int Rate() const { return rate_; }
     int Channels() const { return channels_; }  // of the file
-    int64_t Frames() const { return frames_; }
+    int64_t Frames() const { return frames_; }  // as the file declares
 
     // Up to `frames` frames into out (2 x frames values); 0 at the end.
     virtual size_t ReadStereo(int16_t* out, size_t frames) = 0;
@@ -37,6 +42,16 @@ protected:
     int channels_ = 0;
     int64_t frames_ = 0;
 };
+
+// The most frames a sound decoded whole may have: over six minutes at 44.1 kHz, 64 MiB of 16-bit
+// stereo. A small compressed file can declare, or hold, far more.
+constexpr int64_t kMaxWholeSoundFrames = int64_t{1} << 24;
+
+// Decodes the whole sound into pcm as ReadStereo gives it. A length beyond maxFrames is refused
+// before anything is kept: the declared one before decoding, else the one a first pass counts,
+// which stops at the bound (AudioError::Memory). A sound without frames, or one that cannot go
+// back to its start after counting, is AudioError::FileForm.
+bool DecodeWhole(AudioDecoder& decoder, int64_t maxFrames, std::vector<int16_t>& pcm, AudioError* error);
 
 // Null with *error set when the source cannot be opened or decoded.
 std::unique_ptr<AudioDecoder> OpenSoundFile(const AudioSource& source, AudioError* error);

@@ -131,6 +131,7 @@ std::unique_ptr<TheoraStream> TheoraStream::Open(const std::vector<uint8_t>& byt
     if (stream->framesPerSecond_ < 1) return nullptr;
     if (info.pixel_fmt == TH_PF_RSVD || info.pic_width == 0 || info.pic_height == 0 ||
         info.frame_width > kMaxPictureSide || info.frame_height > kMaxPictureSide ||
+        uint64_t{info.frame_width} * info.frame_height > kMaxFramePixels ||
         info.pic_x + info.pic_width > info.frame_width || info.pic_y + info.pic_height > info.frame_height)
         return nullptr;
 

@@ -15,13 +15,17 @@ namespace OstrinEngine::platform {
 class TheoraStream {
 public:
     // Null when the bytes hold no Theora stream with complete headers and at least one frame,
-    // when its frame rate is below 1, or when its picture is empty or beyond kMaxPictureSide.
+    // when its frame rate is below 1, or when its picture is empty, has a side beyond
+    // kMaxPictureSide or more than kMaxFramePixels in its frame.
     static std::unique_ptr<TheoraStream> Open(const std::vector<uint8_t>& bytes, VideoOutputMode mode);
     ~TheoraStream();
     TheoraStream(const TheoraStream&) = delete;
     TheoraStream& operator=(const TheoraStream&) = delete;
 
     static constexpr uint32_t kMaxPictureSide = 8192;
+    // Room for a 4K UHD picture with its alpha half beside it; the decoder alone keeps several
+    // frames of this size, so a header may not ask for more than a screen can show.
+    static constexpr uint64_t kMaxFramePixels = 4096 * 4096;
 
     int Width() const { return width_; }  // of the output, one half in the alpha mode
     int Height() const { return height_; }

@@ -16,6 +16,9 @@ namespace {
 constexpr double kTimeSlack = 1e-6;
 // The whole file is held in memory; beyond this it is refused rather than exhausting it.
 constexpr uintmax_t kMaxSourceBytes = uintmax_t{2} << 30;
+// The decoded frames a clip holds, queued or spare, whatever its precache count: eight frames of
+// 1920 x 1080, fewer of larger pictures, and never less than one frame.
+constexpr uint64_t kMaxPrecachedBytes = uint64_t{64} << 20;
 }  // namespace
 
 struct TheoraVideoKit::Clip {
@@ -26,6 +29,7 @@ struct TheoraVideoKit::Clip {
     // Fixed when the clip is made.
     int width = 0, height = 0, frameCount = 0;
     double framesPerSecond = 0, duration = 0;
+    int framesWithinBytes = 1;  // how many decoded frames kMaxPrecachedBytes holds
 
     double time = 0, speed = 1;
     bool paused = true;
@@ -37,7 +41,9 @@ struct TheoraVideoKit::Clip {
     uint64_t epoch = 0;   // moves on every seek; a frame decoded for an older one is dropped
     bool ended = false;   // the workers have nothing more to decode: the last frame or damage
 
-    bool WantsWork() const { return !busy && !ended && queue.size() < static_cast<size_t>(precached); }
+    // The precache count, lowered where the frames would take more than the bytes allowed.
+    size_t HeldFrames() const { return static_cast<size_t>(std::min(precached, framesWithinBytes)); }
+    bool WantsWork() const { return !busy && !ended && queue.size() < HeldFrames(); }
     double FrameTime(int number) const { return number / framesPerSecond; }
 };
 
@@ -195,6 +201,9 @@ VideoClip TheoraVideoKit::CreateClip(std::unique_ptr<VideoMemorySource> source, 
     clip->framesPerSecond = clip->stream->FramesPerSecond();
     clip->duration = clip->frameCount / clip->framesPerSecond;
     clip->precached = std::clamp(precachedFrames, 1, kMaxPrecachedFrames);
+    const uint64_t frameBytes = uint64_t{4} * static_cast<uint64_t>(clip->width) * static_cast<uint64_t>(clip->height);
+    clip->framesWithinBytes =
+        static_cast<int>(std::clamp<uint64_t>(kMaxPrecachedBytes / frameBytes, 1, kMaxPrecachedFrames));
 
     Lock lock(mutex_);
     if (!started_) StartWorkersLocked(kDefaultWorkerThreads, lock);
@@ -258,6 +267,15 @@ bool TheoraVideoKit::IsDone(VideoClip clip) const {
 }
 bool TheoraVideoKit::IsPaused(VideoClip clip) const { return Ask(clip, true, [](const Clip& c) { return c.paused; }); }
 int TheoraVideoKit::PrecachedFrames(VideoClip clip) const { return Ask(clip, 0, [](const Clip& c) { return c.precached; }); }
+size_t TheoraVideoKit::HeldFrames(VideoClip clip) const {
+    return Ask(clip, size_t{0}, [](const Clip& c) { return c.HeldFrames(); });
+}
+size_t TheoraVideoKit::QueuedFrames(VideoClip clip) const {
+    return Ask(clip, size_t{0}, [](const Clip& c) { return c.queue.size(); });
+}
+bool TheoraVideoKit::IsSettled(VideoClip clip) const {
+    return Ask(clip, true, [](const Clip& c) { return !c.busy && !c.WantsWork(); });
+}
 
 bool TheoraVideoKit::Update(VideoClip clip, double seconds) {
     return Control(clip, [&](Clip& c) {
@@ -362,7 +380,7 @@ bool TheoraVideoKit::PopFrame(VideoClip clip) {
 }
 
 void TheoraVideoKit::PopLocked(Clip& clip) {
-    if (clip.spareBuffers.size() < static_cast<size_t>(clip.precached))
+    if (clip.spareBuffers.size() + clip.queue.size() <= clip.HeldFrames())
         clip.spareBuffers.push_back(std::move(clip.queue.front().pixels));
     clip.queue.pop_front();
     clip.headShown = false;

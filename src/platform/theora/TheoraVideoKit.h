@@ -45,6 +45,13 @@ public:
     bool IsDone(VideoClip clip) const override;
     bool IsPaused(VideoClip clip) const override;
     int PrecachedFrames(VideoClip clip) const override;
+    // The frames the clip holds decoded at most: its precache count, or fewer where their
+    // pixels would pass a bound on bytes.
+    size_t HeldFrames(VideoClip clip) const;
+    // Decoded frames waiting in the queue.
+    size_t QueuedFrames(VideoClip clip) const;
+    // No worker decodes the clip and none will until its queue changes; true for a stale handle.
+    bool IsSettled(VideoClip clip) const;
 
     bool Update(VideoClip clip, double seconds) override;
     bool Play(VideoClip clip) override;
