@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -180,6 +181,45 @@ TEST_F(AudioLoopbackTest, PositionsAreClampedAndConvertedInTheFilesOwnFrames) {
         Render(0.1);
         EXPECT_NEAR(double(audio.ChannelGetPosition(channel)), length * 0.6, length * 0.01);
         EXPECT_TRUE(audio.ChannelStop(channel));
+    }
+}
+
+TEST_F(AudioLoopbackTest, StreamOfAFileCutShortLearnsItsLengthByPlayingThrough) {
+    // An Ogg file cut inside its last page does not say how long it is.
+    const std::string path = Sound("cut.ogg", kOgg, {0.5, 0.5, 3.0, 1});
+    std::string bytes = testing::ReadFile(path);
+    bytes.resize(bytes.rfind("OggS") + 100);
+    WriteFile(path, bytes);
+
+    const AudioHandle stream = audio.StreamCreate(AudioSource::File(path), 0);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(audio.ChannelGetLength(stream), std::numeric_limits<int64_t>::max()) << "endless until read through";
+    EXPECT_FALSE(audio.ChannelSetPosition(stream, int64_t(10) * kRate * 2)) << "past its end";
+    EXPECT_EQ(audio.ErrorCode(), AudioError::IllegalParam);
+    EXPECT_EQ(audio.ChannelGetPosition(stream), 0);
+
+    ASSERT_TRUE(audio.ChannelPlay(stream, false));
+    EXPECT_GT(Rms(Render(0.05), 0, 256), 0.2) << "it plays from its start";
+    {
+        // Mixed no faster than real time, so the stream thread keeps the queue fed.
+        RealTimeMixer mixer(audio);
+        ASSERT_TRUE(mixer.MixFurther(size_t(3.5 * kRate)));
+    }
+    ASSERT_EQ(audio.ChannelIsActive(stream), ChannelState::Stopped);
+    const int64_t length = audio.ChannelGetLength(stream);
+    EXPECT_GT(length, int64_t(2) * kRate * 2);
+    EXPECT_LT(length, int64_t(3) * kRate * 2);
+    EXPECT_EQ(audio.ChannelGetPosition(stream), length) << "an ended stream stands at its end";
+    EXPECT_LT(audio.ChannelBytesToSeconds(stream, length), 3.0);
+    EXPECT_TRUE(audio.StreamFree(stream));
+}
+
+TEST_F(AudioLoopbackTest, EmptySoundFilesAreRefused) {
+    const std::string empty = Sound("empty.wav", kWav, {});
+    WriteFile(empty, "");
+    for (const AudioSource& source : {AudioSource::File(empty), AudioSource::Memory("", 0)}) {
+        EXPECT_EQ(audio.SampleLoad(source, 1, 0), 0u);
+        EXPECT_EQ(audio.StreamCreate(source, 0), 0u);
     }
 }
 

@@ -96,6 +96,12 @@ struct AlAudioLibrary::Impl {
             return kind == Kind::SampleChannel ? ChannelGroup::Samples : module ? ChannelGroup::Modules : ChannelGroup::Streams;
         }
         int64_t BlockAlign() const { return int64_t(fileChannels) * 2; }
+        // A stream whose file does not say its length counts as endless until it has been read
+        // through, so its byte counts saturate.
+        int64_t Bytes(int64_t frame) const {
+            return frame > std::numeric_limits<int64_t>::max() / BlockAlign() ? std::numeric_limits<int64_t>::max()
+                                                                              : frame * BlockAlign();
+        }
     };
 
     Output output;
@@ -314,6 +320,8 @@ struct AlAudioLibrary::Impl {
                     stream.decodeAt = sinceWrap = 0;
                     continue;
                 }
+                // Read through, a stream of unknown length knows it.
+                if (stream.frames == AudioDecoder::kUnknownFrames) stream.frames = stream.decodeAt;
                 stream.decodedAll = true;
                 break;
             }
@@ -878,7 +886,7 @@ int64_t AlAudioLibrary::ChannelGetLength(AudioHandle handle) {
     Impl& self = *impl_;
     return self.With(handle, false, int64_t(-1), [&](Impl::Object& channel) -> int64_t {
         self.Done();
-        return channel.frames * channel.BlockAlign();
+        return channel.Bytes(channel.frames);
     });
 }
 
@@ -886,7 +894,7 @@ int64_t AlAudioLibrary::ChannelGetPosition(AudioHandle handle) {
     Impl& self = *impl_;
     return self.With(handle, false, int64_t(-1), [&](Impl::Object& channel) -> int64_t {
         self.Done();
-        return self.Position(channel) * channel.BlockAlign();
+        return channel.Bytes(self.Position(channel));
     });
 }
 
@@ -895,6 +903,11 @@ bool AlAudioLibrary::ChannelSetPosition(AudioHandle handle, int64_t bytes) {
     return self.With(handle, false, false, [&](Impl::Object& channel) -> bool {
         self.Refresh(channel);
         const int64_t frame = std::clamp<int64_t>(bytes / channel.BlockAlign(), 0, channel.frames);
+        // Past the end of a file that does not say its length: the stream stays where it is.
+        if (channel.frames == AudioDecoder::kUnknownFrames && !channel.decoder->Seek(frame)) {
+            channel.decoder->Seek(channel.decodeAt);
+            return self.Fail(AudioError::IllegalParam);
+        }
         if (channel.state == ChannelState::Stopped || frame == channel.frames) {
             // Moving to the very end ends the channel.
             if (channel.state != ChannelState::Stopped || channel.kind == Impl::Object::Kind::Stream) {

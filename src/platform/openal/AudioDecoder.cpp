@@ -44,6 +44,7 @@ sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
 sf_count_t MemoryRead(void* out, sf_count_t count, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
     const sf_count_t n = std::max<sf_count_t>(0, std::min(count, static_cast<sf_count_t>(file->bytes.size()) - file->at));
+    if (n == 0) return 0;  // an empty file has no bytes to copy from
     std::memcpy(out, file->bytes.data() + file->at, static_cast<size_t>(n));
     file->at += n;
     return n;
