@@ -280,7 +280,7 @@ float CPlayField::GetMaxObjectZ() const {
 template <class... Args>
 void CPlayField::Raise(const char* event, const Args&... args) {
     // Without a level, or a level without its script's object, there is nobody to tell.
-    if (level_ && level_->HasScriptObject()) CallScriptMethod(event, level_->GetLuaObject(), args...);
+    if (level_ && level_->HasScriptObject()) CallScriptMethod(level_->EventCallee(event), level_->GetLuaObject(), args...);
 }
 
 void CPlayField::UpdateObjectUnderMouse() {
