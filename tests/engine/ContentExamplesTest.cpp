@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <luabind/luabind.hpp>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -12,9 +11,8 @@
 #include <string>
 
 #include "../unit/PictureFiles.h"
+#include "GameAppFixture.h"
 #include "ScriptedGameFixture.h"
-#include "app/GameApp.h"
-#include "core/res/BuiltInResources.h"
 #include "script/ScriptCalls.h"
 
 namespace OstrinEngine {
@@ -47,16 +45,6 @@ std::map<std::string, std::string> NamedBlocks(const std::string& markdown) {
     return blocks;
 }
 
-class ContentApp final : public GameApp {
-public:
-    explicit ContentApp(const std::string& saveFolder) {
-        saveFolder_ = saveFolder;
-        builtInResourceScript_ = GetBuiltInResourceScript();
-        builtInResourceScriptLength_ = static_cast<int>(GetBuiltInResourceScriptLength());
-        gameResourceScript_ = "Data\\Resources.res";
-    }
-};
-
 class ContentExamplesTest : public testing::ScriptedGameTest {
 protected:
     static std::string Lua(const std::string& expression) {
@@ -67,11 +55,7 @@ protected:
 };
 
 TEST_F(ContentExamplesTest, TheResourceScriptStringTableAndFontsOfTheTextLoad) {
-    std::ifstream file(std::string(OSTRIN_TEST_SOURCE_DIR) + "/../docs/CONTENT.md");
-    ASSERT_TRUE(file) << "docs/CONTENT.md is missing";
-    std::stringstream text;
-    text << file.rdbuf();
-    const auto blocks = NamedBlocks(text.str());
+    const auto blocks = NamedBlocks(testing::ReadFile(std::string(OSTRIN_TEST_SOURCE_DIR) + "/../docs/CONTENT.md"));
     for (const char* path : {"Data/Resources.res", "Data/Strings.txt", "Data/Fonts/Tiny.fnt", "Data/Fonts/TinyXml.fnt",
                              "Data/Fonts/TinyCore.fnt"})
         ASSERT_EQ(blocks.count(path), 1u) << "CONTENT.md has no example named " << path;
@@ -87,7 +71,7 @@ TEST_F(ContentExamplesTest, TheResourceScriptStringTableAndFontsOfTheTextLoad) {
         "    _G[name] = function() end\n"
         "end\n");
 
-    ContentApp app(temp.Path() + "/");
+    testing::ProgramResourcesApp app(temp.Path() + "/");
     ASSERT_TRUE(app.Init()) << Log();
     // The resource script: an animation and a sprite by name.
     EXPECT_EQ(Lua("GetAnimation('Spinner'):GetFrames()"), "8");

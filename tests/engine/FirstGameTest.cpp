@@ -14,9 +14,8 @@
 #include <string>
 
 #include "EngineRunFixture.h"
+#include "GameAppFixture.h"
 #include "ScriptedGameFixture.h"
-#include "app/GameApp.h"
-#include "core/res/BuiltInResources.h"
 #include "platform/Platform.h"
 #include "platform/WindowMessages.h"
 #include "platform/fake/FakeServices.h"
@@ -28,23 +27,6 @@ namespace OstrinEngine {
 namespace {
 
 using namespace platform;
-
-// The game as the program makes it: the built-in and the game's own resource scripts.
-class FirstGameApp final : public GameApp {
-public:
-    explicit FirstGameApp(const std::string& saveFolder) {
-        saveFolder_ = saveFolder;
-        builtInResourceScript_ = GetBuiltInResourceScript();
-        builtInResourceScriptLength_ = static_cast<int>(GetBuiltInResourceScriptLength());
-        gameResourceScript_ = "Data\\Resources.res";
-    }
-    bool Update(float dt) override {
-        if (onUpdate) onUpdate(++frames);
-        return GameApp::Update(dt);
-    }
-    int frames = 0;
-    std::function<void(int)> onUpdate;
-};
 
 // Where the tutorial puts things on its 1024 x 768 screen.
 struct Spot {
@@ -85,8 +67,8 @@ protected:
         fakes.clock->SetAutoAdvance(1);
         const std::string click = platform::Os().ResolvePath("Data\\Sounds\\Click.wav");
         fakes.audio->AddFile(click, 0.2);
-        auto owned = std::make_unique<FirstGameApp>(temp.Path() + "/");
-        FirstGameApp& app = *owned;
+        auto owned = std::make_unique<testing::ProgramResourcesApp>(temp.Path() + "/");
+        testing::ProgramResourcesApp& app = *owned;
         EXPECT_TRUE(app.Init()) << Log();
         const auto started = std::chrono::steady_clock::now();
         app.onUpdate = [&](int frame) {

@@ -13,7 +13,6 @@
 #include <luabind/detail/class_registry.hpp>
 #include <luabind/detail/class_rep.hpp>
 
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -138,11 +137,9 @@ protected:
 };
 
 TEST_F(ScriptingReferenceTest, DocumentsEveryRegisteredNameAndNoOther) {
-    std::ifstream file(std::string(OSTRIN_TEST_SOURCE_DIR) + "/../docs/SCRIPTING.md");
-    ASSERT_TRUE(file) << "docs/SCRIPTING.md is missing";
-    std::stringstream text;
-    text << file.rdbuf();
-    const Interface documented = Documented(text.str());
+    const std::string text = testing::ReadFile(std::string(OSTRIN_TEST_SOURCE_DIR) + "/../docs/SCRIPTING.md");
+    ASSERT_FALSE(text.empty()) << "docs/SCRIPTING.md is missing";
+    const Interface documented = Documented(text);
 
     testing::CountingApp app(temp.Path() + "/");
     ASSERT_TRUE(app.Init()) << Log();
