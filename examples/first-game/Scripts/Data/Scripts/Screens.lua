@@ -35,7 +35,7 @@ function AddText(screen, key, x, y)
     return text
 end
 
--- A button with the pictures of Data/Resources.res and a caption; a click raises
+-- A button with the pictures of Data/Resources.res and a caption; pressing it raises
 -- OnButtonPress(name) on the screen's object.
 function AddButton(screen, name, key, x, y)
     local button = CreateButton("ButtonUp", "ButtonOver", "ButtonDown", name, screen)
