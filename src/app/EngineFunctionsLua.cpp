@@ -42,8 +42,8 @@ Timer& TimerOrCurrentScreen(Timer* timer, const char* function) {
 
 // Text and name are copied into the callback: later changes of the Lua values do not matter.
 void TimerDoString(const std::string& text, float delay, Timer* timer) {
-    CScriptManager& host = CScriptManager::Instance();
-    ScriptCallee callee = ScriptCallee("timer chunk", ScriptCallee::ChunkName(text)).RegisteredAt(host.ScriptPosition());
+    const ScriptCallee callee =
+        ScriptCallee("timer chunk", ScriptCallee::ChunkName(text)).RegisteredAt(CScriptManager::ScriptPosition());
     TimerOrCurrentScreen(timer, "TimerDoString").AddAction(delay, false, 0.0f, -1.0f, [text, callee]() {
         const std::string chunk = text;  // the chunk may clear the timer that holds this callback
         const ScriptCallee named = callee;
@@ -52,7 +52,7 @@ void TimerDoString(const std::string& text, float delay, Timer* timer) {
 }
 
 void TimerCallFunction(const std::string& function, float delay, Timer* timer) {
-    ScriptCallee callee = ScriptCallee("timer callback", function).RegisteredAt(CScriptManager::Instance().ScriptPosition());
+    const ScriptCallee callee = ScriptCallee("timer callback", function).RegisteredAt(CScriptManager::ScriptPosition());
     TimerOrCurrentScreen(timer, "Timer").AddAction(delay, false, 0.0f, -1.0f, MakeScriptFunctionCallback(callee));
 }
 

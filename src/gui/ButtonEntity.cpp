@@ -98,7 +98,7 @@ void CButtonEntity::SetSpriteDown(const ostSprite& sprite) {
 
 void CButtonEntity::SetEventHandlerOnEnter(const std::string& name) {
     handlers_->enterName = name;
-    handlers_->enterPosition = CScriptManager::Instance().ScriptPosition();
+    handlers_->enterPosition = CScriptManager::ScriptPosition();
 }
 
 void CButtonEntity::SetEventHandlerOnEnter(const std::string& name, const luabind::object& handler) {
@@ -108,7 +108,7 @@ void CButtonEntity::SetEventHandlerOnEnter(const std::string& name, const luabin
 
 void CButtonEntity::SetEventHandlerOnLeave(const std::string& name) {
     handlers_->leaveName = name;
-    handlers_->leavePosition = CScriptManager::Instance().ScriptPosition();
+    handlers_->leavePosition = CScriptManager::ScriptPosition();
 }
 
 void CButtonEntity::SetEventHandlerOnLeave(const std::string& name, const luabind::object& handler) {

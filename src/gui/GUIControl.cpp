@@ -109,13 +109,13 @@ void CGUIControl::CancelPress() {
 
 void CGUIControl::SetAction(const std::string& name) {
     actionName_ = name;
-    script_->position = CScriptManager::Instance().ScriptPosition();
+    script_->position = CScriptManager::ScriptPosition();
 }
 
 void CGUIControl::SetAction(const std::string& name, const luabind::object& handler) {
     actionName_ = name;
     script_->handler = CScriptManager::Instance().Anchor(handler);
-    script_->position = CScriptManager::Instance().ScriptPosition();
+    script_->position = CScriptManager::ScriptPosition();
 }
 
 void CGUIControl::SetAction(const std::string& name, const luabind::object& handler, const luabind::object& argument) {

@@ -43,7 +43,7 @@ CLevelScreen::CLevelScreen(const std::string& className, const std::string& scri
 
     CScriptManager& host = CScriptManager::Instance();
     script_->className = className;
-    script_->position = host.ScriptPosition();
+    script_->position = CScriptManager::ScriptPosition();
     host.RunFile(scriptFile);
     script_->object = host.Anchor(host.CallFunctionWithResult(
         ScriptCallee("level function", className).RegisteredAt(script_->position), className));

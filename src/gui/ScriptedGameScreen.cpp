@@ -26,7 +26,7 @@ ScriptCallee CScriptedGameScreen::EventCallee(const char* event) const {
 CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const std::string& className)
     : CGameScreen(className), scriptFile_(scriptFile), className_(className), script_(std::make_unique<Script>()) {
     CScriptManager& host = CScriptManager::Instance();
-    script_->position = host.ScriptPosition();
+    script_->position = CScriptManager::ScriptPosition();
     host.RunFile(scriptFile_);
     luabind::object object = host.CallFunctionWithResult(
         ScriptCallee("screen function", className_).RegisteredAt(script_->position), className_,

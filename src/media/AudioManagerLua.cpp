@@ -33,7 +33,7 @@ void PlayMusicLooping(const std::string& name, bool fade) {
 
 // What a failed end callback names: the callback, the music and the line that asked for it.
 ScriptCallee EndCallback(const std::string& callback, const std::string& music) {
-    return ScriptCallee("end callback", callback).Of("the music", music).RegisteredAt(CScriptManager::Instance().ScriptPosition());
+    return ScriptCallee("end callback", callback).Of("the music", music).RegisteredAt(CScriptManager::ScriptPosition());
 }
 
 void PlayMusicThenFunction(const std::string& name, bool fade, const std::string& function) {

@@ -17,7 +17,7 @@ void PlayLooping(CMusicEntity& self, bool fade) {
 
 // What a failed end callback names: the callback and the line that asked for it.
 ScriptCallee EndCallback(const std::string& callback) {
-    return ScriptCallee("end callback", callback).Of("a music entity").RegisteredAt(CScriptManager::Instance().ScriptPosition());
+    return ScriptCallee("end callback", callback).Of("a music entity").RegisteredAt(CScriptManager::ScriptPosition());
 }
 
 void PlayThenFunction(CMusicEntity& self, bool fade, const std::string& function) {

@@ -146,12 +146,12 @@ void CCompositionSequence::SetSpeed(float speed) {
 
 void CCompositionSequence::SetEndAction(const std::string& name) {
     endActionName_ = name;
-    endActionPosition_ = CScriptManager::Instance().ScriptPosition();
+    endActionPosition_ = CScriptManager::ScriptPosition();
 }
 
 void CCompositionSequence::SetEndAction(const std::string& name, const luabind::object& object) {
     endActionName_ = name;
-    endActionPosition_ = CScriptManager::Instance().ScriptPosition();
+    endActionPosition_ = CScriptManager::ScriptPosition();
     endActionObject_ = std::make_unique<luabind::object>(CScriptManager::Instance().Anchor(object));
 }
 

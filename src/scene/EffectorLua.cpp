@@ -25,7 +25,7 @@ using AutoReg = CAutoRegisterAnimationEffector;
 
 // What a failed callback names: "finish callback 'Done' of an effector (registered at ...)".
 ScriptCallee Callback(const char* kind, const std::string& name) {
-    return ScriptCallee(kind, name).Of("an effector").RegisteredAt(CScriptManager::Instance().ScriptPosition());
+    return ScriptCallee(kind, name).Of("an effector").RegisteredAt(CScriptManager::ScriptPosition());
 }
 
 std::function<void()> MethodCall(const ScriptCallee& callee, const luabind::object& object) {

@@ -14,7 +14,7 @@ CGameManager* GetGameManager() { return &CGameManager::Instance(); }
 // The text is copied into the callback: later changes of the Lua value do not matter.
 void GTimerDoString(const std::string& text, float delay) {
     ScriptCallee callee = ScriptCallee("game timer chunk", ScriptCallee::ChunkName(text))
-                              .RegisteredAt(CScriptManager::Instance().ScriptPosition());
+                              .RegisteredAt(CScriptManager::ScriptPosition());
     CGameManager::Instance().GetTimer().AddAction(delay, false, 0.0f, -1.0f, [text, callee]() {
         const std::string chunk = text;  // the chunk may clear the timer that holds this callback
         const ScriptCallee named = callee;

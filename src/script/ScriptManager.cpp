@@ -279,7 +279,8 @@ bool CScriptManager::LookUp(const luabind::object& target, const std::string& ke
 }
 
 std::string CScriptManager::ScriptPosition() {
-    lua_State* L = state_;
+    if (!g_host || !g_host->state_) return std::string();
+    lua_State* L = g_host->state_;
     lua_Debug frame;
     for (int level = 0; lua_getstack(L, level, &frame); ++level) {
         lua_getinfo(L, "Sl", &frame);

@@ -91,9 +91,10 @@ public:
     bool LookUp(const luabind::object& target, const std::string& key, luabind::object* result);
 
     // Where the running script is: "Data/Scripts/Game.asc:40" for the innermost function with a
-    // line on the main state; empty between scripts. Engine calls that take a name to call back
-    // later keep it, so that a failed call names the line that registered it.
-    std::string ScriptPosition();
+    // line on the main state; empty between scripts and without a host (none is made for it).
+    // Engine calls that take a name to call back later keep it, so that a failed call names the
+    // line that registered it.
+    static std::string ScriptPosition();
     // The line after a failed call into Lua: "Lua call failed: " and the callee, in the log and
     // on standard error.
     static void ReportFailedCall(const ScriptCallee& callee);

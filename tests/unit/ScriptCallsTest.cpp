@@ -195,12 +195,12 @@ TEST_F(ScriptCallsTest, StoredCallbacksSurviveCopiesAndTheCoroutineThatMadeThem)
 }
 
 std::string g_position;
-void RememberPosition() { g_position = CScriptManager::Instance().ScriptPosition(); }
+void RememberPosition() { g_position = CScriptManager::ScriptPosition(); }
 
 TEST_F(ScriptCallsTest, AFailedCallIsNamedAfterItsReportWithTheLineThatRegisteredIt) {
     // Where a script asked: the engine takes the calling script's line.
     luabind::module(L())[luabind::def("RememberPosition", &RememberPosition)];
-    EXPECT_EQ(Host().ScriptPosition(), "") << "between scripts there is no line";
+    EXPECT_EQ(CScriptManager::ScriptPosition(), "") << "between scripts there is no line";
     ASSERT_TRUE(Host().DoString("local a = 1\n\nRememberPosition()\n", "@Data/Scripts/Game.asc"));
     EXPECT_EQ(g_position, "Data/Scripts/Game.asc:3");
 

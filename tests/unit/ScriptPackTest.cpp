@@ -121,7 +121,7 @@ TEST_F(ScriptPackTest, TheToolRefusesAFolderWithoutTheFirstScript) {
     // A game's folder given for its scripts' folder, and scripts without the one run first.
     testing::WriteFile(Folder() / "game/Scripts/Data/Scripts/InitGame.lua", "started = true");
     testing::WriteFile(Folder() / "partial/Data/Scripts/Menu.lua", "menu = true");
-    for (const std::string source : {Folder() / "game", Folder() / "partial", Folder() / "missing"}) {
+    for (const std::string& source : {Folder() / "game", Folder() / "partial", Folder() / "missing"}) {
         const std::string command = "\"" + tool + "\" \"" + source + "\" \"" + (Folder() / "Scripts.pak") + "\" > \"" +
                                     (Folder() / "tool.out") + "\" 2>&1";
         const int status = std::system(command.c_str());
