@@ -42,12 +42,18 @@ Timer& TimerOrCurrentScreen(Timer* timer, const char* function) {
 
 // Text and name are copied into the callback: later changes of the Lua values do not matter.
 void TimerDoString(const std::string& text, float delay, Timer* timer) {
-    TimerOrCurrentScreen(timer, "TimerDoString")
-        .AddAction(delay, false, 0.0f, -1.0f, [text]() { CScriptManager::Instance().DoString(text); });
+    const ScriptCallee callee =
+        ScriptCallee("timer chunk", ScriptCallee::ChunkName(text)).RegisteredAt(CScriptManager::ScriptPosition());
+    TimerOrCurrentScreen(timer, "TimerDoString").AddAction(delay, false, 0.0f, -1.0f, [text, callee]() {
+        const std::string chunk = text;  // the chunk may clear the timer that holds this callback
+        const ScriptCallee named = callee;
+        CScriptManager::Instance().DoString(chunk, named);
+    });
 }
 
 void TimerCallFunction(const std::string& function, float delay, Timer* timer) {
-    TimerOrCurrentScreen(timer, "Timer").AddAction(delay, false, 0.0f, -1.0f, MakeScriptFunctionCallback(function));
+    const ScriptCallee callee = ScriptCallee("timer callback", function).RegisteredAt(CScriptManager::ScriptPosition());
+    TimerOrCurrentScreen(timer, "Timer").AddAction(delay, false, 0.0f, -1.0f, MakeScriptFunctionCallback(callee));
 }
 
 void LogText(const std::string& text) { CLog::Instance()->Info("Lua: " + text); }

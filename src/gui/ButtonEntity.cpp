@@ -22,6 +22,7 @@ constexpr uint32_t kDisabledGrey = 0xA5A5A5;
 struct CButtonEntity::Handlers {
     std::string enterName, leaveName;
     luabind::object enterObject, leaveObject;
+    std::string enterPosition, leavePosition;  // the script lines that set them
 };
 
 void CButtonEntity::SetSpriteFinder(SpriteFinder finder) { g_spriteFinder = finder; }
@@ -95,17 +96,23 @@ void CButtonEntity::SetSpriteDown(const ostSprite& sprite) {
     down_ = std::make_unique<ostSprite>(sprite);
 }
 
-void CButtonEntity::SetEventHandlerOnEnter(const std::string& name) { handlers_->enterName = name; }
+void CButtonEntity::SetEventHandlerOnEnter(const std::string& name) {
+    handlers_->enterName = name;
+    handlers_->enterPosition = CScriptManager::ScriptPosition();
+}
 
 void CButtonEntity::SetEventHandlerOnEnter(const std::string& name, const luabind::object& handler) {
-    handlers_->enterName = name;
+    SetEventHandlerOnEnter(name);
     handlers_->enterObject = CScriptManager::Instance().Anchor(handler);
 }
 
-void CButtonEntity::SetEventHandlerOnLeave(const std::string& name) { handlers_->leaveName = name; }
+void CButtonEntity::SetEventHandlerOnLeave(const std::string& name) {
+    handlers_->leaveName = name;
+    handlers_->leavePosition = CScriptManager::ScriptPosition();
+}
 
 void CButtonEntity::SetEventHandlerOnLeave(const std::string& name, const luabind::object& handler) {
-    handlers_->leaveName = name;
+    SetEventHandlerOnLeave(name);
     handlers_->leaveObject = CScriptManager::Instance().Anchor(handler);
 }
 
@@ -135,11 +142,14 @@ void CButtonEntity::RunHandler(bool enter) {
     // Copies: the handler may set other handlers on this button.
     const std::string name = enter ? handlers_->enterName : handlers_->leaveName;
     if (name.empty()) return;
+    const ScriptCallee callee = ScriptCallee(enter ? "enter handler" : "leave handler", name)
+                                    .Of("the button", GetName())
+                                    .RegisteredAt(enter ? handlers_->enterPosition : handlers_->leavePosition);
     const luabind::object object = enter ? handlers_->enterObject : handlers_->leaveObject;
     if (IsLuaTrue(object))
-        CallScriptMethodPassingErrors(name, object);
+        CallScriptMethodPassingErrors(callee, object);
     else
-        CScriptManager::Instance().CallFunction(name);
+        CScriptManager::Instance().CallFunction(callee);
 }
 
 void CButtonEntity::TellListenerHover(bool over) {

@@ -24,6 +24,7 @@ std::vector<CGUIControl*>& Unowned() {
 struct CGUIControl::ScriptAction {
     luabind::object handler;
     luabind::object argument;
+    std::string position;  // the script line that set the action
 };
 
 CGUIControl::CGUIControl() : script_(std::make_unique<ScriptAction>()) { JoinUnowned(); }
@@ -106,11 +107,15 @@ void CGUIControl::CancelPress() {
     cancellingPress_ = false;
 }
 
-void CGUIControl::SetAction(const std::string& name) { actionName_ = name; }
+void CGUIControl::SetAction(const std::string& name) {
+    actionName_ = name;
+    script_->position = CScriptManager::ScriptPosition();
+}
 
 void CGUIControl::SetAction(const std::string& name, const luabind::object& handler) {
     actionName_ = name;
     script_->handler = CScriptManager::Instance().Anchor(handler);
+    script_->position = CScriptManager::ScriptPosition();
 }
 
 void CGUIControl::SetAction(const std::string& name, const luabind::object& handler, const luabind::object& argument) {
@@ -123,17 +128,20 @@ void CGUIControl::Action() {
     if (!actionSound_.empty())
         if (CAudioManager* audio = CAudioManager::Instance()) audio->PlaySound(actionSound_);
     if (actionName_.empty()) return;
+    // Copies: the handler's method may set another action on this control.
+    const ScriptCallee callee = ScriptCallee("action", actionName_)
+                                    .Of(GetName().empty() ? "a control" : "the control", GetName())
+                                    .RegisteredAt(script_->position);
     if (!IsLuaTrue(script_->handler)) {
-        CScriptManager::Instance().CallFunction(actionName_);
+        CScriptManager::Instance().CallFunction(callee);
         return;
     }
-    // Copies: the handler's method may set another action on this control.
     const luabind::object handler = script_->handler;
     const luabind::object argument = script_->argument;
     if (IsLuaTrue(argument))
-        CallScriptMethodPassingErrors(actionName_, handler, argument);
+        CallScriptMethodPassingErrors(callee, handler, argument);
     else
-        CallScriptMethodPassingErrors(actionName_, handler);
+        CallScriptMethodPassingErrors(callee, handler);
 }
 
 void CGUIControl::SetRect(float x, float y, float width, float height) {

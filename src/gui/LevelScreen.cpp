@@ -22,6 +22,8 @@ void SavePlayers() {
 
 struct CLevelScreen::Script {
     luabind::object object;
+    std::string className;
+    std::string position;  // the script line that built the level
 };
 
 CLevelScreen::CLevelScreen(const std::string& className, const std::string& scriptFile)
@@ -40,8 +42,11 @@ CLevelScreen::CLevelScreen(const std::string& className, const std::string& scri
     playField_ = field;
 
     CScriptManager& host = CScriptManager::Instance();
+    script_->className = className;
+    script_->position = CScriptManager::ScriptPosition();
     host.RunFile(scriptFile);
-    script_->object = host.Anchor(host.CallFunctionWithResult(className, className));
+    script_->object = host.Anchor(host.CallFunctionWithResult(
+        ScriptCallee("level function", className).RegisteredAt(script_->position), className));
     if (!HasScriptObject())
         CLog::Instance()->Error("Level \"" + className + "\" (" + scriptFile +
                                 "): its function made no object; every event of the level fails.");
@@ -51,7 +56,7 @@ CLevelScreen::CLevelScreen(const std::string& className, const std::string& scri
 CLevelScreen::~CLevelScreen() {
     try {
         if (CScriptManager::Exists()) {
-            CallScriptMethod("OnDestroy", script_->object);
+            CallScriptMethod(EventCallee("OnDestroy"), script_->object);
             script_->object = luabind::object();
         }
     } catch (...) {
@@ -70,9 +75,13 @@ void CLevelScreen::Raise(const char* event, const Args&... args) {
     // Without an object each event fails on the empty object and is reported as a script error.
     const luabind::object object = script_->object;
     if (CEntityManager::IsDeleting())
-        CallScriptMethod(event, object, args...);
+        CallScriptMethod(EventCallee(event), object, args...);
     else
-        CallScriptMethodPassingErrors(event, object, args...);
+        CallScriptMethodPassingErrors(EventCallee(event), object, args...);
+}
+
+ScriptCallee CLevelScreen::EventCallee(const char* event) const {
+    return ScriptCallee("event", event).Of("the level object made by", script_->className).RegisteredAt(script_->position);
 }
 
 CScriptedGameScreen* CLevelScreen::GetPanel() const { return panel_.Get(); }

@@ -14,6 +14,7 @@
 
 #include "gui/GameScreen.h"
 #include "scene/EntityHandle.h"
+#include "script/ScriptCallee.h"
 
 namespace OstrinEngine {
 
@@ -57,6 +58,8 @@ public:
     CScriptedGameScreen* GetCutscene() const;
     CPlayField* GetPlayField() const;
     luabind::object GetLuaObject() const;
+    // An event of the level's script object, as a failed call names it.
+    ScriptCallee EventCallee(const char* event) const;
     // False when the level's function failed or answered nil.
     bool HasScriptObject() const;
 

@@ -275,7 +275,7 @@ template <class... Args>
 void CPlayField::Raise(const char* event, const Args&... args) {
     // Without a level there is nobody to tell; a level without its script's object gets the
     // event all the same, which fails as a script error.
-    if (level_) CallScriptMethod(event, level_->GetLuaObject(), args...);
+    if (level_) CallScriptMethod(level_->EventCallee(event), level_->GetLuaObject(), args...);
 }
 
 void CPlayField::UpdateObjectUnderMouse() {

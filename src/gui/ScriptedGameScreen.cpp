@@ -16,13 +16,21 @@ constexpr int kLeftButton = 1;
 
 struct CScriptedGameScreen::Script {
     luabind::object object;
+    std::string position;  // the script line that made the screen
 };
+
+ScriptCallee CScriptedGameScreen::EventCallee(const char* event) const {
+    return ScriptCallee("event", event).Of("the screen object made by", className_).RegisteredAt(script_->position);
+}
 
 CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const std::string& className)
     : CGameScreen(className), scriptFile_(scriptFile), className_(className), script_(std::make_unique<Script>()) {
     CScriptManager& host = CScriptManager::Instance();
+    script_->position = CScriptManager::ScriptPosition();
     host.RunFile(scriptFile_);
-    luabind::object object = host.CallFunctionWithResult(className_, className_, CEntityHandle<CScriptedGameScreen>(this));
+    luabind::object object = host.CallFunctionWithResult(
+        ScriptCallee("screen function", className_).RegisteredAt(script_->position), className_,
+        CEntityHandle<CScriptedGameScreen>(this));
     script_->object = host.Anchor(object);
     if (!HasScriptObject())
         CLog::Instance()->Error("Screen \"" + className_ + "\" (" + scriptFile_ +
@@ -36,7 +44,7 @@ bool CScriptedGameScreen::HasScriptObject() const {
 CScriptedGameScreen::~CScriptedGameScreen() {
     try {
         if (CScriptManager::Exists()) {
-            CallScriptMethod("OnBeforeDestroy", script_->object);
+            CallScriptMethod(EventCallee("OnBeforeDestroy"), script_->object);
             script_->object = luabind::object();
             CScriptManager& host = CScriptManager::Instance();
             host.CallFunction("collectgarbage", "collect");
@@ -53,7 +61,7 @@ void CScriptedGameScreen::Raise(const char* event, const Args&... args) {
     // Without an object each event fails on the empty object and is reported as a script error.
     // A copy: the call keeps the object whatever the handler does.
     const luabind::object object = script_->object;
-    CallScriptMethod(event, object, args...);
+    CallScriptMethod(EventCallee(event), object, args...);
 }
 
 luabind::object CScriptedGameScreen::GetAssociatedLuaObject() const { return script_->object; }

@@ -12,6 +12,7 @@
 #include <luabind/object_fwd.hpp>
 
 #include "scene/EntityHandle.h"
+#include "script/ScriptCallee.h"
 
 namespace OstrinEngine {
 
@@ -53,6 +54,8 @@ public:
 
 private:
     struct Script;
+    // An event of the screen's script object, as a failed call names it.
+    ScriptCallee EventCallee(const char* event) const;
     template <class... Args>
     void Raise(const char* event, const Args&... args);
     void UpdateUnderMouse();

@@ -4,6 +4,7 @@
 
 #include "media/AudioManager.h"
 #include "platform/Platform.h"
+#include "script/ScriptManager.h"
 #include "script/ScriptMethodCallback.h"
 #include "util/LuaBinding.h"
 
@@ -30,13 +31,19 @@ void PlayMusicLooping(const std::string& name, bool fade) {
     if (CAudioManager* manager = Any()) manager->PlayMusic(name, fade);
 }
 
+// What a failed end callback names: the callback, the music and the line that asked for it.
+ScriptCallee EndCallback(const std::string& callback, const std::string& music) {
+    return ScriptCallee("end callback", callback).Of("the music", music).RegisteredAt(CScriptManager::ScriptPosition());
+}
+
 void PlayMusicThenFunction(const std::string& name, bool fade, const std::string& function) {
-    if (CAudioManager* manager = Any()) manager->PlayMusicWithCallback(name, fade, MakeScriptFunctionCallback(function));
+    if (CAudioManager* manager = Any())
+        manager->PlayMusicWithCallback(name, fade, MakeScriptFunctionCallback(EndCallback(function, name)));
 }
 
 void PlayMusicThenMethod(const std::string& name, bool fade, const std::string& method, const luabind::object& target) {
     if (CAudioManager* manager = Any())
-        manager->PlayMusicWithCallback(name, fade, ScriptMethodCallback(method, target));
+        manager->PlayMusicWithCallback(name, fade, ScriptMethodCallback(EndCallback(method, name), target));
 }
 
 void StopMusic(const std::string& name, bool fade) {

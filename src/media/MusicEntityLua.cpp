@@ -2,6 +2,7 @@
 #include <luabind/luabind.hpp>
 
 #include "media/MusicEntity.h"
+#include "script/ScriptManager.h"
 #include "script/ScriptMethodCallback.h"
 #include "util/LuaBinding.h"
 
@@ -14,12 +15,17 @@ void PlayLooping(CMusicEntity& self, bool fade) {
     self.PlayMusic(fade);
 }
 
+// What a failed end callback names: the callback and the line that asked for it.
+ScriptCallee EndCallback(const std::string& callback) {
+    return ScriptCallee("end callback", callback).Of("a music entity").RegisteredAt(CScriptManager::ScriptPosition());
+}
+
 void PlayThenFunction(CMusicEntity& self, bool fade, const std::string& function) {
-    self.PlayMusic(fade, MakeScriptFunctionCallback(function));
+    self.PlayMusic(fade, MakeScriptFunctionCallback(EndCallback(function)));
 }
 
 void PlayThenMethod(CMusicEntity& self, bool fade, const std::string& method, const luabind::object& target) {
-    self.PlayMusic(fade, ScriptMethodCallback(method, target));
+    self.PlayMusic(fade, ScriptMethodCallback(EndCallback(method), target));
 }
 
 }  // namespace

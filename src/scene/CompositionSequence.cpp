@@ -144,10 +144,14 @@ void CCompositionSequence::SetSpeed(float speed) {
     speedSet_ = true;
 }
 
-void CCompositionSequence::SetEndAction(const std::string& name) { endActionName_ = name; }
+void CCompositionSequence::SetEndAction(const std::string& name) {
+    endActionName_ = name;
+    endActionPosition_ = CScriptManager::ScriptPosition();
+}
 
 void CCompositionSequence::SetEndAction(const std::string& name, const luabind::object& object) {
     endActionName_ = name;
+    endActionPosition_ = CScriptManager::ScriptPosition();
     endActionObject_ = std::make_unique<luabind::object>(CScriptManager::Instance().Anchor(object));
 }
 
@@ -215,12 +219,14 @@ void CCompositionSequence::Rewind(float time) {
 void CCompositionSequence::RunEndAction() {
     if (endActionName_.empty()) return;
     // Copies: the action may replace them or let the sequence go.
-    const std::string name = endActionName_;
+    const ScriptCallee callee = ScriptCallee("end action", endActionName_)
+                                    .Of(GetName().empty() ? "a composition sequence" : "the composition sequence", GetName())
+                                    .RegisteredAt(endActionPosition_);
     if (endActionObject_ && IsLuaTrue(*endActionObject_)) {
         const luabind::object target = *endActionObject_;
-        CallScriptMethod(name, target);
+        CallScriptMethod(callee, target);
     } else {
-        CScriptManager::Instance().CallFunction(name);
+        CScriptManager::Instance().CallFunction(callee);
     }
 }
 

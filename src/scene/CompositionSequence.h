@@ -94,6 +94,7 @@ private:
     float stopAt_ = -1.0f;
     std::string endActionName_;
     std::unique_ptr<luabind::object> endActionObject_;  // null: a global function
+    std::string endActionPosition_;                     // the script line that set the action
 };
 
 CCompositionSequence* CreateCompositionSequence();

@@ -23,35 +23,40 @@ template <class Self, auto Method>
 using On = LuaMethodOn<Self, Method>;
 using AutoReg = CAutoRegisterAnimationEffector;
 
-std::function<void()> MethodCall(const std::string& name, const luabind::object& object) {
-    return ScriptMethodCallback(name, object);
+// What a failed callback names: "finish callback 'Done' of an effector (registered at ...)".
+ScriptCallee Callback(const char* kind, const std::string& name) {
+    return ScriptCallee(kind, name).Of("an effector").RegisteredAt(CScriptManager::ScriptPosition());
 }
 
-std::function<void()> MethodCall(const std::string& name, const luabind::object& object,
+std::function<void()> MethodCall(const ScriptCallee& callee, const luabind::object& object) {
+    return ScriptMethodCallback(callee, object);
+}
+
+std::function<void()> MethodCall(const ScriptCallee& callee, const luabind::object& object,
                                  const luabind::object& argument) {
     CScriptManager& host = CScriptManager::Instance();
-    return [name, object = host.Anchor(object), argument = host.Anchor(argument)]() {
+    return [callee, object = host.Anchor(object), argument = host.Anchor(argument)]() {
         // Copies: the call may delete the effector that holds this callback.
-        const std::string method = name;
+        const ScriptCallee method = callee;
         const luabind::object target = object, value = argument;
         CallScriptMethod(method, target, value);
     };
 }
 
 void SetOnFinish(Ex& self, const std::string& name, const luabind::object& object) {
-    self.SetOnFinishCallback(MethodCall(name, object));
+    self.SetOnFinishCallback(MethodCall(Callback("finish callback", name), object));
 }
 
 void SetOnFinishWith(Ex& self, const std::string& name, const luabind::object& object, const luabind::object& arg) {
-    self.SetOnFinishCallback(MethodCall(name, object, arg));
+    self.SetOnFinishCallback(MethodCall(Callback("finish callback", name), object, arg));
 }
 
 void SetOnDestroy(Ex& self, const std::string& name, const luabind::object& object) {
-    self.SetOnDestroyCallback(MethodCall(name, object));
+    self.SetOnDestroyCallback(MethodCall(Callback("destroy callback", name), object));
 }
 
 void SetOnDestroyWith(Ex& self, const std::string& name, const luabind::object& object, const luabind::object& arg) {
-    self.SetOnDestroyCallback(MethodCall(name, object, arg));
+    self.SetOnDestroyCallback(MethodCall(Callback("destroy callback", name), object, arg));
 }
 
 void AttachToEntity(Ex& self, CEntity* parent) {

@@ -13,8 +13,13 @@ CGameManager* GetGameManager() { return &CGameManager::Instance(); }
 
 // The text is copied into the callback: later changes of the Lua value do not matter.
 void GTimerDoString(const std::string& text, float delay) {
-    CGameManager::Instance().GetTimer().AddAction(delay, false, 0.0f, -1.0f,
-                                                  [text]() { CScriptManager::Instance().DoString(text); });
+    ScriptCallee callee = ScriptCallee("game timer chunk", ScriptCallee::ChunkName(text))
+                              .RegisteredAt(CScriptManager::ScriptPosition());
+    CGameManager::Instance().GetTimer().AddAction(delay, false, 0.0f, -1.0f, [text, callee]() {
+        const std::string chunk = text;  // the chunk may clear the timer that holds this callback
+        const ScriptCallee named = callee;
+        CScriptManager::Instance().DoString(chunk, named);
+    });
 }
 
 void GTimerPause() { CGameManager::Instance().SetPaused(true); }

@@ -22,33 +22,53 @@ inline bool IsLuaTrue(const luabind::object& value) {
 
 template <class... Args>
 void CScriptManager::CallFunction(const std::string& name, const Args&... args) {
+    CallFunction(ScriptCallee("global function", name), args...);
+}
+
+template <class... Args>
+void CScriptManager::CallFunction(const ScriptCallee& callee, const Args&... args) {
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
     CScriptRun run(L);
-    luabind::object function = GetGlobal(name);
-    if (!function.is_valid()) return;
+    luabind::object function = GetGlobal(callee.Name());
+    if (!function.is_valid()) {
+        ReportFailedCall(callee);
+        return;
+    }
     try {
         luabind::call_function<void>(function, args...);
     } catch (const luabind::error&) {
+        ReportFailedCall(callee);
     } catch (const luabind::cast_failed&) {
+        ReportFailedCall(callee);
     } catch (const std::exception& e) {
-        LogCallFailure(name, e);
+        LogCallFailure(callee.Name(), e);
     }
 }
 
 template <class... Args>
 luabind::object CScriptManager::CallFunctionWithResult(const std::string& name, const Args&... args) {
+    return CallFunctionWithResult(ScriptCallee("global function", name), args...);
+}
+
+template <class... Args>
+luabind::object CScriptManager::CallFunctionWithResult(const ScriptCallee& callee, const Args&... args) {
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
     CScriptRun run(L);
-    luabind::object function = GetGlobal(name);
-    if (!function.is_valid()) return luabind::object();
+    luabind::object function = GetGlobal(callee.Name());
+    if (!function.is_valid()) {
+        ReportFailedCall(callee);
+        return luabind::object();
+    }
     try {
         return luabind::call_function<luabind::object>(function, args...);
     } catch (const luabind::error&) {
+        ReportFailedCall(callee);
     } catch (const luabind::cast_failed&) {
+        ReportFailedCall(callee);
     } catch (const std::exception& e) {
-        LogCallFailure(name, e);
+        LogCallFailure(callee.Name(), e);
     }
     return luabind::object();
 }
@@ -76,22 +96,33 @@ void CScriptManager::SetGlobal(const std::string& name, const T& value) {
 
 // object[name](object, args...). Numbers, strings and engine pointers (references, nil when
 // null) pass as luabind converts them; engine values (vectors) pass as new Lua-owned copies.
-// A target that cannot be indexed (nil, a number) is reported like a Lua error.
+// A target that cannot be indexed (nil, a number) is reported like a Lua error. A failed call is
+// named in the log after its report; the callee form names it as the caller knows it.
 template <class... Args>
-void CallScriptMethod(const std::string& name, const luabind::object& object, const Args&... args) {
+void CallScriptMethod(const ScriptCallee& callee, const luabind::object& object, const Args&... args) {
     CScriptManager& host = CScriptManager::Instance();
     lua_State* L = host.GetState();
     CLuaStackGuard guard(L);
     CScriptRun run(L);
     luabind::object method;
-    if (!host.LookUp(object, name, &method)) return;
+    if (!host.LookUp(object, callee.Name(), &method)) {
+        CScriptManager::ReportFailedCall(callee);
+        return;
+    }
     try {
         luabind::call_function<void>(method, object, args...);
     } catch (const luabind::error&) {
+        CScriptManager::ReportFailedCall(callee);
     } catch (const luabind::cast_failed&) {
+        CScriptManager::ReportFailedCall(callee);
     } catch (const std::exception& e) {
-        CLog::Instance()->Error("Lua call \"" + name + "\" failed: " + e.what());
+        CLog::Instance()->Error("Lua call \"" + callee.Name() + "\" failed: " + e.what());
     }
+}
+
+template <class... Args>
+void CallScriptMethod(const std::string& name, const luabind::object& object, const Args&... args) {
+    CallScriptMethod(ScriptCallee("method", name), object, args...);
 }
 
 // The same call for the events whose errors are passed on: the error is reported as usual and
@@ -99,16 +130,20 @@ void CallScriptMethod(const std::string& name, const luabind::object& object, co
 // luabind::error that the bound function's wrapper turns back into a Lua error); otherwise it
 // is dropped after the report.
 template <class... Args>
-void CallScriptMethodPassingErrors(const std::string& name, const luabind::object& object, const Args&... args) {
+void CallScriptMethodPassingErrors(const ScriptCallee& callee, const luabind::object& object, const Args&... args) {
     CScriptManager& host = CScriptManager::Instance();
     lua_State* L = host.GetState();
     const int top = lua_gettop(L);
     CScriptRun run(L);
     luabind::object method;
-    if (!host.LookUp(object, name, &method)) return;
+    if (!host.LookUp(object, callee.Name(), &method)) {
+        CScriptManager::ReportFailedCall(callee);
+        return;
+    }
     try {
         luabind::call_function<void>(method, object, args...);
     } catch (const luabind::error&) {
+        CScriptManager::ReportFailedCall(callee);
         if (host.IsScriptRunning()) {
             // Exactly the error value stays, on top, for the wrapper to raise.
             if (lua_gettop(L) > top) {
@@ -116,17 +151,23 @@ void CallScriptMethodPassingErrors(const std::string& name, const luabind::objec
                 lua_replace(L, top + 1);
                 lua_settop(L, top + 1);
             } else {
-                lua_pushstring(L, ("error in " + name).c_str());
+                lua_pushstring(L, ("error in " + callee.Name()).c_str());
             }
             throw;
         }
         lua_settop(L, top);
     } catch (const luabind::cast_failed&) {
+        CScriptManager::ReportFailedCall(callee);
         lua_settop(L, top);
     } catch (const std::exception& e) {
         lua_settop(L, top);
-        CLog::Instance()->Error("Lua call \"" + name + "\" failed: " + e.what());
+        CLog::Instance()->Error("Lua call \"" + callee.Name() + "\" failed: " + e.what());
     }
+}
+
+template <class... Args>
+void CallScriptMethodPassingErrors(const std::string& name, const luabind::object& object, const Args&... args) {
+    CallScriptMethodPassingErrors(ScriptCallee("method", name), object, args...);
 }
 
 }  // namespace OstrinEngine

@@ -195,9 +195,13 @@ lua_State* CScriptManager::GetState() {
     return state_;
 }
 
-void CScriptManager::DoString(const std::string& text) { DoString(text, text); }
+bool CScriptManager::DoString(const std::string& text) { return DoString(text, text); }
 
-void CScriptManager::DoString(const std::string& text, const std::string& chunkName) {
+void CScriptManager::DoString(const std::string& text, const ScriptCallee& callee) {
+    if (!DoString(text)) ReportFailedCall(callee);
+}
+
+bool CScriptManager::DoString(const std::string& text, const std::string& chunkName) {
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
     int result = luaL_loadbuffer(L, text.c_str(), std::strlen(text.c_str()), chunkName.c_str());
@@ -205,10 +209,10 @@ void CScriptManager::DoString(const std::string& text, const std::string& chunkN
         CScriptRun run(L);
         result = lua_pcall(L, 0, 0, 0);
     }
-    if (result != 0) {
-        PrintToConsole(ErrorValueText(L, -1));
-        ReportError(L);
-    }
+    if (result == 0) return true;
+    PrintToConsole(ErrorValueText(L, -1));
+    ReportError(L);
+    return false;
 }
 
 void CScriptManager::RunFile(const std::string& path) {
@@ -274,6 +278,21 @@ bool CScriptManager::LookUp(const luabind::object& target, const std::string& ke
     return true;
 }
 
+std::string CScriptManager::ScriptPosition() {
+    if (!g_host || !g_host->state_) return std::string();
+    lua_State* L = g_host->state_;
+    lua_Debug frame;
+    for (int level = 0; lua_getstack(L, level, &frame); ++level) {
+        lua_getinfo(L, "Sl", &frame);
+        if (frame.currentline > 0) return std::string(frame.short_src) + ":" + std::to_string(frame.currentline);
+    }
+    return std::string();
+}
+
+void CScriptManager::ReportFailedCall(const ScriptCallee& callee) {
+    CLog::Instance()->ErrorAlsoToStandardError("Lua call failed: " + callee.Describe());
+}
+
 bool CScriptManager::IsScriptRunning() {
     lua_Debug frame;
     return lua_getstack(state_, 0, &frame) != 0;
@@ -326,9 +345,9 @@ void CScriptManager::ReportError(lua_State* L) {
     lua_settop(L, top);
 
     if (traceback.compare(0, message.size(), message) == 0)
-        CLog::Instance()->Error("Lua error: " + traceback);
+        CLog::Instance()->ErrorAlsoToStandardError("Lua error: " + traceback);
     else
-        CLog::Instance()->Error("Lua error: " + message + "\nstack:\n" + traceback);
+        CLog::Instance()->ErrorAlsoToStandardError("Lua error: " + message + "\nstack:\n" + traceback);
 }
 
 void CScriptManager::PrintToConsole(const std::string& text) {

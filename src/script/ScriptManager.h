@@ -13,6 +13,8 @@
 #include <luabind/lua_include.hpp>
 #include <luabind/object_fwd.hpp>
 
+#include "script/ScriptCallee.h"
+
 namespace OstrinEngine {
 
 class CDeferredCallQueue;
@@ -42,9 +44,13 @@ public:
     lua_State* GetState();
 
     // Runs a chunk (up to its first NUL). A chunk that fails to compile or raises an error is
-    // reported and otherwise ignored. The one-argument form names the chunk by its own text.
-    void DoString(const std::string& text);
-    void DoString(const std::string& text, const std::string& chunkName);
+    // reported and otherwise ignored; the answer says whether it ran through. The one-argument
+    // form names the chunk by its own text.
+    bool DoString(const std::string& text);
+    bool DoString(const std::string& text, const std::string& chunkName);
+    // The same for a chunk the engine runs on a script's behalf (a timer's): a failure also names
+    // what the chunk was for.
+    void DoString(const std::string& text, const ScriptCallee& callee);
 
     // Runs a script file by its script path ("Data/Scripts/Local/Settings.lua") through the
     // Lua global "dofile" of the moment (the game manager installs the one that reads the pack).
@@ -52,12 +58,18 @@ public:
     void RunFile(const std::string& path);
 
     // Calls the global Lua function `name` with the given arguments (numbers, strings, engine
-    // pointers as references, engine values as copies) and discards its results.
+    // pointers as references, engine values as copies) and discards its results. A failed call
+    // is reported (console line, log entries) and then named in the log: "Lua call failed:
+    // global function 'StartApplication'"; the callee forms name it as the caller knows it.
     template <class... Args>
     void CallFunction(const std::string& name, const Args&... args);
+    template <class... Args>
+    void CallFunction(const ScriptCallee& callee, const Args&... args);
     // The same, answering the first result; an empty (invalid) object when the call failed.
     template <class... Args>
     luabind::object CallFunctionWithResult(const std::string& name, const Args&... args);
+    template <class... Args>
+    luabind::object CallFunctionWithResult(const ScriptCallee& callee, const Args&... args);
     // The same, answering the result when it is a Lua string, else the empty text.
     template <class... Args>
     std::string CallStringFunction(const std::string& name, const Args&... args);
@@ -78,6 +90,15 @@ public:
     // escape: indexing nil or a number is reported like a Lua error and answers false.
     bool LookUp(const luabind::object& target, const std::string& key, luabind::object* result);
 
+    // Where the running script is: "Data/Scripts/Game.asc:40" for the innermost function with a
+    // line on the main state; empty between scripts and without a host (none is made for it).
+    // Engine calls that take a name to call back later keep it, so that a failed call names the
+    // line that registered it.
+    static std::string ScriptPosition();
+    // The line after a failed call into Lua: "Lua call failed: " and the callee, in the log and
+    // on standard error.
+    static void ReportFailedCall(const ScriptCallee& callee);
+
     // Whether Lua code is running on the main state, so that an engine call in progress was
     // made by a script (a bound function on the stack) rather than by the engine's own loop.
     bool IsScriptRunning();
@@ -95,7 +116,7 @@ public:
 
     // Reports the error value on top of the stack of `L` (left there): the message to the
     // console, then "Lua error: " with the traceback (or the message, "\nstack:\n" and the
-    // traceback) to the log as an Error entry.
+    // traceback) to the log as an Error entry, and to standard error.
     void ReportError();
     static void ReportError(lua_State* L);
     // One console line and an Info entry in the log. Until a console printer is installed only

@@ -8,17 +8,27 @@
 namespace OstrinEngine {
 
 ScriptMethodCallback::ScriptMethodCallback(std::string name, const luabind::object& target)
-    : name_(std::move(name)), target_(CScriptManager::Instance().Anchor(target)) {}
+    : ScriptMethodCallback(ScriptCallee("method", std::move(name)), target) {}
+
+ScriptMethodCallback::ScriptMethodCallback(ScriptCallee callee, const luabind::object& target)
+    : callee_(std::move(callee)), target_(CScriptManager::Instance().Anchor(target)) {}
 
 void ScriptMethodCallback::operator()() const {
     // Copies: the call may destroy the owner of this callback.
-    std::string name = name_;
+    const ScriptCallee callee = callee_;
     luabind::object target = target_;
-    CallScriptMethod(name, target);
+    CallScriptMethod(callee, target);
 }
 
 std::function<void()> MakeScriptFunctionCallback(const std::string& name) {
-    return [name]() { CScriptManager::Instance().CallFunction(name); };
+    return MakeScriptFunctionCallback(ScriptCallee("global function", name));
+}
+
+std::function<void()> MakeScriptFunctionCallback(const ScriptCallee& callee) {
+    return [callee]() {
+        const ScriptCallee copy = callee;  // the call may destroy this callback
+        CScriptManager::Instance().CallFunction(copy);
+    };
 }
 
 }  // namespace OstrinEngine

@@ -1,6 +1,8 @@
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -95,6 +97,7 @@ CLog* CLog::Instance() {
 
 void CLog::Destroy() {
     if (!g_log) return;
+    g_log->FlushRepeats();
     for (const std::string& entry : g_log->held_) std::fputs((entry.substr(1) + "\n").c_str(), stderr);
     delete g_log;
     g_log = nullptr;
@@ -113,12 +116,83 @@ void CLog::SetSaveFolder(const std::string& folder) {
     for (const std::string& entry : held) Append(entry);
 }
 
+void CLog::SetPath(const std::string& path) {
+    FlushRepeats();
+    recent_.clear();
+    path_ = path;
+}
+
 void CLog::Info(const std::string& text) { Write("Info: " + text); }
 void CLog::Debug(const std::string& text) { Write("Debug: " + text); }
 void CLog::Warning(const std::string& text) { Write("Warning: " + text); }
 void CLog::Error(const std::string& text) { Write("Error: " + text); }
+void CLog::ErrorAlsoToStandardError(const std::string& text) { Write("Error: " + text, true); }
 
-void CLog::Write(const std::string& text) {
+void CLog::Write(const std::string& text) { Write(text, false); }
+
+void CLog::Write(const std::string& text, bool toStandardError) {
+    const uint32_t now = platform::Clock().Milliseconds();
+    auto found = std::find_if(recent_.begin(), recent_.end(), [&](const RecentEntry& e) { return e.text == text; });
+    if (found == recent_.end()) {
+        RecentEntry entry;
+        entry.text = text;
+        entry.toStandardError = toStandardError;
+        entry.copies = 1;
+        entry.lastSeen = now;
+        recent_.push_front(std::move(entry));
+        if (recent_.size() > kRecentEntries) {
+            EmitCount(recent_.back());
+            recent_.pop_back();
+        }
+        Emit(text, toStandardError);
+        return;
+    }
+    RecentEntry entry = std::move(*found);
+    recent_.erase(found);
+    // A copy a second or more after the last one starts over: slow repeats are not a flood.
+    if (now - entry.lastSeen >= kRepeatInterval) {
+        EmitCount(entry);
+        entry.copies = 0;
+    }
+    entry.lastSeen = now;
+    if (++entry.copies <= kFullCopies) {
+        recent_.push_front(std::move(entry));
+        Emit(text, toStandardError);
+        return;
+    }
+    if (entry.counted++ == 0) {
+        entry.countingSince = now;
+    } else if (now - entry.countingSince >= kRepeatInterval) {
+        EmitCount(entry);
+        entry.countingSince = now;
+    }
+    recent_.push_front(std::move(entry));
+}
+
+void CLog::EmitCount(RecentEntry& entry) {
+    if (entry.counted == 0) return;
+    // The level stays in front; the text is named by its first line.
+    std::string level, text = entry.text;
+    for (const char* prefix : {"Info: ", "Debug: ", "Warning: ", "Error: "}) {
+        if (text.compare(0, std::strlen(prefix), prefix) == 0) {
+            level = prefix;
+            text.erase(0, level.size());
+            break;
+        }
+    }
+    const size_t lineEnd = text.find('\n');
+    if (lineEnd != std::string::npos) text.erase(lineEnd);
+    Emit(level + "repeated " + std::to_string(entry.counted) + " times: " + text, entry.toStandardError);
+    entry.counted = 0;
+}
+
+void CLog::FlushRepeats() {
+    // Oldest first, as they were last seen.
+    for (auto it = recent_.rbegin(); it != recent_.rend(); ++it) EmitCount(*it);
+}
+
+void CLog::Emit(const std::string& text, bool toStandardError) {
+    if (toStandardError) std::fputs((text + "\n").c_str(), stderr);
     const platform::LocalTime now = platform::Clock().Now();
     const std::string entry = "\n" + Padded(now.hour, 2) + ":" + Padded(now.minute, 2) + ":" + Padded(now.second, 2) +
                               ":" + Padded(now.millisecond, 3) + "\t" + text;

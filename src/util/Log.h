@@ -2,6 +2,14 @@
 // The engine log, "Log.txt" in the save folder: a header block per run that describes the
 // machine, then one entry per line. The file is opened, appended to and closed for every entry,
 // so it survives a crash up to the last entry.
+//
+// The log cannot flood: an entry that comes again within a second, while it is among the few
+// most recent distinct entries, is written in full a few times, then counted, and the count is
+// written as one "repeated N times" entry at most once a second, when the entry stops repeating
+// or drops out of the recent ones, and when the log ends. An entry that comes once is written
+// exactly as given.
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -18,11 +26,23 @@ public:
     void Debug(const std::string& text);
     void Warning(const std::string& text);
     void Error(const std::string& text);
+    // An error that an author running the game from a terminal must see: written to standard
+    // error as well (script errors).
+    void ErrorAlsoToStandardError(const std::string& text);
+
+    // How many copies of a repeating entry are written in full before further ones are counted.
+    static constexpr int kFullCopies = 3;
+    // Copies count as "in a row" while the entry is among this many most recent distinct entries
+    // and comes again within this many milliseconds; counts are written at most this often.
+    static constexpr size_t kRecentEntries = 16;
+    static constexpr uint32_t kRepeatInterval = 1000;
 
     // Appends one entry (time, tab, text); the first entry of a run with no path yet sets the
     // path from the save folder and writes the run's header. While the save folder is not
     // chosen yet (see HoldUntilSaveFolder) entries are held, stamped with their own time.
     void Write(const std::string& entry);
+    // Writes the counts of repeated entries that are still waiting.
+    void FlushRepeats();
     // Rewrites the file with the six most recent earlier runs and a new header block.
     void WriteHeader();
 
@@ -33,7 +53,8 @@ public:
     // current folder). Entries held until now are written there at once, after the run's header.
     void SetSaveFolder(const std::string& folder);
 
-    void SetPath(const std::string& path) { path_ = path; }
+    // A new file starts with no repeats counted.
+    void SetPath(const std::string& path);
     const std::string& GetPath() const { return path_; }
 
     CLog(const CLog&) = delete;
@@ -43,8 +64,22 @@ private:
     CLog() = default;
     ~CLog() = default;
 
+    struct RecentEntry {
+        std::string text;
+        bool toStandardError = false;
+        int copies = 0;      // seen while recent, the first included
+        int counted = 0;     // copies not written since the last count was
+        uint32_t lastSeen = 0;
+        uint32_t countingSince = 0;
+    };
+
+    void Write(const std::string& entry, bool toStandardError);
+    // Stamps and writes (or holds) one entry; no repeat check.
+    void Emit(const std::string& entry, bool toStandardError);
+    void EmitCount(RecentEntry& entry);
     void Append(const std::string& entry);
 
+    std::deque<RecentEntry> recent_;  // most recent first
     std::string path_;
     std::string saveFolder_;
     bool holding_ = false;

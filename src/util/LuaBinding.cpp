@@ -32,10 +32,14 @@ std::string CDestroyedObjectError::Message(lua_State* L) const {
     // The function running is the binding: its name as the script called it.
     lua_Debug call;
     if (lua_getstack(L, 0, &call) && lua_getinfo(L, "n", &call) && call.name) name += std::string(":") + call.name;
-    // Where the script called it, as Lua's own errors say.
-    luaL_where(L, 1);
-    std::string where = lua_tostring(L, -1);
-    lua_pop(L, 1);
+    // Where the script called it, as Lua's own errors say: the nearest caller with a line, so a
+    // call made through pcall or another function of the engine still names the script's line.
+    std::string where;
+    lua_Debug frame;
+    for (int level = 1; where.empty() && lua_getstack(L, level, &frame); ++level) {
+        lua_getinfo(L, "Sl", &frame);
+        if (frame.currentline > 0) where = std::string(frame.short_src) + ":" + std::to_string(frame.currentline) + ": ";
+    }
     return where + name + ": " + what();
 }
 

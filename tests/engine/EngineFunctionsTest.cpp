@@ -45,7 +45,8 @@ TEST_F(EngineFunctionsTest, ScriptsReachFlagsDisplayStringsTimersFocusAndTheLog)
         {"GTimerPaused", "true"},
         {"GTimer.first", "false"},
         {"GTimer.second", "1"},
-        {"ReleaseFocus.dead", "RenderedEntity: the object was destroyed"},
+        // Called through pcall, the refusal still names the script line that made the call.
+        {"ReleaseFocus.dead", "Data/Scripts/InitGame.asc:14: RenderedEntity: the object was destroyed"},
         {"ReleaseFocus", "none"},
         {"SetFocusTo.nil", "none"},
         {"done", "true"},

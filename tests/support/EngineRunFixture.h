@@ -14,6 +14,14 @@
 
 namespace OstrinEngine::testing {
 
+// The lines of a text.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // `lines` must appear in `text` in this order.
 inline void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
     size_t at = 0;

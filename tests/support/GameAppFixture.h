@@ -11,6 +11,7 @@
 
 #include "UtilTestSupport.h"
 #include "app/GameApp.h"
+#include "core/res/BuiltInResources.h"
 #include "platform/fake/FakeServices.h"
 #include "script/GameManager.h"
 #include "script/ScriptManager.h"
@@ -29,6 +30,24 @@ public:
         return GameApp::Update(dt);
     }
     int updates = 0;
+    std::function<void(int)> onUpdate;
+};
+
+// The game as the program makes it: the built-in resource script and the game's own
+// "Data\\Resources.res", with a test's hook at the start of each frame.
+class ProgramResourcesApp final : public GameApp {
+public:
+    explicit ProgramResourcesApp(const std::string& saveFolder) {
+        saveFolder_ = saveFolder;
+        builtInResourceScript_ = GetBuiltInResourceScript();
+        builtInResourceScriptLength_ = static_cast<int>(GetBuiltInResourceScriptLength());
+        gameResourceScript_ = "Data\\Resources.res";
+    }
+    bool Update(float dt) override {
+        if (onUpdate) onUpdate(++frames);
+        return GameApp::Update(dt);
+    }
+    int frames = 0;
     std::function<void(int)> onUpdate;
 };
 

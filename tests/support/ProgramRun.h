@@ -20,9 +20,10 @@ namespace OstrinEngine::test {
 class ProgramRun {
 public:
     // Starts `program` in `folder` with the current environment plus `overrides` (an empty value
-    // unsets the variable); its standard error goes to `errorFile` when one is given.
+    // unsets the variable) and the given arguments; its standard error goes to `errorFile` when
+    // one is given.
     ProgramRun(const std::string& program, const std::string& folder, const std::map<std::string, std::string>& overrides,
-               const std::string& errorFile = "") {
+               const std::string& errorFile = "", const std::vector<std::string>& arguments = {}) {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry(*e);
@@ -40,8 +41,11 @@ public:
         std::vector<char*> envp;
         for (auto& entry : entries) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string programCopy = program;
-        char* argv[] = {programCopy.data(), nullptr};
+        std::vector<std::string> words = {program};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
 
         const std::string previous = CurrentFolder();
         if (chdir(folder.c_str()) != 0) return;
@@ -49,7 +53,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         if (!errorFile.empty())
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         if (chdir(previous.c_str()) != 0) {
             // The folder the test ran in is gone; there is nothing to go back to.

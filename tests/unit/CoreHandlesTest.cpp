@@ -169,6 +169,8 @@ protected:
         for (const Use& use : Uses(kind, handles)) {
             SCOPED_TRACE(use.call);
             const std::string line = std::string(use.call) + ": stale " + KindName(kind) + " handle";
+            // A second apart, so that the log writes a line that came before as news, not a repeat.
+            fakes.clock->Advance(CLog::kRepeatInterval);
             const size_t before = LogCount(line), lines = LogCount("\n");
             EXPECT_TRUE(use.refused());
             EXPECT_EQ(LogCount(line), before + 1);

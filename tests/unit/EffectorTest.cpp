@@ -302,7 +302,10 @@ TEST_F(EffectorTest, ScriptCallbacksFireOnceInOrderAndTheManagerOwnsEveryEffecto
         collectgarbage("collect")
     )");
     EXPECT_EQ(GlobalText("result"), "gone, finished first");
-    EXPECT_EQ(LogEntries("Error").size(), 1u) << "the failing callback is reported once";
+    const std::vector<std::string> errors = LogEntries("Error");
+    ASSERT_EQ(errors.size(), 2u) << "the failing callback is reported once, and named";
+    EXPECT_EQ(errors[1].rfind("Lua call failed: finish callback 'Broken' of an effector (registered at ", 0), 0u)
+        << errors[1];
     manager->Update(0.0f);  // deletes the destroyed effector
     Host().DoString(R"(
         dead = pcall(fx.GetAnimationTime, fx) and "alive" or "refused"

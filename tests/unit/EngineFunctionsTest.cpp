@@ -131,8 +131,10 @@ TEST_F(EngineFunctionsLuaTest, ATimerWithoutAScreenIsALuaErrorAndAScreenTimerRun
     EXPECT_TRUE(timer.IsEmpty());
     // The missing function is reported as any call of a missing function is.
     const std::vector<std::string> errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 1u) << LogText();
+    ASSERT_EQ(errors.size(), 2u) << LogText();
     EXPECT_NE(errors[0].find("attempt to call a nil value"), std::string::npos) << errors[0];
+    // Then what the engine called, and the line that set the timer.
+    EXPECT_EQ(errors[1].rfind("Lua call failed: timer callback 'NoSuchFunction' (registered at ", 0), 0u) << errors[1];
 
     // A timer given by the script wins over the screen's.
     Timer own;

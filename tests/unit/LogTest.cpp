@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "UtilTestSupport.h"
 #include "platform/Platform.h"
@@ -265,6 +269,96 @@ TEST_F(LogTest, HeldEntriesThatNeverFoundAFolderGoToStandardErrorAtTheEnd) {
               "07:08:09:000\tError: The game cannot start: the script pack Scripts.pak is missing.\n");
     // A log asked for again starts afresh.
     EXPECT_TRUE(log().GetPath().empty());
+}
+
+// The log's entries after the header, each without its time: "Error: x" (with its own lines).
+std::vector<std::string> EntryTexts(const std::string& text) {
+    const std::regex stamp("\n\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d\t");
+    std::vector<std::string> entries;
+    std::vector<std::pair<size_t, size_t>> starts;  // where a stamp begins, where its text begins
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), stamp); it != std::sregex_iterator(); ++it)
+        starts.emplace_back(it->position(), it->position() + it->length());
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t end = i + 1 < starts.size() ? starts[i + 1].first : text.size();
+        entries.push_back(text.substr(starts[i].second, end - starts[i].second));
+    }
+    return entries;
+}
+
+TEST_F(LogTest, AnEntryRepeatedInARowIsWrittenThreeTimesThenCountedAtMostOnceASecond) {
+    log().WriteHeader();
+    clock->SetMilliseconds(10000);
+    for (int i = 0; i < 10; ++i) log().Error("Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
+    std::vector<std::string> expected(CLog::kFullCopies, "Error: Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
+    EXPECT_EQ(EntryTexts(Text()), expected) << "further copies within the second are counted, not written";
+
+    // A second after counting began, the next copy writes the count, its own copy included.
+    clock->SetMilliseconds(10999);
+    log().Error("Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
+    EXPECT_EQ(EntryTexts(Text()).size(), expected.size());
+    clock->SetMilliseconds(11000);
+    log().Error("Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
+    expected.push_back("Error: repeated 9 times: Lua error: attempt to call a nil value");
+    EXPECT_EQ(EntryTexts(Text()), expected);
+
+    // What is still counted is written when the log ends or changes file.
+    clock->SetMilliseconds(11500);
+    log().Error("Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
+    log().FlushRepeats();
+    expected.push_back("Error: repeated 1 times: Lua error: attempt to call a nil value");
+    EXPECT_EQ(EntryTexts(Text()), expected);
+}
+
+TEST_F(LogTest, RepeatsCountWhileOtherEntriesComeBetweenButNotAfterAPause) {
+    log().WriteHeader();
+    clock->SetMilliseconds(5000);
+    // A failing event every frame: the console line, the report and the call that failed, twice
+    // a frame for two events; only the third entry differs between them.
+    for (int frame = 0; frame < 50; ++frame) {
+        for (const char* event : {"OnUpdate", "OnMouseMove"}) {
+            log().Info("attempt to call a nil value");
+            log().Error("Lua error: attempt to call a nil value");
+            log().Error(std::string("Lua call failed: event '") + event + "'");
+        }
+    }
+    const std::vector<std::string> flood = EntryTexts(Text());
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), "Info: attempt to call a nil value"), CLog::kFullCopies);
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), "Error: Lua call failed: event 'OnUpdate'"), CLog::kFullCopies);
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), "Error: Lua call failed: event 'OnMouseMove'"), CLog::kFullCopies);
+    EXPECT_EQ(flood.size(), 4u * CLog::kFullCopies);
+
+    // A second later the same failure is news again: the counts first, then the copy itself.
+    clock->SetMilliseconds(6000);
+    log().Info("attempt to call a nil value");
+    const std::vector<std::string> after = EntryTexts(Text());
+    ASSERT_EQ(after.size(), flood.size() + 2);
+    EXPECT_EQ(after[after.size() - 2], "Info: repeated 97 times: attempt to call a nil value");
+    EXPECT_EQ(after.back(), "Info: attempt to call a nil value");
+}
+
+TEST_F(LogTest, AnEntryPushedOutOfTheRecentOnesIsWrittenAgainAfterItsCount) {
+    log().WriteHeader();
+    for (int i = 0; i < 5; ++i) log().Warning("Can't load sound. file = a.wav");
+    for (size_t i = 0; i < CLog::kRecentEntries; ++i) log().Info("step " + std::to_string(i));
+    log().Warning("Can't load sound. file = a.wav");
+    const std::vector<std::string> entries = EntryTexts(Text());
+    ASSERT_EQ(entries.size(), CLog::kFullCopies + 1 + CLog::kRecentEntries + 1);
+    EXPECT_EQ(entries[CLog::kFullCopies + CLog::kRecentEntries - 1],
+              "Warning: repeated 2 times: Can't load sound. file = a.wav")
+        << "counted when it dropped out, before the entry that pushed it out";
+    EXPECT_EQ(entries.back(), "Warning: Can't load sound. file = a.wav");
+}
+
+TEST_F(LogTest, ScriptErrorsGoToStandardErrorTooCountsIncluded) {
+    log().WriteHeader();
+    ::testing::internal::CaptureStderr();
+    log().Error("only in the log");
+    for (int i = 0; i < 5; ++i) log().ErrorAlsoToStandardError("Lua error: boom");
+    log().FlushRepeats();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: Lua error: boom\nError: Lua error: boom\nError: Lua error: boom\n"
+              "Error: repeated 2 times: Lua error: boom\n");
+    EXPECT_EQ(Count(Text(), "Lua error: boom"), 4u);
 }
 
 }  // namespace

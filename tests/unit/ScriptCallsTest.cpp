@@ -56,9 +56,12 @@ TEST_F(ScriptCallsTest, MissingFunctionIsReportedOnceAndTheEngineCarriesOn) {
     ASSERT_EQ(console.size(), 2u);
     EXPECT_EQ(console[0], "attempt to call a nil value");
     EXPECT_EQ(LogEntries("Info"), console);
+    // Each failure: the report, then what the engine called.
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 4u);
     EXPECT_THAT(errors[0], StartsWith("Lua error: attempt to call a nil value\nstack traceback:"));
+    EXPECT_EQ(errors[1], "Lua call failed: global function 'InitResources'");
+    EXPECT_EQ(errors[3], "Lua call failed: global function 'GetAutocompletion'");
 }
 
 TEST_F(ScriptCallsTest, RuntimeErrorInsideTheFunctionIsReportedWithItsStack) {
@@ -73,10 +76,12 @@ TEST_F(ScriptCallsTest, RuntimeErrorInsideTheFunctionIsReportedWithItsStack) {
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_FALSE(Host().IsGlobalTrue("reached"));
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 4u);
     EXPECT_THAT(errors[0], StartsWith("Lua error: [string \"function inner() error('boom') end...\"]:1: boom\n"
                                       "stack traceback:\n"));
     EXPECT_THAT(errors[0], HasSubstr("in function 'inner'"));
+    EXPECT_EQ(errors[1], "Lua call failed: global function 'PerformExit'");
+    EXPECT_EQ(errors[3], "Lua call failed: global function 'Broken'");
 }
 
 TEST_F(ScriptCallsTest, MethodGetsItsObjectAsSelfAndTheArgumentsInOrder) {
@@ -105,10 +110,13 @@ TEST_F(ScriptCallsTest, MethodOnNothingOrAMissingMethodIsReportedNotFatal) {
     CallScriptMethod("OnMissing", Global("screen"));
     EXPECT_EQ(lua_gettop(L), top);
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 3u);
+    ASSERT_EQ(errors.size(), 6u);
     EXPECT_THAT(errors[0], HasSubstr("attempt to index a nil value"));
-    EXPECT_THAT(errors[1], HasSubstr("attempt to index a number value"));
-    EXPECT_THAT(errors[2], HasSubstr("attempt to call a nil value"));
+    EXPECT_EQ(errors[1], "Lua call failed: method 'OnUpdate'");
+    EXPECT_THAT(errors[2], HasSubstr("attempt to index a number value"));
+    EXPECT_EQ(errors[3], "Lua call failed: method 'OnUpdate'");
+    EXPECT_THAT(errors[4], HasSubstr("attempt to call a nil value"));
+    EXPECT_EQ(errors[5], "Lua call failed: method 'OnMissing'");
 }
 
 void RaiseDropped(const luabind::object& target) { CallScriptMethod("OnLoaded", target); }
@@ -127,14 +135,15 @@ TEST_F(ScriptCallsTest, PassedOnErrorsReachTheCallingScriptDroppedOnesDoNot) {
     EXPECT_FALSE(Host().IsGlobalTrue("okPassed"));
     EXPECT_THAT(GlobalText("message"), HasSubstr("level script broken"));
     EXPECT_TRUE(Host().IsGlobalTrue("continued"));
-    EXPECT_EQ(LogEntries("Error").size(), 2u) << "each failure reported once";
+    EXPECT_EQ(LogEntries("Error").size(), 4u) << "each failure reported once, and named once";
+    EXPECT_EQ(LogEntries("Error")[1], "Lua call failed: method 'OnLoaded'");
 
     // Raised by the engine itself, the error is dropped after its report.
     lua_State* L = this->L();
     const int top = lua_gettop(L);
     EXPECT_NO_THROW(CallScriptMethodPassingErrors("OnLoaded", Global("level")));
     EXPECT_EQ(lua_gettop(L), top);
-    EXPECT_EQ(LogEntries("Error").size(), 3u);
+    EXPECT_EQ(LogEntries("Error").size(), 6u);
 }
 
 std::vector<ScriptMethodCallback>* g_stored = nullptr;
@@ -183,6 +192,68 @@ TEST_F(ScriptCallsTest, StoredCallbacksSurviveCopiesAndTheCoroutineThatMadeThem)
     copy = nullptr;
     g_stored = nullptr;
     EXPECT_TRUE(LogEntries("Error").empty());
+}
+
+std::string g_position;
+void RememberPosition() { g_position = CScriptManager::ScriptPosition(); }
+
+TEST_F(ScriptCallsTest, AFailedCallIsNamedAfterItsReportWithTheLineThatRegisteredIt) {
+    // Where a script asked: the engine takes the calling script's line.
+    luabind::module(L())[luabind::def("RememberPosition", &RememberPosition)];
+    EXPECT_EQ(CScriptManager::ScriptPosition(), "") << "between scripts there is no line";
+    ASSERT_TRUE(Host().DoString("local a = 1\n\nRememberPosition()\n", "@Data/Scripts/Game.asc"));
+    EXPECT_EQ(g_position, "Data/Scripts/Game.asc:3");
+
+    Host().DoString(R"(
+        screen = {}
+        function screen:OnUpdate(dt) error('broken update') end
+        sequence = {}
+    )");
+    ::testing::internal::CaptureStderr();
+    struct Case {
+        std::function<void()> call;
+        std::string named;
+    };
+    const Case cases[] = {
+        {[&] { Host().CallFunction(ScriptCallee("timer callback", "Late").RegisteredAt(g_position)); },
+         "Lua call failed: timer callback 'Late' (registered at Data/Scripts/Game.asc:3)"},
+        {[&] { CallScriptMethod(ScriptCallee("end action", "OnEnd").Of("a composition sequence"), Global("sequence")); },
+         "Lua call failed: end action 'OnEnd' of a composition sequence"},
+        {[&] {
+             CallScriptMethod(ScriptCallee("event", "OnUpdate").Of("the screen object made by", "CMenuScreen"),
+                              Global("screen"), 0.5f);
+         },
+         "Lua call failed: event 'OnUpdate' of the screen object made by 'CMenuScreen'"},
+        {[&] { CallScriptMethod(ScriptCallee("event", "OnMouseMove"), luabind::object()); },
+         "Lua call failed: event 'OnMouseMove'"},
+        {[&] { Host().CallFunction("StartApplication"); }, "Lua call failed: global function 'StartApplication'"},
+        {[&] { CallScriptMethod("OnLoaded", Global("screen")); }, "Lua call failed: method 'OnLoaded'"},
+        {[&] { Host().DoString("nothing()", ScriptCallee("timer chunk", ScriptCallee::ChunkName("nothing()"))); },
+         "Lua call failed: timer chunk 'nothing()'"},
+    };
+    size_t before = LogEntries().size();
+    for (const Case& c : cases) {
+        // A second apart: the same console line in a row would be counted, not written.
+        fakes_.clock->Advance(1000);
+        c.call();
+        const std::vector<std::string> entries = LogEntries();
+        ASSERT_GE(entries.size(), before + 3) << c.named;
+        // The Part's console line and its report come first, unchanged; then the name.
+        EXPECT_THAT(entries[entries.size() - 3], StartsWith("Info: "));
+        EXPECT_THAT(entries[entries.size() - 2], StartsWith("Error: Lua error: "));
+        EXPECT_EQ(entries.back(), "Error: " + c.named);
+        before = entries.size();
+    }
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(standardError, HasSubstr("]:3: broken update\n"));
+    for (const Case& c : cases) EXPECT_THAT(standardError, HasSubstr("Error: " + c.named + "\n"));
+
+    // A call that works writes nothing.
+    Host().DoString("function Fine() end");
+    Host().CallFunction(ScriptCallee("timer callback", "Fine"));
+    EXPECT_EQ(LogEntries().size(), before);
+    EXPECT_EQ(ScriptCallee::ChunkName("first line\nsecond"), "first line...");
+    EXPECT_EQ(ScriptCallee::ChunkName(std::string(60, 'x')), std::string(48, 'x') + "...");
 }
 
 }  // namespace

@@ -76,10 +76,11 @@ TEST_F(ScriptManagerTest, ErrorValuesThatAreNotStringsAreReportedToo) {
     Host().DoString("function throws() error(setmetatable({}, {})) end");
     Host().CallFunction("throws");
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 3u);
+    ASSERT_EQ(errors.size(), 4u);
     EXPECT_EQ(errors[0], "Lua error: (error object is a table value)");
     EXPECT_EQ(errors[1], "Lua error: 42");
     EXPECT_THAT(errors[2], StartsWith("Lua error: (error object is a table value)"));
+    EXPECT_EQ(errors[3], "Lua call failed: global function 'throws'");
 }
 
 TEST_F(ScriptManagerTest, RunFileHandsThePathToDofileUnchanged) {
@@ -106,10 +107,11 @@ TEST_F(ScriptManagerTest, StrictGlobalsCannotPanicTheEngine) {
     EXPECT_FALSE(Host().IsGlobalTrue("GILDED_EDITION"));
     Host().CallFunction("StartApplication");
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 3u);
+    ASSERT_EQ(errors.size(), 4u);
     EXPECT_THAT(errors[0], HasSubstr("assignment to undeclared SCR_W"));
     EXPECT_THAT(errors[1], HasSubstr("undeclared GILDED_EDITION"));
     EXPECT_THAT(errors[2], HasSubstr("undeclared StartApplication"));
+    EXPECT_EQ(errors[3], "Lua call failed: global function 'StartApplication'");
 }
 
 TEST_F(ScriptManagerTest, CloseHandlersRunBeforeTheStateCloses) {
@@ -144,6 +146,7 @@ TEST_F(ScriptManagerTest, QuitInterruptEndsOnlyTheScriptsThatRun) {
     EXPECT_FALSE(Host().IsGlobalTrue("innerDone"));
     EXPECT_FALSE(Host().IsGlobalTrue("outerDone"));
     EXPECT_THAT(LogEntries("Error"), ElementsAre(StartsWith("Lua error: inner:2: interrupted: the game is quitting"),
+                                                 "Lua call failed: global function 'Inner'",
                                                  "Lua error: outer:1: interrupted: the game is quitting"));
 
     CScriptManager::InterruptForQuit();
@@ -153,7 +156,7 @@ TEST_F(ScriptManagerTest, QuitInterruptEndsOnlyTheScriptsThatRun) {
     }
     Host().DoString("after = true");
     EXPECT_TRUE(Host().IsGlobalTrue("after"));
-    EXPECT_EQ(LogEntries("Error").size(), 2u);
+    EXPECT_EQ(LogEntries("Error").size(), 3u);
 }
 
 }  // namespace

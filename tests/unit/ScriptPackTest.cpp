@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +114,28 @@ TEST_F(ScriptPackTest, PackBuiltByTheToolIsReadByTheEngine) {
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(Folder() / "Scripts.pak"));
     EXPECT_THAT(testing::ReadFile(Folder() / "tool.out"), HasSubstr("is missing"));
+}
+
+TEST_F(ScriptPackTest, TheToolRefusesAFolderWithoutTheFirstScript) {
+    const std::string tool = std::string(OSTRIN_TOOLS_DIR) + "/ostrin-pack";
+    // A game's folder given for its scripts' folder, and scripts without the one run first.
+    testing::WriteFile(Folder() / "game/Scripts/Data/Scripts/InitGame.lua", "started = true");
+    testing::WriteFile(Folder() / "partial/Data/Scripts/Menu.lua", "menu = true");
+    for (const std::string& source : {Folder() / "game", Folder() / "partial", Folder() / "missing"}) {
+        const std::string command = "\"" + tool + "\" \"" + source + "\" \"" + (Folder() / "Scripts.pak") + "\" > \"" +
+                                    (Folder() / "tool.out") + "\" 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << source;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << source;
+        EXPECT_THAT(testing::ReadFile(Folder() / "tool.out"),
+                    HasSubstr("ostrin-pack: " + source + " has no Data/Scripts/InitGame.lua"));
+        EXPECT_FALSE(std::filesystem::exists(Folder() / "Scripts.pak")) << source;
+    }
+    // The engine finds the script whatever its letter case, and so does the tool.
+    testing::WriteFile(Folder() / "cased/data/scripts/initgame.lua", "started = true");
+    const std::string cased = "\"" + tool + "\" \"" + (Folder() / "cased") + "\" \"" + (Folder() / "Scripts.pak") +
+                              "\" > /dev/null";
+    EXPECT_EQ(std::system(cased.c_str()), 0);
 }
 
 TEST_F(ScriptPackTest, WrongKeysMissingPackAndDamagedEntriesAreLoggedNotFatal) {

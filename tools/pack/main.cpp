@@ -3,9 +3,12 @@
 // InitGame.lua is what the engine runs as "Data/Scripts/InitGame.lua". The keys are the
 // engine's: the compiled-in defaults, or the settings file named by OSTRIN_SCRIPT_KEYS.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/PathResolver.h"
 #include "script/ScriptPackKeys.h"
 #include "script/ScriptPackWriter.h"
 
@@ -14,6 +17,18 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: ostrin-pack SOURCE OUTPUT\n");
         return 2;
+    }
+    // The engine starts every game with this script: a pack without it cannot start, so a source
+    // folder without it is a mistake (the game's folder given instead of its scripts', for one).
+    // Letter case is the engine's: it finds entries whatever their case.
+    const std::string firstScript = std::string(argv[1]) + "/Data/Scripts/InitGame.lua";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(platform::ResolveCaseInsensitivePath(firstScript), ec)) {
+        std::fprintf(stderr,
+                     "ostrin-pack: %s has no Data/Scripts/InitGame.lua, the script the engine runs first; "
+                     "nothing was packed\n",
+                     argv[1]);
+        return 1;
     }
     CScriptPackKeys keys;
     std::string error;

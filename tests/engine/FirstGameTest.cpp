@@ -1,0 +1,166 @@
+// The tutorial's finished game (examples/first-game, docs/FIRST-GAME.md), so that the tutorial
+// cannot rot: played in-process on the fake window with a player's clicks (the picture's click
+// plays the sound, the button leads to the second screen, the saved value is there on the next
+// start), and run by tools/run-game with the built program, headless, as an author runs it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "EngineRunFixture.h"
+#include "GameAppFixture.h"
+#include "ScriptedGameFixture.h"
+#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
+#include "platform/fake/FakeServices.h"
+#include "script/GameManager.h"
+#include "script/ScriptManager.h"
+#include "util/Log.h"
+
+namespace OstrinEngine {
+namespace {
+
+using namespace platform;
+
+// Where the tutorial puts things on its 1024 x 768 screen.
+struct Spot {
+    int x, y;
+};
+constexpr Spot kLamp{512, 380}, kButton{512, 620};
+
+class FirstGameTest : public testing::ScriptedGameTest {
+protected:
+    void SetUp() override {
+        ScriptedGameTest::SetUp();
+        std::filesystem::copy(OSTRIN_FIRST_GAME_DIR, temp.Path(), std::filesystem::copy_options::recursive);
+        const std::string pack = OSTRIN_PACK_TOOL " " + temp / "Scripts" + " " + temp / "Scripts.pak" + " > /dev/null";
+        ASSERT_EQ(std::system(pack.c_str()), 0);
+    }
+
+    void Click(Spot at) {
+        Do([this, at] { fakes.window->Inject(WM_MOUSEMOVE, 0, At(at)); });
+        Do([this, at] {
+            fakes.window->held.insert(VK_LBUTTON);
+            fakes.window->Inject(WM_LBUTTONDOWN, 0, At(at));
+        });
+        Do([this, at] {
+            fakes.window->held.erase(VK_LBUTTON);
+            fakes.window->Inject(WM_LBUTTONUP, 0, At(at));
+        });
+    }
+    // Waits, frame after frame, until the game's log holds the line.
+    void Await(const std::string& text) { steps.push_back({text, nullptr}); }
+    void Do(std::function<void()> action) { steps.push_back({"", std::move(action)}); }
+
+    // Starts the game on fresh fakes and plays the steps; the game is closed as a window is once
+    // they are done, or when a wait lasts too long. Answers how often the click sound started.
+    int Play() {
+        fakes = platform::InstallFakes();
+        fakes.os->moduleFileName = temp / "ostrin";
+        fakes.display->SetDesktop(1280, 1024, {{1280, 1024, 32, 60}, {1024, 768, 32, 60}});
+        fakes.clock->SetAutoAdvance(1);
+        const std::string click = platform::Os().ResolvePath("Data\\Sounds\\Click.wav");
+        fakes.audio->AddFile(click, 0.2);
+        auto owned = std::make_unique<testing::ProgramResourcesApp>(temp.Path() + "/");
+        testing::ProgramResourcesApp& app = *owned;
+        EXPECT_TRUE(app.Init()) << Log();
+        const auto started = std::chrono::steady_clock::now();
+        app.onUpdate = [&](int frame) {
+            if (frame % 2 != 0) return;
+            if (steps.empty()) {
+                fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE);
+                return;
+            }
+            const Step& step = steps.front();
+            if (!step.awaited.empty()) {
+                if (Log().find("First game: " + step.awaited) == std::string::npos) {
+                    if (std::chrono::steady_clock::now() - started < testing::kGenerousWait) return;
+                    ADD_FAILURE() << "the game never said \"" << step.awaited << "\"\n" << Log();
+                    steps.clear();
+                    return;
+                }
+            } else {
+                step.action();
+            }
+            steps.pop_front();
+        };
+        app.Run();
+        owned.reset();
+        // The game's one sound is the click.
+        const int clickSounds = fakes.audio->CallCount("ChannelPlay");
+        CGameManager::Destroy();
+        CScriptManager::Shutdown();
+        return clickSounds;
+    }
+
+    static intptr_t At(Spot at) { return static_cast<intptr_t>(at.x | (at.y << 16)); }
+
+    struct Step {
+        std::string awaited;
+        std::function<void()> action;
+    };
+    std::deque<Step> steps;
+};
+
+TEST_F(FirstGameTest, APictureATextAClickWithASoundASecondScreenAndASavedValue) {
+    Await("started, 0 clicks so far");
+    Await("title shown");
+    Click(kLamp);
+    Await("clicked the lamp, 1 clicks");
+    Click(kLamp);
+    Await("clicked the lamp, 2 clicks");
+    Click(kButton);
+    Await("second screen shown, 2 clicks");
+    Click(kButton);
+    Await("title shown");
+    EXPECT_EQ(Play(), 2) << "each click on the lamp plays the click sound once";
+    const std::string first = Log();
+    testing::ExpectInOrder(first, {"First game: title shown", "First game: clicked the lamp, 1 clicks",
+                                   "First game: second screen shown, 2 clicks", "First game: title shown",
+                                   "First game: goodbye"});
+    EXPECT_EQ(first.find("Error:"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Warning:"), std::string::npos) << first;
+
+    // The saved value is the player's: the next start finds it.
+    Await("started, 2 clicks so far");
+    Click(kButton);
+    Await("second screen shown, 2 clicks");
+    Play();
+    EXPECT_EQ(Log().find("Error:"), std::string::npos) << Log();
+}
+
+// What the tutorial tells an author to type: tools/run-game on the game's folder runs the built
+// program headless, and the game ends cleanly on SIGTERM, leaving no temporary folder behind.
+class RunGameTest : public testing::EngineRunFixture {};
+
+TEST_F(RunGameTest, RunsTheFirstGameFromItsFolderHeadless) {
+    auto environment = Environment();
+    environment["OSTRIN_BUILD"] = OSTRIN_BUILD_DIR;
+    environment["TMPDIR"] = home / "tmp";
+    environment["DISPLAY"] = "";
+    environment["WAYLAND_DISPLAY"] = "";
+    std::filesystem::create_directories(home / "tmp");
+    const std::string errors = home / "stderr.txt";
+    test::ProgramRun run(OSTRIN_TEST_SOURCE_DIR "/../tools/run-game", game.Path(), environment, errors,
+                         {OSTRIN_FIRST_GAME_DIR});
+    ASSERT_TRUE(run.Started());
+    const bool shown = run.WaitFor([&] { return Log().find("First game: title shown") != std::string::npos; },
+                                   testing::kGenerousWait);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << testing::ReadFile(errors);
+    ASSERT_TRUE(shown) << Log() << testing::ReadFile(errors);
+    const std::string log = Log();
+    testing::ExpectInOrder(log, {"First game: started, 0 clicks so far", "First game: title shown",
+                                 "First game: goodbye", "Graphic engine is shutdown."});
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::is_empty(home / "tmp")) << "the temporary game folder is left";
+}
+
+}  // namespace
+}  // namespace OstrinEngine

@@ -1,0 +1,107 @@
+// What an author reads when a script fails: the engine's failed calls name what was called and
+// the script line that registered it (a screen's event, a timer callback, a composition's end
+// action), a destroyed object's use names the class, the method and the line, the errors reach
+// standard error as well, and a failure every frame cannot flood the log.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "GameAppFixture.h"
+#include "platform/WindowMessages.h"
+#include "script/ScriptCalls.h"
+
+namespace OstrinEngine {
+namespace {
+
+// The game's first script, a line each: the line numbers are what the log names.
+const char* const kInitGame[] = {
+    "function CMenuScreen(name, screen)",                                                         // 1
+    "    return { OnUpdate = function() updates = (updates or 0) + 1; error('broken update') end }",  // 2
+    "end",                                                                                        // 3
+    "function StartApplication()",                                                                // 4
+    "    GM:SetCurrentScreen(CreateScriptedScreen('Data/Scripts/Menu.lua', 'CMenuScreen'))",       // 5
+    "    Timer('Late', 0.01, nil)",                                                               // 6
+    "    local sequence = CreateCompositionSequence()",                                           // 7
+    "    sequence:AttachTo(GM:GetCurrentScreen())",                                               // 8
+    "    sequence:SetDuration(0.01)",                                                             // 9
+    "    sequence:SetEndAction('OnEnd')",                                                         // 10
+    "    sequence:Play()",                                                                        // 11
+    "    gone = CGameObject('gone', CreateAnimationByTextureName('none.png'), 0, 0, 0, 0, 1, 1)", // 12
+    "    gone:Destroy()",                                                                         // 13
+    "end",                                                                                        // 14
+    "function PokeGone() gone:SetX(1) end",                                                       // 15
+    "function PokeThroughPcall() local ok, message = pcall(gone.SetX, gone, 1); caught = message end",  // 16
+    "function InitResources() end",
+    "function RegisterConsoleCommands() end",
+    "function PerformExit() end",
+};
+
+int CountOf(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+class ScriptErrorReportTest : public testing::GameAppFixture {
+protected:
+    void SetUp() override {
+        GameAppFixture::SetUp();
+        std::string script;
+        for (const char* line : kInitGame) script += std::string(line) + "\n";
+        WritePack({{"Data\\Scripts\\InitGame.asc", script}, {"Data\\Scripts\\Menu.asc", "-- CMenuScreen is in InitGame"}});
+    }
+};
+
+TEST_F(ScriptErrorReportTest, FailedCallsNameWhatAndWhereAndAFailureEveryFrameDoesNotFlood) {
+    testing::CountingApp app(temp.Path() + "/");
+    ASSERT_TRUE(app.Init()) << Log();
+    CScriptManager& host = CScriptManager::Instance();
+    constexpr int kFrames = 400;
+    app.onUpdate = [&](int frame) {
+        if (frame == 3) {
+            host.DoString("PokeGone()");
+            host.DoString("PokeThroughPcall()");
+        }
+        if (frame == kFrames) fakes.window->Inject(platform::WM_SYSCOMMAND, platform::SC_CLOSE);
+    };
+    ::testing::internal::CaptureStderr();
+    app.Run();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    CLog::Instance()->FlushRepeats();
+    const std::string log = Log();
+
+    const std::string screen = "of the screen object made by 'CMenuScreen' (registered at Data/Scripts/InitGame.asc:5)";
+    for (const std::string& named : {"Lua call failed: event 'OnUpdate' " + screen,
+                                     "Lua call failed: event 'OnMouseMove' " + screen,
+                                     std::string("Lua call failed: timer callback 'Late' (registered at Data/Scripts/InitGame.asc:6)"),
+                                     std::string("Lua call failed: end action 'OnEnd' of a composition sequence "
+                                                 "(registered at Data/Scripts/InitGame.asc:10)")}) {
+        EXPECT_NE(log.find("Error: " + named + "\r\n"), std::string::npos) << named << "\n" << log;
+        EXPECT_NE(standardError.find("Error: " + named + "\n"), std::string::npos) << named << "\n" << standardError;
+    }
+    EXPECT_NE(log.find("Data/Scripts/InitGame.asc:15: CGameObject:SetX: the object was destroyed"), std::string::npos)
+        << log;
+    EXPECT_NE(standardError.find("Lua error: Data/Scripts/InitGame.asc:2: broken update"), std::string::npos);
+    // Called through pcall, the use still names the script's line (and the class).
+    const std::string caught = luabind::object_cast<std::string>(host.GetGlobal("caught"));
+    EXPECT_EQ(caught.rfind("Data/Scripts/InitGame.asc:16: CGameObject", 0), 0u) << caught;
+    EXPECT_NE(caught.find("the object was destroyed"), std::string::npos) << caught;
+
+    // Every frame's failure: three copies in full, the rest counted, and the counts add up.
+    const double updates = luabind::object_cast<double>(host.GetGlobal("updates"));
+    ASSERT_GT(updates, kFrames / 2);
+    EXPECT_EQ(CountOf(log, "\tError: Lua call failed: event 'OnUpdate' "), CLog::kFullCopies);
+    const std::regex counted("\tError: repeated ([0-9]+) times: Lua call failed: event 'OnUpdate' ");
+    int total = CLog::kFullCopies;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), counted); it != std::sregex_iterator(); ++it)
+        total += std::stoi((*it)[1].str());
+    EXPECT_EQ(total, static_cast<int>(updates));
+    // Two failing events a frame for hundreds of frames leave a short log.
+    EXPECT_LT(CountOf(log, "\r\n"), 200) << log;
+    EXPECT_LT(CountOf(standardError, "\n"), 200);
+}
+
+}  // namespace
+}  // namespace OstrinEngine
