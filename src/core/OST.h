@@ -333,6 +333,8 @@ public:
     virtual const char* Input_GetKeyName(int key) = 0;
     virtual int Input_GetKey() = 0;
     virtual int Input_GetChar() = 0;
+    // Every character typed in this frame, in the order typed; Input_GetChar is the last one.
+    virtual const std::vector<int>& Input_GetChars() = 0;
     virtual bool Input_GetEvent(ostInputEvent* event) = 0;
 
     virtual bool Gfx_BeginScene(ostTarget target = nullptr) = 0;

@@ -172,6 +172,7 @@ public:
     const char* Input_GetKeyName(int key) override;
     int Input_GetKey() override { return lastKey_; }
     int Input_GetChar() override { return lastChar_; }
+    const std::vector<int>& Input_GetChars() override { return typedChars_; }
     bool Input_GetEvent(ostInputEvent* event) override;
 
     bool Gfx_BeginScene(ostTarget target = nullptr) override;
@@ -421,6 +422,7 @@ private:
 
     // Input.
     int lastKey_ = 0, lastChar_ = 0, wheel_ = 0;
+    std::vector<int> typedChars_;
     float mouseX_ = 0.0f, mouseY_ = 0.0f;
     bool mouseOver_ = false, captured_ = false;
     std::array<uint8_t, 256> keyState_{};

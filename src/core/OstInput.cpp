@@ -107,6 +107,7 @@ void OST_Impl::BuildEvent(int key, int type, int scanCode, int flags, int x, int
     if (type == OSTINP_KEYDOWN || type == OSTINP_MBUTTONDOWN) {
         lastKey_ = event.key;
         lastChar_ = event.chr;
+        if (event.chr != 0) typedChars_.push_back(event.chr);
     } else if (type == OSTINP_MOUSEMOVE) {
         mouseX_ = event.x;
         mouseY_ = event.y;
@@ -121,6 +122,7 @@ void OST_Impl::ClearQueue() {
     keyState_.fill(0);
     events_.clear();
     lastKey_ = lastChar_ = wheel_ = 0;
+    typedChars_.clear();
 }
 
 void OST_Impl::Input_GetMousePos(float* x, float* y) {

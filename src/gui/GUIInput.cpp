@@ -15,7 +15,7 @@ public:
     bool KeyDown(int key) override { return Core() && Core()->Input_KeyDown(key); }
     bool KeyUp(int key) override { return Core() && Core()->Input_KeyUp(key); }
     bool KeyHeld(int key) override { return Core() && Core()->Input_GetKeyState(key); }
-    int GetChar() override { return Core() ? Core()->Input_GetChar() : 0; }
+    std::vector<int> GetChars() override { return Core() ? Core()->Input_GetChars() : std::vector<int>{}; }
 
 private:
     static OST* Core() {

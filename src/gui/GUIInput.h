@@ -1,6 +1,8 @@
 #pragma once
 // The input a control reads in its update: the mouse position taken at the start of the frame
 // and the keys' states of the frame, from the entity manager's core. Tests install their own.
+#include <vector>
+
 namespace OstrinEngine {
 
 class IGUIInput {
@@ -11,8 +13,9 @@ public:
     virtual bool KeyDown(int key) = 0;
     virtual bool KeyUp(int key) = 0;
     virtual bool KeyHeld(int key) = 0;
-    // The character of the key pressed in this frame, as a byte of its script's code page; 0 none.
-    virtual int GetChar() { return 0; }
+    // The characters of the keys pressed in this frame, in order, as bytes of their script's code
+    // page. A slow frame can hold several.
+    virtual std::vector<int> GetChars() { return {}; }
 };
 
 // The installed input, else the core's (nothing pressed, mouse at 0,0 without a core).

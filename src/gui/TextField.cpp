@@ -111,7 +111,8 @@ void CTextField::Update(float dt) {
         return;
     }
     const std::string before = text_;
-    Type(GetGUIInput().GetChar());
+    // Every character of the frame: a long frame that took two presses keeps both.
+    for (const int c : GetGUIInput().GetChars()) Type(c);
     if (text_ != before)
         caretTime_ = 0.01f;
     else

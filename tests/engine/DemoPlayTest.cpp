@@ -14,12 +14,15 @@
 #include <string>
 
 #include "ScriptedGameFixture.h"
+#include "app/Cursor.h"
 #include "app/GameApp.h"
 #include "core/res/BuiltInResources.h"
 #include "platform/Platform.h"
 #include "platform/WindowMessages.h"
 #include "platform/fake/FakeServices.h"
 #include "platform/theora/TheoraVideoKit.h"
+#include "scene/Entity.h"
+#include "scene/EntityManager.h"
 #include "script/GameManager.h"
 #include "script/ScriptCalls.h"
 #include "script/ScriptManager.h"
@@ -53,7 +56,7 @@ struct Spot {
     int x, y;
 };
 constexpr Spot kNameField{280, 196}, kMusicAt80{831, 196}, kSoundAt20{658, 296}, kFullScreen{624, 370}, kPlay{744, 500}, kDoor{200, 400}, kKey{680, 600}, kLamp{860, 450},
-    kBook{480, 560};
+    kBook{480, 560}, kWall{440, 300};
 
 // The game folder is the fixture's temporary folder, holding a copy of the built game.
 class DemoPlayTest : public testing::ScriptedGameTest {
@@ -116,6 +119,7 @@ protected:
         // references into the Lua state.
         auto owned = std::make_unique<DemoApp>(temp.Path() + "/");
         DemoApp& app = *owned;
+        app_ = &app;
         ASSERT_TRUE(app.Init()) << Log();
         std::optional<std::chrono::steady_clock::time_point> waitingSince;
         app.onUpdate = [&](int frame) {
@@ -142,6 +146,7 @@ protected:
             steps.pop_front();
         };
         app.Run();
+        app_ = nullptr;
         owned.reset();
         EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
         EXPECT_EQ(Log().find("Error:"), std::string::npos) << Log();
@@ -156,6 +161,17 @@ protected:
         return luabind::object_cast<std::string>(host.GetGlobal("probe"));
     }
     std::string Profile() const { return testing::ReadFile(temp / "Saves/Anna_profile.xml"); }
+    // Whether the game draws a shown entity of that name.
+    static bool Drawn(const std::string& name) {
+        for (const CEntity* entity : CEntityManager::Current()->GetRenderList())
+            if (entity->GetName() == name && !entity->IsDestroyed() && entity->IsVisible() && !entity->IsHidden()) return true;
+        return false;
+    }
+    // The name of the cursor the game shows.
+    std::string Cursor() const {
+        const auto& cursor = app_ ? app_->GetCurrentCursor() : nullptr;
+        return cursor ? cursor->name : "";
+    }
     static intptr_t At(Spot at) { return static_cast<intptr_t>(at.x | (at.y << 16)); }
 
     static constexpr int kTypedKey = 0xBA;  // a key whose character each typed letter chooses
@@ -165,11 +181,15 @@ protected:
     };
     std::deque<Step> steps;
     Spot mouse{0, 0};
+    DemoApp* app_ = nullptr;
 };
 
 TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNextStart) {
     Await("menu shown");
-    Check([] { EXPECT_EQ(Lua("GM:GetCurrentScreen():GetName()"), "CMainMenu"); });
+    Check([this] {
+        EXPECT_EQ(Lua("GM:GetCurrentScreen():GetName()"), "CMainMenu");
+        EXPECT_EQ(Cursor(), "CursorDefault");
+    });
     Click(kNameField);
     Type("Anna");
     Key(VK_RETURN);
@@ -187,16 +207,23 @@ TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNe
     Await("room entered by Anna");
     Click(kDoor);
     Await("the door is locked");
-    // Under the mouse an object grows; it shrinks back once the mouse leaves it.
+    // Under the mouse an object grows and the cursor is a hand; the object shrinks back once the
+    // mouse leaves it, and away from everything the cursor is the arrow again.
     Move(kLamp);
     Move(kLamp);
-    Check([] { EXPECT_EQ(Lua("string.format('%.2f', play_field:GetObject('lamp'):GetScale())"), "1.10"); });
+    Check([this] {
+        EXPECT_EQ(Lua("string.format('%.2f', play_field:GetObject('lamp'):GetScale())"), "1.10");
+        EXPECT_EQ(Cursor(), "CursorActive");
+    });
     Move(kBook);
     Move(kBook);
     Check([] {
         EXPECT_EQ(Lua("play_field:GetObject('lamp'):GetScale()"), "1");
         EXPECT_EQ(Lua("string.format('%.2f', play_field:GetObject('book'):GetScale())"), "1.10");
     });
+    Move(kWall);
+    Move(kWall);
+    Check([this] { EXPECT_EQ(Cursor(), "CursorDefault"); });
     for (const auto& [item, spot] : {std::pair{"key", kKey}, {"lamp", kLamp}, {"book", kBook}}) {
         Click(spot);
         Await(std::string("took the ") + item);
@@ -209,9 +236,16 @@ TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNe
     Click(kDoor);
     Await("the door opens");
     Await("cutscene started");
+    Check([] { EXPECT_EQ(Lua("GM:GetCurrentScreen():GetCutscene():GetAssociatedLuaObject().subtitle:GetText()"),
+                         "Hello there, traveller."); });
     Await("video started");
     Await("cutscene over");
     Await("room solved");
+    // The door has gone; the doorway stays, the night outside in it.
+    Check([] {
+        EXPECT_EQ(Lua("play_field:GetObject('door'):IsVisible()"), "false");
+        EXPECT_TRUE(Drawn("doorway"));
+    });
     Play();
     const std::string log = Log();
     EXPECT_NE(log.find("Sample game: goodbye"), std::string::npos) << log;
@@ -237,7 +271,8 @@ TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNe
                   "false");
         EXPECT_EQ(Lua("table.concat(GM:GetCurrentScreen():GetInventory():GetAssociatedLuaObject().items, ',')"),
                   "key,lamp,book");
-        EXPECT_EQ(Lua("play_field:GetObject('door'):IsVisible()"), "false");
+        EXPECT_EQ(Lua("play_field:HasObject('door')"), "false") << "the door stays open";
+        EXPECT_TRUE(Drawn("doorway"));
     });
     Play();
 }

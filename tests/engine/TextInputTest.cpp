@@ -303,6 +303,32 @@ TEST_F(TextInputTest, BackspaceEnterEscapeAndTheLengthLimit) {
         << Log();
 }
 
+TEST_F(TextInputTest, KeysPressedWithinOneFrameAreAllTypedInTheirOrder) {
+    // A slow frame (a loaded machine, a fast typist) takes several presses at once: none is
+    // lost, Backspace and Enter act where they were pressed, and releases and clicks between
+    // them type nothing.
+    CTextField* field = nullptr;
+    Run({
+        [&] {
+            Lua(std::string("MakeField('") + kFont + "')");
+            fakes.window->characters['D'] = 'D';
+        },
+        [&] {
+            field = Global<CTextField>("field");
+            ASSERT_NE(field, nullptr);
+            for (int key : {int{'D'}, int{'O'}, int{'X'}, VK_BACK, int{'R'}, int{'A'}, VK_RETURN, int{'7'}}) Key(key);
+            Click();
+        },
+        [&] {
+            EXPECT_EQ(field->GetText(), "Dora7");
+            // The next frame types only its own press.
+            Key('S');
+        },
+        [&] { EXPECT_EQ(field->GetText(), "Dora7s"); },
+    });
+    EXPECT_EQ(Events(), "Confirm Dora\nend\n") << Log();
+}
+
 TEST_F(TextInputTest, TheCaretShowsOnEachChangeAndBlinksWithItsPeriod) {
     // Frames of about 0.1 s; after each one, the caret against the time since the text changed.
     struct Frame {

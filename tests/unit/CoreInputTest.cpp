@@ -46,6 +46,7 @@ TEST_F(CoreInputTest, AFramesKeysEventsAndCharacters) {
     std::vector<ostInputEvent> events;
     bool downA = false, upA = false, downB = false, repeatSeenAsDown = true;
     int key = 0, character = 0, nextCharacter = 0;
+    std::vector<int> characters, nextCharacters;
     RunFrames({
         [&] {
             Inject(WM_MOUSEMOVE, 0, MakePointParam(40, 30));
@@ -59,6 +60,7 @@ TEST_F(CoreInputTest, AFramesKeysEventsAndCharacters) {
             repeatSeenAsDown = core->Input_KeyDown('B');
             key = core->Input_GetKey();
             character = core->Input_GetChar();
+            characters = core->Input_GetChars();
             events = Events();
             fakes.window->held = {VK_SHIFT};
             fakes.window->toggled = {VK_CAPITAL};
@@ -68,12 +70,14 @@ TEST_F(CoreInputTest, AFramesKeysEventsAndCharacters) {
             downB = core->Input_KeyDown('B');
             downA = core->Input_KeyDown('A');
             nextCharacter = core->Input_GetChar();
+            nextCharacters = core->Input_GetChars();
         },
     });
     EXPECT_TRUE(upA);
     EXPECT_FALSE(repeatSeenAsDown);
     EXPECT_EQ(key, 'B');
     EXPECT_EQ(character, 'b');
+    EXPECT_EQ(characters, (std::vector<int>{'a', 'b'})) << "every press of the frame, a repeat too";
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].type, OSTINP_MOUSEMOVE);
     EXPECT_EQ(events[1].type, OSTINP_KEYDOWN);
@@ -87,6 +91,7 @@ TEST_F(CoreInputTest, AFramesKeysEventsAndCharacters) {
     EXPECT_TRUE(downB);
     EXPECT_FALSE(downA);
     EXPECT_EQ(nextCharacter, 'B');
+    EXPECT_EQ(nextCharacters, std::vector<int>{'B'});
 
     ostInputEvent untouched;
     untouched.key = 77;

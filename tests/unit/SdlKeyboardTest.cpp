@@ -117,6 +117,7 @@ TEST_F(SdlKeyboardTest, SeveralPressesBeforeAFrameKeepTheirOwnCharacters) {
         if (event.type == OSTINP_KEYDOWN) typed += static_cast<char>(event.chr);
     EXPECT_EQ(typed, "Hi!h");
     EXPECT_EQ(core->Input_GetChar(), 'h') << "the frame's last character";
+    EXPECT_EQ(core->Input_GetChars(), (std::vector<int>{'H', 'i', '!', 'h'})) << "and all of them, in order";
 }
 
 TEST_F(SdlKeyboardTest, KeysOutsideTheTableStillReachTheGame) {

@@ -1,10 +1,11 @@
 // The sample game in a real window on a private X server, played as a person plays it: the
 // pointer moved and clicked and the name typed through the server's input, the screen looked
-// at, the game ended with Alt+F4 and, on its next start, by closing its window. The screen is
-// the game's own size, so the game fills it at a scale of one. Skipped where Xvfb or xdotool is
-// missing.
+// at, the game ended with Alt+F4 during its cutscene and, on its next start, once the room is
+// solved, by closing its window. The screen is the game's own size, so the game fills it at a
+// scale of one. Skipped where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -52,31 +53,39 @@ protected:
         const uint32_t p = screen[static_cast<size_t>(py) * width + px];
         return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)};
     }
-    // The leftmost column where the name field's white text is drawn (its centre when it shows
-    // nothing). The text is centred and measured without the caret, so every letter the field
-    // takes moves it left, whether the caret is showing or not.
-    int NameTextLeft() const {
-        int width = 0, height = 0;
-        const std::vector<uint32_t> screen = x->Screenshot(width, height);
-        constexpr int kCentre = 280, kLeft = 124, kTop = 180, kBottom = 212;
-        if (screen.empty() || width < kCentre || height < kBottom) return kCentre + 1;
-        for (int px = kLeft; px <= kCentre; ++px) {
-            for (int py = kTop; py < kBottom; ++py) {
-                const uint32_t p = screen[static_cast<size_t>(py) * width + px];
-                if ((p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200) return px;
-            }
-        }
-        return kCentre + 1;
-    }
-    // Types into the name field a letter at a time, each once the field has shown the last: the
-    // field takes one character a frame, and a loaded machine's frames can be long.
+    // Types the name into the field as a fast typist would, a millisecond between keys, so that
+    // a frame takes several presses: the field keeps every letter. Return takes the name.
     void TypeName(const std::string& name) {
-        for (const char letter : name) {
-            const int before = NameTextLeft();
-            Xdo(std::string("type ") + letter);
-            ASSERT_TRUE(run->WaitFor([&] { return NameTextLeft() < before; })) << "the field never showed '" << letter << "'";
-        }
+        Xdo("type --delay 1 " + name);
         Xdo("key Return");
+    }
+    // Where the cursor is drawn when the pointer comes to a point from 300 pixels above it: the box
+    // of the pixels round the point that differ from the screen before (empty: left > right).
+    struct Box {
+        int left = 1, top = 1, right = 0, bottom = 0;
+    };
+    Box CursorDrawnAt(int px, int py) {
+        Xdo("mousemove " + std::to_string(px) + " " + std::to_string(py - 300));
+        int width = 0, height = 0;
+        const std::vector<uint32_t> before = x->Screenshot(width, height);
+        Xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+        Box box;
+        run->WaitFor([&] {
+            const std::vector<uint32_t> after = x->Screenshot(width, height);
+            if (before.empty() || after.size() != before.size()) return false;
+            box = Box{};
+            for (int cy = py - 40; cy < std::min(py + 80, height); ++cy) {
+                for (int cx = px - 40; cx < std::min(px + 80, width); ++cx) {
+                    const size_t at = static_cast<size_t>(cy) * width + cx;
+                    if (after[at] == before[at]) continue;
+                    box = box.left > box.right ? Box{cx, cy, cx, cy}
+                                               : Box{std::min(box.left, cx), std::min(box.top, cy),
+                                                     std::max(box.right, cx), std::max(box.bottom, cy)};
+                }
+            }
+            return box.right - box.left > 10 && box.bottom - box.top > 20;
+        });
+        return box;
     }
     std::string Profile() const { return testing::ReadFile(home / "data/Harwick/Duskvane_Thornquell/Saves/Anna_profile.xml"); }
     void ExpectEndedCleanly() {
@@ -96,12 +105,17 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
         const Rgb sky = At(20, 200);
         return sky.b > sky.g + 10 && sky.r > sky.g + 10;
     })) << "the menu is not on the screen";
+    // The arrow's tip is where the pointer is: the cursor is drawn right of and below it. (The
+    // hills at the bottom right hold still.)
+    const Box arrow = CursorDrawnAt(900, 650);
+    EXPECT_TRUE(arrow.left >= 897 && arrow.left <= 901 && arrow.top >= 647 && arrow.top <= 651)
+        << "the cursor is drawn from " << arrow.left << "," << arrow.top << " for a pointer at 900,650";
     Click(280, 196);
     ASSERT_NO_FATAL_FAILURE(TypeName("Anna"));
     ASSERT_TRUE(Said("player Anna"));
     Click(744, 500);  // New game
     ASSERT_TRUE(Said("room entered by Anna"));
-    // The room: its wooden door and the blue sky through its window.
+    // The room: its wooden door and the night sky through its window.
     EXPECT_TRUE(run->WaitFor([&] {
         const Rgb door = At(200, 420), glass = At(700, 200);
         return door.r > door.b + 30 && glass.b > glass.r + 30;
@@ -109,20 +123,29 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
     Click(680, 600);  // the key
     ASSERT_TRUE(Said("took the key"));
     Click(200, 420);  // the door: now it opens
-    ASSERT_TRUE(Said("cutscene started"));
+    ASSERT_TRUE(Said("video started"));
     Xdo("key alt+F4");
     ExpectEndedCleanly();
     EXPECT_NE(Profile().find("<GameState Key=\"key\" Value=\"yes\"/>"), std::string::npos) << Profile();
+    EXPECT_EQ(Profile().find("<GameState Key=\"solved\""), std::string::npos) << Profile();
 
-    // The next start finds the key taken; the close button ends the game as Alt+F4 did.
+    // The next start finds the key taken. The door opens again, and this time the cutscene plays
+    // to its end: the doorway shows the night outside. The close button ends the game as Alt+F4 did.
     std::filesystem::rename(LogPath(), home / "first-log.txt");
     ASSERT_NO_FATAL_FAILURE(Start());
     Click(744, 500);  // Continue
     ASSERT_TRUE(Said("room entered by Anna"));
     EXPECT_TRUE(Said("inventory: key"));
+    Click(200, 420);
+    ASSERT_TRUE(Said("room solved"));
+    Xdo("mousemove 600 300");
+    EXPECT_TRUE(run->WaitFor([&] {
+        const Rgb night = At(200, 260), wall = At(40, 260);
+        return night.b > night.r + 20 && night.r < 80 && wall.r > wall.b + 20;
+    })) << "no night in the doorway";
     ASSERT_TRUE(x->AskToClose(window)) << "the window does not take the close request";
     ExpectEndedCleanly();
-    EXPECT_NE(Profile().find("<GameState Key=\"key\" Value=\"yes\"/>"), std::string::npos) << Profile();
+    EXPECT_NE(Profile().find("<GameState Key=\"solved\" Value=\"yes\"/>"), std::string::npos) << Profile();
 }
 
 }  // namespace

@@ -36,6 +36,39 @@ public:
         texel[2] = static_cast<uint8_t>(color);
         texel[3] = static_cast<uint8_t>(color >> 24);
     }
+    // Source over: the colour's alpha says how much of it covers the texel.
+    void Blend(int x, int y, uint32_t color) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        uint8_t* texel = &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
+        const float a = static_cast<float>(color >> 24) / 255.0f, under = texel[3] / 255.0f * (1.0f - a);
+        const float out = a + under;
+        if (out <= 0.0f) return;
+        for (int c = 0; c < 3; ++c) {
+            const float source = static_cast<float>((color >> (16 - 8 * c)) & 0xFF);
+            texel[c] = static_cast<uint8_t>(std::lround((source * a + texel[c] * under) / out));
+        }
+        texel[3] = static_cast<uint8_t>(std::lround(out * 255.0f));
+    }
+    // A smooth-edged shape: `inside(x, y)`, asked at 4 x 4 points of each texel of the rectangle
+    // (picture coordinates), decides how much of the texel the colour `shade(x, y)` covers.
+    template <class Inside, class Shade>
+    void Fill(float left, float top, float width, float height, Inside inside, Shade shade) {
+        for (int y = static_cast<int>(std::floor(top)); y < static_cast<int>(std::ceil(top + height)); ++y) {
+            for (int x = static_cast<int>(std::floor(left)); x < static_cast<int>(std::ceil(left + width)); ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) hits += inside(x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f) ? 1 : 0;
+                if (hits == 0) continue;
+                const uint32_t color = shade(x, y);
+                const auto alpha = static_cast<uint32_t>(std::lround((color >> 24) * hits / 16.0f));
+                Blend(x, y, (alpha << 24) | (color & 0xFFFFFF));
+            }
+        }
+    }
+    template <class Inside>
+    void Fill(float left, float top, float width, float height, Inside inside, uint32_t color) {
+        Fill(left, top, width, height, inside, [color](int, int) { return color; });
+    }
     // Every texel of the rectangle that the test accepts gets the colour it gives.
     template <class Shade>
     void Paint(int left, int top, int width, int height, Shade shade) {

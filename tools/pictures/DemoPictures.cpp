@@ -1,11 +1,13 @@
 // The sample game's pictures: two 1024 x 768 backgrounds, the menu controls' frames, the
-// inventory strip, level objects and a particle sparkle. Objects and sparkles keep a
+// inventory strip, level objects, the open doorway and a particle sparkle. Objects and sparkles keep a
 // transparent surround, so picking by opaque pixels finds the object and not its box.
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "Canvas.h"
 #include "Demo.h"
+#include "DoorwayView.h"
 
 namespace OstrinEngine::pictures {
 namespace {
@@ -35,7 +37,9 @@ void LevelBackground(Canvas& c) {
         const bool seam = std::fmod(std::fabs(spread) + 4.0f, 96.0f) < 3.0f;
         return Mix(seam ? 0xFF3A2818u : 0xFF7A5434u, 0xFF50361E, 1.0f - t);
     });
-    c.Panel(620, 120, 240, 240, 6, 14, 0xFF5A4030, 0xFF9CC8F0, 0xFFD8E8F8);  // window
+    c.Panel(620, 120, 240, 240, 6, 14, 0xFF5A4030, 0xFF101640, 0xFF34285C);  // window, night outside
+    for (const auto& [x, y] : {std::pair{660, 160}, {700, 205}, {790, 150}, {815, 215}, {655, 290}, {770, 300}, {830, 270}})
+        c.Rect(x, y, 2, 2, 0xFFF0E8D0);                                        // stars
     c.Rect(734, 130, 12, 220, 0xFF5A4030);
     c.Rect(630, 234, 220, 12, 0xFF5A4030);
 }
@@ -83,16 +87,34 @@ void Book(Canvas& c) {
     c.Rect(28, 22, 28, 4, kFrameGold);  // title
 }
 
+constexpr uint32_t kDoorFrame = 0xFF3A2618;
+
+// An arched top: a half circle over the frame.
+bool OutsideArch(const Canvas& c, int x, int y) {
+    const float r = c.Width() / 2.0f, dy = r - y;
+    return dy > 0 && std::hypot(x + 0.5f - r, dy) > r;
+}
+
 void Door(Canvas& c) {
     c.Paint(0, 0, c.Width(), c.Height(), [&c](int x, int y) {
-        // An arched top: a half circle over the frame.
+        if (OutsideArch(c, x, y)) return Canvas::kSkip;
         const float r = c.Width() / 2.0f, dy = r - y;
-        if (dy > 0 && std::hypot(x + 0.5f - r, dy) > r) return Canvas::kSkip;
         const bool frame = x < 10 || x >= c.Width() - 10 || (dy > 0 && std::hypot(x + 0.5f - r, dy) > r - 10);
         const bool plank = (x - 10) % 35 < 2;
-        return frame ? 0xFF3A2618u : (plank ? 0xFF4A3020u : 0xFF7A5030u);
+        return frame ? kDoorFrame : (plank ? 0xFF4A3020u : 0xFF7A5030u);
     });
     c.Ellipse(130, 180, 7, 7, kFrameGold);  // handle
+}
+
+// What the door leaves once it has opened: its frame round the night outside, as the doorway's
+// video shows it when it starts and ends.
+void Doorway(Canvas& c) {
+    c.Paint(0, 0, c.Width(), c.Height(), [&c](int x, int y) {
+        if (OutsideArch(c, x, y)) return Canvas::kSkip;
+        const videogen::Colour view = videogen::DoorwayView(0, x, y);
+        const uint32_t outside = 0xFF000000u | view.red << 16 | view.green << 8 | view.blue;
+        return Mix(kDoorFrame, outside, videogen::DoorwayOpening(static_cast<float>(x), static_cast<float>(y)));
+    });
 }
 
 // A four-pointed star that twinkles over four frames, soft towards its tips.
@@ -136,6 +158,7 @@ bool MakeDemoPictures(const std::filesystem::path& data, std::string* failed) {
         {"Objects/Lamp.png", 64, 128, Lamp},
         {"Objects/Book.png", 80, 64, Book},
         {"Objects/Door.png", 160, 320, Door},
+        {"Objects/Doorway.png", videogen::kDoorwayWidth, videogen::kDoorwayHeight, Doorway},
         {"Effects/Sparkle.png", 128, 32, Sparkle},
     };
     for (const Entry& entry : entries) {

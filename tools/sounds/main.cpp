@@ -97,11 +97,12 @@ Samples PickUp() {
     return out;
 }
 
-// Three "syllables" of a voiced buzz with a falling pitch, shaped by two resonances, so it
-// reads as speech-like in the game without being words.
+// The six "syllables" of "Hello there, traveller": a voiced buzz with a falling pitch, shaped
+// by two resonances, so it reads as speech-like in the game without being words.
 Samples Voice() {
-    Samples out(static_cast<size_t>(1.2f * kRate), 0.0f);
-    const float syllables[3][3] = {{0.05f, 0.30f, 180.0f}, {0.42f, 0.28f, 160.0f}, {0.80f, 0.35f, 140.0f}};
+    Samples out(static_cast<size_t>(1.9f * kRate), 0.0f);
+    const float syllables[][3] = {{0.05f, 0.16f, 170.0f}, {0.23f, 0.26f, 200.0f}, {0.52f, 0.32f, 160.0f},
+                                  {0.98f, 0.18f, 180.0f}, {1.18f, 0.16f, 165.0f}, {1.36f, 0.40f, 140.0f}};
     float low = 0, band = 0, phase = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;

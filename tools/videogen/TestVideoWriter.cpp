@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace OstrinEngine::videogen {
@@ -22,42 +23,53 @@ YCbCr ToYCbCr(Colour c) {
 
 int RoundUp16(int value) { return (value + 15) & ~15; }
 
-// The encoder's frame: three planes filled from one test frame (4:2:0).
+// The encoder's frame: three planes (4:2:0) filled from one frame of a picture video. An alpha
+// video's alpha picture lies right of its colour picture, with neutral chroma.
 class FramePlanes {
 public:
-    FramePlanes(const TestVideo& video, int frameWidth, int frameHeight)
+    FramePlanes(const PictureVideo& video, int frameWidth, int frameHeight)
         : video_(video), frameWidth_(frameWidth), frameHeight_(frameHeight),
           luma_(static_cast<size_t>(frameWidth_) * frameHeight_),
           blue_(luma_.size() / 4), red_(luma_.size() / 4) {}
 
-    void Fill(const TestFrame& frame, th_ycbcr_buffer planes) {
-        const YCbCr top = ToYCbCr(frame.top), bottom = ToYCbCr(frame.bottom), ground = ToYCbCr(kGround);
-        // Which square a colour-picture pixel lies in: 1 top, 2 bottom, 0 the ground.
-        const auto square = [&](int x, int y) {
-            if (x < video_.width / 2 - kSquare / 2 || x >= video_.width / 2 + kSquare / 2) return 0;
-            if (y < kSquare) return 1;
-            return y >= video_.height - kSquare ? 2 : 0;
+    void Fill(int frame, th_ycbcr_buffer planes) {
+        // The frame's pixels once each; the padding repeats the picture's last row and column.
+        std::vector<YCbCr> colour(static_cast<size_t>(video_.width) * video_.height);
+        std::vector<uint8_t> alpha(colour.size());
+        for (int y = 0; y < video_.height; ++y) {
+            for (int x = 0; x < video_.width; ++x) {
+                const PicturePixel pixel = video_.pixel(frame, x, y);
+                colour[static_cast<size_t>(y) * video_.width + x] = ToYCbCr(pixel.colour);
+                alpha[static_cast<size_t>(y) * video_.width + x] = pixel.alphaLuma;
+            }
+        }
+        const auto at = [&](int x, int y) -> const YCbCr& {
+            return colour[static_cast<size_t>(std::min(y, video_.height - 1)) * video_.width + std::min(x, video_.width - 1)];
         };
         for (int y = 0; y < frameHeight_; ++y) {
             for (int x = 0; x < frameWidth_; ++x) {
-                uint8_t level;
-                if (x < video_.width) {
-                    const int in = square(x, y);
-                    level = in == 1 ? top.y : in == 2 ? bottom.y : ground.y;
-                } else {
-                    const int in = square(x - video_.width, y);
-                    level = in == 1 ? frame.alphaTop : in == 2 ? frame.alphaBottom : kOpaque;
-                }
-                luma_[static_cast<size_t>(y) * frameWidth_ + x] = level;
+                const int row = std::min(y, video_.height - 1);
+                luma_[static_cast<size_t>(y) * frameWidth_ + x] =
+                    x < video_.width ? at(x, y).y
+                    : video_.alpha ? alpha[static_cast<size_t>(row) * video_.width + std::min(x - video_.width, video_.width - 1)]
+                                   : at(x, y).y;
             }
         }
         const int chromaWidth = frameWidth_ / 2;
         for (int y = 0; y < frameHeight_ / 2; ++y) {
             for (int x = 0; x < chromaWidth; ++x) {
-                const int in = 2 * x < video_.width ? square(2 * x, 2 * y) : -1;
-                const YCbCr& colour = in == 1 ? top : in == 2 ? bottom : ground;
-                blue_[static_cast<size_t>(y) * chromaWidth + x] = in < 0 ? 128 : colour.cb;
-                red_[static_cast<size_t>(y) * chromaWidth + x] = in < 0 ? 128 : colour.cr;
+                int blue = 128 * 4, red = 128 * 4;
+                if (2 * x < video_.width) {
+                    blue = red = 0;
+                    for (int dy = 0; dy < 2; ++dy) {
+                        for (int dx = 0; dx < 2; ++dx) {
+                            blue += at(2 * x + dx, 2 * y + dy).cb;
+                            red += at(2 * x + dx, 2 * y + dy).cr;
+                        }
+                    }
+                }
+                blue_[static_cast<size_t>(y) * chromaWidth + x] = static_cast<uint8_t>((blue + 2) / 4);
+                red_[static_cast<size_t>(y) * chromaWidth + x] = static_cast<uint8_t>((red + 2) / 4);
             }
         }
         planes[0] = {frameWidth_, frameHeight_, frameWidth_, luma_.data()};
@@ -66,10 +78,7 @@ public:
     }
 
 private:
-    static constexpr int kSquare = 16;
-    static constexpr Colour kGround{128, 128, 128};
-    static constexpr uint8_t kOpaque = 250;
-    const TestVideo& video_;
+    const PictureVideo& video_;
     int frameWidth_, frameHeight_;
     std::vector<uint8_t> luma_, blue_, red_;
 };
@@ -121,9 +130,9 @@ TestVideo StandardTestVideo(bool alpha, int frameCount) {
     return video;
 }
 
-bool EncodeTestVideo(const TestVideo& video, std::vector<uint8_t>* bytes, std::string* error) {
+bool EncodePictureVideo(const PictureVideo& video, std::vector<uint8_t>* bytes, std::string* error) {
     bytes->clear();
-    if (video.width <= 0 || video.height <= 0 || video.frames.empty()) {
+    if (video.width <= 0 || video.height <= 0 || video.frames <= 0 || !video.pixel) {
         *error = "a video needs a picture and at least one frame";
         return false;
     }
@@ -163,15 +172,15 @@ bool EncodeTestVideo(const TestVideo& video, std::vector<uint8_t>* bytes, std::s
 
     FramePlanes planes(video, RoundUp16(pictureWidth), RoundUp16(video.height));
     bool ok = true;
-    for (size_t i = 0; ok && i < video.frames.size(); ++i) {
+    for (int i = 0; ok && i < video.frames; ++i) {
         th_ycbcr_buffer buffer;
-        planes.Fill(video.frames[i], buffer);
+        planes.Fill(i, buffer);
         if (th_encode_ycbcr_in(encoder, buffer) != 0) {
             *error = "the encoder refused a frame";
             ok = false;
             break;
         }
-        const int last = i + 1 == video.frames.size();
+        const int last = i + 1 == video.frames;
         while (th_encode_packetout(encoder, last, &packet) > 0) writer.Add(&packet);
         writer.Flush();
     }
@@ -180,15 +189,35 @@ bool EncodeTestVideo(const TestVideo& video, std::vector<uint8_t>* bytes, std::s
     return ok;
 }
 
-bool WriteTestVideo(const TestVideo& video, const std::string& path, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!EncodeTestVideo(video, &bytes, error)) return false;
+bool EncodeTestVideo(const TestVideo& video, std::vector<uint8_t>* bytes, std::string* error) {
+    PictureVideo picture;
+    static_cast<VideoFormat&>(picture) = video;
+    picture.frames = static_cast<int>(video.frames.size());
+    // On a grey ground, a square of the top colour at the middle of the top edge and one of the
+    // bottom colour at the middle of the bottom edge; the alpha picture has a level for each.
+    picture.pixel = [&video](int frame, int x, int y) {
+        constexpr int kSquare = 16;
+        const TestFrame& test = video.frames[static_cast<size_t>(frame)];
+        const bool middle = x >= video.width / 2 - kSquare / 2 && x < video.width / 2 + kSquare / 2;
+        if (middle && y < kSquare) return PicturePixel{test.top, test.alphaTop};
+        if (middle && y >= video.height - kSquare) return PicturePixel{test.bottom, test.alphaBottom};
+        return PicturePixel{Colour{128, 128, 128}, 250};
+    };
+    return EncodePictureVideo(picture, bytes, error);
+}
+
+bool WriteVideo(const std::vector<uint8_t>& bytes, const std::string& path, std::string* error) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         *error = "cannot write " + path;
         return false;
     }
     return true;
+}
+
+bool WriteTestVideo(const TestVideo& video, const std::string& path, std::string* error) {
+    std::vector<uint8_t> bytes;
+    return EncodeTestVideo(video, &bytes, error) && WriteVideo(bytes, path, error);
 }
 
 }  // namespace OstrinEngine::videogen

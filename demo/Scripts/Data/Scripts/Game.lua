@@ -92,6 +92,7 @@ end
 -- --- Screens -----------------------------------------------------------------------------------
 
 function Game.ShowMenu()
+    APP:SetCustomCursor("CursorDefault")  -- the room's hand may still be showing
     Game.menu = CreateScriptedScreen("Data/Scripts/Menu.lua", "CMainMenu")
     GM:SetCurrentScreen(Game.menu)
 end

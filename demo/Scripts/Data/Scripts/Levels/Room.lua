@@ -4,9 +4,12 @@
 -- "OnObjectMouseDown" (the object and the button), "OnUpdate" (the frame time), ...
 --
 -- The puzzle: take the key, the lamp and the book into the inventory, then open the door with
--- the key. Opening it plays the cutscene. What the player took stays taken in their profile.
+-- the key. Opening it plays the cutscene, and the doorway shows the night outside from then on.
+-- What the player took stays taken in their profile, and the open door stays open.
 
 local Room = Game.Class()
+
+local DOOR_X, DOOR_Y = 200, 340
 
 -- The things on the floor: their pictures, where they stand and what the game says about them.
 local ITEMS = {
@@ -24,7 +27,10 @@ function CRoom(name)
 
     local background = Game.Picture("room_background", "Data\\Textures\\Backgrounds\\Level.png", SCR_W / 2, SCR_H / 2)
     background:AttachTo(level)
-    self.door = self:Place("door", "Door.png", 200, 340)
+    -- The doorway is part of the wall; the door stands in it until it has opened.
+    self.doorway = Game.Picture("doorway", "Data\\Textures\\Objects\\Doorway.png", DOOR_X, DOOR_Y)
+    self.doorway:AttachTo(level)
+    if not Game.Has("solved") then self.door = self:Place("door", "Door.png", DOOR_X, DOOR_Y) end
     for _, item in ipairs(ITEMS) do
         if Game.Has(item.name) then
             self.inventory:Add(item.name)
@@ -35,10 +41,7 @@ function CRoom(name)
     Game.Remember("visited")
     Game.Say("room entered by " .. Game.Player().name)
     Game.Say("inventory: " .. table.concat(self.inventory.items, ", "))
-    if Game.Has("solved") then
-        self.door:SetVisible(false)  -- it stands open
-        self.panel:Show("LEVEL_COMPLETE")
-    end
+    if Game.Has("solved") then self.panel:Show("LEVEL_COMPLETE") end
     return self
 end
 
@@ -57,6 +60,11 @@ end
 
 function Room:OnObjectMouseLeave(object)
     object:SetScale(1)
+end
+
+-- And the cursor becomes a hand, its finger's tip where the arrow's tip was.
+function Room:OnUpdateCursorOverObject(object)
+    APP:SetCustomCursor(object and "CursorActive" or "CursorDefault")
 end
 
 function Room:OnObjectMouseDown(object, button)
@@ -78,9 +86,7 @@ function Room:OnObjectMouseDown(object, button)
 end
 
 function Room:TryDoor()
-    if Game.Has("solved") then
-        self.panel:Show("LEVEL_COMPLETE")
-    elseif not self.inventory:Holds("key") then
+    if not self.inventory:Holds("key") then
         self.panel:Show("LEVEL_DOOR_LOCKED")
         Game.Say("the door is locked")
     else

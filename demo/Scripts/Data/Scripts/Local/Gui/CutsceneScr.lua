@@ -1,7 +1,8 @@
 -- The level's cutscene overlay. Play shows, above everything: the door swinging open (a
 -- composition: one element whose effector turns, moves and fades it), sparkles (a particle
--- system), a voice line, then the intro video; then it calls `done`. The engine runs this file
--- for every level and calls CCutscene(name, screen).
+-- system) and a voice from outside with its subtitle; then the night outside comes alive in the
+-- doorway (a video with alpha, the shape of the opening); then it calls `done`. The engine runs
+-- this file for every level and calls CCutscene(name, screen).
 local Cutscene = Game.Class()
 
 -- Key-frame tracks of an effector.
@@ -14,6 +15,7 @@ end
 function Cutscene:Play(door, done)
     self.done = done
     local x, y = door:GetX(), door:GetY()
+    self.doorX, self.doorY = x, y
     door:SetVisible(false)
 
     -- The composition: the door's picture as an element, keyed over two seconds.
@@ -46,15 +48,18 @@ function Cutscene:Play(door, done)
 
     self.voice = CreateVoiceEntity("hello")
     self.voice:PlaySound(false)  -- once, not in a loop
+    self.subtitle = Game.Text(self.screen, "VOICE_HELLO", SCR_W / 2, 610, "FFF0E8D0")
+    self.subtitle:SetLayer(Game.LAYER_CUTSCENE)
     Game.Say("cutscene started")
 end
 
--- The composition has ended: the video follows.
+-- The door has swung open: the view through the doorway moves. The video's first and last
+-- frames are the doorway's picture below it.
 function Cutscene:OnDoorOpen()
     if self.sparkles then self.sparkles:Destroy() end
-    self.video = CreateVideoEntity("Data\\Videos\\Intro.ogv", "", "", false)
-    self.video:SetXY(SCR_W / 2, SCR_H / 2)
-    self.video:SetScale(3)
+    self.subtitle:Destroy()
+    self.video = CreateVideoEntity("Data\\Videos\\Doorway.ogv", "", "", true)
+    self.video:SetXY(self.doorX, self.doorY)
     self.video:SetLayer(Game.LAYER_CUTSCENE)
     self.video:AttachTo(self.screen)
     self.video:PlayVideo()
