@@ -1,6 +1,7 @@
 // The core object's life, its state table, start-up, main loop and shutdown.
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "core/OST_Impl.h"
@@ -282,7 +283,8 @@ void OST_Impl::MakeWindowPlacements() {
     const int outerW = screenWidth_ + 2 * frame.dialogFrameX;
     const int outerH = screenHeight_ + 2 * frame.dialogFrameY + frame.captionHeight;
     int left = (screenW - outerW) / 2, top = (screenH - outerH) / 2;
-    if (auto work = display.WorkArea()) {
+    const std::optional<platform::Rect> work = display.WorkArea();
+    if (work) {
         if (work->Height() < outerH || work->Width() < outerW) {
             windowed_ = false;  // does not fit: the game starts in full screen
         } else {
@@ -303,6 +305,9 @@ void OST_Impl::MakeWindowPlacements() {
     const int wideOuterW = (wideWidth_ < 0 ? screenWidth_ : wideWidth_) + 2 * frame.dialogFrameX;
     windowedWide_.placement.rect.left = (screenW - wideOuterW) / 2;
     windowedWide_.placement.rect.right = windowedWide_.placement.rect.left + wideOuterW;
+    wideWindowFits_ = parentWindow_ || (wideOuterW <= (work ? work->Width() : screenW) &&
+                                        outerH <= (work ? work->Height() : screenH));
+    if (windowed_ && !wideWindowFits_) widescreen_ = false;
 }
 
 bool OST_Impl::System_Initiate() {

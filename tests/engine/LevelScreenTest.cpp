@@ -582,10 +582,15 @@ TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectReportsEachLaterEventAsASc
                          std::string::npos)
                    << log;
                // The level's events from its building and the click, then the screen's, frame
-               // after frame.
+               // after frame (the log counts the copies beyond three).
                EXPECT_GT(afterLevel, 0u) << log;
                EXPECT_GT(afterScreen, afterLevel) << log;
-               EXPECT_GT(count(log, failed), afterScreen + 3) << log;
+               for (const char* event : {"OnGainFocus", "OnUpdate", "OnMouseMove"}) {
+                   EXPECT_NE(log.find(std::string("Lua call failed: event '") + event +
+                                      "' of the screen object made by 'CFailing'"),
+                             std::string::npos)
+                       << event << "\n" << log;
+               }
            }}},
          true);
 }

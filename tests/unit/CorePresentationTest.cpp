@@ -172,6 +172,42 @@ TEST_F(CorePresentationTest, SwitchingResetsTheDeviceWithTheNewRecordAndMovesThe
     core->Gfx_EndScene();
 }
 
+TEST_F(CorePresentationTest, AWindowNeverGetsWiderThanTheDesktopWhateverIsAsked) {
+    // 1280 x 1024: the widescreen window (1366 plus its frame) does not fit.
+    fakes.display->SetDesktop(1280, 1024);
+    ASSERT_TRUE(Start(false, true, 1280, 1024));
+    ASSERT_TRUE(Widescreen());
+
+    // Leaving full screen in widescreen opens the normal window at once, in one reset.
+    const size_t resets = fakes.gfx->resets.size();
+    core->System_SetStateBool(OST_WINDOWED, true);
+    EXPECT_TRUE(Windowed());
+    EXPECT_FALSE(Widescreen());
+    ASSERT_EQ(fakes.gfx->resets.size(), resets + 1);
+    EXPECT_EQ(fakes.gfx->resets.back().backBufferWidth, 1024);
+    EXPECT_EQ(fakes.window->placement.Width(), 1024 + 6);
+    EXPECT_GE(fakes.window->placement.left, 0);
+    EXPECT_TRUE(Logged("Info: Change to windowed mode."));
+    EXPECT_TRUE(Logged("Info: Change to non-widescreen mode."));
+
+    // Widescreen asked for in the window is refused; in full screen it is there again.
+    core->System_SetStateBool(OST_WIDESCREEN, true);
+    EXPECT_FALSE(Widescreen());
+    EXPECT_EQ(fakes.gfx->resets.size(), resets + 1);
+    core->System_SetStateBool(OST_WINDOWED, false);
+    core->System_SetStateBool(OST_WIDESCREEN, true);
+    EXPECT_TRUE(Widescreen());
+    EXPECT_FALSE(Windowed());
+
+    // Started in a window with widescreen asked for, the window is the normal one.
+    TearDown();
+    SetUp();
+    fakes.display->SetDesktop(1280, 1024);
+    ASSERT_TRUE(Start(true, true, 1280, 1024));
+    EXPECT_FALSE(Widescreen());
+    EXPECT_EQ(fakes.window->created.placement.Width(), 1024 + 6);
+}
+
 TEST_F(CorePresentationTest, AModeTheDeviceRejectsIsRevertedAndMarkedUnavailable) {
     ASSERT_TRUE(Start(true, false));
     fakes.gfx->failResets = 1;

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestVideoWriter.h"
 #include "WindowRunFixture.h"
@@ -112,15 +113,26 @@ TEST_F(AppEventsTest, AltEnterTellsTheScriptsOnceInOrderAndThePlayersOptionsFoll
     EXPECT_EQ(before.values.at("gmfull"), "true");
     EXPECT_EQ(before.values.at("gmwide"), "true");
 
+    test::WindowWatch watch(x->Display(), window);
+    ASSERT_TRUE(watch.Open());
     ASSERT_TRUE(AltEnter()) << Trace() << Log();
-    // The widescreen window would not fit the desktop, so the window is the normal one; the
-    // scripts hear of the switch once, full screen first.
+    // The widescreen window would not fit the desktop, so the window is the normal one, never
+    // wider or taller than the desktop, not even for a moment; the scripts hear of the switch
+    // once, full screen first.
     EXPECT_EQ(TraceAfter("started\n"), "FullScreenChange full=false wide=false\nWideScreenChange wide=false\n")
         << Log();
     const Look after = WaitForLook(before.count, [](const Look& look) { return look.values.at("gmfull") == "false"; });
     EXPECT_EQ(after.values.at("full"), "false");
     EXPECT_EQ(after.values.at("gmwide"), after.values.at("wide"));
     EXPECT_EQ(after.values.at("wide"), "false");
+    const std::vector<test::WindowWatch::Geometry> seen = watch.Seen();
+    for (const test::WindowWatch::Geometry& g : seen) {
+        EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.width <= 1360 && g.y + g.height <= 900)
+            << g.width << "x" << g.height << " at " << g.x << "," << g.y;
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().width, 1024);
+    EXPECT_EQ(seen.back().height, 768);
 
     // The player's profile keeps the mode in force, and the next start opens in it.
     Xdo("key alt+F4");

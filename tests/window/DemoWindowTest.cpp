@@ -23,8 +23,9 @@ struct Rgb {
 
 class DemoWindowTest : public testing::WindowRunFixture {
 protected:
+    virtual std::string Screen() const { return "1024x768x24"; }
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
+        ASSERT_NO_FATAL_FAILURE(StartServer(Screen()));
         if (IsSkipped()) return;
         std::filesystem::copy(OSTRIN_DEMO_DIR, game.Path(), std::filesystem::copy_options::recursive);
     }
@@ -146,6 +147,35 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
     ASSERT_TRUE(x->AskToClose(window)) << "the window does not take the close request";
     ExpectEndedCleanly();
     EXPECT_NE(Profile().find("<GameState Key=\"solved\" Value=\"yes\"/>"), std::string::npos) << Profile();
+}
+
+// A desktop taller than the game is wide for: the game's screen drawn whole in full screen, and in
+// a window that always fits the desktop.
+class DemoDesktopTest : public DemoWindowTest {
+protected:
+    std::string Screen() const override { return "1280x1024x24"; }
+};
+
+TEST_F(DemoDesktopTest, UntickingFullScreenOpensAWindowWithinTheDesktop) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::WindowWatch watch(x->Display(), window);
+    ASSERT_TRUE(watch.Open());
+    // The game's 1024 x 768 fills the width at a scale of 1.25, with 32 pixels above: the check
+    // box, at 623,370 of the game, is at 779,494.
+    Click(779, 494);
+    ASSERT_TRUE(Said("full screen false"));
+    std::vector<test::WindowWatch::Geometry> seen;
+    ASSERT_TRUE(run->WaitFor([&] {
+        seen = watch.Seen();
+        return !seen.empty() && seen.back().width == 1024 && seen.back().height == 768;
+    })) << "the window is " << (seen.empty() ? 0 : seen.back().width) << " wide\n" << Log();
+    for (const test::WindowWatch::Geometry& g : seen) {
+        EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.width <= 1280 && g.y + g.height <= 1024)
+            << g.width << "x" << g.height << " at " << g.x << "," << g.y;
+    }
+    EXPECT_FALSE(run->HasExited());
+    Xdo("key alt+F4");
+    ExpectEndedCleanly();
 }
 
 }  // namespace

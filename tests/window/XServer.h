@@ -181,4 +181,51 @@ private:
     std::string display_;
 };
 
+// Every place and size one window takes on the screen from the watch's start, as the server
+// tells them, transient ones included: a window that was too big for a moment was too big.
+class WindowWatch {
+public:
+    struct Geometry {
+        int x, y, width, height;
+    };
+    WindowWatch(const std::string& display, Window window) : x_(XOpenDisplay(display.c_str())), window_(window) {
+        if (!x_) return;
+        XSelectInput(x_, window_, StructureNotifyMask);
+        XSync(x_, False);
+    }
+    ~WindowWatch() {
+        if (x_) XCloseDisplay(x_);
+    }
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+
+    bool Open() const { return x_ != nullptr; }
+    // The geometries told so far, and last the window's geometry now, in screen coordinates.
+    std::vector<Geometry> Seen() {
+        if (!x_) return seen_;
+        XSync(x_, False);
+        while (XPending(x_) > 0) {
+            XEvent event;
+            XNextEvent(x_, &event);
+            if (event.type != ConfigureNotify) continue;
+            // Told relative to the parent, which is the root: no desktop frames the window here.
+            const XConfigureEvent& c = event.xconfigure;
+            seen_.push_back({c.x, c.y, c.width, c.height});
+        }
+        std::vector<Geometry> all = seen_;
+        XWindowAttributes now;
+        Window child = 0;
+        int sx = 0, sy = 0;
+        if (XGetWindowAttributes(x_, window_, &now) &&
+            XTranslateCoordinates(x_, window_, DefaultRootWindow(x_), 0, 0, &sx, &sy, &child))
+            all.push_back({sx, sy, now.width, now.height});
+        return all;
+    }
+
+private:
+    ::Display* x_;
+    Window window_;
+    std::vector<Geometry> seen_;
+};
+
 }  // namespace OstrinEngine::test

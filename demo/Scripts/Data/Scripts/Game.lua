@@ -50,7 +50,7 @@ function Game.Text(screen, key, x, y, colour)
     local text = CreateTextEntity(Game.FONT, key)
     text:SetXY(x, y)
     if colour then text:SetColor(colour) end  -- "AARRGGBB"
-    screen:AttachElement(text)
+    text:AttachTo(screen)
     text:SetLayer(Game.LAYER_CONTROLS)
     return text
 end

@@ -66,7 +66,7 @@ function CMainMenu(name, screen)
     self.message = CreateTextEntityWOLocalization(Game.FONT, "")
     self.message:SetXY(SCR_W / 2, 700)
     self.message:SetColor(GOLD)
-    screen:AttachElement(self.message)
+    self.message:AttachTo(screen)
     self.message:SetLayer(Game.LAYER_CONTROLS)
 
     self:UpdatePlay()
@@ -138,6 +138,9 @@ end
 
 function Menu:FullScreen(box)
     GM:SetFullScreen(box:GetState() ~= 0)
+    -- Widescreen where the desktop has room for it: a window must fit within the desktop.
+    local wide = GM:IsWidescreenModeSupported()
+    if GM:GetWideScreen() ~= wide then GM:SetWideScreen(wide) end
     Game.Say("full screen " .. tostring(box:GetState() ~= 0))
 end
 

@@ -31,7 +31,7 @@ end
 function AddText(screen, key, x, y)
     local text = CreateTextEntity(FONT, key)
     text:SetXY(x, y)
-    screen:AttachElement(text)
+    text:AttachTo(screen)
     return text
 end
 

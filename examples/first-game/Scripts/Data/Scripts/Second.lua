@@ -6,7 +6,7 @@ function CSecond(name, screen)
     local clicks = Progress.Clicks()
     local text = CreateTextEntityWOLocalization(FONT, string.format(GetString("CLICKS"), clicks))
     text:SetXY(SCR_W / 2, 300)
-    screen:AttachElement(text)
+    text:AttachTo(screen)
     AddButton(screen, "back", "BACK", SCR_W / 2, 620)
     Log("First game: second screen shown, " .. clicks .. " clicks")
     return self

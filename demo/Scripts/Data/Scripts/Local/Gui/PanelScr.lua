@@ -9,7 +9,7 @@ function CPanel(name, screen)
     self.message = CreateTextEntityWOLocalization(Game.FONT, "")
     self.message:SetXY(SCR_W / 2 - 80, 48)
     self.message:SetColor("FFFFF0C0")
-    screen:AttachElement(self.message)
+    self.message:AttachTo(screen)
     self.message:SetLayer(Game.LAYER_CONTROLS)
     return self
 end
