@@ -120,10 +120,14 @@ TEST_F(WindowTest, APersonPlaysInTheWindowAndAltF4EndsTheGame) {
     const bool told = WaitForTrace("full screen false\n");
     Xdo("keyup alt");
     ASSERT_TRUE(told) << Trace() << Log();
+    // The window takes its size and then its place, centred on the screen; the pointer is moved
+    // only once it stands there, so that the window does not move under it.
     ASSERT_TRUE(run->WaitFor([&] {
         geometry = x->ShellValues("xdotool getwindowgeometry --shell " + W());
-        return geometry["WIDTH"] != 1280 && geometry["HEIGHT"] < 1024;
-    })) << "the window kept the whole screen";
+        return geometry["WIDTH"] != 1280 && geometry["HEIGHT"] < 1024 && geometry["X"] == (1280 - geometry["WIDTH"]) / 2 &&
+               geometry["Y"] >= (1024 - geometry["HEIGHT"]) / 2;
+    })) << "the window kept the whole screen or did not take its place: " << geometry["WIDTH"] << "x"
+        << geometry["HEIGHT"] << " at " << geometry["X"] << "," << geometry["Y"];
     EXPECT_NE(Log().find("\tInfo: Change to windowed mode."), std::string::npos);
 
     // A windowed game is not scaled: the scripts see the pointer move as far as the hand did.
