@@ -481,7 +481,8 @@ TEST_F(VideoKitTest, FramesAHeaderClaimsAreBoundedBeforeTheyTakeMemory) {
     }
 
     // A clip of frames of 16 MiB asking for 64 of them settles with four decoded, and the peak
-    // stays far below the gigabyte that 64 would take.
+    // stays far below the gigabyte that 64 would take (generous: under the address sanitizer
+    // freed blocks stay resident for a while).
     VideoClip clip{};
     const int64_t filled = testing::PeakMemoryGrowth([&] {
         clip = kit.CreateClip(Source(ClipClaiming(2048, 2048, 80)), VideoOutputMode::Bgrx, 64);
@@ -489,7 +490,7 @@ TEST_F(VideoKitTest, FramesAHeaderClaimsAreBoundedBeforeTheyTakeMemory) {
         ASSERT_TRUE(testing::WaitUntil([&] { return kit.IsSettled(clip); }));
     });
     EXPECT_EQ(kit.QueuedFrames(clip), 4u);
-    EXPECT_LT(filled, int64_t{192} << 20) << filled / (1 << 20) << " MiB";
+    EXPECT_LT(filled, int64_t{400} << 20) << filled / (1 << 20) << " MiB";
 
     // Frames taken from the queue make room for as many again, never more.
     for (int i = 0; i < 6; ++i) {
