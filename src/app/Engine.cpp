@@ -4,6 +4,7 @@
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"
 #include "core/res/ResourceManager.h"
+#include "core/res/TextureFontCache.h"
 #include "media/AudioManager.h"
 #include "platform/Platform.h"
 #include "platform/QuitSignals.h"
@@ -63,6 +64,9 @@ CEngine::~CEngine() {
         resourceManager_ = nullptr;
         CLog::Instance()->Info("ResourceManager is destroyed.");
     }
+    // The texture and font cache serves the whole process; what it holds belongs to this game,
+    // and a cached font keeps the core (with this game's folder) alive.
+    CResourceManager::Instance()->Purge();
     ost_->System_Shutdown();
     CLog::Instance()->Info("Graphic engine is shutdown.");
     ost_->Release();

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "gui/ScreenEx.h"
+#include "scene/GameObject.h"
 
 namespace OstrinEngine {
 
 class CAnimation;
-class CGameObject;
 
-class CGameScreen : public CScreenEx {
+class CGameScreen : public CScreenEx, public IGameObjectOwner {
 public:
     explicit CGameScreen(const std::string& name);
     // Every object loses its owner; every control goes back to the controls without an owner.
@@ -28,7 +28,7 @@ public:
     // Erases every entry of the object; when there was one, it has no owner any more. It stays
     // attached where it is. Subclasses that keep objects elsewhere (the play field) drop it
     // there too.
-    virtual void UnregisterGameObject(CGameObject* object);
+    void UnregisterGameObject(CGameObject* object) override;
     // A new object (angle in degrees) that takes `animation` over, registered with this screen.
     // Names need not be unique.
     CGameObject* CreateObject(const std::string& name, CAnimation* animation, float x, float y, float z, float angle,

@@ -1,6 +1,6 @@
 #include "gui/ScreenEntity.h"
 
-#include "gui/ScreenListeners.h"
+#include "media/StopsWithScreen.h"
 
 namespace OstrinEngine {
 namespace {

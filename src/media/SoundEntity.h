@@ -5,7 +5,7 @@
 // with auto release, one count of the track's entities.
 #include <string>
 
-#include "gui/ScreenListeners.h"
+#include "media/StopsWithScreen.h"
 #include "media/SoundTrack.h"
 #include "media/TrackHandle.h"
 #include "scene/Entity.h"

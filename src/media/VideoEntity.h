@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/OST.h"
-#include "gui/ScreenListeners.h"
+#include "media/StopsWithScreen.h"
 #include "platform/VideoKit.h"
 #include "scene/RenderedEntity.h"
 

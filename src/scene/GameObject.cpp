@@ -7,7 +7,6 @@
 #include "core/OST.h"
 #include "core/gfx/AffineMatrix2D.h"
 #include "core/gfx/Vector.h"
-#include "gui/GameScreen.h"
 #include "scene/EntityManager.h"
 #include "scene/ParticleSystemEntity.h"
 #include "scene/SceneAnimation.h"

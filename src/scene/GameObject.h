@@ -15,9 +15,19 @@
 namespace OstrinEngine {
 
 class CAnimation;
-class CGameScreen;
+class CGameObject;
 class CParticleSystemEntity;
 class ostSprite;
+
+// What holds a game object by name, as the object sees it: a screen, which lives in a layer
+// above. The object tells it when it leaves.
+class IGameObjectOwner {
+public:
+    virtual void UnregisterGameObject(CGameObject* object) = 0;
+
+protected:
+    ~IGameObjectOwner() = default;
+};
 
 class CGameObject : public CRenderedEntity {
 public:
@@ -56,8 +66,8 @@ public:
     void ResetParticleSystem();
 
     // The screen that registered the object, or null; set and cleared by that screen.
-    CGameScreen* GetOwner() const { return owner_; }
-    void SetOwner(CGameScreen* owner) { owner_ = owner; }
+    IGameObjectOwner* GetOwner() const { return owner_; }
+    void SetOwner(IGameObjectOwner* owner) { owner_ = owner; }
 
     // The names of the children that are game objects, in children order.
     std::vector<std::string> GetChildren() const;
@@ -75,7 +85,7 @@ private:
 
     std::unique_ptr<CAnimation> animation_;
     std::vector<ParticleEntry> particleSystems_;
-    CGameScreen* owner_ = nullptr;
+    IGameObjectOwner* owner_ = nullptr;
 };
 
 // Whether the logical-screen point lies on a non-transparent texel of `sprite` drawn at the

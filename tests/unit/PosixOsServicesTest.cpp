@@ -214,6 +214,22 @@ TEST_F(PosixOsServicesTest, OpenPassesTheTargetAsOneArgument) {
     EXPECT_FALSE(os.Open("http://example.com/"));
 }
 
+// One services object keeps the folder it first saw; a game that starts later in the same process
+// with services of its own finds its own folder.
+TEST_F(PosixOsServicesTest, TheApplicationFolderIsTheWorkingFolderTheServicesFirstSaw) {
+    TempFolder first, second;
+    std::string firstFolder;
+    {
+        testing::ScopedCurrentFolder cwd(first.Path());
+        firstFolder = os.ApplicationFolder();
+    }
+    EXPECT_EQ(fs::path(firstFolder), fs::canonical(first.Path()) / "");
+    testing::ScopedCurrentFolder cwd(second.Path());
+    EXPECT_EQ(os.ApplicationFolder(), firstFolder) << "a later change of the working folder moves nothing";
+    PosixOsServices next{system.Path()};
+    EXPECT_EQ(fs::path(next.ApplicationFolder()), fs::canonical(second.Path()) / "");
+}
+
 TEST_F(PosixOsServicesTest, ModuleFileNameIsThisProgram) {
     int error = -1;
     PosixOsServices real;

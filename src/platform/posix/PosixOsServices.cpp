@@ -130,17 +130,18 @@ PosixOsServices::PosixOsServices(std::string systemRoot) : systemRoot_(std::move
 PosixOsServices::~PosixOsServices() { posix::ReleaseFileLocks(heldLocks_); }
 
 std::string PosixOsServices::ApplicationFolder() {
-    // Taken once: later changes of the working folder do not move the game.
-    static const std::string folder = [] {
+    // Taken once per services object: later changes of the working folder do not move the game,
+    // and a game started after these services were reset finds its own folder.
+    std::call_once(applicationFolderTaken_, [this] {
         std::vector<char> buffer(4096);
         while (!::getcwd(buffer.data(), buffer.size())) {
-            if (errno != ERANGE) return std::string();
+            if (errno != ERANGE) return;
             buffer.resize(buffer.size() * 2);
         }
-        std::string path(buffer.data());
-        return path.empty() || path.back() == '/' ? path : path + "/";
-    }();
-    return folder;
+        const std::string path(buffer.data());
+        applicationFolder_ = path.empty() || path.back() == '/' ? path : path + "/";
+    });
+    return applicationFolder_;
 }
 
 std::string PosixOsServices::ModuleFileName(int* error) {

@@ -2,6 +2,7 @@
 // The real os services: XDG folders, /proc and /sys for the system description, a text file
 // for the registry key, SDL for message boxes, xdg-open for documents.
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/OsServices.h"
@@ -50,6 +51,8 @@ private:
     std::string ProcField(const std::string& file, const std::string& key) const;
 
     std::string systemRoot_;
+    std::once_flag applicationFolderTaken_;
+    std::string applicationFolder_;
     // Real path -> the descriptor that holds its lock.
     std::map<std::string, int> heldLocks_;
 };
