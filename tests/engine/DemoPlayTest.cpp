@@ -275,6 +275,10 @@ TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNe
         EXPECT_TRUE(Drawn("doorway"));
     });
     Play();
+    for (const std::string& log : {testing::ReadFile(temp / "FirstLog.txt"), Log()}) {
+        EXPECT_EQ(log.find("stale"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    }
 }
 
 }  // namespace
