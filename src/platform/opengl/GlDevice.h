@@ -1,7 +1,8 @@
 #pragma once
 // The graphics device over OpenGL (a compatibility context made by SDL2). The engine draws into
 // a framebuffer of the presentation size, scaled onto the window at present, so the engine's own
-// scale and margin geometry holds on any window. States are kept as the engine sets them and
+// scale and margin geometry holds on any window; or straight into a window that can stand for
+// it, and then that framebuffer is not made. States are kept as the engine sets them and
 // given to OpenGL at the next draw or clear.
 #include <array>
 #include <functional>
