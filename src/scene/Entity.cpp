@@ -337,6 +337,7 @@ void CEntity::MarkDestroyed(CEntity* entity) {
     // The class's OnDestroy runs once only, however often the entity is destroyed.
     if (!entity->destroyed_) {
         entity->destroyed_ = true;
+        CEntityManager::ListDead(entity);
         entity->OnDestroy();
     }
     for (size_t i = 0; i < entity->children_.size(); ++i) entity->children_[i]->Destroy();

@@ -184,6 +184,7 @@ private:
     bool visible_ = true;
     bool active_ = true;
     bool inRenderList_ = false;
+    bool listedDead_ = false;  // in the manager's list for its next deletion pass
     bool respondable_ = true;
     bool considerParentOpacity_ = true;
     bool respondableParent_ = false;
@@ -194,6 +195,9 @@ private:
     // The last of the manager's passes over the tree (each takes a new number) that reached the
     // entity, and the render key it computed if it was a sort.
     uint64_t pass_ = 0;
+    // Rises with each entity that joins the manager's list of all entities or of adopted ones,
+    // so that it orders each list.
+    uint64_t joinOrder_ = 0;
     RenderKey renderKey_;
 };
 

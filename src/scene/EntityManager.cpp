@@ -81,11 +81,13 @@ CEntityManager::CEntityManager(OST* core) : core_(core) {
     }
     for (CEntity* entity : adopted) {
         entity->registry_ = CEntity::Registry::Unqueued;
-        unqueued_.push_back(entity);
+        Join(entity, unqueued_);
     }
 }
 
 CEntityManager::~CEntityManager() {
+    for (CEntity* entity : listedDead_) entity->listedDead_ = false;
+    listedDead_.clear();
     // Nothing is drawn or focused any more, so the entities' destructors find nothing to remove.
     for (CEntity* entity : renderList_) entity->inRenderList_ = false;
     renderList_.clear();
@@ -127,7 +129,7 @@ void CEntityManager::Adopt(CEntity* entity) {
     if (!entity || entity->registry_ != CEntity::Registry::None) return;
     if (g_current) {
         entity->registry_ = CEntity::Registry::Unqueued;
-        g_current->unqueued_.push_back(entity);
+        g_current->Join(entity, g_current->unqueued_);
         return;
     }
     Hold(entity, g_heldAdopted);
@@ -190,6 +192,10 @@ void CEntityManager::Forget(CEntity* entity) {
     }
     entity->registry_ = CEntity::Registry::None;
     if (!g_current) return;
+    if (entity->listedDead_) {
+        entity->listedDead_ = false;
+        EraseFirst(g_current->listedDead_, entity);
+    }
     if (entity->inRenderList_) g_current->RemoveFromRenderList(entity);
     if (entity->focusCount_ > 0) g_current->DropFromFocus(entity);
 }
@@ -206,30 +212,71 @@ void CEntityManager::EraseFirst(std::vector<CEntity*>& list, CEntity* entity) {
     if (at != list.end()) list.erase(at);
 }
 
-void CEntityManager::TakeOutDead(std::vector<CEntity*>& list, std::vector<CEntity*>& dead) {
-    size_t kept = 0;
-    for (CEntity* entity : list) {
-        if (entity->IsAlive()) {
-            list[kept++] = entity;
+void CEntityManager::ListDead(CEntity* entity) {
+    if (!g_current || entity->listedDead_) return;
+    entity->listedDead_ = true;
+    g_current->listedDead_.push_back(entity);
+}
+
+void CEntityManager::Join(CEntity* entity, std::vector<CEntity*>& list) {
+    static uint64_t joined = 0;
+    entity->joinOrder_ = ++joined;
+    list.push_back(entity);
+    if (entity->destroyed_) ListDead(entity);
+}
+
+void CEntityManager::TakeOutDead(std::vector<CEntity*>& list, const std::vector<CEntity*>& dead) {
+    if (dead.empty()) return;
+    // Only pointers are compared past the first dead entity: the living are not read.
+    const auto first = std::lower_bound(list.begin(), list.end(), dead.front()->joinOrder_,
+                                        [](const CEntity* entity, uint64_t order) { return entity->joinOrder_ < order; });
+    size_t kept = static_cast<size_t>(first - list.begin()), next = 0;
+    for (size_t i = kept; i < list.size(); ++i) {
+        if (next < dead.size() && list[i] == dead[next]) {
+            ++next;
             continue;
         }
-        entity->registry_ = CEntity::Registry::Doomed;
-        dead.push_back(entity);
+        list[kept++] = list[i];
     }
     list.resize(kept);
+    for (; next < dead.size(); ++next) EraseFirst(list, dead[next]);  // never: both are in join order
 }
 
 std::vector<CEntity*> CEntityManager::TakeOutDead() {
-    std::vector<CEntity*> dead;
+    std::vector<CEntity*> dead, adopted;
+    for (CEntity* entity : listedDead_) {
+        entity->listedDead_ = false;
+        // Pending, held or owned elsewhere: listed again should it join a list.
+        if (entity->registry_ == CEntity::Registry::All)
+            dead.push_back(entity);
+        else if (entity->registry_ == CEntity::Registry::Unqueued)
+            adopted.push_back(entity);
+    }
+    listedDead_.clear();
+    if (dead.empty() && adopted.empty()) return dead;
+    const auto joinedBefore = [](const CEntity* a, const CEntity* b) { return a->joinOrder_ < b->joinOrder_; };
+    std::sort(dead.begin(), dead.end(), joinedBefore);
+    std::sort(adopted.begin(), adopted.end(), joinedBefore);
     TakeOutDead(all_, dead);
-    TakeOutDead(unqueued_, dead);
-    if (dead.empty()) return dead;
-    const auto doomed = [](const CEntity* entity) { return entity->registry_ == CEntity::Registry::Doomed; };
-    renderList_.erase(std::remove_if(renderList_.begin(), renderList_.end(), doomed), renderList_.end());
-    focusStack_.erase(std::remove_if(focusStack_.begin(), focusStack_.end(), doomed), focusStack_.end());
+    TakeOutDead(unqueued_, adopted);
+    dead.insert(dead.end(), adopted.begin(), adopted.end());
+
+    bool drawn = false, focused = false;
     for (CEntity* entity : dead) {
+        entity->registry_ = CEntity::Registry::Doomed;
+        drawn = drawn || entity->inRenderList_;
+        focused = focused || entity->focusCount_ > 0;
         entity->inRenderList_ = false;
         entity->focusCount_ = 0;
+    }
+    if (drawn || focused) {
+        std::vector<CEntity*> byAddress(dead);
+        std::sort(byAddress.begin(), byAddress.end());
+        const auto doomed = [&byAddress](CEntity* entity) {
+            return std::binary_search(byAddress.begin(), byAddress.end(), entity);
+        };
+        if (drawn) renderList_.erase(std::remove_if(renderList_.begin(), renderList_.end(), doomed), renderList_.end());
+        if (focused) focusStack_.erase(std::remove_if(focusStack_.begin(), focusStack_.end(), doomed), focusStack_.end());
     }
     return dead;
 }
@@ -269,7 +316,7 @@ void CEntityManager::Update(float dt) {
     for (size_t i = 0; i < pending_.size(); ++i) {
         CEntity* entity = pending_[i];
         entity->registry_ = CEntity::Registry::All;
-        all_.push_back(entity);
+        Join(entity, all_);
         entity->RefreshRenderListOnce(pass);
     }
     pending_.clear();

@@ -80,14 +80,21 @@ private:
 
     // The manager's part of an entity's destructor: out of every list that holds it.
     static void Forget(CEntity* entity);
+    // An entity was flagged destroyed: the next deletion pass looks at it. That pass looks at
+    // nothing else, so an entity that joins the list of all or of adopted entities already
+    // destroyed is listed as it joins.
+    static void ListDead(CEntity* entity);
+    void Join(CEntity* entity, std::vector<CEntity*>& list);
     static void DeleteEntity(CEntity* entity);
     // Deletes the entities of the lists that are no longer alive, handing on their focus, until
     // their destructors destroy no more.
     void DeleteDead();
     // Takes every dead entity out of every list before any of them is deleted, so that nothing a
-    // destructor or a focus hand-over runs finds one; answers them in order of deletion.
+    // destructor or a focus hand-over runs finds one; answers them in order of deletion: those
+    // of the list of all entities, then the adopted ones, each in the order they joined.
     std::vector<CEntity*> TakeOutDead();
-    static void TakeOutDead(std::vector<CEntity*>& list, std::vector<CEntity*>& dead);
+    // `dead` in join order, each in `list`, which is in join order too.
+    static void TakeOutDead(std::vector<CEntity*>& list, const std::vector<CEntity*>& dead);
     // Keeps an entity made while no manager exists.
     static void Hold(CEntity* entity, std::vector<CEntity*>& list);
     // Removes every occurrence from the focus stack; the new top gains the focus when the entity
@@ -100,6 +107,7 @@ private:
     std::vector<CEntity*> pending_;
     std::vector<CEntity*> focusStack_;  // the back holds the focus
     std::vector<CEntity*> unqueued_;
+    std::vector<CEntity*> listedDead_;  // flagged since the last deletion pass, in no order
     bool resortFlag_ = false;
     OST* core_ = nullptr;
 };

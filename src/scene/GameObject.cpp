@@ -48,6 +48,7 @@ void CGameObject::Init(float x, float y, float z, float angle, float scaleX, flo
     if (animation_) {
         SetOpacity((animation_->GetColor(0) >> 24) != 0 ? 1.0f : 0.0f);
         if (animation_->GetSpeed() > 0.0f) animation_->Play();
+        animation_->Watch(&animationMoving_);
     } else {
         SetOpacity(0.0f);
     }
@@ -71,12 +72,14 @@ void CGameObject::OnDestroy() {
 void CGameObject::SetAnimation(CAnimation* animation) {
     if (!animation || animation == animation_.get()) return;
     animation_ = std::make_unique<CAnimation>(*animation);
+    animation_->Watch(&animationMoving_);
 }
 
 // --- Frame -------------------------------------------------------------------------------------
 
 void CGameObject::Update(float dt) {
-    if (animation_ && IsVisible()) animation_->Update(dt);
+    // A still animation is not read at all: at many objects, reading it costs a cache miss each.
+    if (animationMoving_ && IsVisible()) animation_->Update(dt);
 
     DropLostParticleSystems();
     if (animation_ && !particleSystems_.empty()) {

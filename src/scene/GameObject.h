@@ -84,6 +84,7 @@ private:
     static void Kill(ParticleEntry& entry);
 
     std::unique_ptr<CAnimation> animation_;
+    bool animationMoving_ = false;  // animation_->IsMoving(), kept by the animation
     std::vector<ParticleEntry> particleSystems_;
     IGameObjectOwner* owner_ = nullptr;
 };

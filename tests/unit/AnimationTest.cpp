@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -269,6 +270,62 @@ TEST_F(AnimationTest, NewRectangleTextureAndCopies) {
     EXPECT_EQ(none.GetFrame(), 0);
     none.SetFrames(-3);
     EXPECT_EQ(none.GetFrames(), 1);
+}
+
+TEST_F(AnimationTest, AWatcherKnowsWhetherAnUpdateCanChangeAnything) {
+    ostAnimation a(Texture(256, 64), 4, 4, 0, 0, 64, 64);
+    bool moving = true;
+    a.Watch(&moving);
+    EXPECT_FALSE(moving);  // made stopped
+    struct Step {
+        const char* what;
+        std::function<void(ostAnimation&)> change;
+        bool moving;
+    };
+    const Step steps[] = {
+        {"played", [](ostAnimation& x) { x.Play(); }, true},
+        {"one frame, looping onto itself", [](ostAnimation& x) { x.SetFrames(1); }, false},
+        {"one frame, ping-pong", [](ostAnimation& x) { x.SetMode(OSTANIM_PINGPONG | OSTANIM_LOOP); }, true},
+        {"one frame, once", [](ostAnimation& x) { x.SetMode(OSTANIM_FORWARD); }, true},
+        {"ran to its end", [](ostAnimation& x) { x.Update(0.0f), x.Update(1.0f); }, false},
+        {"resumed", [](ostAnimation& x) { x.Resume(); }, true},
+        {"stopped", [](ostAnimation& x) { x.Stop(); }, false},
+        {"assigned a playing one", [&](ostAnimation& x) {
+             ostAnimation other(x);
+             other.SetFrames(3);
+             other.Play();
+             x = other;
+         }, true},
+        {"four frames that loop", [](ostAnimation& x) { x.SetFrames(4), x.SetMode(OSTANIM_LOOP); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(a);
+        EXPECT_EQ(a.IsMoving(), step.moving);
+        EXPECT_EQ(moving, step.moving);
+    }
+    // A copy is nobody's: changing it leaves the watcher alone.
+    ostAnimation copy(a);
+    copy.Stop();
+    EXPECT_TRUE(moving);
+    a.Watch(nullptr);
+    a.Stop();
+    EXPECT_TRUE(moving);
+
+    // Still means it: updating one frame that loops onto itself shows the same texels.
+    ostAnimation still(Texture(256, 64), 1, 8, 64, 0, 64, 64);
+    still.SetFlip(true, false);
+    still.Play();
+    ASSERT_FALSE(still.IsMoving());
+    const ostMaskedQuad before = still.GetQuad();
+    for (int i = 0; i < 20; ++i) still.Update(0.3f);
+    const ostMaskedQuad& after = still.GetQuad();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(after.v[i].tx, before.v[i].tx) << i;
+        EXPECT_EQ(after.v[i].ty, before.v[i].ty) << i;
+    }
+    EXPECT_EQ(still.GetFrame(), 0);
+    EXPECT_TRUE(still.IsPlaying());
 }
 
 }  // namespace

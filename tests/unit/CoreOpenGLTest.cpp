@@ -212,9 +212,13 @@ TEST_F(CoreOpenGLTest, TheWindowAndTheEnginesOwnFramebufferShowTheSameFrames) {
         SCOPED_TRACE(zBuffer ? "own framebuffer" : "window");
         core->System_SetStateBool(OST_ZBUFFER, zBuffer);
         ASSERT_TRUE(Start(true, false));
-        bool drawsToWindow = false;
-        platform::WithGlDevice([&](platform::GlDevice& device) { drawsToWindow = device.DrawsToWindow(); });
+        bool drawsToWindow = false, ownFramebuffer = false;
+        platform::WithGlDevice([&](platform::GlDevice& device) {
+            drawsToWindow = device.DrawsToWindow();
+            ownFramebuffer = device.HasOwnFramebuffer();
+        });
         EXPECT_EQ(drawsToWindow, !zBuffer);
+        EXPECT_EQ(ownFramebuffer, zBuffer);  // made only where frames go through it
         const ostTexture texture = CheckerTexture();
         const ostTarget target = core->Target_Create(16, 16, false);
         ASSERT_NE(target, nullptr);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,57 @@ TEST_F(EntityManagerTest, TheDeletionPassTakesEveryDeadEntityOutBeforeItsFirstDe
     EXPECT_EQ(manager->GetFocusStack(), std::vector<CEntity*>{c});
     EXPECT_EQ(manager->GetEntityCount(), 1u);
     c->onDelete = c->onGain = nullptr;
+}
+
+TEST_F(EntityManagerTest, TheDeletionPassDeletesInTheOrderEntitiesJoinedWhateverTheOrderTheyWereDestroyedIn) {
+    // Made before the manager and destroyed while waiting for it: one queued, one adopted.
+    manager.reset();
+    auto* early = new CProbe("early");
+    auto* earlyLoose = new CProbe("earlyLoose", false);
+    CEntityManager::Adopt(earlyLoose);
+    early->Destroy();
+    earlyLoose->Destroy();
+    manager = std::make_unique<CEntityManager>();
+    std::map<std::string, CEntityHandle<CEntity>> probes;
+    // Queued: elder (later q3's child), q1..q4, child (q1's); then adopted a1..a3 and a pending p1.
+    for (const char* name : {"elder", "q1", "q2", "q3", "q4", "child"}) probes[name] = CEntityHandle<CEntity>(new CProbe(name));
+    EXPECT_EQ(Frame(), Lines{"delete earlyLoose"});  // adopted at once; early joins now
+    for (const char* name : {"a1", "a2", "a3"}) {
+        auto* probe = new CProbe(name, false);
+        CEntityManager::Adopt(probe);
+        probes[name] = CEntityHandle<CEntity>(probe);
+    }
+    probes["p1"] = CEntityHandle<CEntity>(new CProbe("p1"));
+    const auto find = [&probes](const std::string& name) { return probes.at(name).Get(); };
+    find("elder")->AttachTo(find("q3"));
+    find("child")->AttachTo(find("q1"));
+    for (const char* name : {"q1", "q4", "q2"}) manager->SetFocusTo(find(name));
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> destroyed;  // in this order, before the frame
+        Lines frame;
+    };
+    const Case cases[] = {
+        {"the one that waited; a pending one joins", {"p1"},
+         {"delete early", "update elder", "update q1", "update q2", "update q3", "update q4", "update child"}},
+        {"backwards, the focus holder among them", {"a3", "q4", "a1", "q2"},
+         {"gain q1", "delete q2", "delete q4", "delete p1", "delete a1", "delete a3", "update elder", "update q1",
+          "update q3", "update child"}},
+        {"a parent and its elder child, an adopted one", {"a2", "q3"},
+         {"delete elder", "delete q3", "delete a2", "update q1", "update child"}},
+        {"a parent and its younger child", {"q1"}, {"delete q1", "delete child"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : c.destroyed) find(name)->Destroy();
+        EXPECT_EQ(Frame(), c.frame);
+    }
+    for (const auto& [name, handle] : probes) EXPECT_EQ(handle.Get(), nullptr) << name;
+    EXPECT_EQ(manager->GetEntityCount(), 0u);
+    EXPECT_TRUE(manager->GetRenderList().empty());
+    EXPECT_TRUE(manager->GetFocusStack().empty());
+    EXPECT_EQ(Frame(), Lines{});
 }
 
 TEST_F(EntityManagerTest, AwkwardDestruction) {

@@ -1,7 +1,8 @@
 -- N=... SIZE=... FRAMES=... love bench/scene/love: the game-object scene of bench/scene drawn by
 -- LÖVE from Lua: N sprites of SIZE pixels, each moving by its own velocity (wrapping around at
 -- the screen's edges) and turning 0.01 radian a frame, one love.graphics.draw a sprite. After 10
--- frames of warm-up it times FRAMES frames and prints "fps=<frames per second>".
+-- frames of warm-up it times FRAMES frames and prints "fps=<frames per second>" and the processor
+-- time of a frame, all threads ("cpu_ms_per_frame=...").
 local count = tonumber(os.getenv("N")) or 10000
 local size = tonumber(os.getenv("SIZE")) or 32
 local frames = tonumber(os.getenv("FRAMES")) or 20
@@ -52,7 +53,7 @@ end
 function love.run()
     love.load()
     local draw = love.graphics.draw
-    local start
+    local start, cpuStart
     local readBack = 0
     for frame = 1, WARM_UP + frames do
         love.event.pump()
@@ -67,13 +68,15 @@ function love.run()
             love.graphics.captureScreenshot(function() readBack = readBack + 1 end)
         end
         love.graphics.present()
-        if frame == WARM_UP then start = love.timer.getTime() end
+        if frame == WARM_UP then start, cpuStart = love.timer.getTime(), os.clock() end
     end
     local seconds = love.timer.getTime() - start
+    local cpu = os.clock() - cpuStart
     if readBack ~= 2 then
         io.stderr:write("love scene: the frames were not read back\n")
         return function() return 1 end
     end
     print(string.format("fps=%.2f", frames / seconds))
+    print(string.format("cpu_ms_per_frame=%.2f", cpu * 1000 / frames))
     return function() return 0 end
 end

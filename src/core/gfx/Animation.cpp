@@ -12,6 +12,25 @@ ostAnimation::ostAnimation(ostTexture texture, int frames, float fps, float x, f
     SetFrame(0);
 }
 
+ostAnimation::ostAnimation(const ostAnimation& other)
+    : ostSprite(other), origWidth_(other.origWidth_), playing_(other.playing_), secondsPerFrame_(other.secondsPerFrame_),
+      sinceLastFrame_(other.sinceLastFrame_), mode_(other.mode_), delta_(other.delta_), frames_(other.frames_),
+      currentFrame_(other.currentFrame_) {}
+
+ostAnimation& ostAnimation::operator=(const ostAnimation& other) {
+    ostSprite::operator=(other);
+    origWidth_ = other.origWidth_;
+    playing_ = other.playing_;
+    secondsPerFrame_ = other.secondsPerFrame_;
+    sinceLastFrame_ = other.sinceLastFrame_;
+    mode_ = other.mode_;
+    delta_ = other.delta_;
+    frames_ = other.frames_;
+    currentFrame_ = other.currentFrame_;
+    Mirror();
+    return *this;
+}
+
 void ostAnimation::StartFromModeDirection() {
     if (mode_ & OSTANIM_REVERSE) {
         delta_ = -1;
@@ -23,13 +42,14 @@ void ostAnimation::StartFromModeDirection() {
 }
 
 void ostAnimation::Play() {
-    playing_ = true;
+    SetPlaying(true);
     sinceLastFrame_ = -1.0f;
     StartFromModeDirection();
 }
 
 void ostAnimation::SetMode(int mode) {
     mode_ = mode;
+    Mirror();
     StartFromModeDirection();
 }
 
@@ -37,7 +57,10 @@ void ostAnimation::Rewind(bool toEnd) { SetFrame(toEnd ? frames_ - 1 : 0); }
 
 void ostAnimation::SetSpeed(float fps) { secondsPerFrame_ = 1.0f / fps; }
 
-void ostAnimation::SetFrames(int frames) { frames_ = frames < 1 ? 1 : frames; }
+void ostAnimation::SetFrames(int frames) {
+    frames_ = frames < 1 ? 1 : frames;
+    Mirror();
+}
 
 void ostAnimation::SetTexture(ostTexture texture) {
     ostSprite::SetTexture(texture);
@@ -96,10 +119,10 @@ void ostAnimation::Update(float deltaTime) {
                 if (loop || endOfRun) {
                     delta_ = -delta_;
                 } else {
-                    playing_ = false;
+                    SetPlaying(false);
                 }
             } else if (!loop && endOfRun) {
-                playing_ = false;
+                SetPlaying(false);
             }
         }
         // A stopped animation spends the rest of the time without stepping.

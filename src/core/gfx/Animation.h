@@ -18,16 +18,27 @@ public:
     // The first frame is the rectangle (x, y, w, h); a frame count below 1 counts as 1.
     // Created stopped on frame 0, mode forward and looping.
     ostAnimation(ostTexture texture, int frames, float fps, float x, float y, float w, float h);
-    ostAnimation(const ostAnimation& other) = default;
-    ostAnimation& operator=(const ostAnimation& other) = default;
+    // A copy is watched by no one; an assigned animation keeps its watcher.
+    ostAnimation(const ostAnimation& other);
+    ostAnimation& operator=(const ostAnimation& other);
 
     // From the first frame (the last when reversed); the next Update only starts the clock.
     void Play();
-    void Stop() { playing_ = false; }
-    void Resume() { playing_ = true; }
+    void Stop() { SetPlaying(false); }
+    void Resume() { SetPlaying(true); }
     // Advances by the elapsed seconds. A frame rate of 0, below 0 or not a number never steps.
     void Update(float deltaTime);
     bool IsPlaying() const { return playing_; }
+    // Whether Update can change anything: the animation plays, and it is not one frame that
+    // loops onto itself. An owner that updates many animations skips the still ones without
+    // reading them through `Watch`, which keeps `*moving` equal to this (null: no one watches).
+    bool IsMoving() const {
+        return playing_ && !(frames_ == 1 && (mode_ & OSTANIM_LOOP) && !(mode_ & OSTANIM_PINGPONG));
+    }
+    void Watch(bool* moving) {
+        watcher_ = moving;
+        Mirror();
+    }
 
     // The new texture's image width becomes the width of the frame grid.
     void SetTexture(ostTexture texture);
@@ -53,6 +64,13 @@ public:
 private:
     // Direction from the mode, and the frame that direction starts on.
     void StartFromModeDirection();
+    void SetPlaying(bool playing) {
+        playing_ = playing;
+        Mirror();
+    }
+    void Mirror() {
+        if (watcher_) *watcher_ = IsMoving();
+    }
 
     int origWidth_ = 0;
     bool playing_ = false;
@@ -62,6 +80,7 @@ private:
     int delta_ = 1;
     int frames_ = 1;
     int currentFrame_ = 0;
+    bool* watcher_ = nullptr;
 };
 
 }  // namespace OstrinEngine

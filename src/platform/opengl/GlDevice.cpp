@@ -255,6 +255,8 @@ void GlDevice::Release() {
     for (GlResource* resource : resources) resource->Detach();
     programs_.Destroy();
     DeleteBackBuffer();
+    if (transferFramebuffer_) glDeleteFramebuffers(1, &transferFramebuffer_);
+    transferFramebuffer_ = 0;
     if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
     vertexArray_ = 0;
     glDeleteSamplers(kTextureStages, samplerObjects_.data());
@@ -270,6 +272,21 @@ bool GlDevice::CreateBackBuffer(const PresentParams& params) {
     if (params.backBufferWidth <= 0 || params.backBufferHeight <= 0) return false;
     backWidth_ = params.backBufferWidth;
     backHeight_ = params.backBufferHeight;
+    backParams_ = params;
+    windowFitsBackBuffer_ = WindowFitsBackBuffer(params);
+    if (windowFitsBackBuffer_) {
+        // A new back buffer starts black, in the window too.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    drawsToWindow_ = false;
+    return ChooseFramebuffer();
+}
+
+bool GlDevice::AllocateOwnFramebuffer() {
+    const PresentParams& params = backParams_;
     glGenRenderbuffers(1, &backColor_);
     glBindRenderbuffer(GL_RENDERBUFFER, backColor_);
     glRenderbufferStorage(GL_RENDERBUFFER, BackBufferFormat(params.backBufferFormat), backWidth_, backHeight_);
@@ -291,20 +308,25 @@ bool GlDevice::CreateBackBuffer(const PresentParams& params) {
                                                                                     : GL_DEPTH_STENCIL_ATTACHMENT,
                                   GL_RENDERBUFFER, backDepth_);
     glFramebuffer_ = backFramebuffer_;
+    targetDirty_ = true;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        DeleteBackBuffer();
+        FreeOwnFramebuffer();
         return false;
     }
-    // A new back buffer starts black, in the window too.
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    windowFitsBackBuffer_ = WindowFitsBackBuffer(params);
-    if (windowFitsBackBuffer_) glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    drawsToWindow_ = false;
-    ChooseFramebuffer();
     return true;
+}
+
+void GlDevice::FreeOwnFramebuffer() {
+    if (backFramebuffer_ && glFramebuffer_ == backFramebuffer_) glFramebuffer_ = 0;
+    if (backFramebuffer_) glDeleteFramebuffers(1, &backFramebuffer_);
+    if (backColor_) glDeleteRenderbuffers(1, &backColor_);
+    if (backDepth_) glDeleteRenderbuffers(1, &backDepth_);
+    backFramebuffer_ = backColor_ = backDepth_ = 0;
+    targetDirty_ = true;
 }
 
 // The window stands for the back buffer where its pixels are the back buffer's (8-bit red,
@@ -330,12 +352,8 @@ bool GlDevice::WindowFitsBackBuffer(const PresentParams& params) {
 void GlDevice::DeleteBackBuffer() {
     if (frameFence_) glDeleteSync(static_cast<GLsync>(frameFence_));
     frameFence_ = nullptr;
-    if (backFramebuffer_) glDeleteFramebuffers(1, &backFramebuffer_);
-    if (backColor_) glDeleteRenderbuffers(1, &backColor_);
-    if (backDepth_) glDeleteRenderbuffers(1, &backDepth_);
-    backFramebuffer_ = backColor_ = backDepth_ = 0;
+    FreeOwnFramebuffer();
     backWidth_ = backHeight_ = 0;
-    targetDirty_ = true;
 }
 
 int GlDevice::LiveDefaultPoolResources() const {
@@ -452,13 +470,24 @@ void GlDevice::PaceFrames() {
     frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
-void GlDevice::ChooseFramebuffer() {
+// The engine's own framebuffer exists only while frames go through it. Should it fail to be
+// made, frames go into the window as it is.
+bool GlDevice::ChooseFramebuffer() {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(sdlWindow_), &width, &height);
-    const bool direct = windowFitsBackBuffer_ && width == backWidth_ && height == backHeight_;
-    if (direct == drawsToWindow_) return;
-    drawsToWindow_ = direct;
-    targetDirty_ = viewportDirty_ = true;
+    bool direct = windowFitsBackBuffer_ && width == backWidth_ && height == backHeight_;
+    bool made = true;
+    if (direct) {
+        FreeOwnFramebuffer();
+    } else if (!backFramebuffer_) {
+        made = AllocateOwnFramebuffer();
+        direct = !made;
+    }
+    if (direct != drawsToWindow_) {
+        drawsToWindow_ = direct;
+        targetDirty_ = viewportDirty_ = true;
+    }
+    return made;
 }
 
 void GlDevice::ClientToBackBuffer(float& x, float& y) {
@@ -594,6 +623,57 @@ IGfxPixelShader* GlDevice::CreatePixelShaderFromFile(const std::string& path, st
 void GlDevice::BindForUpload(unsigned texture) {
     glActiveTexture(GL_TEXTURE0 + kUploadUnit);
     glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+// Returns whether the texture could be attached (its format can be drawn into). The draws that
+// follow bind their own framebuffer again.
+bool GlDevice::AttachForTransfer(unsigned texture) {
+    if (!transferFramebuffer_) glGenFramebuffers(1, &transferFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, transferFramebuffer_);
+    glFramebuffer_ = transferFramebuffer_;
+    targetDirty_ = true;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    DetachTransfer();
+    return false;
+}
+
+// An attachment would keep a deleted texture's storage alive.
+void GlDevice::DetachTransfer() { glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0); }
+
+void GlDevice::ClearTexture(unsigned texture, int width, int height) {
+    if (AttachForTransfer(texture)) {
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        DetachTransfer();
+        return;
+    }
+    const std::vector<uint32_t> row(static_cast<size_t>(width), 0);
+    BindForUpload(texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (int y = 0; y < height; ++y)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, row.data());
+}
+
+void GlDevice::ReadTexture(unsigned texture, int width, int height, const Rect& rect, uint32_t* out) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (AttachForTransfer(texture)) {
+        glPixelStorei(GL_PACK_ROW_LENGTH, width);
+        glReadPixels(rect.left, rect.top, rect.Width(), rect.Height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        DetachTransfer();
+        return;
+    }
+    // A format no framebuffer takes: the whole level, for the moment of the copy.
+    std::vector<uint32_t> level(static_cast<size_t>(width) * height);
+    BindForUpload(texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, level.data());
+    for (int y = rect.top; y < rect.bottom; ++y)
+        std::memcpy(out + static_cast<size_t>(y - rect.top) * width, &level[static_cast<size_t>(y) * width + rect.left],
+                    static_cast<size_t>(rect.Width()) * 4);
 }
 
 void GlDevice::BindIndexBufferForUpload(unsigned buffer) {
@@ -987,7 +1067,7 @@ void GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int minI
 // --- Capture -------------------------------------------------------------------------------
 
 bool GlDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) {
-    if (!context_ || !backFramebuffer_) return false;
+    if (!context_ || backWidth_ <= 0 || (!drawsToWindow_ && !backFramebuffer_)) return false;
     MakeCurrent();
     width = backWidth_;
     height = backHeight_;

@@ -1,7 +1,8 @@
 #pragma once
 // The graphics device over OpenGL (a compatibility context made by SDL2). The engine draws into
 // a framebuffer of the presentation size, scaled onto the window at present, so the engine's own
-// scale and margin geometry holds on any window. States are kept as the engine sets them and
+// scale and margin geometry holds on any window; or straight into a window that can stand for
+// it, and then that framebuffer is not made. States are kept as the engine sets them and
 // given to OpenGL at the next draw or clear.
 #include <array>
 #include <functional>
@@ -78,6 +79,8 @@ public:
     int DrawCallCount() const { return drawCalls_; }
     // Frames go straight into the window (else through a framebuffer of their own).
     bool DrawsToWindow() const { return drawsToWindow_; }
+    // Whether the framebuffer that frames go through when not into the window exists.
+    bool HasOwnFramebuffer() const { return backFramebuffer_ != 0; }
     // The back buffer's pixels, rows from the top, 0xAARRGGBB (alpha as stored).
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height);
 
@@ -85,6 +88,9 @@ public:
     void Track(GlResource* resource) { resources_.insert(resource); }
     void Untrack(GlResource* resource) { resources_.erase(resource); }
     void BindForUpload(unsigned texture);
+    // Level 0 of a texture: all zeros; the texels of `rect`, rows `width` apart, into `out`.
+    void ClearTexture(unsigned texture, int width, int height);
+    void ReadTexture(unsigned texture, int width, int height, const Rect& rect, uint32_t* out);
     void BindIndexBufferForUpload(unsigned buffer);
     void TextureDying(GlTexture* texture);
     void VertexBufferDying(GlVertexBuffer* buffer);
@@ -99,9 +105,13 @@ private:
 
     bool Ready() const { return context_ && state_ == DeviceState::Ok; }
     void MakeCurrent();
+    bool AttachForTransfer(unsigned texture);
+    void DetachTransfer();
     bool CreateBackBuffer(const PresentParams& params);
+    bool AllocateOwnFramebuffer();
+    void FreeOwnFramebuffer();
     void DeleteBackBuffer();
-    void ChooseFramebuffer();
+    bool ChooseFramebuffer();
     void PaceFrames();
     bool WindowFitsBackBuffer(const PresentParams& params);
     void RestoreDefaults();
@@ -127,6 +137,8 @@ private:
     int maxTextureUnits_ = 0;
 
     unsigned backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
+    PresentParams backParams_;
+    unsigned transferFramebuffer_ = 0;  // shows one texture at a time, for ClearTexture and ReadTexture
     // Frames are drawn straight into the window where it can stand for the back buffer (see
     // WindowFitsBackBuffer); the window's rows count up, the engine's surfaces' down.
     bool windowFitsBackBuffer_ = false, drawsToWindow_ = false, rowsUp_ = false;

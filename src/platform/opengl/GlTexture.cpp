@@ -40,7 +40,6 @@ bool GlTexture::Create() {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width_ > maxSize || height_ > maxSize) return false;
-    if (usage_ != TextureUsage::RenderTarget) pixels_.assign(static_cast<size_t>(width_) * height_, 0);
 
     glGenTextures(1, &name_);
     device_->BindForUpload(name_);
@@ -49,33 +48,50 @@ bool GlTexture::Create() {
     while (glGetError() != GL_NO_ERROR) {
     }
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat(format_)), width_, height_, 0, GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.empty() ? nullptr : pixels_.data());
+                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    if (glGetError() != GL_NO_ERROR) return false;
+    if (usage_ != TextureUsage::RenderTarget) {
+        // A new texture reads as zeros, which OpenGL leaves undefined.
+        device_->ClearTexture(name_, width_, height_);
+        device_->BindForUpload(name_);
+        blank_ = true;
+    }
     if (levels_ > 1) glGenerateMipmap(GL_TEXTURE_2D);
     return glGetError() == GL_NO_ERROR;
 }
 
 uint32_t* GlTexture::Lock(const Rect* rect, bool readOnly) {
-    if (locked_ || usage_ == TextureUsage::RenderTarget || pixels_.empty()) return nullptr;
+    if (isLocked_ || usage_ == TextureUsage::RenderTarget || !device_ || !name_) return nullptr;
     const Rect r = rect ? *rect : Rect{0, 0, width_, height_};
     if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.left >= r.right || r.top >= r.bottom)
         return nullptr;
-    locked_ = true;
+    const size_t span = static_cast<size_t>(r.Height() - 1) * width_ + r.Width();
+    if (blank_) {
+        locked_.assign(span, 0);
+    } else {
+        locked_.resize(span);
+        device_->ReadTexture(name_, width_, height_, r, locked_.data());
+    }
+    isLocked_ = true;
     lockReadOnly_ = readOnly;
     lockRect_ = r;
-    return &pixels_[static_cast<size_t>(r.top) * width_ + r.left];
+    return locked_.data();
 }
 
 void GlTexture::Unlock() {
-    if (!locked_) return;
-    locked_ = false;
-    if (lockReadOnly_ || !device_ || !name_) return;
-    device_->BindForUpload(name_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, lockRect_.left, lockRect_.top, lockRect_.Width(), lockRect_.Height(), GL_BGRA,
-                    GL_UNSIGNED_INT_8_8_8_8_REV, &pixels_[static_cast<size_t>(lockRect_.top) * width_ + lockRect_.left]);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (levels_ > 1) glGenerateMipmap(GL_TEXTURE_2D);
+    if (!isLocked_) return;
+    isLocked_ = false;
+    if (!lockReadOnly_ && device_ && name_) {
+        device_->BindForUpload(name_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, lockRect_.left, lockRect_.top, lockRect_.Width(), lockRect_.Height(),
+                        GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, locked_.data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (levels_ > 1) glGenerateMipmap(GL_TEXTURE_2D);
+        blank_ = false;
+    }
+    std::vector<uint32_t>().swap(locked_);
 }
 
 unsigned GlTexture::Framebuffer(unsigned depthRenderbuffer, bool depthHasStencil) {

@@ -1,7 +1,8 @@
 #pragma once
-// A texture of the OpenGL device. Managed textures keep a system-memory A8R8G8B8 copy: locks
-// work on it (rows exactly 4 x width bytes apart) and unlocks upload what was locked. Render
-// targets have no copy and cannot be locked; they draw through a framebuffer of their own.
+// A texture of the OpenGL device. Its pixels live in the driver only: a lock reads the locked
+// rectangle back into a buffer that lives until the unlock (A8R8G8B8, rows exactly 4 x width
+// bytes apart, as if the whole texture were there), and the unlock uploads it unless the lock
+// was read-only. Render targets cannot be locked; they draw through a framebuffer of their own.
 #include <vector>
 
 #include "platform/GfxDevice.h"
@@ -38,8 +39,11 @@ private:
     PixelFormat format_;
     unsigned name_ = 0;
     unsigned framebuffer_ = 0, attachedDepth_ = 0;
-    std::vector<uint32_t> pixels_;
-    bool locked_ = false, lockReadOnly_ = false;
+    // The locked rectangle from its top left texel to its bottom right one, rows width_ apart.
+    std::vector<uint32_t> locked_;
+    bool isLocked_ = false, lockReadOnly_ = false;
+    // Nothing was written since the texture was cleared: a lock need not read it back.
+    bool blank_ = false;
     Rect lockRect_;
 };
 

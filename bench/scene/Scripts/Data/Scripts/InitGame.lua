@@ -1,6 +1,7 @@
 -- The game-object scene: N game objects of SIZE x SIZE pixels, each moving by its own velocity
 -- (wrapping around at the screen's edges) and turning 0.01 radian a frame. After 10 frames of
--- warm-up it times FRAMES frames, prints and logs "fps=<frames per second>" and ends the game.
+-- warm-up it times FRAMES frames, prints and logs "fps=<frames per second>", prints the processor
+-- time of a frame ("cpu_ms_per_frame=...") and ends the game.
 -- N, SIZE and FRAMES come from the environment; bench/scene/run sets them.
 local count = tonumber(os.getenv("N")) or 10000
 local size = tonumber(os.getenv("SIZE")) or 32
@@ -48,6 +49,7 @@ local movers = {}
 local setXY, setAngle  -- the objects' methods, looked up once as the LÖVE scene looks up its draw
 local quad
 local frame = 0
+local cpuStart
 local profiler = Profiler()
 
 function RegisterConsoleCommands() end
@@ -72,9 +74,14 @@ end
 
 function SceneFrame()
     frame = frame + 1
-    if frame == WARM_UP + 1 then profiler:ProfileBegin("frames") end
+    if frame == WARM_UP + 1 then
+        profiler:ProfileBegin("frames")
+        cpuStart = os.clock()
+    end
     if frame == WARM_UP + frames + 1 then
         profiler:ProfileEnd("frames")
+        -- The process's processor time, all its threads (the render thread's and the rasterizer's too).
+        print(string.format("cpu_ms_per_frame=%.2f", (os.clock() - cpuStart) * 1000 / frames))
         Report()
         APP:PerformExit()
         return
