@@ -139,7 +139,7 @@ bool CApplication::Init() {
         log->Info("Resources pack not found. External resources is used.");
     resourceManager_ = new ostResourceManager();
     delete entityManager_;
-    entityManager_ = new CEntityManager(ost_);
+    entityManager_ = new CEntityManager(ost_.Get());
     delete GetRenderContext();
     SetRenderContext(new CRenderContext());
     log->Info("Initialization completed.");

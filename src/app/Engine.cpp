@@ -39,7 +39,6 @@ CEngineProcess::~CEngineProcess() {
 CEngine* CEngine::Instance() { return g_engine; }
 
 CEngine::CEngine() {
-    ost_ = ostCreate();
     g_engine = this;
     CScriptManager::SetBindings(&QueueScriptBindings);
     CParticleSystemEntity::SetAnimationSource([](const std::string& name) -> const ostAnimation* {
@@ -69,8 +68,6 @@ CEngine::~CEngine() {
     CResourceManager::Instance()->Purge();
     ost_->System_Shutdown();
     CLog::Instance()->Info("Graphic engine is shutdown.");
-    ost_->Release();
-    ost_ = nullptr;
     g_engine = nullptr;
 }
 
@@ -86,7 +83,7 @@ bool CEngine::OnSessionUnlock() { return true; }
 bool CEngine::FrameFunc() {
     CEngine* engine = g_engine;
     if (!engine) return true;
-    OST* ost = engine->ost_;
+    OST* ost = engine->ost_.Get();
     const float dt = ost->Timer_GetDelta() * engine->timeScale_;
     ost->Input_GetMousePos(&engine->mouseX_, &engine->mouseY_);
     if (engine->entityManager_) engine->entityManager_->Update(dt);
@@ -98,7 +95,7 @@ bool CEngine::FrameFunc() {
 bool CEngine::RenderFunc() {
     CEngine* engine = g_engine;
     if (!engine) return false;
-    OST* ost = engine->ost_;
+    OST* ost = engine->ost_.Get();
     if (!ost->Gfx_BeginScene()) return false;
     ost->Gfx_Clear(0xFF000000);
     if (engine->entityManager_) engine->entityManager_->Render();

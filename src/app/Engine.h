@@ -3,9 +3,10 @@
 // frame and render callbacks.
 #include <string>
 
+#include "core/CoreReference.h"
+
 namespace OstrinEngine {
 
-class OST;
 class ostResourceManager;
 class CEntityManager;
 class CAudioManager;
@@ -48,7 +49,7 @@ public:
     static bool RenderFunc();
 
     std::string GetSaveFolder() const { return saveFolder_; }
-    OST* GetOST() const { return ost_; }
+    OST* GetOST() const { return ost_.Get(); }
     bool IsQuitting() const { return quit_; }
     float GetTimeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale; }
@@ -81,7 +82,7 @@ protected:
     std::string saveFolder_;
     bool quit_ = false;
     bool drawCursorSprite_ = true;
-    OST* ost_ = nullptr;
+    CoreReference ost_;
     float frameRate_ = 400.0f;
     float wideLogicalWidth_ = -1.0f, wideLogicalHeight_ = -1.0f;
     float logicalWidth_ = 1024.0f, logicalHeight_ = 768.0f;

@@ -34,11 +34,10 @@ constexpr float kPickDistance = 20.0f;
 
 }  // namespace
 
-qimSpline::qimSpline() : core_(ostCreate()), pointSprite_(new ostSprite(nullptr, 0, 0, 32, 32)) {}
+qimSpline::qimSpline() : pointSprite_(new ostSprite(nullptr, 0, 0, 32, 32)) {}
 
 qimSpline::qimSpline(const qimSpline& other)
-    : core_(ostCreate()),
-      yCoeffs_(other.yCoeffs_),
+    : yCoeffs_(other.yCoeffs_),
       xCoeffs_(other.xCoeffs_),
       xs_(other.xs_),
       ys_(other.ys_),
@@ -68,7 +67,6 @@ qimSpline& qimSpline::operator=(const qimSpline& other) {
 
 qimSpline::~qimSpline() {
     delete pointSprite_;
-    core_->Release();
 }
 
 void qimSpline::AddPoint(int x, int y) {

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/CoreReference.h"
+
 namespace OstrinEngine {
 
-class OST;
 class ostSprite;
 
 struct qimSplinePoint {
@@ -72,7 +73,7 @@ private:
     // The segment and fraction at distance t inside the path; false off it.
     bool Locate(float t, size_t& segment, double& u) const;
 
-    OST* core_;
+    CoreReference core_;
     std::vector<Cubic> yCoeffs_, xCoeffs_;
     std::vector<float> xs_, ys_;
     std::vector<qimSplinePoint> points_;
