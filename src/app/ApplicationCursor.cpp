@@ -112,7 +112,7 @@ void GameApp::SetCustomCursor(const std::string& name) {
         cursor = known->second;
     } else {
         auto* desc = resourceManager_ ? static_cast<RAnimation*>(resourceManager_->FindRes(RES_ANIMATION, name)) : nullptr;
-        if (!desc || !desc->Get(resourceManager_) || !desc->Animation()) {
+        if (!desc || !desc->Get(resourceManager_.get()) || !desc->Animation()) {
             CLog::Instance()->Error("Cursor \"" + name + "\" does not exist!");
             return;
         }

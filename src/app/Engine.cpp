@@ -42,25 +42,21 @@ CEngine::CEngine() {
     g_engine = this;
     CScriptManager::SetBindings(&QueueScriptBindings);
     CParticleSystemEntity::SetAnimationSource([](const std::string& name) -> const ostAnimation* {
-        ostResourceManager* resources = g_engine ? g_engine->resourceManager_ : nullptr;
+        ostResourceManager* resources = g_engine ? g_engine->resourceManager_.get() : nullptr;
         return resources ? resources->GetAnimation(name) : nullptr;
     });
 }
 
 CEngine::~CEngine() {
-    // The managers are owned here; until a subsystem exists its line still marks the order.
-    delete entityManager_;
-    entityManager_ = nullptr;
+    entityManager_.reset();
     // Entities made by a start-up that failed before the manager existed.
     CEntityManager::DeleteHeldEntities();
     CLog::Instance()->Info("EntityManager is destroyed.");
-    delete audioManager_;
-    audioManager_ = nullptr;
+    audioManager_.reset();
     CLog::Instance()->Info("AudioManager is destroyed.");
     if (resourceManager_) {
         resourceManager_->Purge();
-        delete resourceManager_;
-        resourceManager_ = nullptr;
+        resourceManager_.reset();
         CLog::Instance()->Info("ResourceManager is destroyed.");
     }
     // The texture and font cache serves the whole process; what it holds belongs to this game,

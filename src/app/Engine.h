@@ -1,6 +1,7 @@
 #pragma once
 // The base of the application object: owns the core and the managers and supplies the core's
 // frame and render callbacks.
+#include <memory>
 #include <string>
 
 #include "core/CoreReference.h"
@@ -65,9 +66,9 @@ public:
     // The desktop's size as measured at start-up.
     float GetDisplayWidth() const { return displayWidth_; }
     float GetDisplayHeight() const { return displayHeight_; }
-    ostResourceManager* GetResourceManager() const { return resourceManager_; }
-    CEntityManager* GetEntityManager() const { return entityManager_; }
-    CAudioManager* GetAudioManager() const { return audioManager_; }
+    ostResourceManager* GetResourceManager() const { return resourceManager_.get(); }
+    CEntityManager* GetEntityManager() const { return entityManager_.get(); }
+    CAudioManager* GetAudioManager() const { return audioManager_.get(); }
 
 protected:
     // Not virtual-destructible on purpose: CApplication adds the virtual destructor.
@@ -89,9 +90,10 @@ protected:
     float displayWidth_ = 1024.0f, displayHeight_ = 768.0f;
     float mouseX_ = 0.0f, mouseY_ = 0.0f;
     float timeScale_ = 1.0f;
-    ostResourceManager* resourceManager_ = nullptr;
-    CEntityManager* entityManager_ = nullptr;
-    CAudioManager* audioManager_ = nullptr;
+    // Made by start-up; the destructor ends them in its own order.
+    std::unique_ptr<ostResourceManager> resourceManager_;
+    std::unique_ptr<CEntityManager> entityManager_;
+    std::unique_ptr<CAudioManager> audioManager_;
 };
 
 }  // namespace OstrinEngine

@@ -3,6 +3,7 @@
 // closed, sampled into short straight pieces so that it can be walked by distance.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/CoreReference.h"
@@ -82,7 +83,7 @@ private:
     float length_ = 0.0f;
     uint32_t steps_ = 24;
     bool closed_ = false;
-    ostSprite* pointSprite_;
+    std::unique_ptr<ostSprite> pointSprite_;
 };
 
 }  // namespace OstrinEngine
