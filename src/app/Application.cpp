@@ -21,8 +21,8 @@ namespace OstrinEngine {
 CApplication::CApplication() = default;
 
 CApplication::~CApplication() {
-    delete GetRenderContext();
     SetRenderContext(nullptr);
+    renderContext_.reset();
     if (imageLibraryStarted_) FreeImage_DeInitialise();
     currentCursor_.reset();
 }
@@ -108,7 +108,7 @@ bool CApplication::Init() {
     utf8::utf16to8(versionText_.begin(), versionText_.end(), std::back_inserter(version));
     log->Info("Application name: " + title + " (version: " + version + " Release)");
 
-    audioManager_ = new CAudioManager();
+    audioManager_ = std::make_unique<CAudioManager>();
     const bool audioOpened = audioManager_->Init();
     if (!audioOpened)
         platform::Os().MessageBox("Warning", "Sound Card is not detected.\nThe game will start without audio.",
@@ -137,11 +137,10 @@ bool CApplication::Init() {
     if (!resourcePackName_.empty() &&
         !ost_->Resource_AttachPack(resourcePackName_.c_str(), GetResourcePackPassword().c_str()))
         log->Info("Resources pack not found. External resources is used.");
-    resourceManager_ = new ostResourceManager();
-    delete entityManager_;
-    entityManager_ = new CEntityManager(ost_);
-    delete GetRenderContext();
-    SetRenderContext(new CRenderContext());
+    resourceManager_ = std::make_unique<ostResourceManager>();
+    entityManager_ = std::make_unique<CEntityManager>(ost_.Get());
+    renderContext_ = std::make_unique<CRenderContext>();
+    SetRenderContext(renderContext_.get());
     log->Info("Initialization completed.");
     return true;
 }

@@ -10,6 +10,7 @@
 namespace OstrinEngine {
 
 class CCursor;
+class CRenderContext;
 
 class CApplication : public CEngine {
 public:
@@ -97,6 +98,8 @@ private:
     // Full screen without a display mode of this size: the widescreen state := widescreen.
     void SelectWidescreenWithoutMode(float width, float height, bool widescreen);
     bool imageLibraryStarted_ = false;
+    // Installed with SetRenderContext while the application lives.
+    std::unique_ptr<CRenderContext> renderContext_;
 };
 
 }  // namespace OstrinEngine

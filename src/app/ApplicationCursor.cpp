@@ -40,7 +40,7 @@ void CApplication::SetCurrentCursor(const std::shared_ptr<CCursor>& cursor) {
     if (cursor == currentCursor_) return;
     currentCursor_ = cursor;
     const bool own = cursorDisplayMode_ == CURSOR_SYSTEM_CUSTOM && cursor && cursor->cursorHandle != platform::kNoCursor;
-    SetSystemCursor(ost_, own ? cursor->cursorHandle : platform::kArrowCursor);
+    SetSystemCursor(ost_.Get(), own ? cursor->cursorHandle : platform::kArrowCursor);
 }
 
 void CApplication::SetCursorMode(int mode) {
@@ -52,19 +52,19 @@ void CApplication::SetCursorMode(int mode) {
 void CApplication::ApplyCursorMode(int mode) {
     switch (mode) {
     case CURSOR_NONE:
-        SetHideMouse(ost_, true);
-        SetSystemCursor(ost_, platform::kNoCursor);
+        SetHideMouse(ost_.Get(), true);
+        SetSystemCursor(ost_.Get(), platform::kNoCursor);
         break;
-    case CURSOR_CUSTOM: SetHideMouse(ost_, true); break;
+    case CURSOR_CUSTOM: SetHideMouse(ost_.Get(), true); break;
     case CURSOR_SYSTEM:
     case CURSOR_BESIDE_ARROW:
-        SetHideMouse(ost_, false);
-        SetSystemCursor(ost_, platform::kArrowCursor);
+        SetHideMouse(ost_.Get(), false);
+        SetSystemCursor(ost_.Get(), platform::kArrowCursor);
         break;
     case CURSOR_SYSTEM_CUSTOM: {
-        SetHideMouse(ost_, false);
+        SetHideMouse(ost_.Get(), false);
         const bool own = currentCursor_ && currentCursor_->cursorHandle != platform::kNoCursor;
-        SetSystemCursor(ost_, own ? currentCursor_->cursorHandle : platform::kArrowCursor);
+        SetSystemCursor(ost_.Get(), own ? currentCursor_->cursorHandle : platform::kArrowCursor);
         break;
     }
     default: break;
@@ -81,8 +81,8 @@ void CApplication::UpdateCursorOutsideWindow() {
         if (savedCursorMode_ >= CURSOR_NONE && savedCursorMode_ <= CURSOR_BESIDE_ARROW) {
             ApplyCursorMode(savedCursorMode_);
         } else {
-            SetHideMouse(ost_, savedHideMouse_);
-            SetSystemCursor(ost_, savedSystemCursor_);
+            SetHideMouse(ost_.Get(), savedHideMouse_);
+            SetSystemCursor(ost_.Get(), savedSystemCursor_);
         }
         return;
     }
@@ -90,18 +90,18 @@ void CApplication::UpdateCursorOutsideWindow() {
         cursorModeSaved_ = true;
         savedCursorMode_ = cursorDisplayMode_;
         savedHideMouse_ = ost_->System_GetStateBool(OST_HIDEMOUSE);
-        savedSystemCursor_ = SystemCursor(ost_);
+        savedSystemCursor_ = SystemCursor(ost_.Get());
         if (cursorDisplayMode_ != CURSOR_NONE) {
             cursorDisplayMode_ = CURSOR_NONE;
-            SetHideMouse(ost_, true);
-            SetSystemCursor(ost_, platform::kNoCursor);
+            SetHideMouse(ost_.Get(), true);
+            SetSystemCursor(ost_.Get(), platform::kNoCursor);
         }
     }
     // Off the client area (frame, title bar, beyond the window) the arrow shows; the stored mode
     // stays as it is.
     if (cursorDisplayMode_ != CURSOR_SYSTEM) {
-        SetHideMouse(ost_, false);
-        SetSystemCursor(ost_, platform::kArrowCursor);
+        SetHideMouse(ost_.Get(), false);
+        SetSystemCursor(ost_.Get(), platform::kArrowCursor);
     }
 }
 
@@ -112,7 +112,7 @@ void GameApp::SetCustomCursor(const std::string& name) {
         cursor = known->second;
     } else {
         auto* desc = resourceManager_ ? static_cast<RAnimation*>(resourceManager_->FindRes(RES_ANIMATION, name)) : nullptr;
-        if (!desc || !desc->Get(resourceManager_) || !desc->Animation()) {
+        if (!desc || !desc->Get(resourceManager_.get()) || !desc->Animation()) {
             CLog::Instance()->Error("Cursor \"" + name + "\" does not exist!");
             return;
         }
@@ -128,7 +128,7 @@ void GameApp::SetCustomCursor(const std::string& name) {
         } else if (cursorResourceIds_.count(name)) {
             // The cursor resource is the first frame of the cursor's own picture; without a
             // picture there is no cursor, and the system-drawn mode shows the arrow.
-            OST_Impl* core = Core(ost_);
+            OST_Impl* core = Core(ost_.Get());
             cursor->cursorHandle =
                 core ? core->CreateSystemCursor(cursor->animation->GetTexture(), static_cast<int>(desc->x),
                                                 static_cast<int>(desc->y), static_cast<int>(desc->w),

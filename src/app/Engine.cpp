@@ -39,29 +39,24 @@ CEngineProcess::~CEngineProcess() {
 CEngine* CEngine::Instance() { return g_engine; }
 
 CEngine::CEngine() {
-    ost_ = ostCreate();
     g_engine = this;
     CScriptManager::SetBindings(&QueueScriptBindings);
     CParticleSystemEntity::SetAnimationSource([](const std::string& name) -> const ostAnimation* {
-        ostResourceManager* resources = g_engine ? g_engine->resourceManager_ : nullptr;
+        ostResourceManager* resources = g_engine ? g_engine->resourceManager_.get() : nullptr;
         return resources ? resources->GetAnimation(name) : nullptr;
     });
 }
 
 CEngine::~CEngine() {
-    // The managers are owned here; until a subsystem exists its line still marks the order.
-    delete entityManager_;
-    entityManager_ = nullptr;
+    entityManager_.reset();
     // Entities made by a start-up that failed before the manager existed.
     CEntityManager::DeleteHeldEntities();
     CLog::Instance()->Info("EntityManager is destroyed.");
-    delete audioManager_;
-    audioManager_ = nullptr;
+    audioManager_.reset();
     CLog::Instance()->Info("AudioManager is destroyed.");
     if (resourceManager_) {
         resourceManager_->Purge();
-        delete resourceManager_;
-        resourceManager_ = nullptr;
+        resourceManager_.reset();
         CLog::Instance()->Info("ResourceManager is destroyed.");
     }
     // The texture and font cache serves the whole process; what it holds belongs to this game,
@@ -69,8 +64,6 @@ CEngine::~CEngine() {
     CResourceManager::Instance()->Purge();
     ost_->System_Shutdown();
     CLog::Instance()->Info("Graphic engine is shutdown.");
-    ost_->Release();
-    ost_ = nullptr;
     g_engine = nullptr;
 }
 
@@ -86,7 +79,7 @@ bool CEngine::OnSessionUnlock() { return true; }
 bool CEngine::FrameFunc() {
     CEngine* engine = g_engine;
     if (!engine) return true;
-    OST* ost = engine->ost_;
+    OST* ost = engine->ost_.Get();
     const float dt = ost->Timer_GetDelta() * engine->timeScale_;
     ost->Input_GetMousePos(&engine->mouseX_, &engine->mouseY_);
     if (engine->entityManager_) engine->entityManager_->Update(dt);
@@ -98,7 +91,7 @@ bool CEngine::FrameFunc() {
 bool CEngine::RenderFunc() {
     CEngine* engine = g_engine;
     if (!engine) return false;
-    OST* ost = engine->ost_;
+    OST* ost = engine->ost_.Get();
     if (!ost->Gfx_BeginScene()) return false;
     ost->Gfx_Clear(0xFF000000);
     if (engine->entityManager_) engine->entityManager_->Render();

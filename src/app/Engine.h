@@ -1,11 +1,13 @@
 #pragma once
 // The base of the application object: owns the core and the managers and supplies the core's
 // frame and render callbacks.
+#include <memory>
 #include <string>
+
+#include "core/CoreReference.h"
 
 namespace OstrinEngine {
 
-class OST;
 class ostResourceManager;
 class CEntityManager;
 class CAudioManager;
@@ -48,7 +50,7 @@ public:
     static bool RenderFunc();
 
     std::string GetSaveFolder() const { return saveFolder_; }
-    OST* GetOST() const { return ost_; }
+    OST* GetOST() const { return ost_.Get(); }
     bool IsQuitting() const { return quit_; }
     float GetTimeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale; }
@@ -64,9 +66,9 @@ public:
     // The desktop's size as measured at start-up.
     float GetDisplayWidth() const { return displayWidth_; }
     float GetDisplayHeight() const { return displayHeight_; }
-    ostResourceManager* GetResourceManager() const { return resourceManager_; }
-    CEntityManager* GetEntityManager() const { return entityManager_; }
-    CAudioManager* GetAudioManager() const { return audioManager_; }
+    ostResourceManager* GetResourceManager() const { return resourceManager_.get(); }
+    CEntityManager* GetEntityManager() const { return entityManager_.get(); }
+    CAudioManager* GetAudioManager() const { return audioManager_.get(); }
 
 protected:
     // Not virtual-destructible on purpose: CApplication adds the virtual destructor.
@@ -81,16 +83,17 @@ protected:
     std::string saveFolder_;
     bool quit_ = false;
     bool drawCursorSprite_ = true;
-    OST* ost_ = nullptr;
+    CoreReference ost_;
     float frameRate_ = 400.0f;
     float wideLogicalWidth_ = -1.0f, wideLogicalHeight_ = -1.0f;
     float logicalWidth_ = 1024.0f, logicalHeight_ = 768.0f;
     float displayWidth_ = 1024.0f, displayHeight_ = 768.0f;
     float mouseX_ = 0.0f, mouseY_ = 0.0f;
     float timeScale_ = 1.0f;
-    ostResourceManager* resourceManager_ = nullptr;
-    CEntityManager* entityManager_ = nullptr;
-    CAudioManager* audioManager_ = nullptr;
+    // Made by start-up; the destructor ends them in its own order.
+    std::unique_ptr<ostResourceManager> resourceManager_;
+    std::unique_ptr<CEntityManager> entityManager_;
+    std::unique_ptr<CAudioManager> audioManager_;
 };
 
 }  // namespace OstrinEngine

@@ -381,7 +381,8 @@ protected:
     virtual ~OST() = default;
 };
 
-// The one core object of the process, reference-counted: each call adds a reference.
+// The one core object of the process, reference-counted: each call adds a reference, which
+// `CoreReference` (core/CoreReference.h) holds and gives back.
 OST* ostCreate();
 
 }  // namespace OstrinEngine

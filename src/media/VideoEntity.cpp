@@ -59,7 +59,7 @@ void CVideoEntity::CreateClip(const std::string& fileName, bool alpha) {
     }
     clipWidth_ = kit.Width(clip_);
     height_ = kit.Height(clip_);
-    core_ = ostCreate();
+    core_ = CoreReference();
     texture_ = core_->Texture_Create(clipWidth_, height_);
     if (!texture_) {
         CLog::Instance()->Warning("Can't create the texture of the video \"" + fileName + "\"");
@@ -90,7 +90,6 @@ void CVideoEntity::CreateChildren(const std::string& soundName, const std::strin
 
 CVideoEntity::~CVideoEntity() {
     DestroyAll();
-    if (core_) core_->Release();
 }
 
 template <class Action>

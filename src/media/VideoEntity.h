@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 #include "media/StopsWithScreen.h"
 #include "platform/VideoKit.h"
@@ -126,7 +127,7 @@ private:
     bool hasFrame_ = false;
     float postDuration_ = 0.0f;
     float postTimer_ = 0.0f;
-    OST* core_ = nullptr;
+    CoreReference core_{nullptr};  // taken once a clip decodes
 };
 
 CVideoEntity* CreateVideoEntity(const std::string& fileName, const std::string& soundName,

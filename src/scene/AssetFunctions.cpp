@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/CaseFold.h"
+#include "core/CoreReference.h"
 #include "core/gfx/Font.h"
 #include "core/res/TextureFontCache.h"
 #include "core/gfx/Vector.h"
@@ -93,12 +94,12 @@ void ApplyAlphaMap(CAnimation* target, CAnimation* mask) {
     if (!target || !mask) return;
     const ostTexture targetTexture = target->GetTexture(), maskTexture = mask->GetTexture();
     if (!targetTexture || !maskTexture) return;
-    OST* core = ostCreate();
+    const CoreReference core;
     {
-        LockedTexture out(core, targetTexture, false);
+        LockedTexture out(core.Get(), targetTexture, false);
         // One texture as its own mask is read where it is written; it cannot be locked twice.
         const bool same = maskTexture == targetTexture;
-        LockedTexture in(core, same ? ostTexture() : maskTexture, true);
+        LockedTexture in(core.Get(), same ? ostTexture() : maskTexture, true);
         const LockedTexture& source = same ? out : in;
         if (out.IsLocked() && source.IsLocked()) {
             const int width = std::min(out.Width(), source.Width());
@@ -110,7 +111,6 @@ void ApplyAlphaMap(CAnimation* target, CAnimation* mask) {
             }
         }
     }
-    core->Release();
 }
 
 void FixAngle(float& angle) {

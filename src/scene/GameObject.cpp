@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 #include "core/gfx/AffineMatrix2D.h"
 #include "core/gfx/Vector.h"
@@ -14,24 +15,6 @@
 #include "util/Log.h"
 
 namespace OstrinEngine {
-namespace {
-
-// The core for the length of a call.
-class CoreReference {
-public:
-    CoreReference() : core_(ostCreate()) {}
-    ~CoreReference() { core_->Release(); }
-    CoreReference(const CoreReference&) = delete;
-    CoreReference& operator=(const CoreReference&) = delete;
-    OST* operator->() const { return core_; }
-    OST* Get() const { return core_; }
-
-private:
-    OST* core_;
-};
-
-}  // namespace
-
 CGameObject::CGameObject(const std::string& name, CAnimation* animation, float x, float y, float z, float angle,
                          float scaleX, float scaleY)
     : animation_(animation) {

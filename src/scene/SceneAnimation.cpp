@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/CoreReference.h"
 #include "util/StringUtils.h"
 
 namespace OstrinEngine {
@@ -11,10 +12,9 @@ namespace {
 
 // The image size of a texture as the core reports it (0 x 0 for none).
 void ImageSize(ostTexture texture, int* width, int* height) {
-    OST* core = ostCreate();
+    const CoreReference core;
     *width = core->Texture_GetWidth(texture, true);
     *height = core->Texture_GetHeight(texture, true);
-    core->Release();
 }
 
 CAnimation* WholeImagePicture(const CAnimation::TextureHandle& texture) {

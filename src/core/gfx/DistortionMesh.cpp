@@ -12,7 +12,7 @@ constexpr long long kMaxNodes = 1 << 20;
 
 }  // namespace
 
-ostDistortionMesh::ostDistortionMesh(int columns, int rows) : core_(ostCreate()) {
+ostDistortionMesh::ostDistortionMesh(int columns, int rows) {
     quad_.blend = BLEND_COLORMUL | BLEND_ALPHABLEND | BLEND_ZWRITE;
     if (columns < 1 || rows < 1 || static_cast<long long>(columns) * rows > kMaxNodes) {
         CLog::Instance()->Warning("Distortion mesh of " + std::to_string(columns) + " x " + std::to_string(rows) +
@@ -26,37 +26,6 @@ ostDistortionMesh::ostDistortionMesh(int columns, int rows) : core_(ostCreate())
     node.col = 0xFFFFFFFF;
     nodes_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), node);
 }
-
-ostDistortionMesh::ostDistortionMesh(const ostDistortionMesh& other)
-    : core_(ostCreate()),
-      nodes_(other.nodes_),
-      rows_(other.rows_),
-      columns_(other.columns_),
-      cellWidth_(other.cellWidth_),
-      cellHeight_(other.cellHeight_),
-      rectX_(other.rectX_),
-      rectY_(other.rectY_),
-      rectWidth_(other.rectWidth_),
-      rectHeight_(other.rectHeight_),
-      quad_(other.quad_) {}
-
-ostDistortionMesh& ostDistortionMesh::operator=(const ostDistortionMesh& other) {
-    // Both already hold a reference on the one core.
-    if (this == &other) return *this;
-    nodes_ = other.nodes_;
-    rows_ = other.rows_;
-    columns_ = other.columns_;
-    cellWidth_ = other.cellWidth_;
-    cellHeight_ = other.cellHeight_;
-    rectX_ = other.rectX_;
-    rectY_ = other.rectY_;
-    rectWidth_ = other.rectWidth_;
-    rectHeight_ = other.rectHeight_;
-    quad_ = other.quad_;
-    return *this;
-}
-
-ostDistortionMesh::~ostDistortionMesh() { core_->Release(); }
 
 const ostVertex* ostDistortionMesh::Node(int column, int row) const {
     if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 
 namespace OstrinEngine {
@@ -21,9 +22,8 @@ public:
     // the mesh is empty (IsValid false) and draws nothing. A single column or row has cells
     // of no size there and draws nothing.
     ostDistortionMesh(int columns, int rows);
-    ostDistortionMesh(const ostDistortionMesh& other);
-    ostDistortionMesh& operator=(const ostDistortionMesh& other);
-    ~ostDistortionMesh();
+    ostDistortionMesh(const ostDistortionMesh& other) = default;
+    ostDistortionMesh& operator=(const ostDistortionMesh& other) = default;
 
     bool IsValid() const { return !nodes_.empty(); }
     int GetRows() const { return rows_; }
@@ -55,7 +55,7 @@ private:
     const ostVertex* Node(int column, int row) const;
     ostVertex* Node(int column, int row);
 
-    OST* core_ = nullptr;
+    CoreReference core_;
     std::vector<ostVertex> nodes_;  // row by row
     int rows_ = 0, columns_ = 0;
     float cellWidth_ = 0.0f, cellHeight_ = 0.0f;

@@ -145,9 +145,9 @@ float FloatText(const std::string& text) {
 
 }  // namespace
 
-ostFont::ostFont() : core_(ostCreate()) {}
+ostFont::ostFont() = default;
 
-ostFont::ostFont(const std::string& fileName, bool mipmaps) : fileName_(fileName), core_(ostCreate()) {
+ostFont::ostFont(const std::string& fileName, bool mipmaps) : fileName_(fileName) {
     std::string data;
     if (!ReadResourceFile(fileName, data)) return;
 
@@ -169,11 +169,7 @@ ostFont::ostFont(const std::string& fileName, bool mipmaps) : fileName_(fileName
     }
 }
 
-ostFont::~ostFont() {
-    FreePages();
-    // The glyph sprites hold references of their own.
-    core_->Release();
-}
+ostFont::~ostFont() { FreePages(); }
 
 void ostFont::FreePages() {
     // The font owns its page textures.

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"
 
@@ -260,7 +261,7 @@ private:
     uint32_t innerColor_ = 0xFFFFFFFF;
     std::unordered_map<std::string, std::u16string> convertedTexts_;
     std::vector<SGlyphPlacement> placements_;  // reused by every draw
-    OST* core_ = nullptr;                      // the font's own reference, for its pages
+    CoreReference core_;                       // the font's own reference, for its pages
 };
 
 }  // namespace OstrinEngine

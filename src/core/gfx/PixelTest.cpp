@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/CoreReference.h"
 #include "core/gfx/Sprite.h"
 
 namespace OstrinEngine {
@@ -14,7 +15,7 @@ bool IsSpritePixelOpaque(const ostSprite& sprite, float x, float y) {
     float srcX = 0.0f, srcY = 0.0f;
     sprite.GetTextureRect(&srcX, &srcY, nullptr, nullptr);
     const int texelX = static_cast<int>(srcX + localX), texelY = static_cast<int>(srcY + localY);
-    OST* core = ostCreate();
+    const CoreReference core;
     bool opaque = false;
     // A texel outside the texture cannot be locked: it is no hit either.
     if (texelX >= 0 && texelY >= 0 && texelX < core->Texture_GetWidth(texture) &&
@@ -24,7 +25,6 @@ bool IsSpritePixelOpaque(const ostSprite& sprite, float x, float y) {
             core->Texture_Unlock(texture);
         }
     }
-    core->Release();
     return opaque;
 }
 

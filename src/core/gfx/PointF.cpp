@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 
 namespace OstrinEngine {
@@ -15,16 +16,12 @@ void RotatePointAround(CPointF& point, const CPointF& centre, float angle) {
 
 CPointF GetMousePoint() {
     CPointF point;
-    OST* core = ostCreate();
-    core->Input_GetMousePos(&point.x, &point.y);
-    core->Release();
+    CoreReference()->Input_GetMousePos(&point.x, &point.y);
     return point;
 }
 
 void SetMousePoint(const CPointF& point) {
-    OST* core = ostCreate();
-    core->Input_SetMousePos(point.x, point.y);
-    core->Release();
+    CoreReference()->Input_SetMousePos(point.x, point.y);
 }
 
 }  // namespace OstrinEngine

@@ -23,7 +23,7 @@ void SetCornerCoords(ostVertex* corners, float ostVertex::*u, float ostVertex::*
 
 }  // namespace
 
-ostSprite::ostSprite(ostTexture texture, float x, float y, float w, float h) : core_(ostCreate()) {
+ostSprite::ostSprite(ostTexture texture, float x, float y, float w, float h) {
     quad_.tex = texture;
     quad_.blend = BLEND_DEFAULT;
     TextureSize(texture, &texWidth_, &texHeight_);
@@ -37,46 +37,6 @@ ostSprite::ostSprite(ostTexture texture, float x, float y, float w, float h) : c
     }
     SetImageCoords(x, y, w, h);
 }
-
-ostSprite::ostSprite(const ostSprite& other)
-    : CWeakTarget(other),
-      quad_(other.quad_),
-      srcX_(other.srcX_),
-      srcY_(other.srcY_),
-      width_(other.width_),
-      height_(other.height_),
-      texWidth_(other.texWidth_),
-      texHeight_(other.texHeight_),
-      hotX_(other.hotX_),
-      hotY_(other.hotY_),
-      flipX_(other.flipX_),
-      flipY_(other.flipY_),
-      hotSpotFlip_(other.hotSpotFlip_),
-      maskX_(other.maskX_),
-      maskY_(other.maskY_),
-      core_(ostCreate()) {}
-
-ostSprite& ostSprite::operator=(const ostSprite& other) {
-    // Both sides already hold a reference on the one core: only the picture is copied.
-    if (this == &other) return *this;
-    quad_ = other.quad_;
-    srcX_ = other.srcX_;
-    srcY_ = other.srcY_;
-    width_ = other.width_;
-    height_ = other.height_;
-    texWidth_ = other.texWidth_;
-    texHeight_ = other.texHeight_;
-    hotX_ = other.hotX_;
-    hotY_ = other.hotY_;
-    flipX_ = other.flipX_;
-    flipY_ = other.flipY_;
-    hotSpotFlip_ = other.hotSpotFlip_;
-    maskX_ = other.maskX_;
-    maskY_ = other.maskY_;
-    return *this;
-}
-
-ostSprite::~ostSprite() { core_->Release(); }
 
 void ostSprite::TextureSize(ostTexture texture, float* width, float* height) const {
     *width = *height = 1.0f;

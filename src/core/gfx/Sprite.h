@@ -7,6 +7,7 @@
 // not own its textures: whoever loaded them frees them.
 #include <cstdint>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 #include "core/gfx/Rect.h"
 #include "util/WeakHandle.h"
@@ -19,9 +20,8 @@ public:
     // The source rectangle (x, y, w, h) in texels of the texture; without a texture the
     // texture size is 1 x 1, so the coordinates are the rectangle itself.
     ostSprite(ostTexture texture, float x, float y, float w, float h);
-    ostSprite(const ostSprite& other);
-    ostSprite& operator=(const ostSprite& other);
-    ~ostSprite();
+    ostSprite(const ostSprite& other) = default;
+    ostSprite& operator=(const ostSprite& other) = default;
 
     // Draw with the hot spot at (x, y).
     void Render(float x, float y);
@@ -92,7 +92,7 @@ protected:
     void SetImageCoords(float x, float y, float w, float h);
     // The texture's surface size, 1 x 1 without texture.
     void TextureSize(ostTexture texture, float* width, float* height) const;
-    OST* Core() const { return core_; }
+    OST* Core() const { return core_.Get(); }
 
     ostMaskedQuad quad_;
     float srcX_ = 0.0f, srcY_ = 0.0f, width_ = 0.0f, height_ = 0.0f;
@@ -105,7 +105,7 @@ private:
     void Corners(float x, float y, float rotation, float hscale, float vscale, float out[8]) const;
     void Draw();
 
-    OST* core_ = nullptr;
+    CoreReference core_;
 };
 
 }  // namespace OstrinEngine

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 
 namespace OstrinEngine {
@@ -31,7 +32,7 @@ enum ResKind {
 
 class ResDesc {
 public:
-    virtual ~ResDesc();
+    virtual ~ResDesc() = default;
     ResDesc& operator=(const ResDesc&) = delete;
 
     // Creates the resource unless it exists; whether it exists now (when not, the next call
@@ -54,7 +55,7 @@ protected:
     // Parameters only: the copy has no resource and no list link.
     ResDesc(const ResDesc& other);
 
-    OST* core_;  // every descriptor holds a reference on the core for its whole life
+    CoreReference core_;  // every descriptor holds a reference on the core for its whole life
 
 private:
     ResKind kind_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 
 namespace OstrinEngine {
@@ -248,9 +249,7 @@ void ResScriptTokenizer::ScriptError(const char* prefix, const std::string& toke
 
 void ResScriptTokenizer::ScriptError(int line, const char* prefix, const std::string& token, const char* suffix) const {
     // Script names and tokens are content: they are arguments, never the format.
-    OST* core = ostCreate();
-    core->System_Log("%s, line %d: %s'%s'%s", scriptName_.c_str(), line, prefix, token.c_str(), suffix);
-    core->Release();
+    CoreReference()->System_Log("%s, line %d: %s'%s'%s", scriptName_.c_str(), line, prefix, token.c_str(), suffix);
 }
 
 }  // namespace OstrinEngine

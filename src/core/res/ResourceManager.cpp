@@ -29,14 +29,11 @@ std::string ScriptKey(const std::string& name) {
 
 }  // namespace
 
-ostResourceManager::ostResourceManager(const char* scriptName) : core_(ostCreate()) {
+ostResourceManager::ostResourceManager(const char* scriptName) {
     if (scriptName) LoadScript(scriptName);
 }
 
-ostResourceManager::~ostResourceManager() {
-    Purge();
-    core_->Release();
-}
+ostResourceManager::~ostResourceManager() { Purge(); }
 
 // --- Scripts -------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 #include "core/res/ResAudioLoader.h"
 #include "core/res/ResDesc.h"
@@ -82,7 +83,7 @@ private:
     void ForgetScripts();
 
     ResDesc* lists_[RES_KINDS] = {};
-    OST* core_;
+    CoreReference core_;
 };
 
 }  // namespace OstrinEngine

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/ContentPath.h"
+#include "core/CoreReference.h"
 #include "core/gfx/Font.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
@@ -49,12 +50,11 @@ CResourceManager::~CResourceManager() { Purge(); }
 
 ostTexture CResourceManager::LoadTexture(const std::string& fileName) {
     if (logLoading_) CLog::Instance()->Info("Loading " + fileName);
-    OST* core = ostCreate();
+    const CoreReference core;
     ostTexture texture = nullptr;
     // A name with a folder may live in an attached pack; a bare name not on disk is not tried.
-    if (IsFileOnDisk(core, fileName) || HasFolderAndFileName(fileName))
+    if (IsFileOnDisk(core.Get(), fileName) || HasFolderAndFileName(fileName))
         texture = core->Texture_Load(fileName.c_str(), 0, false);
-    core->Release();
     return texture;
 }
 
@@ -80,11 +80,7 @@ void CResourceManager::DropTexture(std::unordered_map<std::string, TextureEntry>
     if (logLoading_) CLog::Instance()->Info("Free " + entry->first);
     TextureHolder* holder = entry->second.holder;
     textures_.erase(entry);
-    if (holder->value) {
-        OST* core = ostCreate();
-        core->Texture_Free(holder->value);
-        core->Release();
-    }
+    if (holder->value) CoreReference()->Texture_Free(holder->value);
     delete holder;
 }
 
@@ -117,7 +113,7 @@ int CResourceManager::ReleaseTexture(const std::string& fileName) {
 
 void CResourceManager::ReloadTextures() {
     std::lock_guard<std::mutex> lock(mutex_);
-    OST* core = ostCreate();
+    const CoreReference core;
     for (auto& [key, entry] : textures_) {
         ostTexture fresh = LoadTexture(key);
         if (!fresh) continue;
@@ -144,15 +140,13 @@ void CResourceManager::ReloadTextures() {
         if (target) core->Texture_Unlock(holder->value);
         core->Texture_Free(fresh);
     }
-    core->Release();
 }
 
 int64_t CResourceManager::GetTexturePixelCount() {
     std::lock_guard<std::mutex> lock(mutex_);
-    OST* core = ostCreate();
+    const CoreReference core;
     int64_t total = 0;
     for (const auto& item : textures_) total += core->Texture_GetPixelCount(item.second.holder->value);
-    core->Release();
     return total;
 }
 
@@ -167,10 +161,7 @@ CResourceManager::FontHandle CResourceManager::GetFont(const std::string& fileNa
     std::lock_guard<std::mutex> lock(mutex_);
     auto entry = fonts_.find(fileName);
     if (entry == fonts_.end()) {
-        OST* core = ostCreate();
-        const bool exists = IsFileOnDisk(core, fileName);
-        core->Release();
-        if (!exists) return FontHandle();
+        if (!IsFileOnDisk(CoreReference().Get(), fileName)) return FontHandle();
         auto* holder = new FontHolder(new ostFont(fileName, false));
         holder->AddRef();  // the cache's own: fonts stay until a purge
         entry = fonts_.emplace(fileName, holder).first;
@@ -196,7 +187,7 @@ size_t CResourceManager::GetFontCount() {
 
 void CResourceManager::Purge() {
     std::lock_guard<std::mutex> lock(mutex_);
-    OST* core = ostCreate();
+    const CoreReference core;
     for (auto& item : textures_) {
         TextureHolder* holder = item.second.holder;
         if (holder->value) core->Texture_Free(holder->value);
@@ -213,7 +204,6 @@ void CResourceManager::Purge() {
         if (holder->Release() <= 0) delete holder;
     }
     fonts_.clear();
-    core->Release();
 }
 
 }  // namespace OstrinEngine

@@ -58,10 +58,10 @@ bool ostParticleSystemInfo::FromBytes(const uint8_t* d, size_t size) {
 ostBasicParticleSystem::ostBasicParticleSystem(const std::string& fileName, ostSprite* sprite)
     : particles_(kMaxParticles) {
     uint32_t size = 0;
-    void* data = core_.core->Resource_Load(fileName.c_str(), &size);
+    void* data = core_->Resource_Load(fileName.c_str(), &size);
     if (!data) return;
     loaded_ = info.FromBytes(static_cast<const uint8_t*>(data), size);
-    core_.core->Resource_Free(data);
+    core_->Resource_Free(data);
     if (!loaded_) {
         CLog::Instance()->Warning("Damaged particle file " + fileName + ": the file ends early");
         return;
@@ -74,9 +74,6 @@ ostBasicParticleSystem::ostBasicParticleSystem(const ostParticleSystemInfo& bloc
     : info(block), loaded_(true), particles_(kMaxParticles) {
     Reset();
 }
-
-ostBasicParticleSystem::CoreReference::CoreReference() : core(ostCreate()) {}
-ostBasicParticleSystem::CoreReference::~CoreReference() { core->Release(); }
 
 void ostBasicParticleSystem::Reset() {
     prevX_ = prevY_ = x_ = y_ = 0.0f;
@@ -169,28 +166,28 @@ void ostBasicParticleSystem::Update(float dt) {
         for (int i = 0; i < count && alive_ < kMaxParticles; ++i) {
             ostParticle& p = particles_[static_cast<size_t>(alive_)];
             p = ostParticle{};
-            p.life = core_.core->Random_Float(info.particleLifeMin, info.particleLifeMax);
-            const float along = core_.core->Random_Float(0.0f, 1.0f);
-            p.x = prevX_ + (x_ - prevX_) * along + core_.core->Random_Float(-2.0f, 2.0f);
-            p.y = prevY_ + (y_ - prevY_) * along + core_.core->Random_Float(-2.0f, 2.0f);
-            float angle = core_.core->Random_Float(0.0f, info.spread) + info.direction - kHalfPi - info.spread / 2;
+            p.life = core_->Random_Float(info.particleLifeMin, info.particleLifeMax);
+            const float along = core_->Random_Float(0.0f, 1.0f);
+            p.x = prevX_ + (x_ - prevX_) * along + core_->Random_Float(-2.0f, 2.0f);
+            p.y = prevY_ + (y_ - prevY_) * along + core_->Random_Float(-2.0f, 2.0f);
+            float angle = core_->Random_Float(0.0f, info.spread) + info.direction - kHalfPi - info.spread / 2;
             if (info.relative) angle += ostVector(prevX_ - x_, prevY_ - y_).Angle(nullptr) + kHalfPi;
-            const float speed = core_.core->Random_Float(info.speedMin, info.speedMax);
+            const float speed = core_->Random_Float(info.speedMin, info.speedMax);
             p.motionX = std::cos(angle) * speed;
             p.motionY = std::sin(angle) * speed;
-            p.gravity = core_.core->Random_Float(info.gravityMin, info.gravityMax);
-            p.radialAccel = core_.core->Random_Float(info.radialAccelMin, info.radialAccelMax);
-            p.tangentialAccel = core_.core->Random_Float(info.tangentialAccelMin, info.tangentialAccelMax);
-            p.size = core_.core->Random_Float(info.sizeStart, info.sizeStart + (info.sizeEnd - info.sizeStart) * info.sizeVar);
+            p.gravity = core_->Random_Float(info.gravityMin, info.gravityMax);
+            p.radialAccel = core_->Random_Float(info.radialAccelMin, info.radialAccelMax);
+            p.tangentialAccel = core_->Random_Float(info.tangentialAccelMin, info.tangentialAccelMax);
+            p.size = core_->Random_Float(info.sizeStart, info.sizeStart + (info.sizeEnd - info.sizeStart) * info.sizeVar);
             p.sizeDelta = (info.sizeEnd - p.size) / p.life;
-            p.spin = core_.core->Random_Float(info.spinStart, info.spinStart + (info.spinEnd - info.spinStart) * info.spinVar);
+            p.spin = core_->Random_Float(info.spinStart, info.spinStart + (info.spinEnd - info.spinStart) * info.spinVar);
             p.spinDelta = (info.spinEnd - p.spin) / p.life;
             const ostColorRGB& s = info.colorStart;
             const ostColorRGB& e = info.colorEnd;
-            p.color.r = core_.core->Random_Float(s.r, s.r + (e.r - s.r) * info.colorVar);
-            p.color.g = core_.core->Random_Float(s.g, s.g + (e.g - s.g) * info.colorVar);
-            p.color.b = core_.core->Random_Float(s.b, s.b + (e.b - s.b) * info.colorVar);
-            p.color.a = core_.core->Random_Float(s.a, s.a + (e.a - s.a) * info.alphaVar);
+            p.color.r = core_->Random_Float(s.r, s.r + (e.r - s.r) * info.colorVar);
+            p.color.g = core_->Random_Float(s.g, s.g + (e.g - s.g) * info.colorVar);
+            p.color.b = core_->Random_Float(s.b, s.b + (e.b - s.b) * info.colorVar);
+            p.color.a = core_->Random_Float(s.a, s.a + (e.a - s.a) * info.alphaVar);
             p.colorDelta = ostColorRGB(e.r - p.color.r, e.g - p.color.g, e.b - p.color.b, e.a - p.color.a) *
                            (1.0f / p.life);
             if (updateBox_) box_.IncludePoint(p.x, p.y);

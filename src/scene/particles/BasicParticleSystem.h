@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreReference.h"
 #include "core/gfx/ColorRGB.h"
 #include "core/gfx/Rect.h"
 
 namespace OstrinEngine {
 
-class OST;
 class ostSprite;
 
 // The parameter block; in a file, 128 bytes, little-endian (the sprite's 4 bytes are not read).
@@ -85,15 +85,6 @@ public:
 private:
     void Reset();
     void Draw(float alphaFactor);
-
-    // One reference on the core for each system, copies included.
-    struct CoreReference {
-        CoreReference();
-        CoreReference(const CoreReference&) : CoreReference() {}
-        CoreReference& operator=(const CoreReference&) { return *this; }
-        ~CoreReference();
-        OST* core;
-    };
 
     CoreReference core_;
     bool loaded_ = false;

@@ -47,7 +47,7 @@ void qimParticleSystem::ImagePixels::Free(OST* core) {
 // --- Images and path --------------------------------------------------------------------
 
 bool qimParticleSystem::LoadImage(const char* name, ImagePixels& image) {
-    image.Free(core_);
+    image.Free(core_.Get());
     if (!name[0]) return false;
     ostTexture texture = core_->Texture_Load(name);
     if (!texture) texture = core_->Texture_Load((std::string(kParticleFolder) + name).c_str());
@@ -80,7 +80,7 @@ void qimParticleSystem::LoadMoveImage() {
     traceX_ = traceY_ = traceStepX_ = traceStepY_ = traceStartX_ = traceStartY_ = 0;
     traceRepeat_ = false;
     if (info.eMoveType != MOVE_TRACE || !LoadImage(info.movePath, tracer_)) {
-        tracer_.Free(core_);
+        tracer_.Free(core_.Get());
         return;
     }
     FindTraceStart();

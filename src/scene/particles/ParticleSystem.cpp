@@ -76,7 +76,7 @@ uint32_t ChannelByte(float value) {
 // --- Construction -----------------------------------------------------------------------
 
 qimParticleSystem::qimParticleSystem(const std::string& fileName, const ostAnimation* animation)
-    : core_(ostCreate()), particles_(new qimParticle[kMaxParticles]()) {
+    : particles_(new qimParticle[kMaxParticles]()) {
     SetDefaults(info);
     ReadSPSF(fileName, info);
     info.SetParticle(animation);
@@ -84,14 +84,14 @@ qimParticleSystem::qimParticleSystem(const std::string& fileName, const ostAnima
 }
 
 qimParticleSystem::qimParticleSystem(const qimParticleSystemInfo& block, const ostAnimation* animation)
-    : info(block), core_(ostCreate()), particles_(new qimParticle[kMaxParticles]()) {
+    : info(block), particles_(new qimParticle[kMaxParticles]()) {
     info.SetParticle(animation);
     Build();
 }
 
 // A copy takes the parameters (with a picture of its own) and starts like a new system.
 qimParticleSystem::qimParticleSystem(const qimParticleSystem& other)
-    : CWeakTarget(other), info(other.info), core_(ostCreate()), particles_(new qimParticle[kMaxParticles]()) {
+    : CWeakTarget(other), info(other.info), particles_(new qimParticle[kMaxParticles]()) {
     Build();
 }
 
@@ -103,10 +103,9 @@ qimParticleSystem& qimParticleSystem::operator=(const qimParticleSystem& other) 
 }
 
 qimParticleSystem::~qimParticleSystem() {
-    emitter_.Free(core_);
-    tracer_.Free(core_);
+    emitter_.Free(core_.Get());
+    tracer_.Free(core_.Get());
     movePath_.Clear();
-    core_->Release();
 }
 
 std::unique_ptr<qimParticleSystem> qimParticleSystem::Create(const std::string& fileName,

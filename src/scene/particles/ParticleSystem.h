@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreReference.h"
 #include "core/OST.h"
 #include "core/gfx/ColorRGB.h"
 #include "core/gfx/Rect.h"
@@ -136,7 +137,7 @@ private:
     void FindTraceStart();
     void TraceStep();
 
-    OST* core_;
+    CoreReference core_;
     float residue_ = 0.0f;
     float graphTime_ = kNotEmitting;
     float age_ = 0.0f;

@@ -6,12 +6,9 @@
 
 namespace OstrinEngine {
 
-ResourceMemoryReader::ResourceMemoryReader() : core_(ostCreate()) {}
+ResourceMemoryReader::ResourceMemoryReader() = default;
 
-ResourceMemoryReader::~ResourceMemoryReader() {
-    Close();
-    core_->Release();
-}
+ResourceMemoryReader::~ResourceMemoryReader() { Close(); }
 
 bool ResourceMemoryReader::Open(const std::string& name) {
     Close();

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace OstrinEngine {
+#include "core/CoreReference.h"
 
-class OST;
+namespace OstrinEngine {
 
 class ResourceMemoryReader {
 public:
@@ -29,7 +29,7 @@ public:
     const uint8_t* Data() const { return data_; }
 
 private:
-    OST* core_;
+    CoreReference core_;
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
     size_t position_ = 0;

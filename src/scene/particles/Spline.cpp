@@ -34,11 +34,10 @@ constexpr float kPickDistance = 20.0f;
 
 }  // namespace
 
-qimSpline::qimSpline() : core_(ostCreate()), pointSprite_(new ostSprite(nullptr, 0, 0, 32, 32)) {}
+qimSpline::qimSpline() : pointSprite_(std::make_unique<ostSprite>(nullptr, 0, 0, 32, 32)) {}
 
 qimSpline::qimSpline(const qimSpline& other)
-    : core_(ostCreate()),
-      yCoeffs_(other.yCoeffs_),
+    : yCoeffs_(other.yCoeffs_),
       xCoeffs_(other.xCoeffs_),
       xs_(other.xs_),
       ys_(other.ys_),
@@ -48,7 +47,7 @@ qimSpline::qimSpline(const qimSpline& other)
       length_(other.length_),
       steps_(other.steps_),
       closed_(other.closed_),
-      pointSprite_(new ostSprite(*other.pointSprite_)) {}
+      pointSprite_(std::make_unique<ostSprite>(*other.pointSprite_)) {}
 
 qimSpline& qimSpline::operator=(const qimSpline& other) {
     if (this == &other) return *this;
@@ -66,10 +65,7 @@ qimSpline& qimSpline::operator=(const qimSpline& other) {
     return *this;
 }
 
-qimSpline::~qimSpline() {
-    delete pointSprite_;
-    core_->Release();
-}
+qimSpline::~qimSpline() = default;
 
 void qimSpline::AddPoint(int x, int y) {
     points_.push_back({x, y});

@@ -3,11 +3,13 @@
 // closed, sampled into short straight pieces so that it can be walked by distance.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "core/CoreReference.h"
 
 namespace OstrinEngine {
 
-class OST;
 class ostSprite;
 
 struct qimSplinePoint {
@@ -72,7 +74,7 @@ private:
     // The segment and fraction at distance t inside the path; false off it.
     bool Locate(float t, size_t& segment, double& u) const;
 
-    OST* core_;
+    CoreReference core_;
     std::vector<Cubic> yCoeffs_, xCoeffs_;
     std::vector<float> xs_, ys_;
     std::vector<qimSplinePoint> points_;
@@ -81,7 +83,7 @@ private:
     float length_ = 0.0f;
     uint32_t steps_ = 24;
     bool closed_ = false;
-    ostSprite* pointSprite_;
+    std::unique_ptr<ostSprite> pointSprite_;
 };
 
 }  // namespace OstrinEngine
