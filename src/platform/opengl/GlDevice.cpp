@@ -321,6 +321,8 @@ bool GlDevice::AllocateOwnFramebuffer() {
 }
 
 void GlDevice::FreeOwnFramebuffer() {
+    // Called after every present while frames go straight to the window: nothing to free then.
+    if (!backFramebuffer_ && !backColor_ && !backDepth_) return;
     if (backFramebuffer_ && glFramebuffer_ == backFramebuffer_) glFramebuffer_ = 0;
     if (backFramebuffer_) glDeleteFramebuffers(1, &backFramebuffer_);
     if (backColor_) glDeleteRenderbuffers(1, &backColor_);
