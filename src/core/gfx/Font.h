@@ -201,19 +201,20 @@ public:
     void SetInnerColor(uint32_t color) { innerColor_ = color; }
 
 private:
-    // The forms.
-    void LoadTextDescription(const std::string& data, bool mipmaps);  // "[OSTFONT]"
-    bool LoadXmlDescription(const std::string& data);
-    void BuildFromDescription(const fontFiles::SFontDescription& description);
+    // The glyphs of a description, on the textures of its pictures (those loaded while the file
+    // was read first, the rest loaded here); a picture that cannot be loaded leaves no glyphs.
+    void BuildFromDescription(const fontFiles::SFontDescription& description, std::vector<ostTexture>& pictures,
+                              bool mipmaps);
+    // Loads one picture of the description into its page and appends its texture.
+    bool LoadPicture(const fontFiles::SFontDescription& description, size_t picture, bool mipmaps,
+                     std::vector<ostTexture>& pictures);
     // Draws placed glyphs with their sprites.
     void Draw(const std::vector<SGlyphPlacement>& placements);
     // The one place that turns a page's picture file into its texture.
     bool LoadPage(int page, const std::string& path, bool mipmaps);
     void FreePages();
-    // Back to a font without pages and glyphs, with a log line saying why.
-    void Reject(const std::string& reason);
-    // A log line for one entry of the file that is left out.
-    void SkipEntry(const std::string& what) const;
+    // Back to a font without pages and glyphs, for a file its loader refused whole.
+    void Reject();
 
     // Finds the ">" closing each tag of one text, for positions that only move forward.
     class CTagFinder;

@@ -40,7 +40,7 @@ void CFontLoader::Skip(const std::string& what) {
 int CFontLoader::Finish() {
     auto& chars = description_.chars;
     for (auto it = chars.begin(); it != chars.end();) {
-        if (it->second.page < description_.pages.size()) {
+        if (static_cast<size_t>(it->second.page) < description_.pages.size()) {
             ++it;
             continue;
         }
@@ -66,6 +66,15 @@ void CFontLoader::AddKerningPair(int64_t first, int64_t second, int16_t amount) 
     auto found = description_.chars.find(static_cast<int>(first));
     if (found == description_.chars.end()) return;
     found->second.kerning.emplace_back(static_cast<int>(second), amount);
+}
+
+bool CFontLoader::AddPicture(int page, const std::string& path) {
+    description_.pages.push_back(path);
+    description_.pageNumbers.push_back(page);
+    if (!loadPicture_ || loadPicture_(description_.pages.size() - 1)) return true;
+    description_.pages.pop_back();
+    description_.pageNumbers.pop_back();
+    return false;
 }
 
 }  // namespace OstrinEngine::fontFiles

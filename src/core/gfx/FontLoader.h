@@ -1,10 +1,15 @@
 #pragma once
-// Reads one bitmap-font file form into a font description. The loaders check every count, size,
-// id and block length against the file and against the tables they index. A damaged record is
-// skipped with a log line and the rest of the file is kept; only a file that cannot be read on
-// safely (a binary block that runs past the end) leaves the description empty and answers -1.
+// Reads one font file form into a font description. The loaders check every count, size, id and
+// block length against the file and against the tables they index. A damaged record is skipped
+// (with a log line in the bitmap-font forms) and the rest of the file is kept; only a file that
+// cannot be read on safely (a binary block that runs past the end, an XML document too deep or
+// unreadable, an XML page picture that cannot be loaded) leaves the description empty and
+// answers -1.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/gfx/FontDescription.h"
 
@@ -21,6 +26,10 @@ public:
     // 0 when the file was read (records may have been skipped), -1 when it was refused whole
     // (the description is then empty).
     virtual int Load() = 0;
+
+    // Forms that need a page's picture before reading on ask this for each picture as they name
+    // it (its index into the description's pages); without it every picture is taken as there.
+    void SetPictureLoader(std::function<bool(size_t picture)> load) { loadPicture_ = std::move(load); }
 
     // The font file's folder (every "/" made "\\", up to and including the last "\\") followed
     // by the page file name.
@@ -39,11 +48,17 @@ protected:
     void AddChar(int64_t id, const SCharDescription& record);
     // Appended to the list of `first`, only for a first id up to 255 that has a record.
     void AddKerningPair(int64_t first, int64_t second, int16_t amount);
+    // Appends a picture for the page and has it loaded; false, with the picture taken back,
+    // when it cannot be.
+    bool AddPicture(int page, const std::string& path);
 
     const std::string& data_;
     SFontDescription& description_;
     std::string fontFile_;
     int16_t outlineThickness_ = 0;
+
+private:
+    std::function<bool(size_t picture)> loadPicture_;
 };
 
 }  // namespace OstrinEngine::fontFiles
