@@ -30,7 +30,9 @@ protected:
     // Runs the program until its start-up is complete, then ends it with SIGTERM.
     int RunAndStop() {
         test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
-        if (!run.WaitFor([&] { return Log().find("Initialization completed.") != std::string::npos; })) return -2;
+        // Once the first frame is out the start-up scripts have all run: a SIGTERM earlier would
+        // end the one running with a Lua error, as it should.
+        if (!run.WaitFor([&] { return Log().find("First frame presented.") != std::string::npos; })) return -2;
         run.Signal(SIGTERM);
         return run.Wait();
     }
