@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "GameAppFixture.h"
 #include "ScriptedGameFixture.h"
 #include "app/Cursor.h"
 #include "app/GameApp.h"
@@ -33,23 +34,7 @@ namespace {
 
 using namespace platform;
 
-// The game as the program makes it (the built-in and the game's own resource scripts), with a
-// test's hook at the start of each frame.
-class DemoApp final : public GameApp {
-public:
-    explicit DemoApp(const std::string& saveFolder) {
-        saveFolder_ = saveFolder;
-        builtInResourceScript_ = GetBuiltInResourceScript();
-        builtInResourceScriptLength_ = static_cast<int>(GetBuiltInResourceScriptLength());
-        gameResourceScript_ = "Data\\Resources.res";
-    }
-    bool Update(float dt) override {
-        if (onUpdate) onUpdate(++frames);
-        return GameApp::Update(dt);
-    }
-    int frames = 0;
-    std::function<void(int)> onUpdate;
-};
+using DemoApp = testing::ProgramResourcesApp;
 
 // Where the sample game's scripts put things, in its 1024 x 768 screen.
 struct Spot {

@@ -79,7 +79,7 @@ public:
     int DrawCallCount() const { return drawCalls_; }
     // Frames go straight into the window (else through a framebuffer of their own).
     bool DrawsToWindow() const { return drawsToWindow_; }
-    // Whether the framebuffer that frames go through when not into the window exists.
+    // The device's own framebuffer is held only while frames go through it.
     bool HasOwnFramebuffer() const { return backFramebuffer_ != 0; }
     // The back buffer's pixels, rows from the top, 0xAARRGGBB (alpha as stored).
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height);
