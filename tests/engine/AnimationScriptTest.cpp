@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "../unit/PictureFiles.h"
+#include "PictureFiles.h"
 #include "EngineRunFixture.h"
 
 namespace OstrinEngine {

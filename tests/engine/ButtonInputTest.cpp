@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../unit/PictureFiles.h"
+#include "PictureFiles.h"
 #include "GameAppFixture.h"
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "../unit/PictureFiles.h"
+#include "PictureFiles.h"
 #include "GameAppFixture.h"
 #include "ScriptedGameFixture.h"
 #include "script/ScriptCalls.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/PictureFiles.h"
+#include "PictureFiles.h"
 #include "GameAppFixture.h"
 #include "platform/WindowMessages.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "../unit/PictureFiles.h"
-#include "../unit/TestFontFiles.h"
+#include "PictureFiles.h"
+#include "TestFontFiles.h"
 #include "GameAppFixture.h"
 #include "core/OST.h"
 #include "core/res/TextureFontCache.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/PictureFiles.h"
+#include "PictureFiles.h"
 #include "GameAppFixture.h"
 #include "UtilTestSupport.h"
 #include "core/res/BuiltInResources.h"

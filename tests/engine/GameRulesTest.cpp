@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "../unit/ParticleFiles.h"
-#include "../unit/PictureFiles.h"
+#include "ParticleFiles.h"
+#include "PictureFiles.h"
 #include "EngineRunFixture.h"
 
 namespace OstrinEngine {

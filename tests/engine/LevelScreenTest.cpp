@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "../unit/PictureFiles.h"
+#include "PictureFiles.h"
 #include "GameAppFixture.h"
 #include "core/OST.h"
 #include "gui/GUIControl.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/PictureFiles.h"
+#include "PictureFiles.h"
 #include "GameAppFixture.h"
 #include "app/Engine.h"
 #include "core/OST.h"

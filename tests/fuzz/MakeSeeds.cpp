@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/ParticleFiles.h"
+#include "../support/ParticleFiles.h"
 #include "TestVideoWriter.h"
 #include "scene/particles/ParticleSystem.h"
 #include "script/ScriptPackKeys.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "script/DeferredCallQueue.h"
 
 namespace OstrinEngine {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 
 namespace OstrinEngine {
 namespace {

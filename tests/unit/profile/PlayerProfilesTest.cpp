@@ -17,7 +17,7 @@
 #include <random>
 #include <regex>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "profile/PlayerEnvironment.h"
 #include "profile/PlayerFiles.h"
 #include "profile/PlayerGameOptions.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "core/res/StringManager.h"
 #include "profile/PlayerGameOptions.h"
 #include "profile/PlayerProfilesManager.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "script/ScriptMethodCallback.h"
 
 namespace OstrinEngine {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "UtilTestSupport.h"
 #include "core/OST.h"
 #include "platform/Platform.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "script/ScriptLoader.h"
 #include "script/ScriptMethodCallback.h"
 

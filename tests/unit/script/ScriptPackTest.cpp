@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "script/ScriptCrypto.h"
 #include "script/ScriptLoader.h"
 #include "script/ScriptPackWriter.h"

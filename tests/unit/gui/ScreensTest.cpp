@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "gui/GUIInput.h"
 #include "gui/GameScreen.h"
 #include "scene/EntityManager.h"

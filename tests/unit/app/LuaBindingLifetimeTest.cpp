@@ -2,7 +2,7 @@
 // script holds must stay valid (the address sanitizer sees any read of freed memory).
 #include <gtest/gtest.h>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 
 namespace OstrinEngine {
 namespace {

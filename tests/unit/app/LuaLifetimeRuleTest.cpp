@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "PictureFiles.h"
 #include "core/OST.h"
 #include "core/gfx/Animation.h"

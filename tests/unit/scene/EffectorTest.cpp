@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "core/gfx/Vector.h"
 #include "scene/AssetFunctions.h"
 #include "scene/EffectorAutoRegister.h"

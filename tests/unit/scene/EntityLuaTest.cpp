@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "scene/EntityManager.h"
 #include "scene/MouseHolder.h"
 

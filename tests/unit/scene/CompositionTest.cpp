@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../fixtures/script/ScriptTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "scene/CompositionSequence.h"
 #include "scene/EffectorAnimationEx.h"
 #include "scene/EntityManager.h"
