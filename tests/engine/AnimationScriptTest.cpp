@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "PictureFiles.h"
 #include "EngineRunFixture.h"
+#include "PictureFiles.h"
 
 namespace OstrinEngine {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "PictureFiles.h"
 #include "GameAppFixture.h"
+#include "PictureFiles.h"
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"
 #include "gui/ButtonEntity.h"

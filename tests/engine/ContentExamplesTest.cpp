@@ -10,9 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "PictureFiles.h"
 #include "GameAppFixture.h"
-#include "ScriptedGameFixture.h"
+#include "PictureFiles.h"
 #include "script/ScriptCalls.h"
 
 namespace OstrinEngine {

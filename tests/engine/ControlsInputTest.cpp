@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "PictureFiles.h"
 #include "GameAppFixture.h"
+#include "PictureFiles.h"
 #include "platform/WindowMessages.h"
 
 namespace OstrinEngine {

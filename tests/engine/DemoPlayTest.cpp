@@ -14,7 +14,6 @@
 #include <string>
 
 #include "GameAppFixture.h"
-#include "ScriptedGameFixture.h"
 #include "app/Cursor.h"
 #include "app/GameApp.h"
 #include "core/res/BuiltInResources.h"

@@ -15,7 +15,6 @@
 
 #include "EngineRunFixture.h"
 #include "GameAppFixture.h"
-#include "ScriptedGameFixture.h"
 #include "platform/Platform.h"
 #include "platform/WindowMessages.h"
 #include "platform/fake/FakeServices.h"

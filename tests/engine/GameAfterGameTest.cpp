@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "GameAppFixture.h"
 #include "PictureFiles.h"
 #include "TestFontFiles.h"
-#include "GameAppFixture.h"
 #include "core/OST.h"
 #include "core/res/TextureFontCache.h"
 

@@ -5,15 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "PictureFiles.h"
 #include "GameAppFixture.h"
+#include "PictureFiles.h"
 #include "UtilTestSupport.h"
-#include "core/res/BuiltInResources.h"
 #include "platform/Platform.h"
 #include "platform/opengl/GlDevice.h"
 #include "scene/particles/ParticleSystem.h"
@@ -23,58 +21,30 @@ namespace {
 
 constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
 
-// The game as the program makes it (with the engine's own resource script, whose "particles"
-// animation the effects draw with), running a test's hook at the start of each frame.
-class SceneApp final : public GameApp {
-public:
-    explicit SceneApp(const std::string& saveFolder) {
-        saveFolder_ = saveFolder;
-        builtInResourceScript_ = GetBuiltInResourceScript();
-        builtInResourceScriptLength_ = static_cast<int>(GetBuiltInResourceScriptLength());
-    }
-    bool Update(float dt) override {
-        if (onUpdate) onUpdate(++updates);
-        return GameApp::Update(dt);
-    }
-    int updates = 0;
-    std::function<void(int)> onUpdate;
-};
-
-class GameObjectSceneTest : public ::testing::Test {
+// The game on the real platform services, the engine's own resource script giving the effects
+// their "particles" animation.
+class GameObjectSceneTest : public testing::GameFolderFixture {
 protected:
-    void SetUp() override {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
-            env.push_back(std::make_unique<testing::ScopedEnv>(name, home / name));
-        env.push_back(std::make_unique<testing::ScopedEnv>("SDL_VIDEODRIVER", std::string("offscreen")));
-        env.push_back(std::make_unique<testing::ScopedEnv>("SDL_AUDIODRIVER", std::string("dummy")));
-        env.push_back(std::make_unique<testing::ScopedEnv>("ALSOFT_DRIVERS", std::string("null")));
-        cwd = std::make_unique<testing::ScopedCurrentFolder>(game.Path());
+    void InstallPlatform() override {
+        headless = std::make_unique<testing::ScopedHeadlessHome>();
         platform::Reset();  // the real services, made on first use
-        CLog::Instance()->SetPath("");
     }
     void TearDown() override {
-        CGameManager::Destroy();
-        CScriptManager::Shutdown();
-        CLog::Instance()->SetPath("");
-        platform::Reset();
-        cwd.reset();
-        env.clear();
+        GameFolderFixture::TearDown();
+        headless.reset();
     }
-    std::string Log() const { return testing::ReadFile(game / "Log.txt"); }
 
-    testing::TempFolder game, home;
-    std::vector<std::unique_ptr<testing::ScopedEnv>> env;
-    std::unique_ptr<testing::ScopedCurrentFolder> cwd;
+    std::unique_ptr<testing::ScopedHeadlessHome> headless;
 };
 
 TEST_F(GameObjectSceneTest, ObjectsDrawInLayerAndDepthOrderAndParticlesWhereTheirEmitterIs) {
     const std::string command = OSTRIN_PACK_TOOL " " OSTRIN_TEST_SOURCE_DIR "/fixtures/engine/gameobj " +
-                                game / "Scripts.pak" + " > /dev/null";
+                                temp / "Scripts.pak" + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_TRUE(testing::WriteSolidPicture(game / "Data/Pictures/Red.png", 40, 40, kRed));
-    ASSERT_TRUE(testing::WriteSolidPicture(game / "Data/Pictures/Blue.png", 40, 40, kBlue));
+    ASSERT_TRUE(testing::WriteSolidPicture(temp / "Data/Pictures/Red.png", 40, 40, kRed));
+    ASSERT_TRUE(testing::WriteSolidPicture(temp / "Data/Pictures/Blue.png", 40, 40, kBlue));
     // The engine's own "particles" animation: sixteen 32 x 32 frames.
-    ASSERT_TRUE(testing::WriteSolidPicture(game / "Data/Textures/General/particles.png", 512, 32, 0xFFFFFFFF));
+    ASSERT_TRUE(testing::WriteSolidPicture(temp / "Data/Textures/General/particles.png", 512, 32, 0xFFFFFFFF));
     // Endless emission from a 6 x 6 square, particles that stay where they are born, red.
     qimParticleSystemInfo info;
     qimParticleSystem::SetDefaults(info);
@@ -90,10 +60,10 @@ TEST_F(GameObjectSceneTest, ObjectsDrawInLayerAndDepthOrderAndParticlesWhereThei
     info.pSizeProportion.points[0].value = 1.0f;
     info.pAlpha.points[0].value = 255.0f;
     info.pColor.points[0].color = 0x00FF0000;
-    std::filesystem::create_directories(game / "Data/Effects");
-    testing::WriteFile(game / "Data/Effects/Sparks.psf", qimParticleSystem::WriteSPSF(info));
+    std::filesystem::create_directories(temp / "Data/Effects");
+    testing::WriteFile(temp / "Data/Effects/Sparks.psf", qimParticleSystem::WriteSPSF(info));
 
-    SceneApp app(game.Path() + "/");
+    testing::ProgramResourcesApp app(temp.Path() + "/");
     ASSERT_TRUE(app.Init()) << Log();
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
@@ -103,7 +73,7 @@ TEST_F(GameObjectSceneTest, ObjectsDrawInLayerAndDepthOrderAndParticlesWhereThei
         app.PerformExit();
     };
     app.Run();
-    ASSERT_EQ(testing::ReadFile(game / "trace.txt"), "overlap true false\nmissing nil\ndone\n") << Log();
+    ASSERT_EQ(testing::ReadFile(temp / "trace.txt"), "overlap true false\nmissing nil\ndone\n") << Log();
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
     const auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; };

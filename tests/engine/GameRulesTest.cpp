@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
+#include "EngineRunFixture.h"
 #include "ParticleFiles.h"
 #include "PictureFiles.h"
-#include "EngineRunFixture.h"
 
 namespace OstrinEngine {
 namespace {

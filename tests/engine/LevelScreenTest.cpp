@@ -15,8 +15,8 @@
 #include <map>
 #include <string>
 
-#include "PictureFiles.h"
 #include "GameAppFixture.h"
+#include "PictureFiles.h"
 #include "core/OST.h"
 #include "gui/GUIControl.h"
 #include "gui/LevelScreen.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "PictureFiles.h"
 #include "GameAppFixture.h"
+#include "PictureFiles.h"
 #include "app/Engine.h"
 #include "core/OST.h"
 #include "core/res/TextureFontCache.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The game's application object on the fake platform, in a fresh game folder that is the working
-// folder, with a script pack the start-up can read.
+// The game's application object in a fresh game folder that is the working folder: the folder,
+// the platform and the script pack a test starts from, and the game app as the program makes it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -51,17 +51,27 @@ public:
     std::function<void(int)> onUpdate;
 };
 
-class GameAppFixture : public ::testing::Test {
+// A fresh game folder that is the working folder, on the fake platform (a fixture may install
+// another in InstallPlatform), with the game's log in it.
+class GameFolderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         // Scripts run before the save folder is known log into the working folder.
         cwd = std::make_unique<ScopedCurrentFolder>(temp.Path());
+        InstallPlatform();
+        CLog::Instance()->SetPath("");
+    }
+    void TearDown() override {
+        CGameManager::Destroy();
+        CScriptManager::Shutdown();
+        CLog::Instance()->SetPath("");
+        platform::Reset();
+        cwd.reset();
+    }
+    virtual void InstallPlatform() {
         fakes = platform::InstallFakes();
         fakes.os->moduleFileName = temp / "ostrin";  // the game folder is the working folder
         fakes.clock->SetAutoAdvance(1);
-        CLog::Instance()->SetPath("");
-        // The game's scripts: the start-up needs a pack it can read whole.
-        WritePack({{"Data\\Scripts\\InitGame.asc", "initGameRan = true"}});
     }
     // Scripts as the engine reads them, and entries stored as they are (not encrypted).
     void WritePack(const std::vector<std::pair<std::string, std::string>>& scripts,
@@ -73,18 +83,29 @@ protected:
         for (const auto& [name, content] : rawEntries) ASSERT_TRUE(writer.AddEntry(name, content, &error)) << error;
         ASSERT_TRUE(writer.Close(&error)) << error;
     }
-    void TearDown() override {
-        CGameManager::Destroy();
-        CScriptManager::Shutdown();
-        CLog::Instance()->SetPath("");
-        platform::Reset();
-        cwd.reset();
-    }
     std::string Log() const { return ReadFile(temp / "Log.txt"); }
 
     TempFolder temp;
     std::unique_ptr<ScopedCurrentFolder> cwd;
     platform::FakeServices fakes{};
+};
+
+// With a script pack the start-up can read.
+class GameAppFixture : public GameFolderFixture {
+protected:
+    void SetUp() override {
+        GameFolderFixture::SetUp();
+        // The start-up needs a pack it can read whole.
+        WritePack({{"Data\\Scripts\\InitGame.asc", "initGameRan = true"}});
+    }
+};
+
+// A game whose first script a test writes; the folder holds the pack, the log and anything the
+// game writes.
+class ScriptedGameTest : public GameFolderFixture {
+protected:
+    // The script pack with "Data/Scripts/InitGame.lua" holding this source.
+    void WriteFirstScript(const std::string& source) { WritePack({{"Data\\Scripts\\InitGame.asc", source}}); }
 };
 
 }  // namespace OstrinEngine::testing

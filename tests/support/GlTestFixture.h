@@ -23,9 +23,7 @@ protected:
                               kBlue = 0xFF0000FF;
 
     void SetUp() override {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
-            env.push_back(std::make_unique<ScopedEnv>(name, temp / name));
-        env.push_back(std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", std::string("offscreen")));
+        headless = std::make_unique<ScopedHeadlessHome>();
         platform::Reset();  // the real services, made on first use
         InstallServices();
         WriteFile(temp / "Log.txt", "");
@@ -46,7 +44,7 @@ protected:
         core->Release();
         CLog::Instance()->SetPath("");
         platform::Reset();
-        env.clear();
+        headless.reset();
     }
 
     // A fixture that swaps some real services for fakes installs them here, before the core.
@@ -82,7 +80,7 @@ protected:
     }
 
     TempFolder temp;
-    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::unique_ptr<ScopedHeadlessHome> headless;
     OST_Impl* core = nullptr;
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,22 @@ public:
 private:
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// For a test on the real platform services: the user's folders (HOME and the XDG ones) in a
+// fresh folder of their own, so that nothing reaches the real ones, and the offscreen video
+// driver; all restored at the end.
+class ScopedHeadlessHome {
+public:
+    ScopedHeadlessHome() {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+            env_.push_back(std::make_unique<ScopedEnv>(name, home_ / name));
+        env_.push_back(std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", std::string("offscreen")));
+    }
+
+private:
+    TempFolder home_;
+    std::vector<std::unique_ptr<ScopedEnv>> env_;
 };
 
 // Makes a folder the current folder and restores the old one.

@@ -5,7 +5,7 @@
 
 #include <luabind/luabind.hpp>
 
-#include "ScriptedGameFixture.h"
+#include "GameAppFixture.h"
 #include "app/Console.h"
 #include "app/GameApp.h"
 #include "core/OST.h"

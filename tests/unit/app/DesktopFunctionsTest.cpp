@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "GameAppFixture.h"
 #include "PictureFiles.h"
-#include "ScriptedGameFixture.h"
 #include "UtilTestSupport.h"
 #include "app/DesktopFunctions.h"
 #include "app/GameApp.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "ScriptTestSupport.h"
 #include "PictureFiles.h"
+#include "ScriptTestSupport.h"
 #include "core/OST.h"
 #include "core/gfx/Animation.h"
 #include "core/res/TextureFontCache.h"

@@ -29,9 +29,7 @@ using testing::MakeQuad;
 class CoreOpenGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
-            env.push_back(std::make_unique<testing::ScopedEnv>(name, temp / name));
-        env.push_back(std::make_unique<testing::ScopedEnv>("SDL_VIDEODRIVER", std::string("offscreen")));
+        headless = std::make_unique<testing::ScopedHeadlessHome>();
         platform::Reset();  // the real services, made on first use
         testing::WriteFile(temp / "Log.txt", "");
         CLog::Instance()->SetPath(temp / "Log.txt");
@@ -41,7 +39,7 @@ protected:
         core->Release();
         CLog::Instance()->SetPath("");
         platform::Reset();
-        env.clear();
+        headless.reset();
     }
 
     // A small logical screen, so the windowed layouts fit the offscreen desktop (1024 x 768).
@@ -90,7 +88,7 @@ protected:
     }
 
     testing::TempFolder temp;
-    std::vector<std::unique_ptr<testing::ScopedEnv>> env;
+    std::unique_ptr<testing::ScopedHeadlessHome> headless;
     OST_Impl* core = nullptr;
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;

@@ -7,50 +7,22 @@
 #include <memory>
 #include <string>
 
-#include "app/ScriptBindings.h"
-#include "media/AudioManager.h"
-#include "platform/fake/FakeServices.h"
-#include "script/ScriptManager.h"
-#include "util/Log.h"
+#include "MediaLuaFixture.h"
 
 namespace OstrinEngine {
 namespace {
 
-class AudioManagerLuaTest : public ::testing::Test {
+class AudioManagerLuaTest : public testing::MediaLuaFixture {
 protected:
     void SetUp() override {
-        fakes = platform::InstallFakes();
-        CLog::Instance()->SetPath("");
+        MediaLuaFixture::SetUp();
         for (const char* name : {"hum.wav", "other.wav", "a.ogg", "b.ogg"}) fakes.audio->AddFile(name, 10.0);
         fakes.audio->AddFile("short.ogg", 1.0);
-        manager = std::make_unique<CAudioManager>();
-        ASSERT_EQ(CAudioManager::Instance(), manager.get()) << "the shortcuts reach this manager";
-        // The engine's own list of bindings, as the engine installs it.
-        CScriptManager::SetBindings(&QueueScriptBindings);
     }
-    void TearDown() override {
-        manager.reset();  // its callbacks hold script objects
-        CScriptManager::Shutdown();
-        platform::Reset();
-    }
-    static CScriptManager& Lua() { return CScriptManager::Instance(); }
-    template <class T>
-    static T Global(const std::string& name) {
-        return luabind::object_cast<T>(Lua().GetGlobal(name));
-    }
-    void Frames(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += 0.25) {
-            fakes.audio->Advance(0.25);
-            manager->Update(0.25f);
-        }
-    }
-
-    platform::FakeServices fakes{};
-    std::unique_ptr<CAudioManager> manager;
 };
 
 TEST_F(AudioManagerLuaTest, LoadsTakeTheNameFirstAndLoadANameOnce) {
-    ASSERT_TRUE(manager->Init());
+    ASSERT_TRUE(audio->Init());
     Lua().DoString(
         "LoadSound('hum', 'hum.wav')\n"
         "LoadSound('hum', 'other.wav')\n"
@@ -60,20 +32,20 @@ TEST_F(AudioManagerLuaTest, LoadsTakeTheNameFirstAndLoadANameOnce) {
         "LoadMusic('a', 'b.ogg')\n");
     EXPECT_EQ(fakes.audio->CallCount("SampleLoad"), 3);
     EXPECT_EQ(fakes.audio->CallCount("StreamCreate"), 1);
-    ASSERT_TRUE(manager->HasSound("hum"));
-    EXPECT_EQ(fakes.audio->Find(manager->FindSound("hum")->GetSample())->fileName, "hum.wav");
-    EXPECT_TRUE(manager->FindSound("hum")->IsAutoRelease());
-    EXPECT_FALSE(manager->FindSound("kept")->IsAutoRelease());
-    EXPECT_TRUE(manager->HasVoice("line"));
+    ASSERT_TRUE(audio->HasSound("hum"));
+    EXPECT_EQ(fakes.audio->Find(audio->FindSound("hum")->GetSample())->fileName, "hum.wav");
+    EXPECT_TRUE(audio->FindSound("hum")->IsAutoRelease());
+    EXPECT_FALSE(audio->FindSound("kept")->IsAutoRelease());
+    EXPECT_TRUE(audio->HasVoice("line"));
 
-    const TrackHandle<CSoundTrack> held = manager->FindSound("hum");
+    const TrackHandle<CSoundTrack> held = audio->FindSound("hum");
     Lua().DoString("PlaySound('hum') StopSound('hum') RemoveSound('hum') RemoveSound('nothing')");
     EXPECT_FALSE(held) << "a holder of a removed track sees it gone";
-    EXPECT_TRUE(manager->HasSound("kept"));
+    EXPECT_TRUE(audio->HasSound("kept"));
 }
 
 TEST_F(AudioManagerLuaTest, CurrentMusicFunctions) {
-    ASSERT_TRUE(manager->Init());
+    ASSERT_TRUE(audio->Init());
     Lua().DoString(
         "LoadMusic('a', 'a.ogg') LoadMusic('b', 'b.ogg')\n"
         "PlayMusic('a', false)\n"
@@ -90,7 +62,7 @@ TEST_F(AudioManagerLuaTest, CurrentMusicFunctions) {
     EXPECT_FLOAT_EQ(Global<float>("position"), 4.0f);
     EXPECT_EQ(Global<std::string>("afterStop"), "") << "stopping a music that is not current still clears it";
     EXPECT_FLOAT_EQ(Global<float>("noDuration"), 0.0f);
-    CMusicTrack* a = manager->FindMusic("a");
+    CMusicTrack* a = audio->FindMusic("a");
     EXPECT_FLOAT_EQ(a->GetFadingRate(), 0.01f);
     EXPECT_FLOAT_EQ(a->GetVolume(), 1.0f);
     EXPECT_EQ(fakes.audio->Find(a->GetChannel())->state, platform::ChannelState::Playing);
@@ -99,11 +71,11 @@ TEST_F(AudioManagerLuaTest, CurrentMusicFunctions) {
     Lua().DoString("PlayMusic('a', false) StopMusic('a', false)");
     EXPECT_EQ(fakes.audio->Find(a->GetChannel())->state, platform::ChannelState::Paused);
     Lua().DoString("PlayMusic('b', true) StopMusic('b', true)");
-    EXPECT_TRUE(manager->FindMusic("b")->IsFadingOut());
+    EXPECT_TRUE(audio->FindMusic("b")->IsFadingOut());
 }
 
 TEST_F(AudioManagerLuaTest, MusicCallsAFunctionOrAMethodOnceAtItsEnd) {
-    ASSERT_TRUE(manager->Init());
+    ASSERT_TRUE(audio->Init());
     Lua().DoString(
         "ended = 0\n"
         "function OnEnd() ended = ended + 1 end\n"
@@ -122,7 +94,7 @@ TEST_F(AudioManagerLuaTest, MusicCallsAFunctionOrAMethodOnceAtItsEnd) {
 
 TEST_F(AudioManagerLuaTest, WithoutADeviceTheShortcutsDoNothing) {
     fakes.audio->initFails = true;
-    ASSERT_FALSE(manager->Init());
+    ASSERT_FALSE(audio->Init());
     Lua().DoString(
         "LoadSound('hum', 'hum.wav') PlaySound('hum') LoadMusic('a', 'a.ogg') PlayMusic('a', true)\n"
         "SetCurrentMusicTrackPosition(2)\n"

@@ -7,51 +7,21 @@
 #include <memory>
 #include <string>
 
-#include "app/ScriptBindings.h"
-#include "media/AudioManager.h"
-#include "platform/fake/FakeServices.h"
-#include "scene/EntityManager.h"
-#include "script/ScriptManager.h"
-#include "util/Log.h"
+#include "MediaLuaFixture.h"
 
 namespace OstrinEngine {
 namespace {
 
-class MediaEntityLuaTest : public ::testing::Test {
+class MediaEntityLuaTest : public testing::MediaLuaFixture {
 protected:
     void SetUp() override {
-        fakes = platform::InstallFakes();
-        CLog::Instance()->SetPath("");
+        MediaLuaFixture::SetUp();
         fakes.audio->AddFile("hum.wav", 2.0);
         fakes.audio->AddFile("line.ogg", 2.0);
         fakes.audio->AddFile("short.ogg", 1.0);
-        audio = std::make_unique<CAudioManager>();
         ASSERT_TRUE(audio->Init());
         entities = std::make_unique<CEntityManager>();
-        CScriptManager::SetBindings(&QueueScriptBindings);
     }
-    void TearDown() override {
-        entities.reset();
-        audio.reset();  // its callbacks hold script objects
-        CScriptManager::Shutdown();
-        platform::Reset();
-    }
-    static CScriptManager& Lua() { return CScriptManager::Instance(); }
-    template <class T>
-    static T Global(const std::string& name) {
-        return luabind::object_cast<T>(Lua().GetGlobal(name));
-    }
-    void Frames(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += 0.25) {
-            fakes.audio->Advance(0.25);
-            entities->Update(0.25f);
-            audio->Update(0.25f);
-        }
-    }
-
-    platform::FakeServices fakes{};
-    std::unique_ptr<CAudioManager> audio;
-    std::unique_ptr<CEntityManager> entities;
 };
 
 TEST_F(MediaEntityLuaTest, ScriptsDriveSoundAndVoiceEntities) {
