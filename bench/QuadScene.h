@@ -2,6 +2,7 @@
 // The scene every quad benchmark draws, whatever draws it: N quads of SIZE x SIZE pixels on a
 // 1024 x 768 screen, each moving, bouncing off the edges and turning every frame, all with one
 // texture of opaque texels, alpha-blended. bench/love_quads/main.lua builds the same one.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,19 @@ inline bool ReadSceneArguments(char** argv, int& count, int& size, int& frames) 
     if (count > 0 && size > 0 && frames > 0) return true;
     std::fprintf(stderr, "N, SIZE and FRAMES must be positive\n");
     return false;
+}
+
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The indices of `count` quads of four vertices each, two triangles a quad.
+inline void WriteQuadIndices(uint32_t* indices, int count) {
+    for (int q = 0; q < count; ++q) {
+        const uint32_t n = static_cast<uint32_t>(q) * 4;
+        const uint32_t quad[6] = {n, n + 1, n + 2, n + 2, n + 3, n};
+        for (int k = 0; k < 6; ++k) indices[q * 6 + k] = quad[k];
+    }
 }
 
 // Texel i of the texture, rows from the top: opaque, colours scattered.
@@ -70,5 +84,21 @@ private:
     float size_;
     std::vector<Mover> movers_;
 };
+
+// Quad i of the scene into four vertices of any layout with x, y, z, tx, ty, tx2 and ty2 (the
+// core's, the device's, a plain GL program's); the colour is the caller's.
+template <typename VertexT>
+void QuadVertices(const QuadScene& scene, size_t i, VertexT* v) {
+    float xy[8];
+    scene.Corners(i, xy);
+    for (int k = 0; k < 4; ++k) {
+        v[k].x = xy[2 * k];
+        v[k].y = xy[2 * k + 1];
+        v[k].z = 0.5f;
+        v[k].tx = QuadScene::kU[k];
+        v[k].ty = QuadScene::kV[k];
+        v[k].tx2 = v[k].ty2 = 0;
+    }
+}
 
 }  // namespace OstrinBench

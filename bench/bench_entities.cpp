@@ -3,10 +3,7 @@
 // real OpenGL device (headless unless a video driver is chosen). Prints frames per second as
 // bench_quads does; run both side by side (see bench/README.md) to see what the entity layer
 // costs over the bare quads.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchCore.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "core/res/TextureFontCache.h"
@@ -55,10 +53,6 @@ bool WriteTexture(const std::string& path, int size) {
     return static_cast<bool>(file);
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,24 +62,15 @@ int main(int argc, char** argv) {
     }
     int count = 0, size = 0, frames = 0;
     if (!OstrinBench::ReadSceneArguments(argv, count, size, frames)) return 2;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const std::string run = std::string(P_tmpdir) + "/bench_entities-" + std::to_string(getpid());
     std::filesystem::create_directories(run);
-    CLog::Instance()->SetPath(run + "/Log.txt");
     const std::string picture = run + "/quad.dds";
     if (!WriteTexture(picture, size)) {
         std::fprintf(stderr, "cannot write %s\n", picture.c_str());
         return 1;
     }
-
-    auto* core = static_cast<OST_Impl*>(ostCreate());
-    core->System_SetStateInt(OST_SCREENWIDTH, OstrinBench::kScreenWidth);
-    core->System_SetStateInt(OST_SCREENHEIGHT, OstrinBench::kScreenHeight);
-    core->System_SetStateInt(OST_FPS, 0);  // no frame-rate limit, no vertical sync
-    core->System_SetStateBool(OST_WINDOWED, true);
-    if (!core->System_Initiate()) {
-        std::fprintf(stderr, "graphics start-up failed: %s\n", core->System_GetErrorMessage());
-        core->Release();
+    OST_Impl* core = OstrinBench::StartCore(run + "/Log.txt");
+    if (!core) {
         std::filesystem::remove_all(run);
         return 1;
     }
@@ -118,21 +103,11 @@ int main(int argc, char** argv) {
             core->Gfx_EndScene();
         };
 
-        std::vector<uint32_t> pixels;
-        int width = 0, height = 0;
         const int callsBefore = platform::GlDrawCallCount();
         frame();
         callsPerFrame = platform::GlDrawCallCount() - callsBefore;
-        // The best of two runs, each counted once the device has finished drawing.
-        for (int round = 0; round < 2; ++round) {
-            for (int i = 0; i < 5; ++i) frame();
-            platform::ReadGlBackBuffer(pixels, width, height);
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < frames; ++i) frame();
-            platform::ReadGlBackBuffer(pixels, width, height);
-            benchmark::DoNotOptimize(pixels.data());
-            fps = std::max(fps, frames / Seconds(start));
-        }
+        // The best of two runs.
+        for (int round = 0; round < 2; ++round) fps = std::max(fps, OstrinBench::MeasureFps(frame, 5, frames));
     }
     CResourceManager::Instance()->Purge();
     core->Release();

@@ -4,10 +4,7 @@
 // (headless unless a video driver is chosen). Then the same number of 4-pixel quads of
 // QuadScene.h is drawn the way bench_quads draws them, in the same process, and both frame
 // rates are printed with their ratio (see bench/README.md).
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchCore.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "core/gfx/Animation.h"
@@ -67,10 +65,6 @@ qimParticleSystemInfo Swirl(int particles) {
     return info;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,18 +77,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SYSTEMS and FRAMES must be positive, PARTICLES 1 to %d\n", qimParticleSystem::kMaxParticles);
         return 2;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const std::string logPath = std::string(P_tmpdir) + "/bench_particles-" + std::to_string(getpid()) + ".log";
-    CLog::Instance()->SetPath(logPath);
-
-    auto* core = static_cast<OST_Impl*>(ostCreate());
-    core->System_SetStateInt(OST_SCREENWIDTH, OstrinBench::kScreenWidth);
-    core->System_SetStateInt(OST_SCREENHEIGHT, OstrinBench::kScreenHeight);
-    core->System_SetStateInt(OST_FPS, 0);
-    core->System_SetStateBool(OST_WINDOWED, true);
-    if (!core->System_Initiate()) {
-        std::fprintf(stderr, "graphics start-up failed: %s\n", core->System_GetErrorMessage());
-        core->Release();
+    OST_Impl* core = OstrinBench::StartCore(logPath);
+    if (!core) {
         std::remove(logPath.c_str());
         return 1;
     }
@@ -118,9 +103,6 @@ int main(int argc, char** argv) {
             scene.back()->FireAt(OstrinBench::kScreenWidth * (i % columns + 0.5f) / columns,
                                  OstrinBench::kScreenHeight * (i / columns + 0.5f) / rows);
         }
-        std::vector<uint32_t> pixels;
-        int width = 0, height = 0;
-
         auto particleFrame = [&] {
             for (auto& system : scene) system->Update(kFrameTime);
             if (!core->Gfx_BeginScene()) return;
@@ -137,35 +119,18 @@ int main(int argc, char** argv) {
             quad.tex = texture;
             for (ostVertex& v : quad.v) v.col = 0xFFFFFFFF;
             for (size_t i = 0; i < quads.Count(); ++i) {
-                float xy[8];
-                quads.Corners(i, xy);
-                for (int k = 0; k < 4; ++k) {
-                    quad.v[k].x = xy[2 * k];
-                    quad.v[k].y = xy[2 * k + 1];
-                    quad.v[k].z = 0.5f;
-                    quad.v[k].tx = QuadScene::kU[k];
-                    quad.v[k].ty = QuadScene::kV[k];
-                }
+                OstrinBench::QuadVertices(quads, i, quad.v);
                 core->Gfx_RenderQuad(&quad);
             }
             core->Gfx_EndScene();
-        };
-        auto measure = [&](auto&& frame) {
-            for (int i = 0; i < 3; ++i) frame();
-            platform::ReadGlBackBuffer(pixels, width, height);
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < frames; ++i) frame();
-            platform::ReadGlBackBuffer(pixels, width, height);
-            benchmark::DoNotOptimize(pixels.data());
-            return frames / Seconds(start);
         };
         particleFrame();
         int alive = 0;
         for (auto& system : scene) alive += system->GetParticlesAlive();
         // Taken in turn, the best of each, so neither pays for the machine's noise alone.
         for (int round = 0; round < 2; ++round) {
-            particleFps = std::max(particleFps, measure(particleFrame));
-            quadFps = std::max(quadFps, measure(quadFrame));
+            particleFps = std::max(particleFps, OstrinBench::MeasureFps(particleFrame, 3, frames));
+            quadFps = std::max(quadFps, OstrinBench::MeasureFps(quadFrame, 3, frames));
         }
         std::printf("bench_particles systems %d particles %d alive %d frames %d fps %.1f quads_fps %.1f ratio %.3f\n",
                     systems, particles, alive, frames, particleFps, quadFps, particleFps / quadFps);

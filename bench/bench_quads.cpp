@@ -4,10 +4,7 @@
 // written once into one buffer and one draw call a frame, and the ratio of the two tells what
 // the core's batching costs. With "core" only the core draws, FRAMES frames, so that the whole
 // process can be timed against raw_gl_quads and bench/love_quads (see bench/README.md).
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchCore.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "platform/Platform.h"
@@ -25,29 +23,6 @@
 using namespace OstrinEngine;
 using OstrinBench::QuadScene;
 
-namespace {
-
-// Quad i of the scene into four vertices of either layout (the core's and the device's agree).
-template <typename VertexT>
-void Corners(const QuadScene& scene, size_t i, VertexT* v) {
-    float xy[8];
-    scene.Corners(i, xy);
-    for (int k = 0; k < 4; ++k) {
-        v[k].x = xy[2 * k];
-        v[k].y = xy[2 * k + 1];
-        v[k].z = 0.5f;
-        v[k].tx = QuadScene::kU[k];
-        v[k].ty = QuadScene::kV[k];
-        v[k].tx2 = v[k].ty2 = 0;
-    }
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const bool coreOnly = argc == 5 && std::strcmp(argv[4], "core") == 0;
     if (argc != 4 && !coreOnly) {
@@ -56,19 +31,9 @@ int main(int argc, char** argv) {
     }
     int count = 0, size = 0, frames = 0;
     if (!OstrinBench::ReadSceneArguments(argv, count, size, frames)) return 2;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    // The engine log goes to a file of the run's own, not to the user's save folder.
     const std::string logPath = std::string(P_tmpdir) + "/bench_quads-" + std::to_string(getpid()) + ".log";
-    CLog::Instance()->SetPath(logPath);
-
-    auto* core = static_cast<OST_Impl*>(ostCreate());
-    core->System_SetStateInt(OST_SCREENWIDTH, OstrinBench::kScreenWidth);
-    core->System_SetStateInt(OST_SCREENHEIGHT, OstrinBench::kScreenHeight);
-    core->System_SetStateInt(OST_FPS, 0);  // no frame-rate limit, no vertical sync
-    core->System_SetStateBool(OST_WINDOWED, true);
-    if (!core->System_Initiate()) {
-        std::fprintf(stderr, "graphics start-up failed: %s\n", core->System_GetErrorMessage());
-        core->Release();
+    OST_Impl* core = OstrinBench::StartCore(logPath);
+    if (!core) {
         std::remove(logPath.c_str());
         return 1;
     }
@@ -80,8 +45,6 @@ int main(int argc, char** argv) {
     core->Texture_Unlock(texture);
 
     QuadScene scene(count, static_cast<float>(size));
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
 
     // Through the core: one Gfx_RenderQuad per quad.
     auto batchedFrame = [&] {
@@ -92,7 +55,7 @@ int main(int argc, char** argv) {
         quad.tex = texture;
         for (ostVertex& v : quad.v) v.col = 0xFFFFFFFF;
         for (size_t i = 0; i < scene.Count(); ++i) {
-            Corners(scene, i, quad.v);
+            OstrinBench::QuadVertices(scene, i, quad.v);
             core->Gfx_RenderQuad(&quad);
         }
         core->Gfx_EndScene();
@@ -101,12 +64,7 @@ int main(int argc, char** argv) {
     // The reference: the same vertices straight into one buffer, one draw call.
     platform::IGfxVertexBuffer* big = gfx.CreateVertexBuffer(count * 4);
     platform::IGfxIndexBuffer* bigIndices = gfx.CreateIndexBuffer(count * 6, true);
-    auto* indices = static_cast<uint32_t*>(bigIndices->Lock());
-    for (int q = 0; q < count; ++q) {
-        const uint32_t n = static_cast<uint32_t>(q) * 4;
-        const uint32_t quad[6] = {n, n + 1, n + 2, n + 2, n + 3, n};
-        std::copy(quad, quad + 6, indices + q * 6);
-    }
+    OstrinBench::WriteQuadIndices(static_cast<uint32_t*>(bigIndices->Lock()), count);
     bigIndices->Unlock();
     auto referenceFrame = [&] {
         scene.Step();
@@ -114,7 +72,7 @@ int main(int argc, char** argv) {
         gfx.BeginScene();
         platform::Vertex* v = big->Lock();
         for (size_t i = 0; i < scene.Count(); ++i) {
-            Corners(scene, i, v + i * 4);
+            OstrinBench::QuadVertices(scene, i, v + i * 4);
             for (int k = 0; k < 4; ++k) v[i * 4 + k].color = 0xFFFFFFFF;
         }
         big->Unlock();
@@ -130,29 +88,18 @@ int main(int argc, char** argv) {
         gfx.Present();
     };
 
-    // Frames per second of a run, counted once the device has finished drawing.
-    auto measure = [&](auto&& frame, int warmUp, int timed) {
-        for (int i = 0; i < warmUp; ++i) frame();
-        platform::ReadGlBackBuffer(pixels, width, height);
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < timed; ++i) frame();
-        platform::ReadGlBackBuffer(pixels, width, height);
-        benchmark::DoNotOptimize(pixels.data());
-        return timed / Seconds(start);
-    };
-
     const int callsBefore = platform::GlDrawCallCount();
     batchedFrame();
     const int callsPerFrame = platform::GlDrawCallCount() - callsBefore;
     double batched = 0, reference = 0;
     if (coreOnly) {
         // FRAMES frames in all, the first one included, as the other programs draw.
-        if (frames > 1) batched = measure(batchedFrame, 0, frames - 1);
+        if (frames > 1) batched = OstrinBench::MeasureFps(batchedFrame, 0, frames - 1);
     } else {
         // Alternating runs, the best of each, so neither way pays for the machine's noise alone.
         for (int round = 0; round < 2; ++round) {
-            batched = std::max(batched, measure(batchedFrame, 5, frames));
-            reference = std::max(reference, measure(referenceFrame, 5, frames));
+            batched = std::max(batched, OstrinBench::MeasureFps(batchedFrame, 5, frames));
+            reference = std::max(reference, OstrinBench::MeasureFps(referenceFrame, 5, frames));
         }
     }
 

@@ -113,11 +113,7 @@ int main(int argc, char** argv) {
     glBindVertexArray(vertexArray);
     glGenBuffers(2, buffers);
     std::vector<uint32_t> indices(static_cast<size_t>(count) * 6);
-    for (int q = 0; q < count; ++q) {
-        const uint32_t n = static_cast<uint32_t>(q) * 4;
-        const uint32_t quad[6] = {n, n + 1, n + 2, n + 2, n + 3, n};
-        std::copy(quad, quad + 6, &indices[static_cast<size_t>(q) * 6]);
-    }
+    OstrinBench::WriteQuadIndices(indices.data(), count);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
@@ -137,11 +133,8 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < frames; ++frame) {
         scene.Step();
         for (size_t i = 0; i < scene.Count(); ++i) {
-            float xy[8];
-            scene.Corners(i, xy);
-            for (int k = 0; k < 4; ++k)
-                vertices[i * 4 + k] = Vertex{xy[2 * k], xy[2 * k + 1], 0.5f, 0xFFFFFFFFu, QuadScene::kU[k],
-                                             QuadScene::kV[k], 0.0f, 0.0f};
+            OstrinBench::QuadVertices(scene, i, &vertices[i * 4]);
+            for (int k = 0; k < 4; ++k) vertices[i * 4 + k].color = 0xFFFFFFFFu;
         }
         glClear(GL_COLOR_BUFFER_BIT);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
@@ -150,8 +143,8 @@ int main(int argc, char** argv) {
         SDL_GL_SwapWindow(window);
     }
     glFinish();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("raw_gl_quads quads %d size %d frames %d fps %.1f\n", count, size, frames, frames / seconds);
+    std::printf("raw_gl_quads quads %d size %d frames %d fps %.1f\n", count, size, frames,
+                frames / OstrinBench::Seconds(start));
 
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
