@@ -36,6 +36,21 @@ std::string Backslashed(std::string path) {
     return path;
 }
 
+// What the text and the binary forms both declare before their glyphs, outlined packing included.
+struct CommonPart {
+    int lineHeight, base, textureWidth, textureHeight;
+    std::vector<std::string> pages;
+};
+
+void ExpectCommonPart(const SFontDescription& d, const CommonPart& expected) {
+    EXPECT_EQ(d.lineHeight, expected.lineHeight);
+    EXPECT_EQ(d.base, expected.base);
+    EXPECT_EQ(d.textureWidth, expected.textureWidth);
+    EXPECT_EQ(d.textureHeight, expected.textureHeight);
+    EXPECT_TRUE(d.packedWithOutline);
+    EXPECT_EQ(d.pages, expected.pages);
+}
+
 class FontLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,12 +105,7 @@ TEST_F(FontLoaderTest, TextFormReadsEveryRecord) {
     SFontDescription d;
     CFontLoaderTextFormat loader(data, d, "Data\\Fonts\\t.fnt");
     ASSERT_EQ(loader.Load(), 0);
-    EXPECT_EQ(d.lineHeight, 20);
-    EXPECT_EQ(d.base, 16);
-    EXPECT_EQ(d.textureWidth, 256);
-    EXPECT_EQ(d.textureHeight, 128);
-    EXPECT_TRUE(d.packedWithOutline);
-    EXPECT_EQ(d.pages, (std::vector<std::string>{"Data\\Fonts\\t_0.png", "Data\\Fonts\\t_1.png"}));
+    ExpectCommonPart(d, {20, 16, 256, 128, {"Data\\Fonts\\t_0.png", "Data\\Fonts\\t_1.png"}});
     ASSERT_EQ(d.chars.size(), 2u);
     const auto& a = d.chars.at(65);
     EXPECT_EQ(a.x, 1);
@@ -293,12 +303,7 @@ TEST_F(FontLoaderTest, BinaryFormReadsEveryBlock) {
     SFontDescription d;
     CFontLoaderBinaryFormat loader(data, d, "Data/Fonts/b.fnt");
     ASSERT_EQ(loader.Load(), 0);
-    EXPECT_EQ(d.lineHeight, 18);
-    EXPECT_EQ(d.base, 12);
-    EXPECT_EQ(d.textureWidth, 256);
-    EXPECT_EQ(d.textureHeight, 64);
-    EXPECT_TRUE(d.packedWithOutline);
-    EXPECT_EQ(d.pages, (std::vector<std::string>{"Data\\Fonts\\b_0.png", "Data\\Fonts\\b_1.png"}));
+    ExpectCommonPart(d, {18, 12, 256, 64, {"Data\\Fonts\\b_0.png", "Data\\Fonts\\b_1.png"}});
     ASSERT_EQ(d.chars.size(), 2u);
     EXPECT_EQ(d.chars.at(65).xOffset, -1);
     EXPECT_EQ(d.chars.at(65).channelMask, 0x100);
