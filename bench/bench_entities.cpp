@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const std::string run = std::string(P_tmpdir) + "/bench_entities-" + std::to_string(getpid());
     std::filesystem::create_directories(run);
-    CLog::Instance()->SetPath(run + "/Log.txt");
+    CLog::Instance().SetPath(run + "/Log.txt");
     const std::string picture = run + "/quad.dds";
     if (!WriteTexture(picture, size)) {
         std::fprintf(stderr, "cannot write %s\n", picture.c_str());
@@ -134,9 +134,9 @@ int main(int argc, char** argv) {
             fps = std::max(fps, frames / Seconds(start));
         }
     }
-    CResourceManager::Instance()->Purge();
+    CResourceManager::Instance().Purge();
     core->Release();
-    CLog::Instance()->SetPath("");
+    CLog::Instance().SetPath("");
     std::filesystem::remove_all(run);
 
     std::printf("bench_entities objects %d size %d frames %d draw_calls %d fps %.1f\n", count, size, frames,

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const std::string logPath = std::string(P_tmpdir) + "/bench_particles-" + std::to_string(getpid()) + ".log";
-    CLog::Instance()->SetPath(logPath);
+    CLog::Instance().SetPath(logPath);
 
     auto* core = static_cast<OST_Impl*>(ostCreate());
     core->System_SetStateInt(OST_SCREENWIDTH, OstrinBench::kScreenWidth);
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
 
     core->Texture_Free(texture);
     core->Release();
-    CLog::Instance()->SetPath("");
+    CLog::Instance().SetPath("");
     std::remove(logPath.c_str());
     return 0;
 }

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // The engine log goes to a file of the run's own, not to the user's save folder.
     const std::string logPath = std::string(P_tmpdir) + "/bench_quads-" + std::to_string(getpid()) + ".log";
-    CLog::Instance()->SetPath(logPath);
+    CLog::Instance().SetPath(logPath);
 
     auto* core = static_cast<OST_Impl*>(ostCreate());
     core->System_SetStateInt(OST_SCREENWIDTH, OstrinBench::kScreenWidth);
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     bigIndices->Release();
     core->Texture_Free(texture);
     core->Release();
-    CLog::Instance()->SetPath("");
+    CLog::Instance().SetPath("");
     std::remove(logPath.c_str());
 
     if (coreOnly)

@@ -50,12 +50,12 @@ protected:
         env.push_back(std::make_unique<testing::ScopedEnv>("ALSOFT_DRIVERS", std::string("null")));
         cwd = std::make_unique<testing::ScopedCurrentFolder>(game.Path());
         platform::Reset();  // the real services, made on first use
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
     }
     void TearDown() override {
         CGameManager::Destroy();
         CScriptManager::Shutdown();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
         cwd.reset();
         env.clear();

@@ -59,7 +59,7 @@ protected:
         fakes = platform::InstallFakes();
         fakes.os->moduleFileName = temp / "ostrin";  // the game folder is the working folder
         fakes.clock->SetAutoAdvance(1);
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         // The game's scripts: the start-up needs a pack it can read whole.
         WritePack({{"Data\\Scripts\\InitGame.asc", "initGameRan = true"}});
     }
@@ -76,7 +76,7 @@ protected:
     void TearDown() override {
         CGameManager::Destroy();
         CScriptManager::Shutdown();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
         cwd.reset();
     }

@@ -22,12 +22,12 @@ protected:
         fakes = platform::InstallFakes();
         fakes.os->moduleFileName = temp / "ostrin";  // the game folder is the working folder
         fakes.clock->SetAutoAdvance(1);
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
     }
     void TearDown() override {
         CGameManager::Destroy();
         CScriptManager::Shutdown();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
         cwd.reset();
     }

@@ -20,11 +20,11 @@ class AudioManagerLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes = platform::InstallFakes();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         for (const char* name : {"hum.wav", "other.wav", "a.ogg", "b.ogg"}) fakes.audio->AddFile(name, 10.0);
         fakes.audio->AddFile("short.ogg", 1.0);
         manager = std::make_unique<CAudioManager>();
-        ASSERT_EQ(CAudioManager::Instance(), manager.get()) << "the shortcuts reach this manager";
+        ASSERT_EQ(CAudioManager::Current(), manager.get()) << "the shortcuts reach this manager";
         // The engine's own list of bindings, as the engine installs it.
         CScriptManager::SetBindings(&QueueScriptBindings);
     }

@@ -34,12 +34,12 @@ protected:
         env.push_back(std::make_unique<testing::ScopedEnv>("SDL_VIDEODRIVER", std::string("offscreen")));
         platform::Reset();  // the real services, made on first use
         testing::WriteFile(temp / "Log.txt", "");
-        CLog::Instance()->SetPath(temp / "Log.txt");
+        CLog::Instance().SetPath(temp / "Log.txt");
         core = static_cast<OST_Impl*>(ostCreate());
     }
     void TearDown() override {
         core->Release();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
         env.clear();
     }

@@ -21,7 +21,7 @@ class MediaEntityLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes = platform::InstallFakes();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         fakes.audio->AddFile("hum.wav", 2.0);
         fakes.audio->AddFile("line.ogg", 2.0);
         fakes.audio->AddFile("short.ogg", 1.0);
