@@ -22,7 +22,7 @@ namespace OstrinBench {
 inline OstrinEngine::OST_Impl* StartCore(const std::string& logPath) {
     using namespace OstrinEngine;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    CLog::Instance()->SetPath(logPath);
+    CLog::Instance().SetPath(logPath);
     auto* core = static_cast<OST_Impl*>(ostCreate());
     core->System_SetStateInt(OST_SCREENWIDTH, kScreenWidth);
     core->System_SetStateInt(OST_SCREENHEIGHT, kScreenHeight);

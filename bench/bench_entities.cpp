@@ -109,9 +109,9 @@ int main(int argc, char** argv) {
         // The best of two runs.
         for (int round = 0; round < 2; ++round) fps = std::max(fps, OstrinBench::MeasureFps(frame, 5, frames));
     }
-    CResourceManager::Instance()->Purge();
+    CResourceManager::Instance().Purge();
     core->Release();
-    CLog::Instance()->SetPath("");
+    CLog::Instance().SetPath("");
     std::filesystem::remove_all(run);
 
     std::printf("bench_entities objects %d size %d frames %d draw_calls %d fps %.1f\n", count, size, frames,

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
 
     core->Texture_Free(texture);
     core->Release();
-    CLog::Instance()->SetPath("");
+    CLog::Instance().SetPath("");
     std::remove(logPath.c_str());
     return 0;
 }

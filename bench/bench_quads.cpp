@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     bigIndices->Release();
     core->Texture_Free(texture);
     core->Release();
-    CLog::Instance()->SetPath("");
+    CLog::Instance().SetPath("");
     std::remove(logPath.c_str());
 
     if (coreOnly)

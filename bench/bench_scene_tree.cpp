@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     }
     const std::string run = std::string(P_tmpdir) + "/bench_scene_tree-" + std::to_string(getpid());
     std::filesystem::create_directories(run);
-    CLog::Instance()->SetPath(run + "/Log.txt");
+    CLog::Instance().SetPath(run + "/Log.txt");
 
     struct Section {
         const char* name;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         Run(section.name, sizes);
     }
 
-    CLog::Instance()->SetPath("");
+    CLog::Instance().SetPath("");
     std::filesystem::remove_all(run);
     return 0;
 }

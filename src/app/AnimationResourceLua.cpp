@@ -12,7 +12,7 @@ namespace {
 
 // Nil when no animation resource has the name, or before the resource scripts exist.
 ostAnimation* GetAnimation(const std::string& name) {
-    CEngine* engine = CEngine::Instance();
+    CEngine* engine = CEngine::Current();
     ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
     return resources ? resources->GetAnimation(name) : nullptr;
 }

@@ -27,7 +27,7 @@ CApplication::~CApplication() {
     currentCursor_.reset();
 }
 
-std::string CApplication::Text(const std::string& key) { return CStringManager::Instance()->GetString(key); }
+std::string CApplication::Text(const std::string& key) { return CStringManager::Instance().GetString(key); }
 
 void CApplication::ReadWorkArea() {
     workAreaWidth_ = platform::Display().FullScreenClientWidth();
@@ -35,7 +35,7 @@ void CApplication::ReadWorkArea() {
 }
 
 bool CApplication::FailStartup(const std::string& reason) {
-    CLog::Instance()->Error(reason);
+    CLog::Instance().Error(reason);
     platform::Os().MessageBox("Error", reason, platform::MessageBoxKind::Error);
     return false;
 }
@@ -55,21 +55,21 @@ bool CApplication::Init() {
     ReadStartupScreenModes(windowed, widescreen);
 
     ost_->System_SetStateFunc(OST_MODECHANGEDFUNC, [] {
-        if (auto* app = dynamic_cast<CApplication*>(CEngine::Instance())) app->FullScreenChange();
+        if (auto* app = dynamic_cast<CApplication*>(CEngine::Current())) app->FullScreenChange();
         return false;
     });
     ost_->System_SetStateFunc(OST_MODEQUERYFUNC, [] {
-        auto* app = dynamic_cast<CApplication*>(CEngine::Instance());
+        auto* app = dynamic_cast<CApplication*>(CEngine::Current());
         return app && app->CanSwitchMode();
     });
     ost_->System_SetStateFunc(OST_FRAMEFUNC, &CEngine::FrameFunc);
     ost_->System_SetStateFunc(OST_RENDERFUNC, &CEngine::RenderFunc);
-    ost_->System_SetStateFunc(OST_GFXRESTOREFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnGfxRestore(); });
-    ost_->System_SetStateFunc(OST_FOCUSLOSTFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnFocusLost(); });
-    ost_->System_SetStateFunc(OST_FOCUSGAINFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnFocusGain(); });
-    ost_->System_SetStateFunc(OST_EXITFUNC, [] { return !CEngine::Instance() || CEngine::Instance()->OnExit(); });
-    ost_->System_SetStateFunc(OST_SESSIONLOCKFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnSessionLock(); });
-    ost_->System_SetStateFunc(OST_SESSIONUNLOCKFUNC, [] { return CEngine::Instance() && CEngine::Instance()->OnSessionUnlock(); });
+    ost_->System_SetStateFunc(OST_GFXRESTOREFUNC, [] { return CEngine::Current() && CEngine::Current()->OnGfxRestore(); });
+    ost_->System_SetStateFunc(OST_FOCUSLOSTFUNC, [] { return CEngine::Current() && CEngine::Current()->OnFocusLost(); });
+    ost_->System_SetStateFunc(OST_FOCUSGAINFUNC, [] { return CEngine::Current() && CEngine::Current()->OnFocusGain(); });
+    ost_->System_SetStateFunc(OST_EXITFUNC, [] { return !CEngine::Current() || CEngine::Current()->OnExit(); });
+    ost_->System_SetStateFunc(OST_SESSIONLOCKFUNC, [] { return CEngine::Current() && CEngine::Current()->OnSessionLock(); });
+    ost_->System_SetStateFunc(OST_SESSIONUNLOCKFUNC, [] { return CEngine::Current() && CEngine::Current()->OnSessionUnlock(); });
 
     const std::string logFile = saveFolder_ + logFileName_;
     ost_->System_SetStateString(OST_LOGFILE, logFile.c_str());
@@ -93,55 +93,55 @@ bool CApplication::Init() {
 
     if (!CheckScreenModesAtStartup()) return false;
 
-    CLog* log = CLog::Instance();
-    log->SetPath(saveFolder_ + "Log.txt");
-    log->WriteHeader();
+    CLog& log = CLog::Instance();
+    log.SetPath(saveFolder_ + "Log.txt");
+    log.WriteHeader();
 
     int moduleError = 0;
     const std::string module = platform::Os().ModuleFileName(&moduleError);
     if (!module.empty())
-        log->Info("Executable file: " + module);
+        log.Info("Executable file: " + module);
     else
-        log->Info("Error checking filename. Returns " + std::to_string(moduleError));
+        log.Info("Error checking filename. Returns " + std::to_string(moduleError));
     std::string title, version;
     utf8::utf16to8(windowTitle_.begin(), windowTitle_.end(), std::back_inserter(title));
     utf8::utf16to8(versionText_.begin(), versionText_.end(), std::back_inserter(version));
-    log->Info("Application name: " + title + " (version: " + version + " Release)");
+    log.Info("Application name: " + title + " (version: " + version + " Release)");
 
     audioManager_ = std::make_unique<CAudioManager>();
     const bool audioOpened = audioManager_->Init();
     if (!audioOpened)
         platform::Os().MessageBox("Warning", "Sound Card is not detected.\nThe game will start without audio.",
                                   platform::MessageBoxKind::Warning);
-    log->Info("Audiosystem is initialised.");
+    log.Info("Audiosystem is initialised.");
     if (audioOpened) {
         audioManager_->SetSoundVolume(1.0f);
         audioManager_->SetMusicVolume(0.8f);
-        log->Info("Audio device successfully created.");
+        log.Info("Audio device successfully created.");
     } else {
-        log->Warning("Audio device was not created. Complete without audio.");
+        log.Warning("Audio device was not created. Complete without audio.");
     }
 
-    log->Info("Try to init in windowed mode = " + std::to_string(windowed ? 1 : 0) +
+    log.Info("Try to init in windowed mode = " + std::to_string(windowed ? 1 : 0) +
               " and widescreen mode = " + std::to_string(widescreen ? 1 : 0));
     if (!ost_->System_Initiate()) {
-        log->Error("Error while graphic engine init.");
+        log.Error("Error while graphic engine init.");
         return false;
     }
-    log->Info("Graphic engine init complete in windowed = " +
+    log.Info("Graphic engine init complete in windowed = " +
               std::to_string(ost_->System_GetStateBool(OST_WINDOWED) ? 1 : 0) +
               " and widescreen = " + std::to_string(ost_->System_GetStateBool(OST_WIDESCREEN) ? 1 : 0));
-    log->Info("Resolution selected: " + std::to_string(static_cast<int>(displayWidth_)) + " x " +
+    log.Info("Resolution selected: " + std::to_string(static_cast<int>(displayWidth_)) + " x " +
               std::to_string(static_cast<int>(displayHeight_)));
 
     if (!resourcePackName_.empty() &&
         !ost_->Resource_AttachPack(resourcePackName_.c_str(), GetResourcePackPassword().c_str()))
-        log->Info("Resources pack not found. External resources is used.");
+        log.Info("Resources pack not found. External resources is used.");
     resourceManager_ = std::make_unique<ostResourceManager>();
     entityManager_ = std::make_unique<CEntityManager>(ost_.Get());
     renderContext_ = std::make_unique<CRenderContext>();
     SetRenderContext(renderContext_.get());
-    log->Info("Initialization completed.");
+    log.Info("Initialization completed.");
     return true;
 }
 

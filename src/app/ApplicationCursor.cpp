@@ -113,7 +113,7 @@ void GameApp::SetCustomCursor(const std::string& name) {
     } else {
         auto* desc = resourceManager_ ? static_cast<RAnimation*>(resourceManager_->FindRes(RES_ANIMATION, name)) : nullptr;
         if (!desc || !desc->Get(resourceManager_.get()) || !desc->Animation()) {
-            CLog::Instance()->Error("Cursor \"" + name + "\" does not exist!");
+            CLog::Instance().Error("Cursor \"" + name + "\" does not exist!");
             return;
         }
         cursor = std::make_shared<CCursor>();

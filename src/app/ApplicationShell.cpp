@@ -34,7 +34,7 @@ void CApplication::OpenUrlFromFile(const std::string& file) {
     if (word.empty()) return;
     // The opener would take a word that begins with a dash as one of its own options.
     if (word[0] == '-') {
-        CLog::Instance()->Warning("Not opened: \"" + word + "\" is not an address.");
+        CLog::Instance().Warning("Not opened: \"" + word + "\" is not an address.");
         return;
     }
     os.Open(word);

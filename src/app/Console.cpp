@@ -46,7 +46,7 @@ std::string TrimBlanks(const std::string& text) {
 
 CConsole::CConsole(const std::string& name) {
     SetName(name);
-    if (CEngine* engine = CEngine::Instance()) commandsFile_ = engine->GetSaveFolder() + "Commands.txt";
+    if (CEngine* engine = CEngine::Current()) commandsFile_ = engine->GetSaveFolder() + "Commands.txt";
 }
 
 CConsole::~CConsole() {
@@ -59,8 +59,8 @@ CConsole::~CConsole() {
     scripts.SetGlobal("Console", static_cast<CConsole*>(nullptr));
 }
 
-CConsole* CConsole::Instance() {
-    if (g_console || g_creating) return g_console;
+CConsole& CConsole::Instance() {
+    if (g_console) return *g_console;
     g_creating = true;
     auto* console = new CConsole("app_console");
     g_console = console;
@@ -76,7 +76,7 @@ CConsole* CConsole::Instance() {
     scripts.SetConsolePrinter([](const std::string& text) {
         if (g_console) g_console->AddLine(text);
     });
-    return g_console;
+    return *g_console;
 }
 
 CConsole* CConsole::Existing() { return g_creating ? nullptr : g_console; }

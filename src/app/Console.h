@@ -25,7 +25,7 @@ public:
     // Created on first call: queued in the entity manager, above the game (kLayer, kZ), paused,
     // not visible, published to Lua as "Console", then the scripts' "RegisterConsoleCommands"
     // runs. Later calls answer the same object.
-    static CConsole* Instance();
+    static CConsole& Instance();
     // The console, or null before its creation has finished and once it is deleted.
     static CConsole* Existing();
 

@@ -10,7 +10,7 @@ CCursor::~CCursor() {
     if (cursorHandle == platform::kNoCursor || cursorHandle == platform::kArrowCursor ||
         cursorHandle == platform::kHandCursor)
         return;
-    CEngine* engine = CEngine::Instance();
+    CEngine* engine = CEngine::Current();
     if (auto* core = engine ? dynamic_cast<OST_Impl*>(engine->GetOST()) : nullptr) core->FreeSystemCursor(cursorHandle);
 }
 

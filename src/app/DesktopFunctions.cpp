@@ -31,7 +31,7 @@ bool CopyGameFile(const std::string& file, const std::string& destination) {
 void HandToDesktop(const std::string& picture) {
     const std::string path = platform::Os().ResolvePath(picture);
     if (!platform::Os().SetDesktopWallpaper(path))
-        CLog::Instance()->Info("The desktop wallpaper was not changed; the picture is " + path);
+        CLog::Instance().Info("The desktop wallpaper was not changed; the picture is " + path);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ std::string GetModuleFolder() { return platform::Os().ApplicationFolder(); }
 std::string GetDesktopTargetFolder() {
     const std::string documents = platform::Os().SpecialFolderPath(platform::SpecialFolder::Documents);
     if (!documents.empty() && IsFolderWritable(documents + "\\")) return documents + "\\";
-    CEngine* engine = CEngine::Instance();
+    CEngine* engine = CEngine::Current();
     return engine ? engine->GetSaveFolder() : std::string();
 }
 
@@ -56,7 +56,7 @@ bool IsPlainFileName(const std::string& name) {
 bool CopyResourceToSpecialFolder(const std::string& file, platform::SpecialFolder folder,
                                  const std::string& targetName) {
     if (!IsPlainFileName(targetName)) {
-        CLog::Instance()->Warning("Resource is not saved: \"" + targetName + "\" is not a plain file name.");
+        CLog::Instance().Warning("Resource is not saved: \"" + targetName + "\" is not a plain file name.");
         return false;
     }
     const std::string path = platform::Os().SpecialFolderPath(folder);
@@ -69,7 +69,7 @@ void SetSystemWallpaper(const std::string& picture) {
     const std::string target = GetDesktopTargetFolder() + ExtractFileName(source) + ".jpg";
     // The desktop is pointed at the copy made here, never at a file that was not written.
     if (!CopyGameFile(source, target)) {
-        CLog::Instance()->Warning("The desktop wallpaper was not changed: " + source + " could not be copied.");
+        CLog::Instance().Warning("The desktop wallpaper was not changed: " + source + " could not be copied.");
         return;
     }
     HandToDesktop(target);
@@ -82,7 +82,7 @@ bool SetSystemWallpaper(const std::string& pictureForFourThree, const std::strin
     const std::string& picture = fourThree ? pictureForFourThree : pictureForOthers;
     const std::string target = GetDesktopTargetFolder() + ExtractFileName(picture) + ".bmp";
 
-    CEngine* engine = CEngine::Instance();
+    CEngine* engine = CEngine::Current();
     if (!engine || !engine->GetOST()) return false;
     OST* ost = engine->GetOST();
     const ostTexture texture = ost->Texture_Load(picture.c_str());

@@ -22,7 +22,7 @@ CEngine* g_engine = nullptr;
 
 CEngineProcess::CEngineProcess() {
     platform::Get();
-    CLog::Instance()->HoldUntilSaveFolder();
+    CLog::Instance().HoldUntilSaveFolder();
     // A quit request ends a script that runs at that moment, so the close path gets its turn.
     platform::SetQuitInterrupt(&CScriptManager::InterruptForQuit);
 }
@@ -36,7 +36,7 @@ CEngineProcess::~CEngineProcess() {
     platform::Shutdown();
 }
 
-CEngine* CEngine::Instance() { return g_engine; }
+CEngine* CEngine::Current() { return g_engine; }
 
 CEngine::CEngine() {
     g_engine = this;
@@ -51,19 +51,19 @@ CEngine::~CEngine() {
     entityManager_.reset();
     // Entities made by a start-up that failed before the manager existed.
     CEntityManager::DeleteHeldEntities();
-    CLog::Instance()->Info("EntityManager is destroyed.");
+    CLog::Instance().Info("EntityManager is destroyed.");
     audioManager_.reset();
-    CLog::Instance()->Info("AudioManager is destroyed.");
+    CLog::Instance().Info("AudioManager is destroyed.");
     if (resourceManager_) {
         resourceManager_->Purge();
         resourceManager_.reset();
-        CLog::Instance()->Info("ResourceManager is destroyed.");
+        CLog::Instance().Info("ResourceManager is destroyed.");
     }
     // The texture and font cache serves the whole process; what it holds belongs to this game,
     // and a cached font keeps the core (with this game's folder) alive.
-    CResourceManager::Instance()->Purge();
+    CResourceManager::Instance().Purge();
     ost_->System_Shutdown();
-    CLog::Instance()->Info("Graphic engine is shutdown.");
+    CLog::Instance().Info("Graphic engine is shutdown.");
     g_engine = nullptr;
 }
 

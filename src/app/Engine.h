@@ -34,7 +34,7 @@ public:
 
     // The process-wide engine pointer: the application object while it lives, null before and
     // after, so nothing that outlives the application (at-exit singletons) can reach a dead one.
-    static CEngine* Instance();
+    static CEngine* Current();
 
     virtual bool Update(float dt);
     virtual bool Render();

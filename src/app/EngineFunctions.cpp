@@ -21,7 +21,7 @@ DeviceSize ChooseDeviceSize(bool windowed, bool widescreen, const DeviceSize& de
 }
 
 DeviceSize GetDeviceSize() {
-    const CEngine* engine = CEngine::Instance();
+    const CEngine* engine = CEngine::Current();
     OST* core = engine ? engine->GetOST() : nullptr;
     if (!core) return {1024.0f, 768.0f};
     auto state = [core](ostIntState which) { return static_cast<float>(core->System_GetStateInt(which)); };

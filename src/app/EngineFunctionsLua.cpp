@@ -56,24 +56,24 @@ void TimerCallFunction(const std::string& function, float delay, Timer* timer) {
     TimerOrCurrentScreen(timer, "Timer").AddAction(delay, false, 0.0f, -1.0f, MakeScriptFunctionCallback(callee));
 }
 
-void LogText(const std::string& text) { CLog::Instance()->Info("Lua: " + text); }
-void LogInt(int value) { CLog::Instance()->Info("Lua: " + std::to_string(value)); }
-void LogFloat(float value) { CLog::Instance()->Info("Lua: " + FormatLogFloat(value)); }
+void LogText(const std::string& text) { CLog::Instance().Info("Lua: " + text); }
+void LogInt(int value) { CLog::Instance().Info("Lua: " + std::to_string(value)); }
+void LogFloat(float value) { CLog::Instance().Info("Lua: " + FormatLogFloat(value)); }
 
 OST* Core() {
-    CEngine* engine = CEngine::Instance();
+    CEngine* engine = CEngine::Current();
     return engine ? engine->GetOST() : nullptr;
 }
 
-CEngine* GetEngine() { return CEngine::Instance(); }
+CEngine* GetEngine() { return CEngine::Current(); }
 
 // The methods act on the living engine, never through the script's object: the Lua state
 // outlives the application object, so a kept object may name an engine that is gone.
 void EngineSetCursor(const CEngine&, const std::string& name) {
-    if (CEngine* engine = CEngine::Instance()) engine->SetCursorSpriteName(name);
+    if (CEngine* engine = CEngine::Current()) engine->SetCursorSpriteName(name);
 }
 std::string EngineGetCursor(const CEngine&) {
-    const CEngine* engine = CEngine::Instance();
+    const CEngine* engine = CEngine::Current();
     return engine ? engine->GetCursorSpriteName() : std::string();
 }
 
@@ -104,8 +104,8 @@ void ReleaseFocus(CEntity* entity) {
     if (CEntityManager* manager = CEntityManager::Current()) manager->ReleaseFocus(entity);
 }
 
-std::string GetString(const std::string& key) { return CStringManager::Instance()->GetString(key); }
-bool HasString(const std::string& key) { return CStringManager::Instance()->HasString(key); }
+std::string GetString(const std::string& key) { return CStringManager::Instance().GetString(key); }
+bool HasString(const std::string& key) { return CStringManager::Instance().HasString(key); }
 
 }  // namespace
 

@@ -72,13 +72,13 @@ public:
     explicit GameAppPlayerEnvironment(GameApp& app) : app_(app) {}
 
     void SetMusicVolume(float volume) override {
-        if (CAudioManager* audio = CAudioManager::Instance()) audio->SetMusicVolume(volume);
+        if (CAudioManager* audio = CAudioManager::Current()) audio->SetMusicVolume(volume);
     }
     void SetSoundVolume(float volume) override {
-        if (CAudioManager* audio = CAudioManager::Instance()) audio->SetSoundVolume(volume);
+        if (CAudioManager* audio = CAudioManager::Current()) audio->SetSoundVolume(volume);
     }
     void SetVoiceVolume(float volume) override {
-        if (CAudioManager* audio = CAudioManager::Instance()) audio->SetVoiceVolume(volume);
+        if (CAudioManager* audio = CAudioManager::Current()) audio->SetVoiceVolume(volume);
     }
     void SetFullScreen(bool fullScreen, bool quiet) override { app_.SetFullScreen(fullScreen, quiet); }
     bool IsWindowed() const override { return app_.ost_->System_GetStateBool(OST_WINDOWED); }
@@ -109,7 +109,7 @@ GameApp::GameApp() {
     displayWidth_ = static_cast<float>(platform::Display().ScreenWidth());
     displayHeight_ = static_cast<float>(platform::Display().ScreenHeight());
     // "Particle" entries of resource scripts become the core's particle systems.
-    ostResourceManager::SetParticleFactory(CParticleFactory::Instance());
+    ostResourceManager::SetParticleFactory(&CParticleFactory::Instance());
     // The first access opens the Lua state with every binding, before any script runs.
     CScriptManager& scripts = CScriptManager::Instance();
     CDeferredCallQueue::Instance().RunAll();
@@ -152,12 +152,12 @@ void GameApp::ReadStartupScreenModes(bool& windowed, bool& widescreen) {
 
 bool GameApp::Init() {
     if (!startupFailure_.empty()) return FailStartup(startupFailure_);
-    CStringManager* strings = CStringManager::Instance();
-    strings->AddDefaults();
-    strings->Load("Data\\Strings.txt");
+    CStringManager& strings = CStringManager::Instance();
+    strings.AddDefaults();
+    strings.Load("Data\\Strings.txt");
     const char* titleKey = CScriptManager::Instance().IsGlobalTrue("GILDED_EDITION") ? "GAMETITLE_GD" : "GAMETITLE";
-    if (strings->HasString(titleKey)) {
-        windowTitle_ = Utf8ToUtf16(strings->GetString(titleKey));
+    if (strings.HasString(titleKey)) {
+        windowTitle_ = Utf8ToUtf16(strings.GetString(titleKey));
     }
     if (!CApplication::Init()) return false;
 
@@ -167,9 +167,9 @@ bool GameApp::Init() {
     CScriptManager& scripts = CScriptManager::Instance();
     RegisterGameAppLua(scripts.GetState());
     scripts.SetGlobal("APP", CWeakHandle<GameApp>(this));
-    CConsole::Instance()->Hide();
+    CConsole::Instance().Hide();
     CMouseHolder::SetMousePositionSink([](float x, float y) {
-        if (CEngine* engine = CEngine::Instance()) engine->SetMousePos(x, y);
+        if (CEngine* engine = CEngine::Current()) engine->SetMousePos(x, y);
     });
     PublishMouseHolder();
     SetCurrentScreenTimerSource(&CurrentScreenTimer);
@@ -224,7 +224,7 @@ bool GameApp::OnFocusLost() {
         // the window is inactive.
         ost_->System_SetStateBool(OST_DONTSUSPEND, true);
         CGameManager::Instance().GetTimer().AddAction(0.0f, false, 0.0f, -1.0f, [] {
-            if (CEngine* engine = CEngine::Instance()) engine->GetOST()->System_SetStateBool(OST_DONTSUSPEND, false);
+            if (CEngine* engine = CEngine::Current()) engine->GetOST()->System_SetStateBool(OST_DONTSUSPEND, false);
         });
     }
     return false;

@@ -9,7 +9,7 @@ namespace OstrinEngine {
 namespace {
 
 // Nil when no application runs.
-CWeakHandle<GameApp> GetGameApp() { return dynamic_cast<GameApp*>(CEngine::Instance()); }
+CWeakHandle<GameApp> GetGameApp() { return dynamic_cast<GameApp*>(CEngine::Current()); }
 
 void SetCustomCursor(GameApp& app, const std::string& name) { app.SetCustomCursor(name); }
 void SetCustomCursorAfter(GameApp& app, const std::string& name, float delay) { app.SetCustomCursor(name, delay); }

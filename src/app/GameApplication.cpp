@@ -49,9 +49,9 @@ GameApplication::GameApplication() {
         return;
     }
     // Lines held until now (the first scripts', the folder choice's) join the run's log here.
-    CLog::Instance()->SetSaveFolder(saveFolder_);
+    CLog::Instance().SetSaveFolder(saveFolder_);
     if (lock == platform::FileLock::Failed)
-        CLog::Instance()->Warning("The save folder cannot be locked (" + why +
+        CLog::Instance().Warning("The save folder cannot be locked (" + why +
                                   "); a second copy of the game would not be noticed.");
 }
 

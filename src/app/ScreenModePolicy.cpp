@@ -17,7 +17,7 @@ void CApplication::ShowMessageBox(const std::string& caption, const std::string&
     // Logged as well: a run without a display shows no box, and the reason must stay somewhere.
     // A caption that only repeats the entry's own kind is not written twice.
     const bool captionIsKind = EqualIgnoringCase(caption, "Warning");
-    CLog::Instance()->Warning(captionIsKind ? text : caption + ": " + text);
+    CLog::Instance().Warning(captionIsKind ? text : caption + ": " + text);
     platform::Os().MessageBox(caption, text, platform::MessageBoxKind::Warning);
 }
 
@@ -29,7 +29,7 @@ bool CApplication::IsFullScreenSupported() {
 bool CApplication::IsResolutionSupported() {
     if (logicalWidth_ <= workAreaWidth_ && logicalHeight_ <= workAreaHeight_) return true;
     if (IsFullScreenSupported()) return true;
-    CLog::Instance()->Error("Resolution is not supported.");
+    CLog::Instance().Error("Resolution is not supported.");
     return false;
 }
 
@@ -85,7 +85,7 @@ void CApplication::CheckWindowFitsWorkArea(bool notify) {
     if (wideWidth <= workAreaWidth_ && wideHeight <= workAreaHeight_) return;
     // A widescreen window wider than the desktop would put its own frame out of reach; the
     // normal window fits, since the checks before forced full screen when it does not.
-    CLog::Instance()->Info("The widescreen window does not fit the desktop; the normal window is used.");
+    CLog::Instance().Info("The widescreen window does not fit the desktop; the normal window is used.");
     ost_->System_SetStateBool(OST_WIDESCREEN, false);
     if (notify) WideScreenChange();
 }

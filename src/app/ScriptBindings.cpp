@@ -14,7 +14,7 @@ namespace {
 // Resources named by scripts (a video's mask texture, a button's sprites, a list box's font) are
 // those of the engine's resource scripts, looked up when the script asks.
 ostResourceManager* Resources() {
-    CEngine* engine = CEngine::Instance();
+    CEngine* engine = CEngine::Current();
     return engine ? engine->GetResourceManager() : nullptr;
 }
 

@@ -49,7 +49,7 @@ void OST_Impl::System_Log(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    CLog::Instance()->Info(text);
+    CLog::Instance().Info(text);
 }
 
 void OST_Impl::PostError(const std::string& text) {

@@ -68,7 +68,7 @@ CButtonListener* CButtonEntity::Listener() const {
 void CButtonEntity::SetSprite(std::unique_ptr<ostSprite>& place, const std::string& name) {
     const ostSprite* sprite = g_spriteFinder ? g_spriteFinder(name) : nullptr;
     if (!sprite) {
-        CLog::Instance()->Warning("Button \"" + GetName() + "\": no sprite \"" + name + "\".");
+        CLog::Instance().Warning("Button \"" + GetName() + "\": no sprite \"" + name + "\".");
         if (current_ == place.get()) current_ = nullptr;
         place.reset();
         return;

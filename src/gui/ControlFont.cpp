@@ -15,7 +15,7 @@ void ReportMissingFont(const std::string& kind, const std::string& name, const s
                        std::optional<std::string>& reported) {
     if (reported && *reported == font) return;
     reported = font;
-    CLog::Instance()->Warning("The " + kind + " \"" + name + "\" cannot load its font \"" + font +
+    CLog::Instance().Warning("The " + kind + " \"" + name + "\" cannot load its font \"" + font +
                               "\" and draws nothing.");
 }
 

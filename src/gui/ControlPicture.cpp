@@ -8,7 +8,7 @@ namespace OstrinEngine {
 void ControlPicture::Load(const std::string& control, const std::string& fileName) {
     picture_.reset(CreateAnimationByTextureName(fileName));
     if (picture_->GetTextureHandle().Get()) return;
-    CLog::Instance()->Warning(control + ": the picture \"" + fileName +
+    CLog::Instance().Warning(control + ": the picture \"" + fileName +
                               "\" could not be loaded; it is drawn without a texture.");
 }
 

@@ -126,7 +126,7 @@ void CGUIControl::SetAction(const std::string& name, const luabind::object& hand
 void CGUIControl::Action() {
     if (!enabled_) return;
     if (!actionSound_.empty())
-        if (CAudioManager* audio = CAudioManager::Instance()) audio->PlaySound(actionSound_);
+        if (CAudioManager* audio = CAudioManager::Current()) audio->PlaySound(actionSound_);
     if (actionName_.empty()) return;
     // Copies: the handler's method may set another action on this control.
     const ScriptCallee callee = ScriptCallee("action", actionName_)

@@ -48,7 +48,7 @@ CLevelScreen::CLevelScreen(const std::string& className, const std::string& scri
     script_->object = host.Anchor(host.CallFunctionWithResult(
         ScriptCallee("level function", className).RegisteredAt(script_->position), className));
     if (!HasScriptObject())
-        CLog::Instance()->Error("Level \"" + className + "\" (" + scriptFile +
+        CLog::Instance().Error("Level \"" + className + "\" (" + scriptFile +
                                 "): its function made no object; every event of the level fails.");
     SavePlayers();
 }

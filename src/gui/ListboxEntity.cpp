@@ -184,8 +184,8 @@ void CListboxEntity::Render() {
     const float top = GetScrY() - height * 0.5f, centreX = GetScrX(), opacity = GetScrOpacity();
     const float lineStep = lineHeight_ * s;
 
-    CResourceManager* cache = CResourceManager::Instance();
-    const CResourceManager::FontHandle handle = cache->GetFont(fontName_);
+    CResourceManager& cache = CResourceManager::Instance();
+    const CResourceManager::FontHandle handle = cache.GetFont(fontName_);
     ostFont* font = handle.Get();
     if (!font) {
         ReportMissingFont("list box", GetName(), fontName_, missingFontReported_);
@@ -203,7 +203,7 @@ void CListboxEntity::Render() {
             font->RenderUtf8(centreX, lineY, OSTTEXT_CENTER, text);
             continue;
         }
-        const CResourceManager::FontHandle selectHandle = cache->GetFont(selectName);
+        const CResourceManager::FontHandle selectHandle = cache.GetFont(selectName);
         ostFont* selectFont = selectHandle.Get();
         if (!selectFont) ReportMissingFont("list box", GetName(), selectName, missingSelectFontReported_);
         if (selectFont && !selectionUnderText_) {

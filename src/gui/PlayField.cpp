@@ -177,12 +177,12 @@ CGameObject* CPlayField::CreateObject(const std::string& name, CAnimation* anima
                                       float angle, float scaleX, float scaleY) {
     if (CGameObject* existing = objects_.Find(name)) {
         delete animation;
-        CLog::Instance()->Warning("Trying to create object with existing name: " + name);
+        CLog::Instance().Warning("Trying to create object with existing name: " + name);
         return existing;
     }
     if (!level_) {
         delete animation;
-        CLog::Instance()->Warning("The play field has no level screen; the object " + name + " is not created.");
+        CLog::Instance().Warning("The play field has no level screen; the object " + name + " is not created.");
         return nullptr;
     }
     auto* object = new CGameObject(name, animation, x, y, z, angle * 3.1415927f / 180.0f, scaleX, scaleY);
@@ -197,13 +197,13 @@ bool CPlayField::HasGUIControl(const std::string& name) const { return controls_
 
 CGameObject* CPlayField::GetObject(const std::string& name) const {
     CGameObject* object = objects_.Find(name);
-    if (!object) CLog::Instance()->Info("Try to get non-exist object with name: " + name);
+    if (!object) CLog::Instance().Info("Try to get non-exist object with name: " + name);
     return object;
 }
 
 CGUIControl* CPlayField::GetGUIControl(const std::string& name) const {
     CGUIControl* control = controls_.Find(name);
-    if (!control) CLog::Instance()->Info("Try to get non-exist GUI control with name: " + name);
+    if (!control) CLog::Instance().Info("Try to get non-exist GUI control with name: " + name);
     return control;
 }
 
@@ -233,13 +233,13 @@ void CPlayField::DeleteObject(const std::string& name) {
 void CPlayField::RegisterGUIControl(CGUIControl* control) {
     if (!control) return;
     if (!level_) {
-        CLog::Instance()->Warning("The play field has no level screen; the control " + control->GetName() +
+        CLog::Instance().Warning("The play field has no level screen; the control " + control->GetName() +
                                   " is not registered.");
         return;
     }
     if (control == static_cast<CGUIControl*>(level_)) return;
     const std::string name = control->GetName();
-    if (name.empty()) CLog::Instance()->Warning("No name was set for button");
+    if (name.empty()) CLog::Instance().Warning("No name was set for button");
     // A control has one place: a registration here replaces any earlier one, here or elsewhere.
     if (control->GetOwner()) control->GetOwner()->UnregisterGUIControl(control);
     level_->CGameScreen::RegisterGUIControl(control);

@@ -18,9 +18,9 @@ CScreenEx::~CScreenEx() {
         }
         if (delegate_) delegate_->OnScreenDestroyed(this);
     } catch (const std::exception& e) {
-        CLog::Instance()->Error(std::string("A dying screen's report failed: ") + e.what());
+        CLog::Instance().Error(std::string("A dying screen's report failed: ") + e.what());
     } catch (...) {
-        CLog::Instance()->Error("A dying screen's report failed.");
+        CLog::Instance().Error("A dying screen's report failed.");
     }
     delegate_ = nullptr;
 }
@@ -61,7 +61,7 @@ bool CScreenEx::AttachElement(CEntity* entity) {
         registered = CEntityManager::EnqueueAdopted(entity);
     }
     if (!registered)
-        CLog::Instance()->Warning("AttachElement: \"" + entity->GetName() +
+        CLog::Instance().Warning("AttachElement: \"" + entity->GetName() +
                                   "\" is registered already; it is attached only.");
     entity->AttachTo(this);
     return registered;

@@ -33,7 +33,7 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
         CEntityHandle<CScriptedGameScreen>(this));
     script_->object = host.Anchor(object);
     if (!HasScriptObject())
-        CLog::Instance()->Error("Screen \"" + className_ + "\" (" + scriptFile_ +
+        CLog::Instance().Error("Screen \"" + className_ + "\" (" + scriptFile_ +
                                 "): its function made no object; every event of the screen fails.");
 }
 

@@ -76,10 +76,10 @@ CTextEntity::~CTextEntity() = default;
 bool CTextEntity::Register() { return CEntityManager::EnqueueAdopted(this); }
 
 bool CTextEntity::LoadFont(const std::string& fileName) {
-    font_ = CResourceManager::Instance()->GetFont(fileName);
+    font_ = CResourceManager::Instance().GetFont(fileName);
     if (font_.Get()) return true;
     font_.Release();
-    CLog::Instance()->Warning("Text entity \"" + GetName() + "\": no font \"" + fileName + "\"; the text is not drawn.");
+    CLog::Instance().Warning("Text entity \"" + GetName() + "\": no font \"" + fileName + "\"; the text is not drawn.");
     return false;
 }
 
@@ -322,10 +322,10 @@ CTextEntity* CTextEntity::Create(const std::string& fontFile, const std::string&
 }
 
 CTextEntity* CreateTextEntity(const std::string& fontFile, const std::string& key) {
-    CStringManager* strings = CStringManager::Instance();
-    if (!strings->HasString(key))
-        CLog::Instance()->Warning("Text entity: no string \"" + key + "\" in the string table.");
-    return CTextEntity::Create(fontFile, strings->GetString(key));
+    CStringManager& strings = CStringManager::Instance();
+    if (!strings.HasString(key))
+        CLog::Instance().Warning("Text entity: no string \"" + key + "\" in the string table.");
+    return CTextEntity::Create(fontFile, strings.GetString(key));
 }
 
 CTextEntity* CreateTextEntityWOLocalization(const std::string& fontFile, const std::string& text) {

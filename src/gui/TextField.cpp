@@ -122,7 +122,7 @@ void CTextField::Update(float dt) {
 }
 
 void CTextField::Render() {
-    const CResourceManager::FontHandle handle = CResourceManager::Instance()->GetFont(fontName_);
+    const CResourceManager::FontHandle handle = CResourceManager::Instance().GetFont(fontName_);
     ostFont* font = handle.Get();
     if (!font) {
         ReportMissingFont("text field", GetName(), fontName_, missingFontReported_);

@@ -68,7 +68,7 @@ CAudioManager::~CAudioManager() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-CAudioManager* CAudioManager::Instance() { return g_instance; }
+CAudioManager* CAudioManager::Current() { return g_instance; }
 
 bool CAudioManager::Init() {
     platform::IAudioLibrary& audio = platform::Audio();
@@ -90,7 +90,7 @@ bool CAudioManager::LoadSample(const std::string& fileName, const std::string& n
     const platform::AudioHandle channel = sample ? audio.SampleGetChannel(sample, false) : 0;
     if (!channel) {
         if (sample) audio.SampleFree(sample);
-        CLog::Instance()->Warning(std::string(voice ? "Can't load voice" : "Can't load sound") + ". file = " +
+        CLog::Instance().Warning(std::string(voice ? "Can't load voice" : "Can't load sound") + ". file = " +
                                   fileName);
         return false;
     }
@@ -120,7 +120,7 @@ bool CAudioManager::LoadMusic(const std::string& fileName, const std::string& na
     const platform::AudioHandle stream =
         platform::Audio().StreamCreate(platform::AudioSource::File(platform::Os().ResolvePath(fileName)), 0);
     if (!stream) {
-        CLog::Instance()->Warning("Can't load music. file = " + fileName);
+        CLog::Instance().Warning("Can't load music. file = " + fileName);
         return false;
     }
     music_.push_back(std::make_unique<CMusicTrack>(name, this, stream));

@@ -28,7 +28,7 @@ public:
     CAudioManager& operator=(const CAudioManager&) = delete;
 
     // The manager the engine made, while it lives; null before and after.
-    static CAudioManager* Instance();
+    static CAudioManager* Current();
 
     bool Init();
     bool IsInited() const { return inited_; }

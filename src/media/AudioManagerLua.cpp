@@ -13,11 +13,11 @@ namespace {
 
 // The running manager, or null: without an audio device every shortcut does nothing.
 CAudioManager* Running() {
-    CAudioManager* manager = CAudioManager::Instance();
+    CAudioManager* manager = CAudioManager::Current();
     return manager && manager->IsInited() ? manager : nullptr;
 }
 
-CAudioManager* Any() { return CAudioManager::Instance(); }
+CAudioManager* Any() { return CAudioManager::Current(); }
 
 void PlaySound(const std::string& name) {
     if (CAudioManager* manager = Any()) manager->PlaySound(name);

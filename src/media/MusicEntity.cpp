@@ -7,7 +7,7 @@ namespace OstrinEngine {
 
 CMusicEntity::CMusicEntity(const std::string& name) : name_(name) {
     SetVisible(false);
-    CAudioManager* manager = CAudioManager::Instance();
+    CAudioManager* manager = CAudioManager::Current();
     if (!name_.empty() && manager) track_ = manager->FindMusic(name_);
 }
 

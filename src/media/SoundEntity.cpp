@@ -10,7 +10,7 @@ namespace OstrinEngine {
 CSoundEntity::CSoundEntity(const std::string& name, NoLookup) : name_(name) { SetVisible(false); }
 
 CSoundEntity::CSoundEntity(const std::string& name) : CSoundEntity(name, NoLookup{}) {
-    CAudioManager* manager = CAudioManager::Instance();
+    CAudioManager* manager = CAudioManager::Current();
     if (name_.empty() || !manager) return;
     track_ = manager->FindSound(name_);
     manager->AddSoundRef(name_);
@@ -19,14 +19,14 @@ CSoundEntity::CSoundEntity(const std::string& name) : CSoundEntity(name, NoLooku
 CSoundEntity::~CSoundEntity() {
     // A track the manager removed meanwhile is not released: its name may now be another's.
     CSoundTrack* track = track_.Get();
-    CAudioManager* manager = CAudioManager::Instance();
+    CAudioManager* manager = CAudioManager::Current();
     if (!track || !manager) return;
     track->Stop();
     manager->ReleaseSound(name_);
 }
 
 float CSoundEntity::CategoryVolume() const {
-    const CAudioManager* manager = CAudioManager::Instance();
+    const CAudioManager* manager = CAudioManager::Current();
     return manager ? manager->GetSoundVolume() : 0.0f;
 }
 

@@ -45,16 +45,16 @@ void CVideoEntity::CreateClip(const std::string& fileName, bool alpha) {
     if (!source) {
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error))
-            CLog::Instance()->Warning("The video \"" + fileName + "\" cannot be read");
+            CLog::Instance().Warning("The video \"" + fileName + "\" cannot be read");
         else
-            CLog::Instance()->Warning("Wrong video file name is specified: \"" + fileName + "\"");
+            CLog::Instance().Warning("Wrong video file name is specified: \"" + fileName + "\"");
         return;
     }
     clip_ = kit.CreateClip(std::move(source),
                            alpha ? platform::VideoOutputMode::BgraAlpha : platform::VideoOutputMode::Bgrx,
                            precachedFrames_);
     if (!clip_) {
-        CLog::Instance()->Warning("The video \"" + fileName + "\" cannot be decoded (damaged, or not a video)");
+        CLog::Instance().Warning("The video \"" + fileName + "\" cannot be decoded (damaged, or not a video)");
         return;
     }
     clipWidth_ = kit.Width(clip_);
@@ -62,7 +62,7 @@ void CVideoEntity::CreateClip(const std::string& fileName, bool alpha) {
     core_ = CoreReference();
     texture_ = core_->Texture_Create(clipWidth_, height_);
     if (!texture_) {
-        CLog::Instance()->Warning("Can't create the texture of the video \"" + fileName + "\"");
+        CLog::Instance().Warning("Can't create the texture of the video \"" + fileName + "\"");
         kit.DestroyClip(clip_);
         clip_ = {};
         return;
@@ -75,7 +75,7 @@ void CVideoEntity::CreateClip(const std::string& fileName, bool alpha) {
 }
 
 void CVideoEntity::CreateChildren(const std::string& soundName, const std::string& voiceName) {
-    CAudioManager* audio = CAudioManager::Instance();
+    CAudioManager* audio = CAudioManager::Current();
     if (!soundName.empty()) {
         if (audio && !audio->HasSound(soundName)) audio->LoadSound(soundName, soundName, true, 1.0f);
         sound_ = std::make_unique<CSoundEntity>(soundName);

@@ -6,7 +6,7 @@
 namespace OstrinEngine {
 
 CVoiceEntity::CVoiceEntity(const std::string& name) : CSoundEntity(name, NoLookup{}) {
-    CAudioManager* manager = CAudioManager::Instance();
+    CAudioManager* manager = CAudioManager::Current();
     if (name.empty() || !manager) return;
     CVoiceTrack* track = manager->FindVoice(name);
     track_ = track;
@@ -17,7 +17,7 @@ CVoiceEntity::CVoiceEntity(const std::string& name) : CSoundEntity(name, NoLooku
 
 CVoiceEntity::~CVoiceEntity() {
     CSoundTrack* track = track_.Get();
-    CAudioManager* manager = CAudioManager::Instance();
+    CAudioManager* manager = CAudioManager::Current();
     if (track && manager) {
         track->Stop();
         manager->ReleaseVoice(GetTrackName());
@@ -27,7 +27,7 @@ CVoiceEntity::~CVoiceEntity() {
 }
 
 float CVoiceEntity::CategoryVolume() const {
-    const CAudioManager* manager = CAudioManager::Instance();
+    const CAudioManager* manager = CAudioManager::Current();
     return manager ? manager->GetVoiceVolume() : 0.0f;
 }
 

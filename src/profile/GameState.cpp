@@ -55,7 +55,7 @@ void CGameState::SetState(const std::string& name, const std::string& value, con
     }
     std::vector<std::string>& values = tagIt->second[name]->Values();
     if (values.size() != 1) {
-        CLog::Instance()->Error("Assertion failed: (rec.GetSize() == 1)");
+        CLog::Instance().Error("Assertion failed: (rec.GetSize() == 1)");
         // A setter leaves the state with the one value it was asked to hold.
     }
     values.assign(1, value);
@@ -110,11 +110,11 @@ bool CGameState::Load(const std::string& path) {
         // No file yet is how every new store begins.
         if (document.GetErrorId() == XMLDocument::kErrorOpeningFile) return false;
         if (document.GetErrorId() == XMLDocument::kErrorReadingFile) {
-            CLog::Instance()->Error("The game state " + path + " cannot be read (" + document.GetErrorText() +
+            CLog::Instance().Error("The game state " + path + " cannot be read (" + document.GetErrorText() +
                                     "); it is left as it is.");
             return false;
         }
-        CLog::Instance()->Warning("The game state " + path + " is damaged (" + document.GetErrorText() + ").");
+        CLog::Instance().Warning("The game state " + path + " is damaged (" + document.GetErrorText() + ").");
         MoveDamagedSave(path);
         return false;
     }

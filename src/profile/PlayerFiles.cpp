@@ -71,10 +71,10 @@ bool MoveDamagedSave(const std::string& path) {
         target = folder / (real.filename().string() + "." + stamp + "-" + std::to_string(copy));
     fs::rename(real, target, error);
     if (error) {
-        CLog::Instance()->Error("Damaged save " + real.string() + " could not be moved aside: " + error.message());
+        CLog::Instance().Error("Damaged save " + real.string() + " could not be moved aside: " + error.message());
         return false;
     }
-    CLog::Instance()->Warning("Damaged save moved aside: " + real.string() + " -> " + target.string());
+    CLog::Instance().Warning("Damaged save moved aside: " + real.string() + " -> " + target.string());
     return true;
 }
 

@@ -77,7 +77,7 @@ std::string PlayerProfilesManager::ProfilePath(const std::string& name) const {
 bool PlayerProfilesManager::CheckName(const std::string& name) {
     std::string why;
     if (IsPlayerNameUsable(name, &why)) return true;
-    CLog::Instance()->Warning("Player name \"" + PrintableName(name) + "\" refused: " + why + ".");
+    CLog::Instance().Warning("Player name \"" + PrintableName(name) + "\" refused: " + why + ".");
     return false;
 }
 
@@ -143,7 +143,7 @@ bool PlayerProfilesManager::LoadPlayers() {
     if (IsXmlDocumentCorrupted(list, "ProfilesList")) {
         last_players_load_result_ = "profiles list corrupted";
         const std::string why = list.GetErrorId() != 0 ? list.GetErrorText() : "its check does not match";
-        CLog::Instance()->Warning("The players list " + playersFile_ + " is damaged (" + why +
+        CLog::Instance().Warning("The players list " + playersFile_ + " is damaged (" + why +
                                   "); the game starts without players.");
         // Kept for recovery rather than deleted; the profiles go with the list that named them.
         MoveDamagedSave(playersFile_);
@@ -164,7 +164,7 @@ bool PlayerProfilesManager::LoadPlayers() {
         }
         if (child->GetName() != "Profile") continue;
         if (!child->HasAttribute("Key")) {
-            CLog::Instance()->Warning("A player without a name in " + playersFile_ + " is skipped.");
+            CLog::Instance().Warning("A player without a name in " + playersFile_ + " is skipped.");
             continue;
         }
         const std::string name = child->GetAttributeValue("Key");
@@ -172,7 +172,7 @@ bool PlayerProfilesManager::LoadPlayers() {
         // Profile files are found without regard to letter case: the second name would read,
         // move or write the first one's file.
         if (const PlayerProfile* same = GetPlayer(name)) {
-            CLog::Instance()->Warning("The players list names \"" + PrintableName(same->name) + "\" and \"" +
+            CLog::Instance().Warning("The players list names \"" + PrintableName(same->name) + "\" and \"" +
                                       PrintableName(name) + "\", which differ only in letter case; \"" +
                                       PrintableName(name) + "\" is skipped and no file of it is touched.");
             continue;
@@ -189,7 +189,7 @@ bool PlayerProfilesManager::LoadPlayers() {
                                         ? "unreadable (" + profile.GetErrorText() + ")"
                                     : error != 0 ? "damaged (" + profile.GetErrorText() + ")"
                                                  : "damaged (its check does not match)";
-            CLog::Instance()->Warning("The profile of " + name + " is " + why + "; the player is dropped.");
+            CLog::Instance().Warning("The profile of " + name + " is " + why + "; the player is dropped.");
             MoveDamagedSave(path);
             continue;
         }
@@ -214,7 +214,7 @@ void PlayerProfilesManager::SaveApartFrom(const std::string& why) {
     const std::string line = "The players list " + list + " cannot be read (" + why +
                              "). It is left as it is and not saved over; the players of this run are saved apart, in " +
                              platform::Os().ResolvePath(folder) + ".";
-    CLog::Instance()->Error(line);
+    CLog::Instance().Error(line);
     std::fputs((line + "\n").c_str(), stderr);
 }
 
@@ -260,7 +260,7 @@ bool PlayerProfilesManager::SavePlayers() const {
     std::string why;
     if (!list.Save(playersFile_, &why)) failed(playersFile_, why);
     if (lastSaveError_.empty()) return true;
-    CLog::Instance()->Error("The players could not all be saved.");
+    CLog::Instance().Error("The players could not all be saved.");
     return false;
 }
 
@@ -284,7 +284,7 @@ bool PlayerProfilesManager::SelectPlayer(const std::string& name, bool startup) 
     }
     PlayerProfile* player = FindExact(name);
     if (!player) {
-        CLog::Instance()->Warning("No player named \"" + PrintableName(name) + "\" to select.");
+        CLog::Instance().Warning("No player named \"" + PrintableName(name) + "\" to select.");
         return false;
     }
     current_ = player;
@@ -326,7 +326,7 @@ bool PlayerProfilesManager::AddPlayer(const std::string& name) {
     if (!CheckName(name)) return false;
     // Profile files are found without regard to letter case, so the two would share one file.
     if (const PlayerProfile* other = GetPlayer(name)) {
-        CLog::Instance()->Warning("Player name \"" + PrintableName(name) + "\" refused: the player \"" +
+        CLog::Instance().Warning("Player name \"" + PrintableName(name) + "\" refused: the player \"" +
                                   PrintableName(other->name) +
                                   "\" has that name in other letter case, and the two would share one profile file.");
         return false;

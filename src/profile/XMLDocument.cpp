@@ -352,7 +352,7 @@ bool XMLDocument::Save(const std::string& path, std::string* why) const {
         if (platform::Os().ReplaceFile(path, content)) return true;
         *why = errno ? std::strerror(errno) : "the file cannot be written";
     }
-    CLog::Instance()->Error("Unable to save " + path + ": " + *why + ".");
+    CLog::Instance().Error("Unable to save " + path + ": " + *why + ".");
     return false;
 }
 

@@ -68,10 +68,10 @@ constexpr float kTwoPi = 6.2831855f;
 
 CAnimation* CreateScriptAnimation(const std::string& fileName, float x, float y, float w, float h, int frames,
                                   float fps) {
-    CResourceManager* cache = CResourceManager::Instance();
-    CAnimation::TextureHandle texture = cache->GetTexture(fileName, false);
+    CResourceManager& cache = CResourceManager::Instance();
+    CAnimation::TextureHandle texture = cache.GetTexture(fileName, false);
     if (!texture.Get() && EndsWith(fileName, ".png"))
-        texture = cache->GetTexture(fileName.substr(0, fileName.size() - 4) + ".dds", false);
+        texture = cache.GetTexture(fileName.substr(0, fileName.size() - 4) + ".dds", false);
     auto* animation = new CAnimation(frames, fps, x, y, w, h, texture);
     animation->MarkScriptOwned();
     return animation;
@@ -80,11 +80,11 @@ CAnimation* CreateScriptAnimation(const std::string& fileName, float x, float y,
 bool DeleteScriptAnimation(CAnimation* animation) {
     if (!animation) return false;
     if (animation->IsScriptReleased()) {
-        CLog::Instance()->Warning("DeleteAnimation: the animation was deleted already");
+        CLog::Instance().Warning("DeleteAnimation: the animation was deleted already");
         return false;
     }
     if (!animation->ReleaseScriptPictures()) {
-        CLog::Instance()->Warning("DeleteAnimation: the animation was not made by CreateAnimation; left alone");
+        CLog::Instance().Warning("DeleteAnimation: the animation was not made by CreateAnimation; left alone");
         return false;
     }
     return true;
@@ -122,17 +122,17 @@ void FixAngle(float& angle) {
 }
 
 bool PreCacheTexture(const std::string& fileName) {
-    return CResourceManager::Instance()->GetTexture(fileName, true).IsValid();
+    return CResourceManager::Instance().GetTexture(fileName, true).IsValid();
 }
 
 void PreCacheDirectory(const std::string& folder) {
     ForEachFileIn(folder, [](const fs::path& file) { PreCacheTexture(file.string()); });
 }
 
-void PreCacheFont(const std::string& fileName) { CResourceManager::Instance()->GetFont(fileName); }
+void PreCacheFont(const std::string& fileName) { CResourceManager::Instance().GetFont(fileName); }
 
 void SetFontSettings(const std::string& fileName, float tracking, float spacing, const std::string& color) {
-    const CResourceManager::FontHandle handle = CResourceManager::Instance()->GetFont(fileName);
+    const CResourceManager::FontHandle handle = CResourceManager::Instance().GetFont(fileName);
     ostFont* font = handle.Get();
     if (!font) return;
     font->SetTracking(tracking);
@@ -140,7 +140,7 @@ void SetFontSettings(const std::string& fileName, float tracking, float spacing,
     font->SetColor(ParseColorString(color));
 }
 
-void SetLogTextureLoading(bool on) { CResourceManager::Instance()->SetLogTextureLoading(on); }
+void SetLogTextureLoading(bool on) { CResourceManager::Instance().SetLogTextureLoading(on); }
 
 const ToolInfoList& ParseToolsDirectory(const std::string& folder, const std::string& inventorySuffix,
                                         const std::string& windowSuffix) {
@@ -190,7 +190,7 @@ void MakePositionKeysBySpline(CAnimationEffector* effector, const ostVector& p0,
     // animation has frames are never useful.
     constexpr unsigned int kMaxSteps = 10000;
     if (steps > kMaxSteps) {
-        CLog::Instance()->Warning("MakePositionKeysBySpline: " + std::to_string(steps) + " steps cut to " +
+        CLog::Instance().Warning("MakePositionKeysBySpline: " + std::to_string(steps) + " steps cut to " +
                                   std::to_string(kMaxSteps) + ".");
         steps = kMaxSteps;
     }

@@ -70,7 +70,7 @@ void CCompositionElement::DestroyEffectors() {
 
 bool CCompositionElement::SetParentElement(CCompositionElement* parent) {
     if (parent && parent->IsSelfOrDescendantOf(this)) {
-        CLog::Instance()->Warning("Composition element \"" + GetName() + "\" cannot hang below \"" +
+        CLog::Instance().Warning("Composition element \"" + GetName() + "\" cannot hang below \"" +
                                   parent->GetName() + "\": that element hangs below it.");
         return false;
     }

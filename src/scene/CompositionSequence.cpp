@@ -35,7 +35,7 @@ void CCompositionSequence::OnDestroy() {
 void CCompositionSequence::OnAttached() {
     if (registered_) return;
     if (GetSequence()) {
-        CLog::Instance()->Warning("Composition sequence \"" + GetName() +
+        CLog::Instance().Warning("Composition sequence \"" + GetName() +
                                   "\" is an element of another sequence, which updates it; it is not queued.");
         return;
     }
@@ -70,7 +70,7 @@ bool CCompositionSequence::AddElement(CCompositionElement* element) {
         }
     }
     if (refusal) {
-        CLog::Instance()->Warning("Composition element \"" + element->GetName() + "\" not added to sequence \"" +
+        CLog::Instance().Warning("Composition element \"" + element->GetName() + "\" not added to sequence \"" +
                                   GetName() + "\": " + refusal + ".");
         return false;
     }
@@ -116,7 +116,7 @@ void CCompositionSequence::ResolveParentInfo() {
             child->SetParentElement(parent);
             continue;
         }
-        CLog::Instance()->Warning("No child / parent in composition sequence (child name " + childName +
+        CLog::Instance().Warning("No child / parent in composition sequence (child name " + childName +
                                   (child ? "" : " (not found)") + ", parent name " + parentName +
                                   (parent ? ")." : " (not found))."));
     }

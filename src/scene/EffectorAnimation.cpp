@@ -22,7 +22,7 @@ CAnimationEffector::~CAnimationEffector() = default;
 
 bool CAnimationEffector::IsValidTrack(int track) {
     if (track >= 1 && track <= kTrackCount) return true;
-    CLog::Instance()->Warning("Effector track " + std::to_string(track) + " does not exist; tracks are 1 to 7.");
+    CLog::Instance().Warning("Effector track " + std::to_string(track) + " does not exist; tracks are 1 to 7.");
     return false;
 }
 

@@ -15,7 +15,7 @@ void CAutoRegisterAnimationEffector::AttachTo(const std::string& fullName) {
     CEntityManager* manager = CEntityManager::Current();
     CEntity* entity = manager ? manager->FindEntityByName(fullName) : nullptr;
     if (!entity) {
-        CLog::Instance()->Warning("Attaching to a NULL object, name" + fullName);
+        CLog::Instance().Warning("Attaching to a NULL object, name" + fullName);
         return;
     }
     CEntity::AttachTo(entity);

@@ -310,7 +310,7 @@ bool CEntity::IsSelfOrDescendantOf(const CEntity* ancestor) const {
 void CEntity::AttachTo(CEntity* parent) {
     if (!parent) return;
     if (parent->IsSelfOrDescendantOf(this)) {
-        CLog::Instance()->Warning("Entity \"" + GetFullName() + "\" cannot be attached to \"" + parent->GetFullName() +
+        CLog::Instance().Warning("Entity \"" + GetFullName() + "\" cannot be attached to \"" + parent->GetFullName() +
                                   "\": that is the entity itself or hangs below it.");
         return;
     }

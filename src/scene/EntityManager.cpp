@@ -108,7 +108,7 @@ CEntityManager::~CEntityManager() {
 }
 
 void CEntityManager::Hold(CEntity* entity, std::vector<CEntity*>& list) {
-    CLog::Instance()->Info("An entity made before the entity manager waits for it.");
+    CLog::Instance().Info("An entity made before the entity manager waits for it.");
     entity->registry_ = CEntity::Registry::Held;
     list.push_back(entity);
 }
@@ -444,13 +444,13 @@ std::string CEntityManager::DumpLine(const CEntity* entity, int depth) {
 }
 
 void CEntityManager::DumpEntities() const {
-    CLog::Instance()->Info("Entities:\n");
+    CLog::Instance().Info("Entities:\n");
     for (CEntity* entity : all_)
         if (!entity->GetParent()) DumpEntity(entity, 0);
 }
 
 void CEntityManager::DumpEntity(const CEntity* entity, int depth) const {
-    CLog::Instance()->Info(DumpLine(entity, depth));
+    CLog::Instance().Info(DumpLine(entity, depth));
     std::vector<CEntity*> children = entity->GetChildren();
     std::stable_sort(children.begin(), children.end(),
                      [](const CEntity* a, const CEntity* b) { return a->GetScrZ() < b->GetScrZ(); });

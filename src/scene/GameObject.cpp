@@ -154,7 +154,7 @@ int CGameObject::GetParticleSystemCount() {
 CParticleSystemEntity* CGameObject::GetParticleSystem(int index) {
     DropLostParticleSystems();
     if (index < 0 || index >= static_cast<int>(particleSystems_.size())) {
-        CLog::Instance()->Warning("Attempt to access non-existent ParticleSystem");
+        CLog::Instance().Warning("Attempt to access non-existent ParticleSystem");
         return nullptr;
     }
     return particleSystems_[static_cast<size_t>(index)].entity.Get();
@@ -170,7 +170,7 @@ void CGameObject::Kill(ParticleEntry& entry) {
 void CGameObject::DeleteParticleSystem(int index) {
     DropLostParticleSystems();
     if (index < 0 || index >= static_cast<int>(particleSystems_.size())) {
-        CLog::Instance()->Warning("Attempt to delete non-existent ParticleSystem");
+        CLog::Instance().Warning("Attempt to delete non-existent ParticleSystem");
         return;
     }
     const auto at = particleSystems_.begin() + index;

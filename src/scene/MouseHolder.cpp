@@ -26,12 +26,12 @@ CMouseHolder::~CMouseHolder() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-CMouseHolder* CMouseHolder::Instance() {
+CMouseHolder& CMouseHolder::Instance() {
     if (!g_instance) {
         g_instance = new CMouseHolder();
         CEntityManager::Enqueue(g_instance);
     }
-    return g_instance;
+    return *g_instance;
 }
 
 void CMouseHolder::SetMousePositionSink(std::function<void(float, float)> sink) { Sink() = std::move(sink); }

@@ -10,7 +10,7 @@ namespace OstrinEngine {
 class CMouseHolder : public CEntity {
 public:
     // The one instance, made and queued in the entity manager on the first call.
-    static CMouseHolder* Instance();
+    static CMouseHolder& Instance();
     // Where a moved holder writes the engine's current mouse position (installed by the
     // application, which owns that position).
     static void SetMousePositionSink(std::function<void(float, float)> sink);

@@ -14,7 +14,7 @@ void RegisterMouseHolderLua(lua_State* L) {
 }
 
 void PublishMouseHolder() {
-    CScriptManager::Instance().SetGlobal("MouseHolder", CEntityHandle<CMouseHolder>(CMouseHolder::Instance()));
+    CScriptManager::Instance().SetGlobal("MouseHolder", CEntityHandle<CMouseHolder>(&CMouseHolder::Instance()));
 }
 
 }  // namespace OstrinEngine

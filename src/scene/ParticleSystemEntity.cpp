@@ -42,7 +42,7 @@ void CParticleSystemEntity::SetAnimationSource(AnimationSource source) { g_anima
 const ostAnimation* CParticleSystemEntity::FindAnimation(const std::string& name, const std::string& requester) {
     const ostAnimation* animation = g_animationSource ? g_animationSource(name) : nullptr;
     if (!animation)
-        CLog::Instance()->Warning(requester + ": there is no animation resource \"" + name +
+        CLog::Instance().Warning(requester + ": there is no animation resource \"" + name +
                                   "\"; the particle system is not created.");
     return animation;
 }
@@ -73,7 +73,7 @@ bool CParticleSystemEntity::Load(const std::string& fileName, const ostAnimation
     if (!system_) {
         ++g_liveSystems;
         if (g_liveSystems > kLiveSystemWarning)
-            CLog::Instance()->Warning("Too many particle systems created: " + std::to_string(g_liveSystems));
+            CLog::Instance().Warning("Too many particle systems created: " + std::to_string(g_liveSystems));
     }
     system_ = std::move(system);
     return true;

@@ -40,12 +40,12 @@ CAnimation::CAnimation(const CAnimation& other)
     : ostAnimation(other), texture_(other.texture_), mask_(other.mask_) {}
 
 void CAnimation::SetMask(const std::string& fileName, float x, float y, float w, float h) {
-    mask_ = CResourceManager::Instance()->GetTexture(fileName, false);
+    mask_ = CResourceManager::Instance().GetTexture(fileName, false);
     ostSprite::SetMask(mask_.Get(), x, y, w, h);
 }
 
 void CAnimation::SetMask(const std::string& fileName) {
-    mask_ = CResourceManager::Instance()->GetTexture(fileName, false);
+    mask_ = CResourceManager::Instance().GetTexture(fileName, false);
     int width = 0, height = 0;
     ImageSize(mask_.Get(), &width, &height);
     ostSprite::SetMask(mask_.Get(), 0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
@@ -63,7 +63,7 @@ bool CAnimation::ReleaseScriptPictures() {
 }
 
 CAnimation* CreateAnimationByTextureName(const std::string& fileName) {
-    return WholeImagePicture(CResourceManager::Instance()->GetTexture(fileName, false));
+    return WholeImagePicture(CResourceManager::Instance().GetTexture(fileName, false));
 }
 
 CAnimation* CloneAnimation(const CAnimation& animation) { return WholeImagePicture(animation.GetTextureHandle()); }

@@ -116,7 +116,7 @@ void CallScriptMethod(const ScriptCallee& callee, const luabind::object& object,
     } catch (const luabind::cast_failed&) {
         CScriptManager::ReportFailedCall(callee);
     } catch (const std::exception& e) {
-        CLog::Instance()->Error("Lua call \"" + callee.Name() + "\" failed: " + e.what());
+        CLog::Instance().Error("Lua call \"" + callee.Name() + "\" failed: " + e.what());
     }
 }
 
@@ -161,7 +161,7 @@ void CallScriptMethodPassingErrors(const ScriptCallee& callee, const luabind::ob
         lua_settop(L, top);
     } catch (const std::exception& e) {
         lua_settop(L, top);
-        CLog::Instance()->Error("Lua call \"" + callee.Name() + "\" failed: " + e.what());
+        CLog::Instance().Error("Lua call \"" + callee.Name() + "\" failed: " + e.what());
     }
 }
 

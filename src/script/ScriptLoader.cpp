@@ -23,7 +23,7 @@ CScriptPackKeys EngineKeys() {
     std::string error;
     if (!CScriptPackKeys::FromEnvironment(&keys, &error,
                                           [](const std::string& path) { return platform::Os().ResolvePath(path); }))
-        CLog::Instance()->Error("Script keys: " + error + "; the built-in keys are used.");
+        CLog::Instance().Error("Script keys: " + error + "; the built-in keys are used.");
     return keys;
 }
 
@@ -44,7 +44,7 @@ bool ReadScriptFromPack(const std::string& name, std::string* source) {
     source->clear();
     CScriptPack pack(ResolvedPackPath());
     if (!pack.IsOpen()) {
-        CLog::Instance()->Error(std::string("Script pack ") + kScriptPackName + " cannot be opened (missing or not a pack); "
+        CLog::Instance().Error(std::string("Script pack ") + kScriptPackName + " cannot be opened (missing or not a pack); "
                                 "cannot load " + name);
         return false;
     }
@@ -52,11 +52,11 @@ bool ReadScriptFromPack(const std::string& name, std::string* source) {
     CScriptPackKeys keys = EngineKeys();
     std::string content, error;
     if (!pack.ReadCurrentEntry(keys.entryPassword, &content, &error)) {
-        CLog::Instance()->Error("Script " + name + " in " + kScriptPackName + " cannot be read: " + error);
+        CLog::Instance().Error("Script " + name + " in " + kScriptPackName + " cannot be read: " + error);
         return false;
     }
     if (!CScriptCrypto::DecryptScript(content, keys, source)) {
-        CLog::Instance()->Error("Script " + name + " in " + kScriptPackName +
+        CLog::Instance().Error("Script " + name + " in " + kScriptPackName +
                                 " does not decrypt (damaged, or packed with other keys)");
         return false;
     }

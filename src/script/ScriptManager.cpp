@@ -126,7 +126,7 @@ int SetGlobalThunk(lua_State* L) {  // name, value
 
 // Lua ends the process after this; the log keeps the reason.
 int OnPanic(lua_State* L) {
-    CLog::Instance()->Error("Lua panic: " + ErrorValueText(L, -1));
+    CLog::Instance().Error("Lua panic: " + ErrorValueText(L, -1));
     return 0;
 }
 
@@ -290,7 +290,7 @@ std::string CScriptManager::ScriptPosition() {
 }
 
 void CScriptManager::ReportFailedCall(const ScriptCallee& callee) {
-    CLog::Instance()->ErrorAlsoToStandardError("Lua call failed: " + callee.Describe());
+    CLog::Instance().ErrorAlsoToStandardError("Lua call failed: " + callee.Describe());
 }
 
 bool CScriptManager::IsScriptRunning() {
@@ -337,7 +337,7 @@ void CScriptManager::ReportError(lua_State* L) {
     if (g_host)
         g_host->PrintToConsole(message);
     else
-        CLog::Instance()->Info(message);
+        CLog::Instance().Info(message);
 
     // Without a traceback of its own the report names the message alone.
     std::string traceback = message;
@@ -345,13 +345,13 @@ void CScriptManager::ReportError(lua_State* L) {
     lua_settop(L, top);
 
     if (traceback.compare(0, message.size(), message) == 0)
-        CLog::Instance()->ErrorAlsoToStandardError("Lua error: " + traceback);
+        CLog::Instance().ErrorAlsoToStandardError("Lua error: " + traceback);
     else
-        CLog::Instance()->ErrorAlsoToStandardError("Lua error: " + message + "\nstack:\n" + traceback);
+        CLog::Instance().ErrorAlsoToStandardError("Lua error: " + message + "\nstack:\n" + traceback);
 }
 
 void CScriptManager::PrintToConsole(const std::string& text) {
-    CLog::Instance()->Info(text);
+    CLog::Instance().Info(text);
     if (consolePrinter_) consolePrinter_(text);
 }
 
@@ -365,7 +365,7 @@ int CScriptManager::OnPcallError(lua_State* L) {
 }
 
 void CScriptManager::LogCallFailure(const std::string& what, const std::exception& e) {
-    CLog::Instance()->Error("Lua call \"" + what + "\" failed: " + e.what());
+    CLog::Instance().Error("Lua call \"" + what + "\" failed: " + e.what());
 }
 
 }  // namespace OstrinEngine

@@ -90,9 +90,9 @@ std::string HeaderBlock() {
 
 }  // namespace
 
-CLog* CLog::Instance() {
+CLog& CLog::Instance() {
     if (!g_log) g_log = new CLog();
-    return g_log;
+    return *g_log;
 }
 
 void CLog::Destroy() {

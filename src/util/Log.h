@@ -17,7 +17,7 @@ namespace OstrinEngine {
 
 class CLog {
 public:
-    static CLog* Instance();
+    static CLog& Instance();
     // Ends the log. Entries still held (no save folder was ever chosen) go to standard error,
     // so a reason given before the end is not lost.
     static void Destroy();

@@ -67,7 +67,7 @@ std::string FindSaveFolder(const std::string& subPath, const std::string& fallba
         const std::string fault = FolderWriteFault(folder);
         if (fault.empty()) {
             if (!refused.empty()) {
-                CLog::Instance()->Warning("Cannot save data in " + refused + "; data is saved in " + Shown(folder) + ".");
+                CLog::Instance().Warning("Cannot save data in " + refused + "; data is saved in " + Shown(folder) + ".");
                 tellFallback(Shown(folder));
             }
             return folder;
@@ -78,8 +78,8 @@ std::string FindSaveFolder(const std::string& subPath, const std::string& fallba
     }
     const std::string fallback = fallbackFolder + "\\";
     const std::string fault = FolderWriteFault(fallback);
-    CLog::Instance()->Warning("Cannot save data in " + refused + ".");
-    CLog::Instance()->Warning("Unable to find suitable folder to save data.");
+    CLog::Instance().Warning("Cannot save data in " + refused + ".");
+    CLog::Instance().Warning("Unable to find suitable folder to save data.");
     if (fault.empty()) tellFallback(Shown(fallback));
     if (!fault.empty()) {
         // Not even the log can be written: standard error is the only place left for the reason.

@@ -33,13 +33,13 @@ TEST_F(GameAfterGameTest, TheNextGameFindsNoCacheAndNoCoreOfTheLastOne) {
     {
         testing::CountingApp app(temp.Path() + "/");
         ASSERT_TRUE(app.Init()) << Log();
-        EXPECT_GE(CResourceManager::Instance()->GetTextureCount(), 1u) << Log();
-        EXPECT_GE(CResourceManager::Instance()->GetFontCount(), 1u) << Log();
+        EXPECT_GE(CResourceManager::Instance().GetTextureCount(), 1u) << Log();
+        EXPECT_GE(CResourceManager::Instance().GetFontCount(), 1u) << Log();
         app.onUpdate = [&](int) { app.PerformExit(); };
         app.Run();
     }
-    EXPECT_EQ(CResourceManager::Instance()->GetTextureCount(), 0u);
-    EXPECT_EQ(CResourceManager::Instance()->GetFontCount(), 0u);
+    EXPECT_EQ(CResourceManager::Instance().GetTextureCount(), 0u);
+    EXPECT_EQ(CResourceManager::Instance().GetFontCount(), 0u);
 
     testing::TempFolder next;
     fakes.os->moduleFileName = next / "ostrin";

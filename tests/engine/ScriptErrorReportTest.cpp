@@ -69,7 +69,7 @@ TEST_F(ScriptErrorReportTest, FailedCallsNameWhatAndWhereAndAFailureEveryFrameDo
     ::testing::internal::CaptureStderr();
     app.Run();
     const std::string standardError = ::testing::internal::GetCapturedStderr();
-    CLog::Instance()->FlushRepeats();
+    CLog::Instance().FlushRepeats();
     const std::string log = Log();
 
     const std::string screen = "of the screen object made by 'CMenuScreen' (registered at Data/Scripts/InitGame.asc:5)";

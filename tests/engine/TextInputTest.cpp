@@ -79,7 +79,7 @@ protected:
 
     void TearDown() override {
         // The font cache outlives the game: its fonts' pages were textures of this game's device.
-        CResourceManager::Instance()->Purge();
+        CResourceManager::Instance().Purge();
         GameAppFixture::TearDown();
     }
 

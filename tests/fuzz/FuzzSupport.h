@@ -67,7 +67,7 @@ private:
         fakes_ = platform::InstallFakes();
         fakes_.os->moduleFileName = PathOf("ostrin");
         // A log in a folder that is never made: every entry is dropped before it is written.
-        CLog::Instance()->SetPath(PathOf("quiet/Log.txt"));
+        CLog::Instance().SetPath(PathOf("quiet/Log.txt"));
         core_ = static_cast<OST_Impl*>(ostCreate());
         if (started) {
             core_->System_SetStateInt(OST_SCREENWIDTH, 1024);

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         platform::Get().audio = std::make_unique<platform::AlAudioLibrary>(platform::AlAudioLibrary::Output::Loopback);
         auto manager = std::make_unique<CAudioManager>();
         if (!manager->Init()) std::abort();
-        ostResourceManager::SetParticleFactory(CParticleFactory::Instance());
+        ostResourceManager::SetParticleFactory(&CParticleFactory::Instance());
         return manager;
     }();
     const std::vector<fuzz::Part> parts = fuzz::SplitParts(data, size);

@@ -22,12 +22,12 @@ protected:
         fakes.clock->SetAutoAdvance(1);
         fakes.os->moduleFileName = temp / "ostrin";
         WriteFile(temp / "Log.txt", "");
-        CLog::Instance()->SetPath(temp / "Log.txt");
+        CLog::Instance().SetPath(temp / "Log.txt");
         core = static_cast<OST_Impl*>(ostCreate());
     }
     void TearDown() override {
         core->Release();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
     }
 

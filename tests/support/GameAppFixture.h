@@ -59,12 +59,12 @@ protected:
         // Scripts run before the save folder is known log into the working folder.
         cwd = std::make_unique<ScopedCurrentFolder>(temp.Path());
         InstallPlatform();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
     }
     void TearDown() override {
         CGameManager::Destroy();
         CScriptManager::Shutdown();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
         cwd.reset();
     }

@@ -27,7 +27,7 @@ protected:
         platform::Reset();  // the real services, made on first use
         InstallServices();
         WriteFile(temp / "Log.txt", "");
-        CLog::Instance()->SetPath(temp / "Log.txt");
+        CLog::Instance().SetPath(temp / "Log.txt");
         core = static_cast<OST_Impl*>(ostCreate());
         // A windowed logical screen of 320 x 240 shown 1:1, exact texels.
         core->System_SetStateInt(OST_SCREENWIDTH, 320);
@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override {
         core->Release();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
         headless.reset();
     }

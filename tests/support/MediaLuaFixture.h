@@ -22,9 +22,9 @@ class MediaLuaFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes = platform::InstallFakes();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         audio = std::make_unique<CAudioManager>();
-        ASSERT_EQ(CAudioManager::Instance(), audio.get()) << "the shortcuts reach this manager";
+        ASSERT_EQ(CAudioManager::Current(), audio.get()) << "the shortcuts reach this manager";
         CScriptManager::SetBindings(&QueueScriptBindings);
     }
     void TearDown() override {

@@ -15,7 +15,7 @@ constexpr long long kMaxNodes = 1 << 20;
 ostDistortionMesh::ostDistortionMesh(int columns, int rows) {
     quad_.blend = BLEND_COLORMUL | BLEND_ALPHABLEND | BLEND_ZWRITE;
     if (columns < 1 || rows < 1 || static_cast<long long>(columns) * rows > kMaxNodes) {
-        CLog::Instance()->Warning("Distortion mesh of " + std::to_string(columns) + " x " + std::to_string(rows) +
+        CLog::Instance().Warning("Distortion mesh of " + std::to_string(columns) + " x " + std::to_string(rows) +
                                   " nodes refused.");
         return;
     }

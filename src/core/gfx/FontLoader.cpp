@@ -29,12 +29,12 @@ std::string CFontLoader::MakePagePath(const std::string& fontFile, const std::st
 
 int CFontLoader::Fail(const std::string& reason) {
     description_.Clear();
-    CLog::Instance()->Warning("Font file '" + fontFile_ + "' is damaged: " + reason + ".");
+    CLog::Instance().Warning("Font file '" + fontFile_ + "' is damaged: " + reason + ".");
     return -1;
 }
 
 void CFontLoader::Skip(const std::string& what) {
-    CLog::Instance()->Warning("Font file '" + fontFile_ + "': " + what + "; skipped.");
+    CLog::Instance().Warning("Font file '" + fontFile_ + "': " + what + "; skipped.");
 }
 
 int CFontLoader::Finish() {

@@ -51,9 +51,9 @@ const std::pair<const std::string*, const std::string*> kDefaults[] = {
 CStringManager::CStringManager() = default;
 CStringManager::~CStringManager() = default;
 
-CStringManager* CStringManager::Instance() {
+CStringManager& CStringManager::Instance() {
     static CStringManager manager;
-    return &manager;
+    return manager;
 }
 
 void CStringManager::Load(const std::string& fileName) {

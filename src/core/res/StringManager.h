@@ -26,7 +26,7 @@ extern const std::string kStrFullscreenNotSupported;
 class CStringManager {
 public:
     // Created on first use, destroyed at process exit.
-    static CStringManager* Instance();
+    static CStringManager& Instance();
 
     // Drops the defaults and the current table, reads the file as the new table, then adds the
     // defaults it lacks.

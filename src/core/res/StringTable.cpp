@@ -60,7 +60,7 @@ void ostStringTable::Parse(const std::string& fileName, const std::string& data)
             syntaxOk = pos < end && data[pos] == '"';
         }
         if (!syntaxOk) {
-            CLog::Instance()->Info("Error parsing string '" + key + "' in '" + fileName +
+            CLog::Instance().Info("Error parsing string '" + key + "' in '" + fileName +
                                    "'. Last loaded string key = '" + lastKey + "'.");
             return;
         }

@@ -38,10 +38,10 @@ bool HasFolderAndFileName(const std::string& name) {
 
 }  // namespace
 
-CResourceManager* CResourceManager::Instance() {
+CResourceManager& CResourceManager::Instance() {
     // Never destroyed: handles anywhere may outlive every other object.
     static CResourceManager* instance = new CResourceManager;
-    return instance;
+    return *instance;
 }
 
 CResourceManager::~CResourceManager() { Purge(); }
@@ -49,7 +49,7 @@ CResourceManager::~CResourceManager() { Purge(); }
 // --- Textures ------------------------------------------------------------------------------
 
 ostTexture CResourceManager::LoadTexture(const std::string& fileName) {
-    if (logLoading_) CLog::Instance()->Info("Loading " + fileName);
+    if (logLoading_) CLog::Instance().Info("Loading " + fileName);
     const CoreReference core;
     ostTexture texture = nullptr;
     // A name with a folder may live in an attached pack; a bare name not on disk is not tried.
@@ -77,7 +77,7 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
 }
 
 void CResourceManager::DropTexture(std::unordered_map<std::string, TextureEntry>::iterator entry) {
-    if (logLoading_) CLog::Instance()->Info("Free " + entry->first);
+    if (logLoading_) CLog::Instance().Info("Free " + entry->first);
     TextureHolder* holder = entry->second.holder;
     textures_.erase(entry);
     if (holder->value) CoreReference()->Texture_Free(holder->value);

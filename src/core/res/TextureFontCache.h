@@ -26,7 +26,7 @@ public:
     using FontHandle = CValueHolderPointer<ostFont*, CResourceManager>;
 
     // Created on the first call; lives as long as the process.
-    static CResourceManager* Instance();
+    static CResourceManager& Instance();
 
     // A handle on the texture of that file. A file that cannot be loaded still gives a valid
     // handle whose Get is null, and is not tried again while handles on it live. With keep the

@@ -63,7 +63,7 @@ ostBasicParticleSystem::ostBasicParticleSystem(const std::string& fileName, ostS
     loaded_ = info.FromBytes(static_cast<const uint8_t*>(data), size);
     core_->Resource_Free(data);
     if (!loaded_) {
-        CLog::Instance()->Warning("Damaged particle file " + fileName + ": the file ends early");
+        CLog::Instance().Warning("Damaged particle file " + fileName + ": the file ends early");
         return;
     }
     info.sprite = sprite;

@@ -96,7 +96,7 @@ void qimParticleSystem::LoadMoveSpline() {
     if (!file.Open(name)) return;
     uint8_t head[13] = {};
     if (!file.Read(head, sizeof head)) {
-        CLog::Instance()->Warning("Damaged particle path file " + name + ": the file ends early");
+        CLog::Instance().Warning("Damaged particle path file " + name + ": the file ends early");
         return;
     }
     auto word = [](const uint8_t* b) {
@@ -114,7 +114,7 @@ void qimParticleSystem::LoadMoveSpline() {
     uint8_t pair[8];
     while (file.Left() >= sizeof pair && file.Read(pair, sizeof pair)) {
         if (points.size() == kMaxPathPoints) {
-            CLog::Instance()->Warning("Particle path file " + name + " has more than " +
+            CLog::Instance().Warning("Particle path file " + name + " has more than " +
                                       std::to_string(kMaxPathPoints) + " points; the rest are ignored");
             break;
         }

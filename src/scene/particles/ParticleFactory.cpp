@@ -4,9 +4,9 @@
 
 namespace OstrinEngine {
 
-CParticleFactory* CParticleFactory::Instance() {
+CParticleFactory& CParticleFactory::Instance() {
     static CParticleFactory factory;
-    return &factory;
+    return factory;
 }
 
 ostBasicParticleSystem* CParticleFactory::Create(const std::string& fileName, ostSprite* sprite) {

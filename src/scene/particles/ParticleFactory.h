@@ -8,7 +8,7 @@ class CParticleFactory : public ResParticleFactory {
 public:
     // The process's one factory. It holds nothing, so it can stay registered until the
     // resource manager that calls it is gone.
-    static CParticleFactory* Instance();
+    static CParticleFactory& Instance();
 
     // Null when the file is missing or damaged.
     ostBasicParticleSystem* Create(const std::string& fileName, ostSprite* sprite) override;

@@ -272,11 +272,11 @@ EParticleFileRead qimParticleSystem::ReadParticleFile(const std::string& fileNam
     qimParticleParameters read;
     ReadBlock(in, version, read);
     if (!in.Fault().empty()) {
-        CLog::Instance()->Warning("Damaged particle file " + fileName + ": " + in.Fault());
+        CLog::Instance().Warning("Damaged particle file " + fileName + ": " + in.Fault());
         return EParticleFileRead::Damaged;
     }
     if (in.Ended())
-        CLog::Instance()->Warning("Particle file " + fileName +
+        CLog::Instance().Warning("Particle file " + fileName +
                                   " ends early: the fields past its end keep their defaults");
     info = read;
     return EParticleFileRead::Read;

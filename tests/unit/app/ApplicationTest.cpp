@@ -38,13 +38,13 @@ TEST_F(ApplicationTest, CloseCommandEndsTheLoopAfterAnUndrawnFrame) {
         EXPECT_TRUE(fakes.window->Exists());   // the close itself was refused
         ASSERT_FALSE(fakes.gfx->clears.empty());
         EXPECT_EQ(fakes.gfx->clears.back(), 0xFF000000u);
-        EXPECT_EQ(CEngine::Instance(), &app);
+        EXPECT_EQ(CEngine::Current(), &app);
     }
-    EXPECT_EQ(CEngine::Instance(), nullptr);
+    EXPECT_EQ(CEngine::Current(), nullptr);
     EXPECT_FALSE(fakes.window->Exists());
     // A singleton used after the application is gone does not reach it.
-    CLog::Instance()->SetPath("");
-    CLog::Instance()->Info("after the application");
+    CLog::Instance().SetPath("");
+    CLog::Instance().Info("after the application");
 }
 
 TEST_F(ApplicationTest, StartsFullScreenWidescreenWithoutAPlayersList) {
@@ -122,7 +122,7 @@ TEST_F(ApplicationTest, AScriptPackThatCannotRunTheGameFailsTheStartUp) {
         SCOPED_TRACE(c.what);
         c.prepare();
         std::filesystem::remove(temp / "Log.txt");
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         fakes.os->messageBoxes.clear();
         {
             CountingApp app(temp.Path() + "/");

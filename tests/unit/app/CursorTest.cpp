@@ -58,7 +58,7 @@ protected:
         fakes = InstallFakes();
         fakes.os->moduleFileName = temp / "ostrin";
         fakes.clock->SetAutoAdvance(1);
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         CScriptPackWriter writer(CScriptPackKeys::Defaults());
         std::string error;
         ASSERT_TRUE(writer.Open(temp / "Scripts.pak", &error)) << error;
@@ -75,7 +75,7 @@ protected:
     void TearDown() override {
         CGameManager::Destroy();
         CScriptManager::Shutdown();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         Reset();
         cwd.reset();
     }

@@ -47,8 +47,8 @@ protected:
     void SetUp() override {
         platform::InstallFakes();
         platform::Get().os = std::make_unique<GameFolderOs>(game + "/", &opened);
-        CLog::Instance()->SetPath(temp / "Log.txt");
-        CLog::Instance()->WriteHeader();
+        CLog::Instance().SetPath(temp / "Log.txt");
+        CLog::Instance().WriteHeader();
         CScriptManager::SetBindings(&QueueScriptBindings);
         testing::WriteFile(config + "/user-dirs.dirs",
                            "# written by xdg-user-dirs-update\n"
@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         CScriptManager::Shutdown();
         CScriptManager::SetBindings(nullptr);
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
     }
     void Run(const std::string& lua) { CScriptManager::Instance().DoString(lua); }

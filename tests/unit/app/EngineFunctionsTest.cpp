@@ -91,7 +91,7 @@ protected:
     }
     void TearDown() override {
         SetCurrentScreenTimerSource(nullptr);
-        CStringManager::Instance()->Clear();
+        CStringManager::Instance().Clear();
         ScriptTest::TearDown();
     }
     // The error text of a failed chunk, or "ok".
@@ -223,7 +223,7 @@ TEST_F(EngineFunctionsLuaTest, WithoutACurrentPlayerTheOptionsAnswerDefaultsAndS
 }
 
 TEST_F(EngineFunctionsLuaTest, LogStringsAndBuildFlags) {
-    CStringManager::Instance()->AddString("HELLO", "Hello there");
+    CStringManager::Instance().AddString("HELLO", "Hello there");
     Host().DoString(R"(
         Log("plain text")
         LogInt(-7)

@@ -42,7 +42,7 @@ protected:
         manager.reset();
         CParticleSystemEntity::SetAnimationSource(nullptr);
         spark.reset();
-        CResourceManager::Instance()->Purge();
+        CResourceManager::Instance().Purge();
         if (core) core->Release();
         ScriptTest::TearDown();
     }

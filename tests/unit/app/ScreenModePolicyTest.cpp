@@ -34,7 +34,7 @@ public:
         ost_->System_SetStateBool(OST_WINDOWED, windowed);
         ost_->System_SetStateBool(OST_WIDESCREEN, widescreen);
         ost_->System_SetStateFunc(OST_MODEQUERYFUNC, [] {
-            auto* app = dynamic_cast<CApplication*>(CEngine::Instance());
+            auto* app = dynamic_cast<CApplication*>(CEngine::Current());
             return app && app->CanSwitchMode();
         });
     }
@@ -48,15 +48,15 @@ class ScreenModePolicyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes = InstallFakes();
-        CLog::Instance()->SetPath(temp / "Log.txt");
-        CLog::Instance()->WriteHeader();
-        CStringManager::Instance()->AddDefaults();
+        CLog::Instance().SetPath(temp / "Log.txt");
+        CLog::Instance().WriteHeader();
+        CStringManager::Instance().AddDefaults();
     }
     void TearDown() override {
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         Reset();
     }
-    static std::string Text(const char* key) { return CStringManager::Instance()->GetString(key); }
+    static std::string Text(const char* key) { return CStringManager::Instance().GetString(key); }
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> texts;
         for (const auto& box : fakes.os->messageBoxes) texts.push_back(box.text);
@@ -207,8 +207,8 @@ TEST_F(GameScreenModeTest, WarningsAfterTheStartUpGoToTheScriptsNotToABox) {
     EXPECT_FALSE(app.GetOST()->System_ToggleWindowed());
     app.SetFullScreen(false, false);
     EXPECT_FALSE(app.GetOST()->System_GetStateBool(OST_WINDOWED));
-    const std::string warning = "DisplayMessage " + CStringManager::Instance()->GetString("WARNING") + ": " +
-                                CStringManager::Instance()->GetString("CANNOT_SWITCH_WINDOWED");
+    const std::string warning = "DisplayMessage " + CStringManager::Instance().GetString("WARNING") + ": " +
+                                CStringManager::Instance().GetString("CANNOT_SWITCH_WINDOWED");
     EXPECT_EQ(Calls(), (std::vector<std::string>{warning, warning}));
     EXPECT_TRUE(fakes.os->messageBoxes.empty());
 }

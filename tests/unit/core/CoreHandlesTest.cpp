@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override {
         // The cache outlives every test: it must not keep textures of this test's device.
-        CResourceManager::Instance()->Purge();
+        CResourceManager::Instance().Purge();
         manager.reset();
         cwd.reset();
         CoreFixture::TearDown();
@@ -207,10 +207,10 @@ TEST_F(CoreHandlesTest, AHandleThatOutlivedItsObjectIsRefusedByEveryCall) {
          }},
         {"texture of the purged texture cache", Kind::Texture,
          [] {
-             CResourceManager::TextureHandle cached = CResourceManager::Instance()->GetTexture("Data\\pic.png");
+             CResourceManager::TextureHandle cached = CResourceManager::Instance().GetTexture("Data\\pic.png");
              const ostTexture texture = cached.Get();
              EXPECT_TRUE(texture);
-             CResourceManager::Instance()->Purge();
+             CResourceManager::Instance().Purge();
              return Handles{texture, {}, {}};
          }},
         {"texture of a released device", Kind::Texture,

@@ -32,12 +32,12 @@ protected:
         headless = std::make_unique<testing::ScopedHeadlessHome>();
         platform::Reset();  // the real services, made on first use
         testing::WriteFile(temp / "Log.txt", "");
-        CLog::Instance()->SetPath(temp / "Log.txt");
+        CLog::Instance().SetPath(temp / "Log.txt");
         core = static_cast<OST_Impl*>(ostCreate());
     }
     void TearDown() override {
         core->Release();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
         headless.reset();
     }

@@ -55,8 +55,8 @@ class FontLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes = platform::InstallFakes();
-        CLog::Instance()->SetPath(logFolder / "Log.txt");
-        CLog::Instance()->WriteHeader();  // entries go only into a log that has its header
+        CLog::Instance().SetPath(logFolder / "Log.txt");
+        CLog::Instance().WriteHeader();  // entries go only into a log that has its header
         // Pages become textures: a started core on the recording device, in the game folder
         // that relative content names start from.
         fakes.os->moduleFileName = folder / "ostrin";
@@ -68,7 +68,7 @@ protected:
     }
     void TearDown() override {
         core->Release();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
     }
     std::string Log() const { return ReadFile(logFolder / "Log.txt"); }

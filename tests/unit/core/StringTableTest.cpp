@@ -24,13 +24,13 @@ protected:
     void SetUp() override {
         // Content names are read by the core below the game folder: the test's folder.
         platform::InstallFakes().os->moduleFileName = folder / "ostrin";
-        CLog::Instance()->SetPath(logFolder / "Log.txt");
-        CLog::Instance()->WriteHeader();  // entries go only into a log that has its header
-        CStringManager::Instance()->Clear();
+        CLog::Instance().SetPath(logFolder / "Log.txt");
+        CLog::Instance().WriteHeader();  // entries go only into a log that has its header
+        CStringManager::Instance().Clear();
     }
     void TearDown() override {
-        CStringManager::Instance()->Clear();
-        CLog::Instance()->SetPath("");
+        CStringManager::Instance().Clear();
+        CLog::Instance().SetPath("");
         platform::Reset();
     }
     std::string Log() const { return ReadFile(logFolder / "Log.txt"); }
@@ -135,7 +135,7 @@ TEST_F(StringTableTest, TableFileIsReadFromDiskByContentPath) {
 }
 
 TEST_F(StringTableTest, ManagerAnswersFromDefaultsUntilATableIsLoaded) {
-    CStringManager& strings = *CStringManager::Instance();
+    CStringManager& strings = CStringManager::Instance();
     EXPECT_EQ(strings.GetString("WARNING"), "# NO STR #WARNING");
     EXPECT_FALSE(strings.HasString("WARNING"));
 
@@ -158,7 +158,7 @@ TEST_F(StringTableTest, ManagerAnswersFromDefaultsUntilATableIsLoaded) {
 TEST_F(StringTableTest, LoadingMovesLookupsToTheTableAndFillsItsGaps) {
     WriteFile(folder / "Data/Strings.txt", "[OSTSTRINGTABLE]\nWARNING = \"Achtung\"\nHELLO = \"Hallo\"\n");
     ScopedCurrentFolder here(folder.Path());
-    CStringManager& strings = *CStringManager::Instance();
+    CStringManager& strings = CStringManager::Instance();
     strings.AddDefaults();
     strings.AddString("ONLY_BEFORE", "gone after the load");
 

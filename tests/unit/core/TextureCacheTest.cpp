@@ -30,7 +30,7 @@ protected:
         // The game folder is the working folder, as when the program runs.
         cwd = std::make_unique<testing::ScopedCurrentFolder>(temp.Path());
         WritePicture(temp / "Data/textures/arrow.png", 2, 2, 0xFFFF0000);
-        cache = CResourceManager::Instance();
+        cache = &CResourceManager::Instance();
         baseTextures = fakes.gfx->LiveTextures();
     }
     void TearDown() override {

@@ -17,7 +17,7 @@ class ControlPictureOpenGLTest : public testing::GlFixture {
 protected:
     void TearDown() override {
         CEntityManager::DeleteHeldEntities();
-        CResourceManager::Instance()->Purge();
+        CResourceManager::Instance().Purge();
         GlFixture::TearDown();
     }
 };

@@ -27,11 +27,11 @@ protected:
     }
     void TearDown() override {
         CEntityManager::DeleteHeldEntities();
-        CResourceManager::Instance()->Purge();
-        CStringManager::Instance()->Clear();
+        CResourceManager::Instance().Purge();
+        CStringManager::Instance().Clear();
         GlFixture::TearDown();
     }
-    ostFont& Font() { return *CResourceManager::Instance()->GetFont(fontFile).Get(); }
+    ostFont& Font() { return *CResourceManager::Instance().GetFont(fontFile).Get(); }
     size_t LogCount(const std::string& text) const {
         const std::string log = testing::ReadFile(temp / "Log.txt");
         size_t count = 0;
@@ -162,7 +162,7 @@ TEST_F(TextEntityOpenGLTest, PagesCutAtSentencesAndNeverHang) {
 
 TEST_F(TextEntityOpenGLTest, AStringTableTextDrawsLiterallyAndLeavesTheSharedFontAsItWas) {
     testing::WriteFile(temp / "Data/Strings.txt", "GREETING = \"A%%B\"\n");
-    CStringManager::Instance()->Load(temp / "Data/Strings.txt");
+    CStringManager::Instance().Load(temp / "Data/Strings.txt");
     CTextEntity* text = CreateTextEntity(fontFile, "GREETING");
     ASSERT_EQ(text->GetText(), "A%%B");
     text->SetXY(100.0f, 50.0f);

@@ -20,14 +20,14 @@ class AudioManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes = platform::InstallFakes();
-        CLog::Instance()->SetPath(temp / "Log.txt");
-        CLog::Instance()->WriteHeader();
+        CLog::Instance().SetPath(temp / "Log.txt");
+        CLog::Instance().WriteHeader();
         for (const char* name : {"click.wav", "door.wav", "voice.ogg", "a.ogg", "b.ogg"}) fakes.audio->AddFile(name, 10.0);
         fakes.audio->AddFile("short.ogg", 1.0);
     }
     void TearDown() override {
         manager.reset();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
     }
     void Open() {

@@ -24,8 +24,8 @@ class SoundEntityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes = platform::InstallFakes();
-        CLog::Instance()->SetPath(temp / "Log.txt");
-        CLog::Instance()->WriteHeader();
+        CLog::Instance().SetPath(temp / "Log.txt");
+        CLog::Instance().WriteHeader();
         fakes.audio->AddFile("click.wav", 2.0);
         fakes.audio->AddFile("line.ogg", 3.0);
         fakes.audio->AddFile("theme.ogg", 4.0);
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         manager.reset();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
     }
     const FakeAudioLibrary::Object& Channel(const CTrack* track) const {

@@ -26,10 +26,10 @@ protected:
         fakes_.os->SetRoot(folder_.Path());
         // Failures are logged: the log goes to the test's folder.
         cwd_ = std::make_unique<testing::ScopedCurrentFolder>(folder_.Path());
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
     }
     void TearDown() override {
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         cwd_.reset();
         platform::Reset();
     }

@@ -69,7 +69,7 @@ TEST_F(BasicParticleSystemTest, TheBlockIsReadFieldByField) {
 TEST_F(BasicParticleSystemTest, ResourceScriptsMakeSystemsThroughTheFactory) {
     WriteFile(temp / "Data/Particles/sparks.psi", BlockFile(Block{}));
     WriteFile(temp / "Data/Particles/short.psi", BlockFile(Block{}).substr(0, 127));
-    ostResourceManager::SetParticleFactory(CParticleFactory::Instance());
+    ostResourceManager::SetParticleFactory(&CParticleFactory::Instance());
     ostResourceManager manager;
     const std::string script =
         "Sprite Spark { rect = 0,0,4,4 }\n"

@@ -92,7 +92,7 @@ TEST_F(CompositionOpenGLTest, FrameSynchronisationFollowsTheEffectorsTime) {
     std::vector<uint32_t> texels;
     for (uint32_t i = 0; i < 10; ++i) texels.push_back(0xFF000000u | ((i * 20u) << 16));
     ASSERT_TRUE(testing::WritePicture(temp / "Data/strip.png", 10, 1, texels));
-    auto handle = CResourceManager::Instance()->GetTexture("Data/strip.png", false);
+    auto handle = CResourceManager::Instance().GetTexture("Data/strip.png", false);
     struct Case {
         int mode;
         float time;

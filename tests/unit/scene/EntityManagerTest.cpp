@@ -53,13 +53,13 @@ protected:
     void SetUp() override {
         g_journal.clear();
         testing::WriteFile(temp / "Log.txt", "");
-        CLog::Instance()->SetPath(temp / "Log.txt");
+        CLog::Instance().SetPath(temp / "Log.txt");
         manager = std::make_unique<CEntityManager>();
     }
     void TearDown() override {
         manager.reset();
         CEntityManager::DeleteHeldEntities();
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
     }
     // One frame's update, and what it journaled.
     std::vector<std::string> Frame() {

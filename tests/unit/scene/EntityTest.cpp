@@ -26,8 +26,8 @@ struct Transform {
 class EntityTest : public ::testing::Test {
 protected:
     void SetUp() override { testing::WriteFile(temp / "Log.txt", "");
-        CLog::Instance()->SetPath(temp / "Log.txt"); }
-    void TearDown() override { CLog::Instance()->SetPath(""); }
+        CLog::Instance().SetPath(temp / "Log.txt"); }
+    void TearDown() override { CLog::Instance().SetPath(""); }
     std::string LogText() const { return testing::ReadFile(temp / "Log.txt"); }
 
     testing::TempFolder temp;

@@ -68,7 +68,7 @@ protected:
         manager.reset();
         CParticleSystemEntity::SetAnimationSource(nullptr);
         spark.reset();
-        CResourceManager::Instance()->Purge();
+        CResourceManager::Instance().Purge();
         cwd.reset();
         testing::GlFixture::TearDown();
     }
@@ -77,7 +77,7 @@ protected:
     // A picture of `frames` frames of w x h from the top-left of the file's texture.
     CAnimation* Picture(const std::string& file, int frames, float w, float h, float hotX = 0.0f, float hotY = 0.0f) {
         auto* animation =
-            new CAnimation(frames, 0.0f, 0.0f, 0.0f, w, h, CResourceManager::Instance()->GetTexture(F(file), false));
+            new CAnimation(frames, 0.0f, 0.0f, 0.0f, w, h, CResourceManager::Instance().GetTexture(F(file), false));
         animation->SetHotSpot(hotX, hotY);
         return animation;
     }

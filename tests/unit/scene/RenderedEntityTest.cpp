@@ -135,8 +135,8 @@ TEST_F(RenderedEntityTest, MouseHolderFollowsTheMouseAndMovesTheCursorOnlyWhileA
         engineX = x;
         engineY = y;
     });
-    CMouseHolder* holder = CMouseHolder::Instance();
-    EXPECT_EQ(CMouseHolder::Instance(), holder);
+    CMouseHolder* holder = &CMouseHolder::Instance();
+    EXPECT_EQ(&CMouseHolder::Instance(), holder);
     auto* picture = CreateRenderedEntity();
     picture->SetXY(5, -3);
     picture->AttachTo(holder);

@@ -52,7 +52,7 @@ protected:
         cwd = std::make_unique<testing::ScopedCurrentFolder>(temp.Path());
         testing::GlFixture::SetUp();
         if (HasFatalFailure()) return;
-        cache = CResourceManager::Instance();
+        cache = &CResourceManager::Instance();
         // A 4 x 1 strip red, green, blue, white; a white 8 x 4 picture; an 8 x 4 mask whose left
         // half is transparent; a 256 x 64 strip.
         ASSERT_TRUE(testing::WritePicture(temp / "Data/strip.png", 4, 1, {kRed, kGreen, kBlue, kWhite}));
@@ -163,13 +163,13 @@ TEST_F(SceneAnimationTest, AScriptsAnimationOfAPngThatDoesNotLoadTakesTheDdsOfTh
     WriteDds(F("packed.dds"), 4, 2, kBlue);
     std::unique_ptr<CAnimation> fallback(CreateScriptAnimation(F("packed.png"), 0, 0, 2, 2, 2, 10));
     ASSERT_NE(fallback->GetTexture(), nullptr);
-    EXPECT_EQ(fallback->GetTexture(), CResourceManager::Instance()->GetTexture(F("packed.dds")).Get());
+    EXPECT_EQ(fallback->GetTexture(), CResourceManager::Instance().GetTexture(F("packed.dds")).Get());
     EXPECT_EQ(fallback->GetFrames(), 2);
     // Only a ".png" falls back; a name that loads keeps its own texture.
     std::unique_ptr<CAnimation> other(CreateScriptAnimation(F("packed.bmp"), 0, 0, 2, 2, 2, 10));
     EXPECT_EQ(other->GetTexture(), nullptr);
     std::unique_ptr<CAnimation> own(CreateScriptAnimation(F("strip.png"), 0, 0, 1, 1, 4, 10));
-    EXPECT_EQ(own->GetTexture(), CResourceManager::Instance()->GetTexture(F("strip.png")).Get());
+    EXPECT_EQ(own->GetTexture(), CResourceManager::Instance().GetTexture(F("strip.png")).Get());
 
     BeginCleared();
     fallback->Render(10, 10);

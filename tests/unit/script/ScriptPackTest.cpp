@@ -175,7 +175,7 @@ TEST_F(ScriptPackTest, WrongKeysMissingPackAndDamagedEntriesAreLoggedNotFatal) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(Folder() / "Scripts.pak");
         std::filesystem::remove(Folder() / "Log.txt");
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         c.prepare();
         EXPECT_FALSE(LoadScriptFromPack("Data/Scripts/InitGame.asc"));
         EXPECT_FALSE(Host().IsGlobalTrue("ran"));
@@ -187,7 +187,7 @@ TEST_F(ScriptPackTest, WrongKeysMissingPackAndDamagedEntriesAreLoggedNotFatal) {
     // A missing entry is not an error of the pack: the caller's "error loading" says it.
     BuildPack({{"Data/Scripts/Other.lua", ""}});
     std::filesystem::remove(Folder() / "Log.txt");
-    CLog::Instance()->SetPath("");
+    CLog::Instance().SetPath("");
     EXPECT_FALSE(LoadScriptFromPack("Data/Scripts/InitGame.asc"));
     EXPECT_TRUE(LogEntries("Error").empty());
 }

@@ -63,7 +63,7 @@ protected:
         platform::Reset();
     }
 
-    static CLog& log() { return *CLog::Instance(); }
+    static CLog& log() { return CLog::Instance(); }
     std::string Disk() const { return ReadFile(folder / "Log.txt"); }
     std::string Text() const { return FromDisk(Disk()); }
 

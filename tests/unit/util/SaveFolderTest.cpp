@@ -37,11 +37,11 @@ protected:
         display = static_cast<platform::FakeDisplay*>(services->display.get());
         platform::Install(std::move(services));
         // The warning goes to the log; keep it out of the folders under test.
-        CLog::Instance()->SetPath(logFolder / "Log.txt");
-        CLog::Instance()->WriteHeader();
+        CLog::Instance().SetPath(logFolder / "Log.txt");
+        CLog::Instance().WriteHeader();
     }
     void TearDown() override {
-        CLog::Instance()->SetPath("");
+        CLog::Instance().SetPath("");
         platform::Reset();
     }
 
