@@ -129,6 +129,8 @@ GLenum BackBufferFormat(PixelFormat format) {
 // call. By default glibc maps allocations that large from the kernel and returns them at once,
 // or trims the heap after them, so every draw paid for fresh zeroed pages: about half of a
 // frame of ten thousand small quads. Up to these bounds freed memory stays in the process.
+// Set at the first present, not before: the pictures decoded and uploaded at start-up then go
+// back to the system instead of staying in the heap for good.
 void KeepDrawBuffersInTheHeap() {
     static const bool once = [] {
         mallopt(M_MMAP_THRESHOLD, 16 << 20);
@@ -207,7 +209,6 @@ PixelFormat GlDevice::DesktopFormat() {
 bool GlDevice::Create(IWindow& window, const PresentParams& params) {
     auto* sdlWindow = dynamic_cast<SdlWindow*>(&window);
     if (!sdlWindow || !sdlWindow->Handle() || context_) return false;
-    KeepDrawBuffersInTheHeap();
     SetContextAttributes();
     SDL_GLContext context = SDL_GL_CreateContext(sdlWindow->Handle());
     if (!context) return false;
@@ -430,6 +431,7 @@ bool GlDevice::Present() {
     if (!Ready()) return false;
     MakeCurrent();
     auto* window = static_cast<SDL_Window*>(sdlWindow_);
+    KeepDrawBuffersInTheHeap();
     if (drawsToWindow_) {
         SDL_GL_SwapWindow(window);
         PaceFrames();
