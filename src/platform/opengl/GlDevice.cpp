@@ -129,10 +129,11 @@ GLenum BackBufferFormat(PixelFormat format) {
 // call. By default glibc maps allocations that large from the kernel and returns them at once,
 // or trims the heap after them, so every draw paid for fresh zeroed pages: about half of a
 // frame of ten thousand small quads. Up to these bounds freed memory stays in the process.
-// Set at the first present, not before: the pictures decoded and uploaded at start-up then go
-// back to the system instead of staying in the heap for good.
+// Set at the first present, not before, and the heap trimmed then: what start-up decoded,
+// uploaded and compiled goes back to the system instead of staying in the heap for good.
 void KeepDrawBuffersInTheHeap() {
     static const bool once = [] {
+        malloc_trim(0);
         mallopt(M_MMAP_THRESHOLD, 16 << 20);
         mallopt(M_TRIM_THRESHOLD, 32 << 20);
         return true;
