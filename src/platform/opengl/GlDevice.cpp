@@ -353,6 +353,15 @@ bool GlDevice::WindowFitsBackBuffer(const PresentParams& params) {
     return bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 0;
 }
 
+int GlDevice::WindowDepthBits() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFramebuffer_ = 0;
+    targetDirty_ = true;
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    return bits;
+}
+
 void GlDevice::DeleteBackBuffer() {
     if (frameFence_) glDeleteSync(static_cast<GLsync>(frameFence_));
     frameFence_ = nullptr;
