@@ -4,6 +4,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <atomic>
@@ -146,7 +147,10 @@ bool AlAudioLibrary::Init(int device, uint32_t frequency, uint32_t, IWindow*) {
 
     const ALCint rate = static_cast<ALCint>(frequency);
     ALCdevice* opened = nullptr;
-    std::vector<ALCint> attributes = {ALC_FREQUENCY, rate, ALC_MONO_SOURCES, 0, ALC_STEREO_SOURCES, kSources};
+    // No source feeds an effect slot: without auxiliary sends each of the voices the context
+    // makes up front is smaller.
+    std::vector<ALCint> attributes = {ALC_FREQUENCY,      rate,     ALC_MONO_SOURCES,         0,
+                                      ALC_STEREO_SOURCES, kSources, ALC_MAX_AUXILIARY_SENDS, 0};
     if (self.output == Output::Loopback) {
         opened = alcLoopbackOpenDeviceSOFT(nullptr);
         if (opened && !alcIsRenderFormatSupportedSOFT(opened, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {

@@ -129,8 +129,11 @@ GLenum BackBufferFormat(PixelFormat format) {
 // call. By default glibc maps allocations that large from the kernel and returns them at once,
 // or trims the heap after them, so every draw paid for fresh zeroed pages: about half of a
 // frame of ten thousand small quads. Up to these bounds freed memory stays in the process.
+// Set at the first present, not before, and the heap trimmed then: what start-up decoded,
+// uploaded and compiled goes back to the system instead of staying in the heap for good.
 void KeepDrawBuffersInTheHeap() {
     static const bool once = [] {
+        malloc_trim(0);
         mallopt(M_MMAP_THRESHOLD, 16 << 20);
         mallopt(M_TRIM_THRESHOLD, 32 << 20);
         return true;
@@ -207,7 +210,6 @@ PixelFormat GlDevice::DesktopFormat() {
 bool GlDevice::Create(IWindow& window, const PresentParams& params) {
     auto* sdlWindow = dynamic_cast<SdlWindow*>(&window);
     if (!sdlWindow || !sdlWindow->Handle() || context_) return false;
-    KeepDrawBuffersInTheHeap();
     SetContextAttributes();
     SDL_GLContext context = SDL_GL_CreateContext(sdlWindow->Handle());
     if (!context) return false;
@@ -351,6 +353,15 @@ bool GlDevice::WindowFitsBackBuffer(const PresentParams& params) {
     return bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 0;
 }
 
+int GlDevice::WindowDepthBits() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFramebuffer_ = 0;
+    targetDirty_ = true;
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    return bits;
+}
+
 void GlDevice::DeleteBackBuffer() {
     if (frameFence_) glDeleteSync(static_cast<GLsync>(frameFence_));
     frameFence_ = nullptr;
@@ -430,6 +441,7 @@ bool GlDevice::Present() {
     if (!Ready()) return false;
     MakeCurrent();
     auto* window = static_cast<SDL_Window*>(sdlWindow_);
+    KeepDrawBuffersInTheHeap();
     if (drawsToWindow_) {
         SDL_GL_SwapWindow(window);
         PaceFrames();

@@ -81,6 +81,8 @@ public:
     bool DrawsToWindow() const { return drawsToWindow_; }
     // The device's own framebuffer is held only while frames go through it.
     bool HasOwnFramebuffer() const { return backFramebuffer_ != 0; }
+    // Bits of the window's own depth buffer (none: depth lives in the device's framebuffers).
+    int WindowDepthBits();
     // The back buffer's pixels, rows from the top, 0xAARRGGBB (alpha as stored).
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height);
 

@@ -221,6 +221,10 @@ bool SdlWindow::Create(const WindowCreateParams& params) {
     }
     std::string title;
     utf8::utf16to8(params.title.begin(), params.title.end(), std::back_inserter(title));
+    // The graphics device keeps depth and stencil in framebuffers of its own and never draws
+    // into the window with them: a window without them spares a buffer of its whole size.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     window_ = SDL_CreateWindow(title.c_str(), x, y, w > 0 ? w : 1, h > 0 ? h : 1, flags);
     if (!window_) {
         createError_ = SDL_GetError();

@@ -211,12 +211,15 @@ TEST_F(CoreOpenGLTest, TheWindowAndTheEnginesOwnFramebufferShowTheSameFrames) {
         core->System_SetStateBool(OST_ZBUFFER, zBuffer);
         ASSERT_TRUE(Start(true, false));
         bool drawsToWindow = false, ownFramebuffer = false;
+        int windowDepthBits = -1;
         platform::WithGlDevice([&](platform::GlDevice& device) {
             drawsToWindow = device.DrawsToWindow();
             ownFramebuffer = device.HasOwnFramebuffer();
+            windowDepthBits = device.WindowDepthBits();
         });
         EXPECT_EQ(drawsToWindow, !zBuffer);
         EXPECT_EQ(ownFramebuffer, zBuffer);  // made only where frames go through it
+        EXPECT_EQ(windowDepthBits, 0);  // a z-buffer is the own framebuffer's, never the window's
         const ostTexture texture = CheckerTexture();
         const ostTarget target = core->Target_Create(16, 16, false);
         ASSERT_NE(target, nullptr);
