@@ -45,6 +45,18 @@ protected:
         return core->System_Initiate();
     }
 
+    // Runs one frame per step; what a step injects is handled before the next frame.
+    void RunFrames(std::vector<std::function<void()>> steps) {
+        size_t frame = 0;
+        StepOfFrame() = [&] {
+            steps[frame]();
+            return ++frame == steps.size();
+        };
+        core->System_SetStateFunc(OST_FRAMEFUNC, [] { return StepOfFrame()(); });
+        core->System_Start();
+        StepOfFrame() = nullptr;
+    }
+
     std::string LogText() const { return ReadFile(temp / "Log.txt"); }
     size_t LogCount(const std::string& line) const {
         const std::string log = LogText();
@@ -75,6 +87,13 @@ protected:
     TempFolder temp;
     platform::FakeServices fakes{};
     OST_Impl* core = nullptr;
+
+private:
+    // The core calls a plain function each frame.
+    static std::function<bool()>& StepOfFrame() {
+        static std::function<bool()> step;
+        return step;
+    }
 };
 
 // A quad of the default blend with the given corners and texture.

@@ -13,25 +13,8 @@ namespace {
 
 using namespace platform;
 
-std::function<bool()> g_frame;
-bool FrameThunk() { return g_frame(); }
-
 class CoreInputTest : public testing::CoreFixture {
 protected:
-    void TearDown() override {
-        g_frame = nullptr;
-        CoreFixture::TearDown();
-    }
-    // Runs one frame per step; what a step injects is handled before the next frame.
-    void RunFrames(std::vector<std::function<void()>> steps) {
-        core->System_SetStateFunc(OST_FRAMEFUNC, FrameThunk);
-        size_t frame = 0;
-        g_frame = [&] {
-            steps[frame]();
-            return ++frame == steps.size();
-        };
-        core->System_Start();
-    }
     std::vector<ostInputEvent> Events() {
         std::vector<ostInputEvent> events;
         ostInputEvent event;

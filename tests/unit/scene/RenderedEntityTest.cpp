@@ -16,9 +16,6 @@
 namespace OstrinEngine {
 namespace {
 
-std::function<bool()> g_frame;
-bool FrameThunk() { return g_frame(); }
-
 class RenderedEntityTest : public testing::CoreFixture {
 protected:
     void SetUp() override {
@@ -32,17 +29,6 @@ protected:
         CoreFixture::TearDown();
     }
     platform::Viewport Viewport() { return fakes.gfx->GetViewport(); }
-    // Runs one frame per step; what a step injects is handled before the next frame.
-    void RunFrames(std::vector<std::function<void()>> steps) {
-        core->System_SetStateFunc(OST_FRAMEFUNC, FrameThunk);
-        size_t frame = 0;
-        g_frame = [&] {
-            steps[frame]();
-            return ++frame == steps.size();
-        };
-        core->System_Start();
-        g_frame = nullptr;
-    }
 
     std::unique_ptr<CEntityManager> manager;
 };
