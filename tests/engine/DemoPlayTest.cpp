@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 #include <luabind/luabind.hpp>
 
-#include <chrono>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "GameAppFixture.h"
+#include "PlayedSteps.h"
 #include "app/Cursor.h"
 #include "app/GameApp.h"
 #include "core/res/BuiltInResources.h"
@@ -84,8 +82,8 @@ protected:
         });
     }
     // Waits, frame after frame, until the game's log holds the line's text.
-    void Await(const std::string& text) { steps.push_back({text, nullptr}); }
-    void Do(std::function<void()> action) { steps.push_back({"", std::move(action)}); }
+    void Await(const std::string& text) { steps.Await(text); }
+    void Do(std::function<void()> action) { steps.Do(std::move(action)); }
     // A check in the frame it comes to.
     void Check(std::function<void()> check) { Do(std::move(check)); }
 
@@ -105,29 +103,8 @@ protected:
         DemoApp& app = *owned;
         app_ = &app;
         ASSERT_TRUE(app.Init()) << Log();
-        std::optional<std::chrono::steady_clock::time_point> waitingSince;
         app.onUpdate = [&](int frame) {
-            if (frame % 2 != 0) return;
-            if (steps.empty()) {
-                fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE);
-                return;
-            }
-            const Step& step = steps.front();
-            if (!step.awaited.empty()) {
-                if (Log().find("Sample game: " + step.awaited) == std::string::npos) {
-                    // Counted in real time, not frames: the video's decoders work in real time.
-                    const auto now = std::chrono::steady_clock::now();
-                    if (!waitingSince) waitingSince = now;
-                    if (now - *waitingSince < testing::kGenerousWait) return;
-                    ADD_FAILURE() << "the game never said \"" << step.awaited << "\"\n" << Log();
-                    steps.clear();
-                    return;
-                }
-                waitingSince.reset();
-            } else {
-                step.action();
-            }
-            steps.pop_front();
+            steps.OnFrame(frame, [&] { return Log(); }, [&] { fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE); });
         };
         app.Run();
         app_ = nullptr;
@@ -159,11 +136,7 @@ protected:
     static intptr_t At(Spot at) { return static_cast<intptr_t>(at.x | (at.y << 16)); }
 
     static constexpr int kTypedKey = 0xBA;  // a key whose character each typed letter chooses
-    struct Step {
-        std::string awaited;
-        std::function<void()> action;
-    };
-    std::deque<Step> steps;
+    testing::PlayedSteps steps{"Sample game: "};
     Spot mouse{0, 0};
     DemoApp* app_ = nullptr;
 };

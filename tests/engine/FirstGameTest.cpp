@@ -4,10 +4,8 @@
 // start), and run by tools/run-game with the built program, headless, as an author runs it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "EngineRunFixture.h"
 #include "GameAppFixture.h"
+#include "PlayedSteps.h"
 #include "platform/Platform.h"
 #include "platform/WindowMessages.h"
 #include "platform/fake/FakeServices.h"
@@ -54,8 +53,8 @@ protected:
         });
     }
     // Waits, frame after frame, until the game's log holds the line.
-    void Await(const std::string& text) { steps.push_back({text, nullptr}); }
-    void Do(std::function<void()> action) { steps.push_back({"", std::move(action)}); }
+    void Await(const std::string& text) { steps.Await(text); }
+    void Do(std::function<void()> action) { steps.Do(std::move(action)); }
 
     // Starts the game on fresh fakes and plays the steps; the game is closed as a window is once
     // they are done, or when a wait lasts too long. Answers how often the click sound started.
@@ -69,25 +68,8 @@ protected:
         auto owned = std::make_unique<testing::ProgramResourcesApp>(temp.Path() + "/");
         testing::ProgramResourcesApp& app = *owned;
         EXPECT_TRUE(app.Init()) << Log();
-        const auto started = std::chrono::steady_clock::now();
         app.onUpdate = [&](int frame) {
-            if (frame % 2 != 0) return;
-            if (steps.empty()) {
-                fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE);
-                return;
-            }
-            const Step& step = steps.front();
-            if (!step.awaited.empty()) {
-                if (Log().find("First game: " + step.awaited) == std::string::npos) {
-                    if (std::chrono::steady_clock::now() - started < testing::kGenerousWait) return;
-                    ADD_FAILURE() << "the game never said \"" << step.awaited << "\"\n" << Log();
-                    steps.clear();
-                    return;
-                }
-            } else {
-                step.action();
-            }
-            steps.pop_front();
+            steps.OnFrame(frame, [&] { return Log(); }, [&] { fakes.window->Inject(WM_SYSCOMMAND, SC_CLOSE); });
         };
         app.Run();
         owned.reset();
@@ -100,11 +82,7 @@ protected:
 
     static intptr_t At(Spot at) { return static_cast<intptr_t>(at.x | (at.y << 16)); }
 
-    struct Step {
-        std::string awaited;
-        std::function<void()> action;
-    };
-    std::deque<Step> steps;
+    testing::PlayedSteps steps{"First game: "};
 };
 
 TEST_F(FirstGameTest, APictureATextAClickWithASoundASecondScreenAndASavedValue) {
