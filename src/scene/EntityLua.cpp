@@ -76,6 +76,19 @@ void RegisterEntityLua(lua_State* L) {
                   .def("SetRespondableParent", &CEntity::SetRespondableParent)
                   .def("GetRespondableParent", &CEntity::GetRespondableParent)
                   .def("SetConsiderParentOpacity", &CEntity::SetConsiderParentOpacity)];
+    // What scripts call on every object every frame, before the derived classes copy it.
+    LuaDirectCall<CEntity, &CEntity::SetX>::Install(L, "SetX");
+    LuaDirectCall<CEntity, &CEntity::SetY>::Install(L, "SetY");
+    LuaDirectCall<CEntity, &CEntity::SetXY>::Install(L, "SetXY");
+    LuaDirectCall<CEntity, &CEntity::SetScrX>::Install(L, "SetScrX");
+    LuaDirectCall<CEntity, &CEntity::SetScrY>::Install(L, "SetScrY");
+    LuaDirectCall<CEntity, &CEntity::SetScrXY>::Install(L, "SetScrXY");
+    LuaDirectCall<CEntity, &CEntity::SetAngle>::Install(L, "SetAngle");
+    LuaDirectCall<CEntity, &CEntity::SetScrAngle>::Install(L, "SetScrAngle");
+    LuaDirectCall<CEntity, &CEntity::SetScale>::Install(L, "SetScale");
+    LuaDirectCall<CEntity, &CEntity::SetScaleX>::Install(L, "SetScaleX");
+    LuaDirectCall<CEntity, &CEntity::SetScaleY>::Install(L, "SetScaleY");
+    LuaDirectCall<CEntity, &CEntity::SetOpacity>::Install(L, "SetOpacity");
 }
 
 }  // namespace OstrinEngine

@@ -10,11 +10,13 @@
 // that returns a handle needs nothing more: the holder below checks the target on the way into
 // every bound function, method and property, and a use after the target is gone is a Lua error
 // in the calling script, "CGameObject:GetAnimation: the object was destroyed".
+#include <luabind/exception_handler.hpp>
 #include <luabind/luabind.hpp>
 
 #include <exception>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "util/WeakHandle.h"
@@ -93,6 +95,70 @@ using LuaMemberHandle = LuaMemberHandleOf<decltype(Method), Method>;
 // holder below calls it before it throws, so every Lua state has it; repeating it does nothing.
 void InstallDestroyedObjectErrors();
 
+// A lighter way into the few methods that scripts call on every object every frame (an entity's
+// position and angle), where the binding library's dispatch (overload resolution, converters, the
+// cast of `self`) costs several times the method. Install puts, in place of a method of Class's
+// Lua class, a function that calls the method itself where the call is plainly good (self a live,
+// non-const object of Class, then exactly as many numbers as the method takes floats) and hands
+// every other call to the library's own function, run in its place on the same stack and with the
+// same upvalues: overloads, errors and their messages stay the library's. Install right after Class is registered: the classes derived from it copy its methods
+// then, the direct ones with them, and a derived class's own overload of a name still joins the
+// library function under it.
+//
+//     LuaDirectCall<CEntity, &CEntity::SetXY>::Install(L, "SetXY");
+//
+// Install answers whether a function of the library's was there to be replaced.
+bool LuaReplaceWithDirectCall(lua_State* L, const std::type_info& type, const char* name, lua_CFunction direct,
+                              lua_CFunction* library);
+// `self` (index 1) as Class, or null where the library's conversion would refuse it or throw
+// (a destroyed object).
+void* LuaDirectSelf(lua_State* L, luabind::detail::class_id target);
+
+template <class Class, class M, M Method>
+struct LuaDirectCallOf;
+
+template <class Class, class Owner, class... A, void (Owner::*Method)(A...)>
+struct LuaDirectCallOf<Class, void (Owner::*)(A...), Method> {
+    static_assert(std::is_base_of_v<Owner, Class>);
+    static_assert((std::is_same_v<A, float> && ...), "direct calls take floats only");
+
+    static int Call(lua_State* L) {
+        if (lua_gettop(L) == 1 + static_cast<int>(sizeof...(A)) && NumbersFrom(L, std::index_sequence_for<A...>{})) {
+            if (void* self = LuaDirectSelf(L, luabind::detail::registered_class<Class>::id)) {
+                // As the library does: an exception becomes the script's error once its handlers
+                // have made the message.
+                try {
+                    Invoke(L, static_cast<Class*>(self), std::index_sequence_for<A...>{});
+                    return 0;
+                } catch (...) {
+                    luabind::detail::handle_exception_aux(L);
+                }
+                return lua_error(L);
+            }
+        }
+        return library(L);
+    }
+
+    static bool Install(lua_State* L, const char* name) {
+        return LuaReplaceWithDirectCall(L, typeid(Class), name, &Call, &library);
+    }
+
+private:
+    static inline lua_CFunction library = nullptr;
+
+    template <size_t... I>
+    static bool NumbersFrom(lua_State* L, std::index_sequence<I...>) {
+        return ((lua_type(L, static_cast<int>(I) + 2) == LUA_TNUMBER) && ...);
+    }
+    template <size_t... I>
+    static void Invoke(lua_State* L, Class* self, std::index_sequence<I...>) {
+        (self->*Method)(static_cast<float>(lua_tonumber(L, static_cast<int>(I) + 2))...);
+    }
+};
+
+template <class Class, auto Method>
+using LuaDirectCall = LuaDirectCallOf<Class, decltype(Method), Method>;
+
 }  // namespace OstrinEngine
 
 namespace luabind::detail {
@@ -117,7 +183,17 @@ public:
             OstrinEngine::InstallDestroyedObjectErrors();
             throw OstrinEngine::CDestroyedObjectError(dynamicClass_, registered_class<T>::id);
         }
-        return casts.cast(object, registered_class<T>::id, target, dynamicClass_, dynamicPointer_);
+        // The same target gives the same pointer for as long as the object lives: the cast is
+        // made once (a search of the class graph, most of a call's cost into a derived class).
+        if (target != castTarget_ || !castPointer_) {
+            const std::pair<void*, int> cast = casts.cast(object, registered_class<T>::id, target, dynamicClass_,
+                                                          dynamicPointer_);
+            if (!cast.first) return cast;
+            castTarget_ = target;
+            castPointer_ = cast.first;
+            castScore_ = cast.second;
+        }
+        return {castPointer_, castScore_};
     }
 
     // A value that a script's constructor made (the binding library names the class as Pointee)
@@ -134,6 +210,9 @@ private:
     mutable Handle handle_;
     class_id dynamicClass_;
     void* dynamicPointer_;  // the most derived object, taken while it lived
+    mutable class_id castTarget_ = 0;
+    mutable void* castPointer_ = nullptr;
+    mutable int castScore_ = 0;
 };
 
 }  // namespace luabind::detail

@@ -128,14 +128,18 @@ GLenum BackBufferFormat(PixelFormat format) {
 // A software rasterizer allocates and frees buffers of a few hundred kilobytes for every draw
 // call. By default glibc maps allocations that large from the kernel and returns them at once,
 // or trims the heap after them, so every draw paid for fresh zeroed pages: about half of a
-// frame of ten thousand small quads. Up to these bounds freed memory stays in the process.
-// Set at the first present, not before, and the heap trimmed then: what start-up decoded,
-// uploaded and compiled goes back to the system instead of staying in the heap for good.
+// frame of ten thousand small quads. Up to these bounds freed memory stays in the process. A
+// trimmed heap also keeps the top pad: the device's thread frees some tens of megabytes at the
+// end of a frame of 50000 quads, and its heap (a thread's own, which glibc trims by the same
+// bound) gave them back and faulted them in again every frame. Set at the first present, not
+// before, and the heap trimmed then: what start-up decoded, uploaded and compiled goes back to
+// the system instead of staying in the heap for good.
 void KeepDrawBuffersInTheHeap() {
     static const bool once = [] {
         malloc_trim(0);
         mallopt(M_MMAP_THRESHOLD, 16 << 20);
         mallopt(M_TRIM_THRESHOLD, 32 << 20);
+        mallopt(M_TOP_PAD, 64 << 20);
         return true;
     }();
     (void)once;

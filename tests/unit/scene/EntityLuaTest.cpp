@@ -107,6 +107,94 @@ TEST_F(EntityLuaTest, AnEntityDeletedUnderAScriptIsRefusedByNameWhereverItIsUsed
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
 }
 
+// The setters that scripts call on every object every frame take a direct way into the entity
+// (a C function of each one's own, where the binding library has one for each shape of method);
+// every call that way cannot take (wrong arguments, a destroyed entity, a self that is no entity)
+// goes to the library, and fails with the library's message: as "SetZ", a setter of the same
+// shape that the library still dispatches, fails.
+TEST_F(EntityLuaTest, TheHotSettersGoStraightToTheEntityAndRefuseBadCallsAsTheLibraryDoes) {
+    Host().DoString(R"(
+        dead = CreateRenderedEntity()
+        dead:Destroy()
+    )");
+    manager->Update(0.01f);
+    Host().DoString(R"(
+        local function near(a, b) return math.abs(a - b) < 1e-4 end
+        local parent, e = CreateRenderedEntity(), CreateRenderedEntity()
+        parent:SetXY(100, 50)
+        e:AttachTo(parent)
+        local results = {}
+        local function check(name, ok) if not ok then results[#results + 1] = name .. " set nothing" end end
+        e:SetX(7) check("SetX", e:GetX() == 7)
+        e:SetY(8) check("SetY", e:GetY() == 8)
+        local setXY = e.SetXY
+        setXY(e, 3, 4) check("SetXY", e:GetX() == 3 and e:GetY() == 4)
+        e:SetScrX(110) check("SetScrX", near(e:GetX(), 10))
+        e:SetScrY(70) check("SetScrY", near(e:GetY(), 20))
+        e:SetScrXY(101, 52) check("SetScrXY", near(e:GetX(), 1) and near(e:GetY(), 2))
+        e:SetAngle(0.5) check("SetAngle", e:GetAngle() == 0.5)
+        e:SetScrAngle(0.25) check("SetScrAngle", near(e:GetScrAngle(), 0.25))
+        e:SetScale(2) check("SetScale", e:GetScaleX() == 2 and e:GetScaleY() == 2)
+        e:SetScaleX(3) check("SetScaleX", e:GetScaleX() == 3 and e:GetScaleY() == 2)
+        e:SetScaleY(4) check("SetScaleY", e:GetScaleY() == 4)
+        e:SetOpacity(3) check("SetOpacity", e:GetOpacity() == 1)
+        e:SetOpacity(0.25) check("SetOpacity", e:GetOpacity() == 0.25)
+
+        -- Bad calls of a setter of `arity` floats, each a list of arguments (nils kept).
+        local function list(...) return {n = select("#", ...), ...} end
+        local function badCalls(arity)
+            local a, b = 1, arity == 2 and 2 or nil
+            local function numbers(self, first) if arity == 2 then return list(self, first, b) end return list(self, first) end
+            return {
+                arity == 2 and list(e, a) or list(e),     -- too few
+                numbers(e, "1"),                          -- a string, even one that reads as a number
+                arity == 2 and list(e, a, b, 3) or list(e, a, 3),  -- too many
+                arity == 2 and list(e, a, nil) or list(e, nil),
+                numbers(nil, a), numbers({}, a), numbers(5, a),
+                numbers(dead, a),
+            }
+        end
+        local function refusal(name, arguments)
+            local ok, message = pcall(e[name], unpack(arguments, 1, arguments.n))
+            return tostring(ok) .. " " .. tostring(message)
+        end
+        local library = {}
+        for i, arguments in ipairs(badCalls(1)) do library[i] = refusal("SetZ", arguments) end
+        for _, name in ipairs({"SetX", "SetY", "SetScrX", "SetScrY", "SetAngle", "SetScrAngle", "SetScale",
+                               "SetScaleX", "SetScaleY", "SetOpacity"}) do
+            for i, arguments in ipairs(badCalls(1)) do
+                local direct = refusal(name, arguments):gsub(name, "SetZ")
+                if direct ~= library[i] then results[#results + 1] = name .. " " .. i .. ": " .. direct end
+            end
+        end
+        for _, name in ipairs({"SetXY", "SetScrXY"}) do
+            for i, arguments in ipairs(badCalls(2)) do
+                local direct = refusal(name, arguments):gsub(name, "SetZ"):gsub(",custom %[float%],", ",")
+                if direct ~= library[i] then results[#results + 1] = name .. " " .. i .. ": " .. direct end
+            end
+        end
+        hotSetters = table.concat(results, "\n")
+        libraryRefusals = table.concat(library, "\n")
+        setX, setY, setZ, setScrZ = e.SetX, e.SetY, e.SetZ, e.SetScrZ
+    )");
+    EXPECT_EQ(GlobalText("hotSetters"), "") << LogText();
+    // The yardstick's own messages: no overload for each of the lists, then the destroyed entity
+    // (called by pcall, the method has no name the script gave it).
+    const std::string noMatch = "false No matching overload found, candidates:\nvoid SetZ(CEntity&,custom [float])\n";
+    EXPECT_EQ(GlobalText("libraryRefusals"), noMatch + noMatch + noMatch + noMatch + noMatch + noMatch + noMatch +
+                                                 "false [string \"...\"]:38: RenderedEntity: the object was destroyed");
+    auto function = [this](const char* name) {
+        lua_getglobal(L(), name);
+        lua_CFunction cFunction = lua_tocfunction(L(), -1);
+        lua_pop(L(), 1);
+        return cFunction;
+    };
+    EXPECT_EQ(function("setZ"), function("setScrZ"));
+    EXPECT_NE(function("setX"), function("setY"));
+    EXPECT_NE(function("setX"), function("setZ"));
+    EXPECT_NE(function("setY"), function("setZ"));
+}
+
 TEST_F(EntityLuaTest, TheMouseHolderIsAnEntityForScripts) {
     PublishMouseHolder();
     Host().DoString(R"(
