@@ -101,9 +101,9 @@ void InstallDestroyedObjectErrors();
 // Lua class, a function that calls the method itself where the call is plainly good (self a live,
 // non-const object of Class, then exactly as many numbers as the method takes floats) and hands
 // every other call to the library's own function, run in its place on the same stack and with the
-// same upvalues: overloads, errors and their messages stay the library's. Install right after Class is registered: the classes derived from it copy its methods
-// then, the direct ones with them, and a derived class's own overload of a name still joins the
-// library function under it.
+// same upvalues: overloads, errors and their messages stay the library's. Install right after
+// Class is registered: the classes derived from it copy its methods then, the direct ones with
+// them, and a derived class's own overload of a name still joins the library function under it.
 //
 //     LuaDirectCall<CEntity, &CEntity::SetXY>::Install(L, "SetXY");
 //
