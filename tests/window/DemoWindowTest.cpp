@@ -88,6 +88,15 @@ protected:
         });
         return box;
     }
+    // The room: its wooden door and the night sky through its window.
+    bool RoomOnScreen() {
+        const bool shown = run->WaitFor([&] {
+            const Rgb door = At(200, 420), glass = At(700, 200);
+            return door.r > door.b + 30 && glass.b > glass.r + 30;
+        });
+        EXPECT_TRUE(shown) << "the room is not on the screen";
+        return shown;
+    }
     std::string Profile() const { return testing::ReadFile(home / "data/Harwick/Duskvane_Thornquell/Saves/Anna_profile.xml"); }
     void ExpectEndedCleanly() {
         EXPECT_EQ(run->Wait(), 0) << Log();
@@ -116,11 +125,7 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
     ASSERT_TRUE(Said("player Anna"));
     Click(744, 500);  // New game
     ASSERT_TRUE(Said("room entered by Anna"));
-    // The room: its wooden door and the night sky through its window.
-    EXPECT_TRUE(run->WaitFor([&] {
-        const Rgb door = At(200, 420), glass = At(700, 200);
-        return door.r > door.b + 30 && glass.b > glass.r + 30;
-    })) << "the room is not on the screen";
+    ASSERT_TRUE(RoomOnScreen());
     Click(680, 600);  // the key
     ASSERT_TRUE(Said("took the key"));
     Click(200, 420);  // the door: now it opens
@@ -137,6 +142,7 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
     Click(744, 500);  // Continue
     ASSERT_TRUE(Said("room entered by Anna"));
     EXPECT_TRUE(Said("inventory: key"));
+    ASSERT_TRUE(RoomOnScreen());  // a click before the room is drawn would land on the menu
     Click(200, 420);
     ASSERT_TRUE(Said("room solved"));
     Xdo("mousemove 600 300");
