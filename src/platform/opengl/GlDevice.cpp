@@ -347,22 +347,21 @@ bool GlDevice::WindowFitsBackBuffer(const PresentParams& params) {
     if (params.autoDepthStencil || params.backBufferFormat != PixelFormat::X8R8G8B8) return false;
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe"))) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glFramebuffer_ = 0;
-    targetDirty_ = true;
-    GLint bits[4] = {};
     const GLenum sizes[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
                              GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
-    for (int i = 0; i < 4; ++i) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, sizes[i], &bits[i]);
+    int bits[4] = {};
+    for (int i = 0; i < 4; ++i) bits[i] = WindowBits(GL_BACK_LEFT, sizes[i]);
     return bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 0;
 }
 
-int GlDevice::WindowDepthBits() {
+int GlDevice::WindowDepthBits() { return WindowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE); }
+
+int GlDevice::WindowBits(unsigned attachment, unsigned size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glFramebuffer_ = 0;
     targetDirty_ = true;
     GLint bits = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &bits);
     return bits;
 }
 

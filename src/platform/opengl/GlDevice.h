@@ -116,6 +116,8 @@ private:
     bool ChooseFramebuffer();
     void PaceFrames();
     bool WindowFitsBackBuffer(const PresentParams& params);
+    // A size of an attachment of the window's own framebuffer, which stays bound.
+    int WindowBits(unsigned attachment, unsigned size);
     void RestoreDefaults();
     int LiveDefaultPoolResources() const;
     PresentRect FitOnWindow(int windowWidth, int windowHeight) const;
