@@ -1,6 +1,7 @@
--- PICTURE=... love bench/startup-love: the yardstick of the sample game's menu, a picture and a
--- text in LÖVE (bench/startup measures both). Shows the picture over the whole window and a line
--- of text, frame after frame, and prints "First frame presented." once the first is presented.
+-- PICTURE=... MUSIC=... love bench/startup-love: the yardstick of the sample game's menu in LÖVE
+-- (bench/startup measures both). Shows the picture over the whole window and a line of text, frame
+-- after frame, streams the music in a loop as the menu does (not with SILENT=1), and prints "First
+-- frame presented." once the first frame is presented.
 local picture, font
 local told = false
 
@@ -11,6 +12,14 @@ function love.load()
     file:close()
     picture = love.graphics.newImage(love.image.newImageData(love.filesystem.newFileData(bytes, "Menu.png")))
     font = love.graphics.newFont(24)
+    if love.audio then
+        local music = assert(io.open(assert(os.getenv("MUSIC"), "MUSIC names the menu's music"), "rb"))
+        local sound = music:read("*a")
+        music:close()
+        local source = love.audio.newSource(love.filesystem.newFileData(sound, "Theme.wav"), "stream")
+        source:setLooping(true)
+        source:play()
+    end
 end
 
 function love.draw()
