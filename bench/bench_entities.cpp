@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "BenchCore.h"
+#include "PictureFiles.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
 #include "core/res/TextureFontCache.h"
@@ -32,25 +32,9 @@ namespace {
 
 // The quads' texture as an uncompressed 32-bit picture file, which the texture cache loads.
 bool WriteTexture(const std::string& path, int size) {
-    std::vector<uint32_t> words(32, 0);
-    words[0] = 0x20534444;  // "DDS "
-    words[1] = 124;
-    words[2] = 0x100F;  // caps, height, width, pixel format
-    words[3] = static_cast<uint32_t>(size);
-    words[4] = static_cast<uint32_t>(size);
-    words[5] = static_cast<uint32_t>(size) * 4;
-    words[19] = 32;
-    words[20] = 0x41;  // RGB with alpha
-    words[22] = 32;
-    words[23] = 0x00FF0000;
-    words[24] = 0x0000FF00;
-    words[25] = 0x000000FF;
-    words[26] = 0xFF000000;
-    words[27] = 0x1000;
-    for (int i = 0; i < size * size; ++i) words.push_back(OstrinBench::QuadTexel(i));
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 4));
-    return static_cast<bool>(file);
+    std::vector<uint32_t> texels;
+    for (int i = 0; i < size * size; ++i) texels.push_back(OstrinBench::QuadTexel(i));
+    return OstrinEngine::testing::WriteDdsPicture(path, static_cast<uint32_t>(size), static_cast<uint32_t>(size), texels);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "GlTestFixture.h"
+#include "PictureFiles.h"
 #include "app/ScriptBindings.h"
 #include "core/gfx/Font.h"
 #include "scene/AssetFunctions.h"
@@ -23,27 +24,6 @@ extern "C" {
 
 namespace OstrinEngine {
 namespace {
-
-// An uncompressed 32-bit DDS picture of one colour.
-void WriteDds(const std::string& path, uint32_t width, uint32_t height, uint32_t argb) {
-    std::vector<uint32_t> words(32, 0);
-    words[0] = 0x20534444;  // "DDS "
-    words[1] = 124;
-    words[2] = 0x100F;  // caps, height, width, pixel format
-    words[3] = height;
-    words[4] = width;
-    words[5] = width * 4;
-    words[19] = 32;    // pixel format size
-    words[20] = 0x41;  // RGB with alpha
-    words[22] = 32;
-    words[23] = 0x00FF0000;
-    words[24] = 0x0000FF00;
-    words[25] = 0x000000FF;
-    words[26] = 0xFF000000;
-    words[27] = 0x1000;  // a texture
-    words.insert(words.end(), static_cast<size_t>(width * height), argb);
-    testing::WriteFile(path, std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4));
-}
 
 class SceneAnimationTest : public testing::GlFixture {
 protected:
@@ -160,7 +140,7 @@ TEST_F(SceneAnimationTest, PicturesOfAWholeImageAndClonesCarryNothingElseOver) {
 }
 
 TEST_F(SceneAnimationTest, AScriptsAnimationOfAPngThatDoesNotLoadTakesTheDdsOfThatName) {
-    WriteDds(F("packed.dds"), 4, 2, kBlue);
+    ASSERT_TRUE(testing::WriteDdsPicture(F("packed.dds"), 4, 2, std::vector<uint32_t>(8, kBlue)));
     std::unique_ptr<CAnimation> fallback(CreateScriptAnimation(F("packed.png"), 0, 0, 2, 2, 2, 10));
     ASSERT_NE(fallback->GetTexture(), nullptr);
     EXPECT_EQ(fallback->GetTexture(), CResourceManager::Instance().GetTexture(F("packed.dds")).Get());
