@@ -96,6 +96,19 @@ private:
     }
 };
 
+// A core started windowed, with a 64 x 32 texture to draw with.
+class TexturedCoreFixture : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        ASSERT_TRUE(Start(true, false));
+        texture = core->Texture_Create(64, 32);
+        ASSERT_NE(texture, nullptr);
+    }
+
+    ostTexture texture = nullptr;
+};
+
 // A quad of the default blend with the given corners and texture.
 inline ostMaskedQuad MakeQuad(float x0, float y0, float x1, float y1, ostTexture texture = nullptr,
                               uint32_t color = 0xFFFFFFFF) {

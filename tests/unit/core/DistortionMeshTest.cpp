@@ -10,20 +10,13 @@
 namespace OstrinEngine {
 namespace {
 
-class DistortionMeshTest : public testing::CoreFixture {
+class DistortionMeshTest : public testing::TexturedCoreFixture {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        ASSERT_TRUE(Start(true, false));
-        texture = core->Texture_Create(64, 32);
-        ASSERT_NE(texture, nullptr);
-    }
     static int Triangles(const std::vector<platform::FakeGfxDevice::DrawCall>& draws) {
         int count = 0;
         for (const auto& call : draws) count += call.primitiveCount;
         return count;
     }
-    ostTexture texture = nullptr;
 };
 
 TEST_F(DistortionMeshTest, ATwoByTwoMeshDrawsWhatASpriteDraws) {

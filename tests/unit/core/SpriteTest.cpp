@@ -23,14 +23,8 @@ struct Corner {
     float x, y;
 };
 
-class SpriteTest : public testing::CoreFixture {
+class SpriteTest : public testing::TexturedCoreFixture {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        ASSERT_TRUE(Start(true, false));
-        texture = core->Texture_Create(64, 32);
-        ASSERT_NE(texture, nullptr);
-    }
     // The corners of the only quad drawn by `draw`, in vertex order.
     std::vector<Corner> Drawn(const std::function<void()>& draw) {
         const auto& draws = RecordScene(draw);
@@ -56,8 +50,6 @@ protected:
             EXPECT_FLOAT_EQ(sprite.GetQuad().v[i].ty, want[i].y) << "vertex " << i;
         }
     }
-
-    ostTexture texture = nullptr;
 };
 
 TEST_F(SpriteTest, DefaultsAndTextureCoordinates) {
