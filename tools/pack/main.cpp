@@ -8,14 +8,21 @@
 #include <system_error>
 #include <vector>
 
+#include "../common/CommandLine.h"
 #include "platform/PathResolver.h"
 #include "script/ScriptPackKeys.h"
 #include "script/ScriptPackWriter.h"
 
 int main(int argc, char** argv) {
     using namespace OstrinEngine;
+    const char* usage =
+        "usage: ostrin-pack SOURCE OUTPUT\n"
+        "Packs the scripts below SOURCE into the script pack OUTPUT as the engine reads it:\n"
+        "SOURCE/Data/Scripts/InitGame.lua is what the engine runs first. OSTRIN_SCRIPT_KEYS names\n"
+        "a file of other keys, as for the engine.\n";
+    if (const auto status = tools::CheckOptions(argc, argv, usage)) return *status;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: ostrin-pack SOURCE OUTPUT\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     // The engine starts every game with this script: a pack without it cannot start, so a source

@@ -7,12 +7,17 @@
 #include <filesystem>
 #include <string>
 
+#include "../common/CommandLine.h"
 #include "Demo.h"
 
 int main(int argc, char** argv) {
     using namespace OstrinEngine::pictures;
+    const char* usage =
+        "usage: ostrin-pictures GAME_FOLDER\n"
+        "Makes the sample game's pictures, cursors and bitmap font into GAME_FOLDER/Data.\n";
+    if (const auto status = OstrinEngine::tools::CheckOptions(argc, argv, usage)) return *status;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <game folder>\n", argv[0]);
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::filesystem::path data = std::filesystem::path(argv[1]) / "Data";

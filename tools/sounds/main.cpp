@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/CommandLine.h"
+
 namespace {
 
 constexpr int kRate = 22050;
@@ -128,8 +130,12 @@ Samples Voice() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage =
+        "usage: ostrin-sounds GAME_FOLDER\n"
+        "Makes the sample game's music, sounds and voice line into GAME_FOLDER/Data as WAV files.\n";
+    if (const auto status = OstrinEngine::tools::CheckOptions(argc, argv, usage)) return *status;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <game folder>\n", argv[0]);
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::filesystem::path data = std::filesystem::path(argv[1]) / "Data";

@@ -7,11 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "../common/CommandLine.h"
 #include "DoorwayView.h"
 #include "TestVideoWriter.h"
 
 int main(int argc, char** argv) {
     using namespace OstrinEngine::videogen;
+    const char* usage =
+        "usage: ostrin-videogen [--alpha] [--frames N] OUTPUT\n"
+        "       ostrin-videogen --doorway [--alpha] OUTPUT\n"
+        "Writes a small Theora test video of known colours, or the sample game's view through its\n"
+        "open door; --alpha adds the transparency as the right half of each picture.\n";
+    if (const auto status = OstrinEngine::tools::CheckOptions(argc, argv, usage, {"--alpha", "--doorway", "--frames"}))
+        return *status;
     bool alpha = false, doorway = false;
     int frames = 6;
     std::string output;
@@ -31,8 +39,7 @@ int main(int argc, char** argv) {
         }
     }
     if (output.empty() || frames < 1 || frames > 10000) {
-        std::fprintf(stderr, "usage: ostrin-videogen [--alpha] [--frames N] OUTPUT\n"
-                             "       ostrin-videogen --doorway [--alpha] OUTPUT\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     std::string error;
