@@ -47,9 +47,12 @@ CLevelScreen::CLevelScreen(const std::string& className, const std::string& scri
     host.RunFile(scriptFile);
     script_->object = host.Anchor(host.CallFunctionWithResult(
         ScriptCallee("level function", className).RegisteredAt(script_->position), className));
-    if (!HasScriptObject())
-        CLog::Instance().Error("Level \"" + className + "\" (" + scriptFile +
-                                "): its function made no object; every event of the level fails.");
+    if (!HasScriptObject()) {
+        const std::string why = "Level \"" + className + "\" (" + scriptFile +
+                                "): its function made no object; every event of the level fails.";
+        CLog::Instance().Error(why);
+        CScriptManager::TellAuthor(why + " Does " + className + " return the level's object?", script_->position);
+    }
     SavePlayers();
 }
 

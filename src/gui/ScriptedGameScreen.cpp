@@ -32,9 +32,13 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
         ScriptCallee("screen function", className_).RegisteredAt(script_->position), className_,
         CEntityHandle<CScriptedGameScreen>(this));
     script_->object = host.Anchor(object);
-    if (!HasScriptObject())
-        CLog::Instance().Error("Screen \"" + className_ + "\" (" + scriptFile_ +
-                                "): its function made no object; every event of the screen fails.");
+    if (!HasScriptObject()) {
+        const std::string why = "Screen \"" + className_ + "\" (" + scriptFile_ +
+                                "): its function made no object; every event of the screen fails.";
+        CLog::Instance().Error(why);
+        // The failures that follow, many a second, reach the terminal; so does their reason.
+        CScriptManager::TellAuthor(why + " Does " + className_ + " return the screen's object?", script_->position);
+    }
 }
 
 bool CScriptedGameScreen::HasScriptObject() const {

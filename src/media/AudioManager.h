@@ -106,4 +106,9 @@ private:
     std::unique_ptr<AudioResourceLoader> resourceLoader_;
 };
 
+// For the Lua calls that name a track: when the running manager has no track of that kind and
+// name, tells the author on standard error, with the script's line (CScriptManager::TellAuthor).
+enum class ETrackKind { Sound, Voice, Music };
+void TellAuthorOfUnknownTrack(const char* call, const std::string& name, ETrackKind kind);
+
 }  // namespace OstrinEngine

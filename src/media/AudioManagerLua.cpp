@@ -20,14 +20,17 @@ CAudioManager* Running() {
 CAudioManager* Any() { return CAudioManager::Current(); }
 
 void PlaySound(const std::string& name) {
+    TellAuthorOfUnknownTrack("PlaySound", name, ETrackKind::Sound);
     if (CAudioManager* manager = Any()) manager->PlaySound(name);
 }
 
 void StopSound(const std::string& name) {
+    TellAuthorOfUnknownTrack("StopSound", name, ETrackKind::Sound);
     if (CAudioManager* manager = Any()) manager->StopSound(name);
 }
 
 void PlayMusicLooping(const std::string& name, bool fade) {
+    TellAuthorOfUnknownTrack("PlayMusic", name, ETrackKind::Music);
     if (CAudioManager* manager = Any()) manager->PlayMusic(name, fade);
 }
 
@@ -37,16 +40,19 @@ ScriptCallee EndCallback(const std::string& callback, const std::string& music) 
 }
 
 void PlayMusicThenFunction(const std::string& name, bool fade, const std::string& function) {
+    TellAuthorOfUnknownTrack("PlayMusic", name, ETrackKind::Music);
     if (CAudioManager* manager = Any())
         manager->PlayMusicWithCallback(name, fade, MakeScriptFunctionCallback(EndCallback(function, name)));
 }
 
 void PlayMusicThenMethod(const std::string& name, bool fade, const std::string& method, const luabind::object& target) {
+    TellAuthorOfUnknownTrack("PlayMusic", name, ETrackKind::Music);
     if (CAudioManager* manager = Any())
         manager->PlayMusicWithCallback(name, fade, ScriptMethodCallback(EndCallback(method, name), target));
 }
 
 void StopMusic(const std::string& name, bool fade) {
+    TellAuthorOfUnknownTrack("StopMusic", name, ETrackKind::Music);
     CAudioManager* manager = Any();
     if (!manager) return;
     if (fade)
@@ -75,6 +81,7 @@ void LoadMusic(const std::string& name, const std::string& file) {
 }
 
 void RemoveSound(const std::string& name) {
+    TellAuthorOfUnknownTrack("RemoveSound", name, ETrackKind::Sound);
     CAudioManager* manager = Running();
     if (manager && manager->HasSound(name)) manager->RemoveSound(name);
 }
@@ -85,10 +92,12 @@ CMusicTrack* Music(const std::string& name) {
 }
 
 void SetMusicFadeRate(const std::string& name, float rate) {
+    TellAuthorOfUnknownTrack("SetMusicFadeRate", name, ETrackKind::Music);
     if (CMusicTrack* track = Music(name)) track->SetFadingRate(rate);
 }
 
 void SetMusicTrackVolume(const std::string& name, float volume) {
+    TellAuthorOfUnknownTrack("SetMusicTrackVolume", name, ETrackKind::Music);
     if (CMusicTrack* track = Music(name)) track->SetVolume(volume);
 }
 
@@ -127,6 +136,21 @@ void SetCurrentMusicTrackPosition(float seconds) {
 }
 
 }  // namespace
+
+// A name that finds no track does nothing, as it should; the author is told on standard error
+// where the call is, since a misspelt name is the usual reason. Without a sound device nothing
+// is loaded, so nothing is told then.
+void TellAuthorOfUnknownTrack(const char* call, const std::string& name, ETrackKind kind) {
+    CAudioManager* manager = Running();
+    if (!manager) return;
+    const bool known = kind == ETrackKind::Sound   ? manager->HasSound(name)
+                       : kind == ETrackKind::Voice ? manager->HasVoice(name)
+                                                   : manager->HasMusic(name);
+    if (known) return;
+    const char* load = kind == ETrackKind::Sound ? "LoadSound" : kind == ETrackKind::Voice ? "LoadVoice" : "LoadMusic";
+    CScriptManager::TellAuthor(std::string(call) + "(\"" + name + "\"): no " + load +
+                               " loaded that name, so this does nothing");
+}
 
 void RegisterAudioManagerLua(lua_State* L) {
     using namespace luabind;

@@ -1,6 +1,7 @@
 // The Lua class "MusicEntity" and "CreateMusicEntity" (ownership: see scene/EntityLua.cpp).
 #include <luabind/luabind.hpp>
 
+#include "media/AudioManager.h"
 #include "media/MusicEntity.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptMethodCallback.h"
@@ -9,7 +10,10 @@
 namespace OstrinEngine {
 namespace {
 
-CEntityHandle<CMusicEntity> CreateMusicEntityHandle(const std::string& name) { return CreateMusicEntity(name); }
+CEntityHandle<CMusicEntity> CreateMusicEntityHandle(const std::string& name) {
+    TellAuthorOfUnknownTrack("CreateMusicEntity", name, ETrackKind::Music);
+    return CreateMusicEntity(name);
+}
 
 void PlayLooping(CMusicEntity& self, bool fade) {
     self.PlayMusic(fade);

@@ -72,6 +72,7 @@ CAnimation* CreateScriptAnimation(const std::string& fileName, float x, float y,
     CAnimation::TextureHandle texture = cache.GetTexture(fileName, false);
     if (!texture.Get() && EndsWith(fileName, ".png"))
         texture = cache.GetTexture(fileName.substr(0, fileName.size() - 4) + ".dds", false);
+    if (!texture.Get()) TellAuthorOfMissingPicture("CreateAnimation", fileName);
     auto* animation = new CAnimation(frames, fps, x, y, w, h, texture);
     animation->MarkScriptOwned();
     return animation;

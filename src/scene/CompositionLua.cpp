@@ -68,7 +68,12 @@ CEntityHandle<Element> GetElementByName(const Sequence& self, const std::string&
     return self.GetElementByName(name);
 }
 
-CEntityHandle<Element> CreateElementHandle(const std::string& fileName) { return CreateCompositionElement(fileName); }
+CEntityHandle<Element> CreateElementHandle(const std::string& fileName) {
+    Element* element = CreateCompositionElement(fileName);
+    if (element->GetTexture() && !element->GetTexture()->GetTextureHandle().Get())
+        TellAuthorOfMissingPicture("CreateCompositionElement", fileName);
+    return element;
+}
 CEntityHandle<Sequence> CreateSequenceHandle() { return CreateCompositionSequence(); }
 
 }  // namespace

@@ -59,6 +59,9 @@ private:
 CAnimation* CreateAnimationByTextureName(const std::string& fileName);
 // The same picture from the animation's texture handle; nothing else of it is carried over.
 CAnimation* CloneAnimation(const CAnimation& animation);
+// For the Lua calls that take a picture's file: a file that gave no picture is told to the
+// author on standard error with the script's line (the log has the core's line without it).
+void TellAuthorOfMissingPicture(const char* call, const std::string& fileName);
 
 // A colour text: "0x" and hexadecimal digits (the last eight count), else a decimal number.
 uint32_t ParseColorString(const std::string& text);

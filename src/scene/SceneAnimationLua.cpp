@@ -18,6 +18,7 @@
 #include <luabind/adopt_policy.hpp>
 
 #include "scene/SceneAnimation.h"
+#include "script/ScriptManager.h"
 #include "util/LuaBinding.h"
 
 namespace OstrinEngine {
@@ -59,10 +60,19 @@ void SetMaskRect(CAnimation& animation, const std::string& fileName, float x, fl
 }
 void SetMaskWhole(CAnimation& animation, const std::string& fileName) { animation.SetMask(fileName); }
 
-CAnimation* CreateByTextureName(const std::string& fileName) { return CreateAnimationByTextureName(fileName); }
+CAnimation* CreateByTextureName(const std::string& fileName) {
+    CAnimation* animation = CreateAnimationByTextureName(fileName);
+    if (animation && !animation->GetTextureHandle().Get()) TellAuthorOfMissingPicture("CreateAnimationByTextureName", fileName);
+    return animation;
+}
 CAnimation* Clone(const CAnimation* animation) { return animation ? CloneAnimation(*animation) : nullptr; }
 
 }  // namespace
+
+void TellAuthorOfMissingPicture(const char* call, const std::string& fileName) {
+    CScriptManager::TellAuthor(std::string(call) + "(\"" + fileName + "\"): no picture of that name (the log says " +
+                               "\"Can't load resource\"), so it draws nothing");
+}
 
 void RegisterSceneAnimationLua(lua_State* L) {
     using namespace luabind;

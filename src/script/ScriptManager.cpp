@@ -1,8 +1,10 @@
 #include "script/ScriptManager.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 #include <utility>
 
 #include <lua.hpp>
@@ -16,6 +18,9 @@ namespace OstrinEngine {
 namespace {
 
 CScriptManager* g_host = nullptr;
+// The lines told to the author by this host (TellAuthor), and how many it tells at most.
+std::set<std::string> g_toldAuthor;
+constexpr size_t kMostToldLines = 1000;
 void (*g_queueBindings)(CDeferredCallQueue&) = nullptr;
 
 // The error value as text. A value that is neither a string nor a number (a table handed to
@@ -154,6 +159,7 @@ void CScriptManager::Destroy(bool dropQueuedCalls) {
     }
     g_host = nullptr;
     delete host;
+    g_toldAuthor.clear();
     if (dropQueuedCalls) CDeferredCallQueue::Instance().Clear();
 }
 
@@ -287,6 +293,17 @@ std::string CScriptManager::ScriptPosition() {
         if (frame.currentline > 0) return std::string(frame.short_src) + ":" + std::to_string(frame.currentline);
     }
     return std::string();
+}
+
+void CScriptManager::TellAuthor(const std::string& text, const std::string& where) {
+    const std::string position = where.empty() ? ScriptPosition() : where;
+    const std::string line = (position.empty() ? "" : position + ": ") + text;
+    if (g_toldAuthor.size() > kMostToldLines || !g_toldAuthor.insert(line).second) return;
+    if (g_toldAuthor.size() > kMostToldLines) {
+        std::fputs("(further notes for the author are left out)\n", stderr);
+        return;
+    }
+    std::fputs((line + "\n").c_str(), stderr);
 }
 
 void CScriptManager::ReportFailedCall(const ScriptCallee& callee) {

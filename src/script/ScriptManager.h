@@ -95,6 +95,10 @@ public:
     // Engine calls that take a name to call back later keep it, so that a failed call names the
     // line that registered it.
     static std::string ScriptPosition();
+    // A line for the author on standard error only (the log keeps its own texts):
+    // "Data/Scripts/Game.asc:40: text", at `where`, else at the running script's line. Each line
+    // is written once per host, so a call made every frame cannot flood the terminal.
+    static void TellAuthor(const std::string& text, const std::string& where = std::string());
     // The line after a failed call into Lua: "Lua call failed: " and the callee, in the log and
     // on standard error.
     static void ReportFailedCall(const ScriptCallee& callee);

@@ -54,6 +54,8 @@ protected:
     }
 };
 
+using AuthorNotesTest = testing::GameAppFixture;
+
 TEST_F(ScriptErrorReportTest, FailedCallsNameWhatAndWhereAndAFailureEveryFrameDoesNotFlood) {
     testing::CountingApp app(temp.Path() + "/");
     ASSERT_TRUE(app.Init()) << Log();
@@ -101,6 +103,42 @@ TEST_F(ScriptErrorReportTest, FailedCallsNameWhatAndWhereAndAFailureEveryFrameDo
     // Two failing events a frame for hundreds of frames leave a short log.
     EXPECT_LT(CountOf(log, "\r\n"), 200) << log;
     EXPECT_LT(CountOf(standardError, "\n"), 200);
+}
+
+// What an author meets most often has its reason on standard error with the script's line, once:
+// a screen whose class function made no object (its events then fail every frame) and a picture
+// file that is not there. The log keeps its own lines, without these notes.
+TEST_F(AuthorNotesTest, AScreenWithoutItsObjectAndAMissingPictureAreToldOnceWithTheLine) {
+    const char* const script =
+        "function CBroken(name, screen) end\n"                                                     // 1
+        "function StartApplication()\n"                                                            // 2
+        "    GM:SetCurrentScreen(CreateScriptedScreen('Data/Scripts/Broken.lua', 'CBroken'))\n"    // 3
+        "    lamp = CreateAnimationByTextureName('Data\\\\Textures\\\\Lmp.png')\n"                 // 4
+        "end\n"
+        "function InitResources() end\n"
+        "function RegisterConsoleCommands() end\n"
+        "function PerformExit() end\n";
+    WritePack({{"Data\\Scripts\\InitGame.asc", script}, {"Data\\Scripts\\Broken.asc", "-- CBroken is in InitGame"}});
+    testing::CountingApp app(temp.Path() + "/");
+    ::testing::internal::CaptureStderr();
+    const bool started = app.Init();
+    app.onUpdate = [&](int frame) {
+        if (frame == 50) fakes.window->Inject(platform::WM_SYSCOMMAND, platform::SC_CLOSE);
+    };
+    if (started) app.Run();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    const std::string log = Log();
+    ASSERT_TRUE(started) << log;
+    const std::string screen = "Data/Scripts/InitGame.asc:3: Screen \"CBroken\" (Data/Scripts/Broken.lua): its function "
+                               "made no object; every event of the screen fails.";
+    const std::string picture = "Data/Scripts/InitGame.asc:4: CreateAnimationByTextureName(\"Data\\Textures\\Lmp.png\"): "
+                                "no picture of that name";
+    for (const std::string& line : {screen, picture}) {
+        EXPECT_EQ(CountOf(told, line), 1) << line << "\n" << told;
+        EXPECT_EQ(log.find(line), std::string::npos) << "the log keeps its own texts: " << line;
+    }
+    EXPECT_NE(log.find("Error: Screen \"CBroken\" (Data/Scripts/Broken.lua): its function made no object"), std::string::npos)
+        << log;
 }
 
 }  // namespace

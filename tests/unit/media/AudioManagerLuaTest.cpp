@@ -44,6 +44,49 @@ TEST_F(AudioManagerLuaTest, LoadsTakeTheNameFirstAndLoadANameOnce) {
     EXPECT_TRUE(audio->HasSound("kept"));
 }
 
+// A sound call whose name no load gave does nothing, and the author learns why on standard error
+// with the script's line, once per line; the log keeps its own texts.
+TEST_F(AudioManagerLuaTest, ANameNoLoadGaveIsToldOnStandardErrorWithTheScriptLine) {
+    entities = std::make_unique<CEntityManager>();
+    ASSERT_TRUE(audio->Init());
+    ::testing::internal::CaptureStderr();
+    Lua().DoString(
+        "LoadSound('click', 'hum.wav') LoadMusic('theme', 'a.ogg') LoadVoice('hello', 'hum.wav')\n"
+        "PlaySound('click') PlayMusic('theme', true) StopMusic('theme', false) CreateVoiceEntity('hello')\n"
+        "for i = 1, 3 do PlaySound('clik') end\n"
+        "PlayMusic('theem', true)\n"
+        "StopSound('clik') StopMusic('theem', true) CreateSoundEntity('clak') CreateVoiceEntity('helo')\n");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    const struct {
+        const char* line;
+        const char* call;
+    } cases[] = {
+        {":3: ", "PlaySound(\"clik\"): no LoadSound loaded that name"},
+        {":4: ", "PlayMusic(\"theem\"): no LoadMusic loaded that name"},
+        {":5: ", "StopSound(\"clik\"): no LoadSound loaded that name"},
+        {":5: ", "StopMusic(\"theem\"): no LoadMusic loaded that name"},
+        {":5: ", "CreateSoundEntity(\"clak\"): no LoadSound loaded that name"},
+        {":5: ", "CreateVoiceEntity(\"helo\"): no LoadVoice loaded that name"},
+    };
+    for (const auto& expected : cases) {
+        const std::string text = std::string(expected.line) + expected.call;
+        const size_t at = told.find(text);
+        EXPECT_NE(at, std::string::npos) << text << "\n" << told;
+        EXPECT_EQ(told.find(text, at + 1), std::string::npos) << "told once: " << text << "\n" << told;
+    }
+    for (const char* known : {"\"click\"", "\"theme\"", "\"hello\""})
+        EXPECT_EQ(told.find(known), std::string::npos) << known << "\n" << told;
+}
+
+// Without a sound device nothing is loaded, so no name is a mistake.
+TEST_F(AudioManagerLuaTest, WithoutASoundDeviceNoNameIsTold) {
+    fakes.audio->initFails = true;
+    ASSERT_FALSE(audio->Init());
+    ::testing::internal::CaptureStderr();
+    Lua().DoString("LoadSound('click', 'hum.wav') PlaySound('click') PlaySound('clik')");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(AudioManagerLuaTest, CurrentMusicFunctions) {
     ASSERT_TRUE(audio->Init());
     Lua().DoString(
