@@ -114,29 +114,42 @@ TEST_F(FirstGameTest, APictureATextAClickWithASoundASecondScreenAndASavedValue) 
 
 // What the tutorial tells an author to type: tools/run-game on the game's folder runs the built
 // program headless, and the game ends cleanly on SIGTERM, leaving no temporary folder behind.
-class RunGameTest : public testing::EngineRunFixture {};
+class RunGameTest : public testing::EngineRunFixture {
+protected:
+    // Runs the game folder with tools/run-game until the log holds `shown`, then ends it with
+    // SIGTERM; answers the log.
+    std::string RunUntil(const std::string& folder, const std::string& shown) {
+        auto environment = Environment();
+        environment["OSTRIN_BUILD"] = OSTRIN_BUILD_DIR;
+        environment["TMPDIR"] = home / "tmp";
+        environment["DISPLAY"] = "";
+        environment["WAYLAND_DISPLAY"] = "";
+        std::filesystem::create_directories(home / "tmp");
+        const std::string errors = home / "stderr.txt";
+        test::ProgramRun run(OSTRIN_TEST_SOURCE_DIR "/../tools/run-game", game.Path(), environment, errors, {folder});
+        EXPECT_TRUE(run.Started());
+        const bool reached =
+            run.WaitFor([&] { return Log().find(shown) != std::string::npos; }, testing::kGenerousWait);
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 0) << testing::ReadFile(errors);
+        EXPECT_TRUE(reached) << Log() << testing::ReadFile(errors);
+        EXPECT_TRUE(std::filesystem::is_empty(home / "tmp")) << "the temporary game folder is left";
+        return Log();
+    }
+};
 
 TEST_F(RunGameTest, RunsTheFirstGameFromItsFolderHeadless) {
-    auto environment = Environment();
-    environment["OSTRIN_BUILD"] = OSTRIN_BUILD_DIR;
-    environment["TMPDIR"] = home / "tmp";
-    environment["DISPLAY"] = "";
-    environment["WAYLAND_DISPLAY"] = "";
-    std::filesystem::create_directories(home / "tmp");
-    const std::string errors = home / "stderr.txt";
-    test::ProgramRun run(OSTRIN_TEST_SOURCE_DIR "/../tools/run-game", game.Path(), environment, errors,
-                         {OSTRIN_FIRST_GAME_DIR});
-    ASSERT_TRUE(run.Started());
-    const bool shown = run.WaitFor([&] { return Log().find("First game: title shown") != std::string::npos; },
-                                   testing::kGenerousWait);
-    run.Signal(SIGTERM);
-    EXPECT_EQ(run.Wait(), 0) << testing::ReadFile(errors);
-    ASSERT_TRUE(shown) << Log() << testing::ReadFile(errors);
-    const std::string log = Log();
+    const std::string log = RunUntil(OSTRIN_FIRST_GAME_DIR, "First game: title shown");
     testing::ExpectInOrder(log, {"First game: started, 0 clicks so far", "First game: title shown",
                                  "First game: goodbye", "Graphic engine is shutdown."});
     EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
-    EXPECT_TRUE(std::filesystem::is_empty(home / "tmp")) << "the temporary game folder is left";
+}
+
+TEST_F(RunGameTest, RunsTheRoomGameFromItsFolderHeadless) {
+    const std::string log = RunUntil(OSTRIN_BUILD_DIR "/examples/room-game", "Room game: hall shown");
+    testing::ExpectInOrder(log, {"Room game: started, the door is locked", "Room game: hall entered, inventory: ",
+                                 "Room game: goodbye", "Graphic engine is shutdown."});
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
 }
 
 }  // namespace

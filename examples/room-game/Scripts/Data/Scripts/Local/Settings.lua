@@ -1,0 +1,1 @@
+GILDED_EDITION = false
