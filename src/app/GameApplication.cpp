@@ -39,20 +39,30 @@ GameApplication::GameApplication() {
     gildedEdition_ = scripts.IsGlobalTrue("GILDED_EDITION");
     windowTitle_ = gildedEdition_ ? u"Duskvane: Thornquell Gilded Edition" : u"Duskvane: Thornquell";
     saveFolder_ = FindSaveFolder(SaveSubPath(gildedEdition_), ".");
-    // Two copies on one save folder would write one log and one set of profiles. The lock is
-    // taken before the log has a file, so a second copy writes nothing at all.
+    // Two copies on one save folder would write one log and one set of profiles, the later exit
+    // over the other's progress. The lock is on the folder itself, which nothing lying in it can
+    // defeat, and taken before the log has a file, so a second copy writes nothing at all.
+    const std::string shown = platform::Os().ResolvePath(saveFolder_);
     std::string why;
-    const platform::FileLock lock = platform::Os().HoldFileLock(saveFolder_ + kSaveFolderLock, &why);
+    platform::FileLock lock = platform::Os().HoldFolderLock(saveFolder_, &why);
+    if (lock == platform::FileLock::Failed) {
+        // A folder that cannot be opened for reading can still hold a lock file.
+        std::string fileWhy;
+        lock = platform::Os().HoldFileLock(saveFolder_ + kSaveFolderLock, &fileWhy);
+        if (lock == platform::FileLock::Failed) why += "; " + std::string(kSaveFolderLock) + ": " + fileWhy;
+    }
     if (lock == platform::FileLock::Busy) {
-        startupFailure_ = "The game is already running: another copy uses the save folder " +
-                          platform::Os().ResolvePath(saveFolder_) + ". Close it before starting the game again.";
+        startupFailure_ = "The game is already running: another copy uses the save folder " + shown +
+                          ". Close it before starting the game again.";
+        return;
+    }
+    if (lock == platform::FileLock::Failed) {
+        startupFailure_ = "The save folder " + shown + " cannot be locked (" + why +
+                          "), so another copy of the game could write over this one's progress. The game does not start.";
         return;
     }
     // Lines held until now (the first scripts', the folder choice's) join the run's log here.
     CLog::Instance().SetSaveFolder(saveFolder_);
-    if (lock == platform::FileLock::Failed)
-        CLog::Instance().Warning("The save folder cannot be locked (" + why +
-                                  "); a second copy of the game would not be noticed.");
 }
 
 GameApplication::~GameApplication() = default;

@@ -14,7 +14,8 @@ public:
 
     // The save-folder sub path for an edition (backslash form).
     static std::string SaveSubPath(bool gildedEdition);
-    // The file in the save folder whose lock a running copy of the game holds.
+    // A running copy of the game locks its save folder itself; where the folder cannot be opened
+    // for that, this file in it.
     static constexpr const char* kSaveFolderLock = "Running.lock";
 
     bool IsGildedEdition() const { return gildedEdition_; }

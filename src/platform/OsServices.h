@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace OstrinEngine::platform {
 
@@ -51,10 +53,16 @@ public:
     // untouched. A kill in between leaves the temporary file: the path followed by ".tmp-" and
     // six letters or digits.
     virtual bool ReplaceFile(const std::string& path, const std::string& content) = 0;
+    // ReplaceFile for several files (path, content), each as safe and with fewer flushes: every
+    // file is whole on disk before the first replaces its old one. One errno a file, 0 where it
+    // was replaced; a file that failed keeps its old content.
+    virtual std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) = 0;
     // An advisory lock on a file (created when missing) that this process holds until these
     // services end; the system drops it when the process ends in any way, so a crash never
     // leaves it held. Asking again for a lock already held here is Taken. *why says why not.
     virtual FileLock HoldFileLock(const std::string& path, std::string* why) = 0;
+    // The same lock on a folder itself: no file or folder lying in it can stand in its way.
+    virtual FileLock HoldFolderLock(const std::string& folder, std::string* why) = 0;
     // Opens a real path for binary reading when it names a regular file (links followed): a
     // folder, FIFO, socket or device gives null, as a missing file does, and never blocks.
     virtual std::FILE* OpenRegularFile(const std::string& path) = 0;

@@ -58,7 +58,9 @@ std::string PrintableName(const std::string& name) {
     return out;
 }
 
-bool MoveDamagedSave(const std::string& path) {
+bool MoveDamagedSave(const std::string& path) { return MoveSaveAside(path, "Damaged save moved aside"); }
+
+bool MoveSaveAside(const std::string& path, const std::string& what) {
     namespace fs = std::filesystem;
     const fs::path real(platform::Os().ResolvePath(path));
     std::error_code error;
@@ -71,10 +73,10 @@ bool MoveDamagedSave(const std::string& path) {
         target = folder / (real.filename().string() + "." + stamp + "-" + std::to_string(copy));
     fs::rename(real, target, error);
     if (error) {
-        CLog::Instance().Error("Damaged save " + real.string() + " could not be moved aside: " + error.message());
+        CLog::Instance().Error("Save " + real.string() + " could not be moved aside: " + error.message());
         return false;
     }
-    CLog::Instance().Warning("Damaged save moved aside: " + real.string() + " -> " + target.string());
+    CLog::Instance().Warning(what + ": " + real.string() + " -> " + target.string());
     return true;
 }
 

@@ -28,6 +28,8 @@ std::string PrintableName(const std::string& name);
 // Moves a damaged save into the "Damaged" folder beside it, under a name that keeps earlier
 // copies; logs where it went. False, with a log line, when it cannot be moved (it then stays).
 bool MoveDamagedSave(const std::string& path);
+// The same for any save that must not be lost; the log line starts with `what`.
+bool MoveSaveAside(const std::string& path, const std::string& what);
 // The local time as the names of kept files carry it: "20240131-235959".
 std::string FileTimeStamp();
 

@@ -98,16 +98,21 @@ PlayerProfile* PlayerProfilesManager::GetPlayer(const std::string& name) const {
     return nullptr;
 }
 
-void PlayerProfilesManager::MoveAllProfilesAside() const {
+std::vector<std::string> PlayerProfilesManager::ProfileFiles() const {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path folder(platform::Os().ResolvePath(savesFolder_.empty() ? "." : savesFolder_));
-    std::vector<fs::path> profiles;
+    std::vector<std::string> profiles;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string file = it->path().filename().string();
-        if (it->is_regular_file(error) && IsProfileFileName(file)) profiles.push_back(it->path());
+        if (it->is_regular_file(error) && IsProfileFileName(file)) profiles.push_back(it->path().string());
     }
-    for (const fs::path& profile : profiles) MoveDamagedSave(profile.string());
+    std::sort(profiles.begin(), profiles.end());
+    return profiles;
+}
+
+void PlayerProfilesManager::MoveAllProfilesAside() const {
+    for (const std::string& profile : ProfileFiles()) MoveDamagedSave(profile);
 }
 
 void PlayerProfilesManager::RemoveUnfinishedSaves() const {
@@ -135,9 +140,21 @@ bool PlayerProfilesManager::LoadPlayers() {
     RemoveUnfinishedSaves();
     XMLDocument list("");
     list.Load(playersFile_);
-    if (list.GetErrorId() == XMLDocument::kErrorOpeningFile) return true;
+    if (list.GetErrorId() == XMLDocument::kErrorOpeningFile) {
+        const std::vector<std::string> found = ProfileFiles();
+        if (!found.empty())
+            CLog::Instance().Warning("The players list " + platform::Os().ResolvePath(playersFile_) +
+                                      " is missing while " +
+                                      (found.size() == 1 ? std::string("a profile file lies")
+                                                         : std::to_string(found.size()) + " profile files lie") +
+                                      " beside it (" + found.front() +
+                                      (found.size() > 1 ? ", ..." : "") +
+                                      "); the game starts without players and leaves those files as they are.");
+        return true;
+    }
     if (list.GetErrorId() == XMLDocument::kErrorReadingFile) {
-        SaveApartFrom(list.GetErrorText());
+        SaveApartFrom("The players list " + platform::Os().ResolvePath(playersFile_) + " cannot be read (" +
+                      list.GetErrorText() + ")");
         return true;
     }
     if (IsXmlDocumentCorrupted(list, "ProfilesList")) {
@@ -181,12 +198,20 @@ bool PlayerProfilesManager::LoadPlayers() {
         XMLDocument profile("");
         profile.Load(path);
         const int error = profile.GetErrorId();
+        if (error == XMLDocument::kErrorReadingFile) {
+            // There, but not readable now (permission, a failing disk): not damaged, so as with
+            // the list nothing is moved or saved over, and this run's players are saved apart.
+            players_.clear();
+            pending.clear();
+            last_players_load_result_.clear();
+            SaveApartFrom("the profile " + platform::Os().ResolvePath(path) + " cannot be read (" +
+                          profile.GetErrorText() + ")");
+            return true;
+        }
         if (error == XMLDocument::kErrorOpeningFile || IsXmlDocumentCorrupted(profile, "Data")) {
             if (pending == name) pending.clear();
             last_players_load_result_ = "profile corrupted:" + name;
             const std::string why = error == XMLDocument::kErrorOpeningFile ? "missing"
-                                    : error == XMLDocument::kErrorReadingFile
-                                        ? "unreadable (" + profile.GetErrorText() + ")"
                                     : error != 0 ? "damaged (" + profile.GetErrorText() + ")"
                                                  : "damaged (its check does not match)";
             CLog::Instance().Warning("The profile of " + name + " is " + why + "; the player is dropped.");
@@ -211,23 +236,23 @@ void PlayerProfilesManager::SaveApartFrom(const std::string& why) {
     savesFolder_ = folder + "\\";
     playersFile_ = savesFolder_ + "Players.xml";
     savingApart_ = true;
-    const std::string line = "The players list " + list + " cannot be read (" + why +
-                             "). It is left as it is and not saved over; the players of this run are saved apart, in " +
+    const std::string line = why + ". Nothing beside " + list +
+                             " is moved or saved over; the players of this run are saved apart, in " +
                              platform::Os().ResolvePath(folder) + ".";
     CLog::Instance().Error(line);
     std::fputs((line + "\n").c_str(), stderr);
 }
 
-bool PlayerProfilesManager::SaveProfile(const PlayerProfile& player, std::string* why) const {
-    XMLDocument document(kXmlPlayerProfile);
-    XMLDocument::XMLElement& root = *document.GetRootElement();
+std::unique_ptr<XMLDocument> PlayerProfilesManager::MakeProfileDocument(const PlayerProfile& player) const {
+    auto document = std::make_unique<XMLDocument>(kXmlPlayerProfile);
+    XMLDocument::XMLElement& root = *document->GetRootElement();
     root.AppendElement(Leaf("Name", player.name));
     root.AppendElement(Leaf("Version", versionText_));
     root.AppendElement(Leaf("ModifyDate", ModifyDate()));
     player.gameState.SaveToElement(root);
     PlayerOptions::Save(player.options, root);
     root.AppendElement(Leaf("CRC", CrcToText(ComputeElementCrc(root.FindLastElement(kXmlData)))));
-    return document.Save(player.gameState.GetPath(), why);
+    return document;
 }
 
 bool PlayerProfilesManager::SavePlayers() const {
@@ -236,25 +261,50 @@ bool PlayerProfilesManager::SavePlayers() const {
     std::error_code error;
     if (savingApart_ && players_.empty() && !std::filesystem::exists(platform::Os().ResolvePath(savesFolder_), error))
         return true;
+    const auto failed = [this](const std::string& path, const std::string& why) {
+        if (lastSaveError_.empty()) lastSaveError_ = platform::Os().ResolvePath(path) + ": " + why;
+    };
+    // The profiles first, all in one go; the list only after them.
+    std::vector<std::unique_ptr<XMLDocument>> documents;
+    std::vector<std::pair<const XMLDocument*, std::string>> files;
+    for (const PlayerProfile* player : players_) {
+        documents.push_back(MakeProfileDocument(*player));
+        files.emplace_back(documents.back().get(), player->gameState.GetPath());
+    }
+    std::vector<std::string> whys(players_.size());
+    std::vector<std::string*> whyOf;
+    for (std::string& why : whys) whyOf.push_back(&why);
+    const std::vector<bool> saved = XMLDocument::SaveAll(files, whyOf);
+
+    // The list names no player whose profile is not on disk in full: one whose save failed stays
+    // only when an earlier profile of it is there (the failed save left it as it was).
+    std::vector<const PlayerProfile*> listed;
+    for (size_t i = 0; i < players_.size(); ++i) {
+        const std::string& path = players_[i]->gameState.GetPath();
+        if (!saved[i]) {
+            failed(path, whys[i]);
+            if (!std::filesystem::is_regular_file(platform::Os().ResolvePath(path), error)) {
+                CLog::Instance().Error("The player " + PrintableName(players_[i]->name) +
+                                       " has no profile on disk and is left out of the players list.");
+                continue;
+            }
+        }
+        listed.push_back(players_[i]);
+    }
     XMLDocument list("ProfilesMain");
     const auto profiles = std::make_shared<XMLDocument::XMLElement>("ProfilesList");
     const auto crc = std::make_shared<XMLDocument::XMLElement>("CRC");
     list.GetRootElement()->AppendElement(profiles);
     list.GetRootElement()->AppendElement(crc);
-    if (current_) {
+    if (current_ && std::find(listed.begin(), listed.end(), current_) != listed.end()) {
         auto entry = std::make_shared<XMLDocument::XMLElement>("CurrentProfile");
         entry->AddAttribute("Key", current_->name);
         profiles->AppendElement(entry);
     }
-    const auto failed = [this](const std::string& path, const std::string& why) {
-        if (lastSaveError_.empty()) lastSaveError_ = platform::Os().ResolvePath(path) + ": " + why;
-    };
-    for (const PlayerProfile* player : players_) {
+    for (const PlayerProfile* player : listed) {
         auto entry = std::make_shared<XMLDocument::XMLElement>("Profile");
         entry->AddAttribute("Key", player->name);
         profiles->AppendElement(entry);
-        std::string why;
-        if (!SaveProfile(*player, &why)) failed(player->gameState.GetPath(), why);
     }
     crc->SetText(CrcToText(ComputeElementCrc(profiles)));
     std::string why;
@@ -331,7 +381,10 @@ bool PlayerProfilesManager::AddPlayer(const std::string& name) {
                                   "\" has that name in other letter case, and the two would share one profile file.");
         return false;
     }
-    platform::Os().DeleteFile(ProfilePath(name));
+    // The new player starts empty, and the old file may be someone's progress that a lost list
+    // no longer names: it is kept aside, never deleted.
+    if (!MoveSaveAside(ProfilePath(name), "An earlier profile of the new player " + PrintableName(name) + " moved aside"))
+        return false;
     PlayerProfile* player = MakeProfile(name);
     if (const IPlayerEnvironment* env = environment_) {
         player->options.FullScreenMode = !env->IsWindowed();

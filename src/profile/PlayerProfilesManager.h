@@ -36,9 +36,9 @@ public:
     std::string ProfilePath(const std::string& name) const;
 
     // Reads the players list and the profiles it names; damaged files are moved aside and
-    // reported in last_players_load_result_. A list that is there but cannot be read is never
-    // saved over in this run: the players of the run are saved apart, in a folder of their own
-    // beside it (IsSavingApart).
+    // reported in last_players_load_result_. A list or a profile that is there but cannot be
+    // read is never saved over in this run: the run starts without players, which are saved
+    // apart, in a folder of their own beside the list (IsSavingApart).
     bool LoadPlayers();
     // Writes every profile and then the list; false, with log lines, when a file cannot be
     // written (the old one then stays). GetLastSaveError then names the first file that failed
@@ -71,10 +71,13 @@ private:
     PlayerProfile* MakeProfile(const std::string& name);
     // True when the name may become a file name; otherwise a log line says why.
     static bool CheckName(const std::string& name);
-    bool SaveProfile(const PlayerProfile& profile, std::string* why) const;
-    // The list cannot be read: this run's players go to a folder of their own.
+    std::unique_ptr<XMLDocument> MakeProfileDocument(const PlayerProfile& player) const;
+    // The list or a profile cannot be read (`why`, a sentence without its full stop): this
+    // run's players go to a folder of their own.
     void SaveApartFrom(const std::string& why);
     void MoveAllProfilesAside() const;
+    // The real paths of the profile files in the saves folder, sorted.
+    std::vector<std::string> ProfileFiles() const;
     // The temporary files of saves that a crash or a kill cut short.
     void RemoveUnfinishedSaves() const;
 

@@ -324,12 +324,12 @@ bool XMLDocument::Save(const std::string& path) const {
 }
 
 bool XMLDocument::Save(const std::string& path, std::string* why) const {
-    if (path.empty()) {
-        *why = "no file is named";
-        return false;
-    }
+    return SaveAll({{this, path}}, {why})[0];
+}
+
+bool XMLDocument::Render(std::string& content, std::string* why) const {
     const std::string text = root_->GetString("");
-    std::string content;
+    content.clear();
     content.reserve(text.size() + text.size() / 16);
     for (char c : text) {
         if (c == '\n') content += '\r';
@@ -345,15 +345,45 @@ bool XMLDocument::Save(const std::string& path, std::string* why) const {
     } else if (const std::string difference = FirstDifference(*root_, *reread); !difference.empty()) {
         *why = "its " + difference + " would read back as something else";
     } else {
-        const std::filesystem::path real(platform::Os().ResolvePath(path));
-        std::error_code error;
-        if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), error);
-        errno = 0;
-        if (platform::Os().ReplaceFile(path, content)) return true;
-        *why = errno ? std::strerror(errno) : "the file cannot be written";
+        return true;
     }
-    CLog::Instance().Error("Unable to save " + path + ": " + *why + ".");
     return false;
+}
+
+std::vector<bool> XMLDocument::SaveAll(const std::vector<std::pair<const XMLDocument*, std::string>>& documents,
+                                       const std::vector<std::string*>& whys) {
+    std::vector<bool> saved(documents.size(), false);
+    std::vector<std::string> reasons(documents.size());
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<size_t> written;
+    for (size_t i = 0; i < documents.size(); ++i) {
+        const auto& [document, path] = documents[i];
+        std::string content;
+        if (path.empty()) {
+            reasons[i] = "no file is named";
+        } else if (document->Render(content, &reasons[i])) {
+            const std::filesystem::path real(platform::Os().ResolvePath(path));
+            std::error_code error;
+            if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), error);
+            files.emplace_back(path, std::move(content));
+            written.push_back(i);
+        }
+    }
+    const std::vector<int> errors = platform::Os().ReplaceFiles(files);
+    for (size_t k = 0; k < written.size(); ++k) {
+        if (errors[k] == 0)
+            saved[written[k]] = true;
+        else
+            reasons[written[k]] = std::strerror(errors[k]);
+    }
+    for (size_t i = 0; i < documents.size(); ++i) {
+        if (saved[i]) continue;
+        // An empty path names no file to log.
+        if (!documents[i].second.empty())
+            CLog::Instance().Error("Unable to save " + documents[i].second + ": " + reasons[i] + ".");
+        if (i < whys.size() && whys[i]) *whys[i] = reasons[i];
+    }
+    return saved;
 }
 
 // --- text converters ------------------------------------------------------------------------

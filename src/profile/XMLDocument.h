@@ -4,6 +4,7 @@
 // no declaration, four blanks of indent per level, CR LF line ends on disk.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OstrinEngine {
@@ -82,6 +83,11 @@ public:
     // write; *why (when given) then holds the reason.
     bool Save(const std::string& path) const;
     bool Save(const std::string& path, std::string* why) const;
+    // Save for several documents (document, path) at once, each as safe, with fewer flushes:
+    // every file is whole on disk before the first replaces its old one. One result a document;
+    // whys[i] (when given) holds why document i was not saved.
+    static std::vector<bool> SaveAll(const std::vector<std::pair<const XMLDocument*, std::string>>& documents,
+                                     const std::vector<std::string*>& whys);
     int GetErrorId() const { return errorId_; }
     // Why the last load failed, in words; empty after a load that succeeded.
     const std::string& GetErrorText() const { return errorText_; }
@@ -95,6 +101,9 @@ public:
     static constexpr int kMaxDepth = 64;
 
 private:
+    // The file's bytes; false, with *why, when they would not read back as this tree.
+    bool Render(std::string& content, std::string* why) const;
+
     std::shared_ptr<XMLElement> root_;
     int errorId_ = 0;
     std::string errorText_;

@@ -54,11 +54,13 @@ const char* SpecialFolderName(platform::SpecialFolder folder) {
 std::string FindSaveFolder(const std::string& subPath, const std::string& fallbackFolder) {
     std::string refused, first;
     // The players saved in the usual folder are not where this run looks: the player is told
-    // where they see it, not only in a log that is now somewhere else too.
+    // where they see it, in a box at start, not only in a log that is now somewhere else too.
     const auto tellFallback = [&](const std::string& used) {
         const std::string line = "Cannot save data in " + refused + "; this run keeps its log and players in " + used +
-                                 ", so the players saved in " + first + " are not there.\n";
-        std::fputs(line.c_str(), stderr);
+                                 ", so the players saved in " + first + " are not there.";
+        std::fputs((line + "\n").c_str(), stderr);
+        platform::Os().MessageBox("Warning", line + " They are shown again once that folder can be written.",
+                                  platform::MessageBoxKind::Warning);
     };
     for (platform::SpecialFolder candidate : {platform::SpecialFolder::RoamingAppData,
                                               platform::SpecialFolder::CommonAppData,
@@ -86,6 +88,8 @@ std::string FindSaveFolder(const std::string& subPath, const std::string& fallba
         const std::string line = "No folder is writable for the log and saved data: " + refused + ", " +
                                  Shown(fallback) + " (" + fault + ").\n";
         std::fputs(line.c_str(), stderr);
+        platform::Os().MessageBox("Warning", line.substr(0, line.size() - 1) + " Nothing of this run can be saved.",
+                                  platform::MessageBoxKind::Warning);
     }
     return fallback;
 }

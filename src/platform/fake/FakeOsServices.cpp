@@ -49,8 +49,20 @@ std::FILE* FakeOsServices::OpenRegularFile(const std::string& path) {
     return posix::OpenRegularFile(path);
 }
 
+std::vector<int> FakeOsServices::ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+    if (replaceFileError) return std::vector<int>(files.size(), replaceFileError);
+    std::vector<std::pair<std::string, std::string>> resolved;
+    resolved.reserve(files.size());
+    for (const auto& [path, content] : files) resolved.emplace_back(ResolvePath(path), content);
+    return posix::ReplaceFiles(resolved);
+}
+
 FileLock FakeOsServices::HoldFileLock(const std::string& path, std::string* why) {
     return posix::HoldFileLock(heldLocks_, ResolvePath(path), why);
+}
+
+FileLock FakeOsServices::HoldFolderLock(const std::string& folder, std::string* why) {
+    return posix::HoldFolderLock(heldLocks_, ResolvePath(folder), why);
 }
 
 bool FakeOsServices::RegistrySetString(const std::string& subKey, const std::string& valueName,

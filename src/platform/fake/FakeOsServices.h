@@ -44,10 +44,12 @@ public:
     bool CreateFolder(const std::string& path) override;
     bool DeleteFile(const std::string& path) override;
     bool ReplaceFile(const std::string& path, const std::string& content) override;
+    std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) override;
     std::FILE* OpenRegularFile(const std::string& path) override;
     // A real lock on the real file, so that two holders in one test process meet as two
     // processes would.
     FileLock HoldFileLock(const std::string& path, std::string* why) override;
+    FileLock HoldFolderLock(const std::string& folder, std::string* why) override;
 
     std::string ComputerName() override { return computerName; }
     std::string SystemLanguage() override { return systemLanguage; }

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace OstrinEngine::platform::posix {
@@ -75,46 +77,95 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return ok;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& content) {
-    std::string temporary = path + ".tmp-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    temporary = name.data();
-    // The first failure's errno is what the caller is told.
-    int error = 0;
+namespace {
+
+// The folder part of a real path.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A temporary file beside `path` holding `content`, left open in *fd; its name goes into
+// *temporary. 0, or the first failing step's errno (the file is then closed and gone).
+int WriteTemporary(const std::string& path, const std::string& content, std::string* temporary, int* fd) {
+    std::string name = path + ".tmp-XXXXXX";
+    *fd = ::mkstemp(name.data());
+    if (*fd < 0) return errno;
+    *temporary = name;
     size_t written = 0;
-    while (!error && written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+    while (written < content.size()) {
+        const ssize_t n = ::write(*fd, content.data() + written, content.size() - written);
         if (n > 0) {
             written += static_cast<size_t>(n);
         } else if (n < 0 && errno != EINTR) {
-            error = errno;
+            const int error = errno;
+            ::close(*fd);
+            *fd = -1;
+            ::unlink(name.c_str());
+            return error;
         }
     }
-    if (::fsync(fd) != 0 && !error) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error) {
-        ::unlink(temporary.c_str());
-        errno = error;
-        return false;
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
+    return 0;
 }
 
-FileLock HoldFileLock(std::map<std::string, int>& held, const std::string& path, std::string* why) {
+// The renames themselves reach the disk with the folder's entries.
+void FlushFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, const std::string& content) {
+    const int error = ReplaceFiles({{path, content}})[0];
+    errno = error;
+    return error == 0;
+}
+
+std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+    // Every file is whole on disk before any replaces its old one; then one flush a folder
+    // makes the renames last. A flush a file, not four, keeps a save of many files short.
+    std::vector<int> errors(files.size(), 0);
+    std::vector<std::string> temporaries(files.size());
+    // Written in groups and only then flushed, so that the flushes of a group share the file
+    // system's journal commits. Each file is flushed through the descriptor it was written
+    // with, so that a write-back error cannot pass unseen.
+    constexpr size_t kOpenAtOnce = 64;
+    for (size_t start = 0; start < files.size(); start += kOpenAtOnce) {
+        const size_t stop = std::min(files.size(), start + kOpenAtOnce);
+        std::vector<int> fds(stop - start, -1);
+        for (size_t i = start; i < stop; ++i)
+            errors[i] = WriteTemporary(files[i].first, files[i].second, &temporaries[i], &fds[i - start]);
+        for (size_t i = start; i < stop; ++i) {
+            const int fd = fds[i - start];
+            if (fd < 0) continue;
+            if (::fsync(fd) != 0 && !errors[i]) errors[i] = errno;
+            if (::close(fd) != 0 && !errors[i]) errors[i] = errno;
+            if (errors[i]) ::unlink(temporaries[i].c_str());
+        }
+    }
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (errors[i]) continue;
+        if (::rename(temporaries[i].c_str(), files[i].first.c_str()) != 0) {
+            errors[i] = errno;
+            ::unlink(temporaries[i].c_str());
+            continue;
+        }
+        const std::string folder = FolderOf(files[i].first);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) FlushFolder(folder);
+    return errors;
+}
+
+namespace {
+
+FileLock HoldLock(std::map<std::string, int>& held, const std::string& path, int openFlags, std::string* why) {
     if (held.count(path)) return FileLock::Taken;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC | O_NOCTTY, 0644);
     int error = fd < 0 ? errno : 0;
     while (!error && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EINTR) error = errno;
@@ -126,6 +177,16 @@ FileLock HoldFileLock(std::map<std::string, int>& held, const std::string& path,
     if (fd >= 0) ::close(fd);
     if (why) *why = std::strerror(error);
     return error == EWOULDBLOCK ? FileLock::Busy : FileLock::Failed;
+}
+
+}  // namespace
+
+FileLock HoldFileLock(std::map<std::string, int>& held, const std::string& path, std::string* why) {
+    return HoldLock(held, path, O_RDWR | O_CREAT, why);
+}
+
+FileLock HoldFolderLock(std::map<std::string, int>& held, const std::string& path, std::string* why) {
+    return HoldLock(held, path, O_RDONLY | O_DIRECTORY, why);
 }
 
 void ReleaseFileLocks(std::map<std::string, int>& held) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/OsServices.h"
 
@@ -22,9 +24,15 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes through a temporary file in the same folder and renames it over the target, so a
 // reader never sees half a file. On failure errno is the first failing step's.
 bool ReplaceFile(const std::string& path, const std::string& content);
+// The same for several files (path, content) at once: all are written and flushed, then renamed
+// in order, then each folder is flushed once. One errno a file, 0 where it was replaced; a file
+// that failed keeps its old content.
+std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files);
 // An exclusive advisory lock on the file (created when missing), kept in `held` (real path ->
 // descriptor). The descriptor is close-on-exec, so no program started later inherits the lock.
 FileLock HoldFileLock(std::map<std::string, int>& held, const std::string& path, std::string* why);
+// The same lock on a folder itself, which nothing in the folder can stand in for.
+FileLock HoldFolderLock(std::map<std::string, int>& held, const std::string& path, std::string* why);
 void ReleaseFileLocks(std::map<std::string, int>& held);
 // $HOME, else the password database's home folder; empty when neither tells.
 std::string HomeFolder();

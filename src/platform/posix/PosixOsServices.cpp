@@ -189,8 +189,19 @@ bool PosixOsServices::ReplaceFile(const std::string& path, const std::string& co
 
 std::FILE* PosixOsServices::OpenRegularFile(const std::string& path) { return posix::OpenRegularFile(path); }
 
+std::vector<int> PosixOsServices::ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::pair<std::string, std::string>> resolved;
+    resolved.reserve(files.size());
+    for (const auto& [path, content] : files) resolved.emplace_back(ResolvePath(path), content);
+    return posix::ReplaceFiles(resolved);
+}
+
 FileLock PosixOsServices::HoldFileLock(const std::string& path, std::string* why) {
     return posix::HoldFileLock(heldLocks_, ResolvePath(path), why);
+}
+
+FileLock PosixOsServices::HoldFolderLock(const std::string& folder, std::string* why) {
+    return posix::HoldFolderLock(heldLocks_, ResolvePath(folder), why);
 }
 
 std::string PosixOsServices::ComputerName() {

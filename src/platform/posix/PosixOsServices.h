@@ -24,8 +24,10 @@ public:
     bool CreateFolder(const std::string& path) override;
     bool DeleteFile(const std::string& path) override;
     bool ReplaceFile(const std::string& path, const std::string& content) override;
+    std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) override;
     std::FILE* OpenRegularFile(const std::string& path) override;
     FileLock HoldFileLock(const std::string& path, std::string* why) override;
+    FileLock HoldFolderLock(const std::string& folder, std::string* why) override;
 
     std::string ComputerName() override;
     std::string SystemLanguage() override;

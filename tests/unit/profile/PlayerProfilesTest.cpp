@@ -487,13 +487,16 @@ TEST_F(PlayerProfilesTest, ScriptsUseProfilesAndStatesWithoutDanglingRecords) {
 TEST_F(PlayerProfilesTest, SaveFailureIsReportedAndTheOldFilesStay) {
     Players().AddPlayer("Anna");
     ASSERT_TRUE(Players().SavePlayers());
-    const std::string before = testing::ReadFile(Saves("Players.xml"));
     Players().AddPlayer("Bob");
+    Players().GetPlayer("Anna")->gameState.AddState("level", "2");
     fs::create_directories(Saves("Bob_profile.xml/blocked"));
     Host().DoString("saved = PlayerProfilesManager:SavePlayers()");
     EXPECT_FALSE(Host().IsGlobalTrue("saved"));
     EXPECT_THAT(LogEntries("Error"), ::testing::Contains(HasSubstr("Bob_profile.xml")));
-    EXPECT_NE(testing::ReadFile(Saves("Players.xml")), before) << "what could be written was";
+    EXPECT_THAT(testing::ReadFile(Saves("Anna_profile.xml")), HasSubstr("Value=\"2\"")) << "what could be written was";
+    const std::string list = testing::ReadFile(Saves("Players.xml"));
+    EXPECT_THAT(list, HasSubstr("Key=\"Anna\""));
+    EXPECT_EQ(list.find("Bob"), std::string::npos) << "the list names no player without a profile on disk";
 }
 
 // A child saves over and over and is killed at random moments; each time the files on disk are
@@ -740,6 +743,142 @@ TEST_F(PlayerProfilesTest, ADamagedGameStateIsLoggedAndMovedAside) {
     const size_t lines = LogEntries().size();
     CGameState fresh("fresh.xml");
     EXPECT_EQ(LogEntries().size(), lines);
+}
+
+// A players list gone (deleted, a dangling link, a folder in its place) while the profiles are
+// still there: one log line says so, and adding a player of an old name keeps the old file aside.
+TEST_F(PlayerProfilesTest, AMissingListIsToldAndAnOldProfileOfANewPlayerIsKeptAside) {
+    const struct {
+        const char* what;
+        std::function<void()> lose;
+    } cases[] = {
+        {"deleted", [&] { fs::remove(Saves("Players.xml")); }},
+        {"a dangling link", [&] { fs::remove(Saves("Players.xml")); fs::create_symlink("gone.xml", Saves("Players.xml")); }},
+        {"a folder in its place", [&] { fs::remove(Saves("Players.xml")); fs::create_directory(Saves("Players.xml")); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(Saves());
+        StartManager();
+        ASSERT_TRUE(Players().AddPlayer("Anna"));
+        Players().GetPlayer("Anna")->gameState.AddState("level", "7");
+        ASSERT_TRUE(Players().SavePlayers());
+        const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
+        c.lose();
+
+        const size_t warnings = LogEntries("Warning").size();
+        PlayerProfilesManager& players = Restart();
+        EXPECT_EQ(players.GetProfilesCount(), 0) << c.what;
+        EXPECT_EQ(players.last_players_load_result_, "") << c.what;
+        const std::vector<std::string> told = LogEntries("Warning");
+        ASSERT_EQ(told.size(), warnings + 1) << c.what;
+        EXPECT_THAT(told.back(), AllOf(HasSubstr(Saves("Players.xml") + " is missing"), HasSubstr("is missing while a profile file lies beside it"),
+                                       HasSubstr(Saves("Anna_profile.xml"))))
+            << c.what;
+
+        Host().DoString("added = PlayerProfilesManager:AddPlayer('Anna')");
+        EXPECT_TRUE(Host().IsGlobalTrue("added")) << c.what;
+        EXPECT_FALSE(players.GetPlayer("Anna")->gameState.HasState("level")) << c.what << ": the new player starts empty";
+        EXPECT_FALSE(fs::exists(Saves("Anna_profile.xml"))) << c.what;
+        const std::vector<std::string> aside = Files(Saves("Damaged"));
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        EXPECT_EQ(testing::ReadFile(Saves("Damaged/" + aside[0])), anna) << c.what << ": kept byte for byte";
+        EXPECT_THAT(LogEntries("Warning").back(), HasSubstr("earlier profile of the new player Anna moved aside")) << c.what;
+    }
+    // No profile lying there: a first start, and nothing to tell.
+    fs::remove_all(Saves());
+    const size_t lines = LogEntries().size();
+    EXPECT_EQ(Restart().GetProfilesCount(), 0);
+    EXPECT_EQ(LogEntries().size(), lines);
+}
+
+// A profile that is there but cannot be read is not damaged: nothing is moved or saved over,
+// the run starts without players and saves them apart; once readable, every player is back.
+TEST_F(PlayerProfilesTest, AProfileThatCannotBeReadIsNeverMovedOrSavedOver) {
+    for (const char* name : {"Anna", "Bob"}) ASSERT_TRUE(Players().AddPlayer(name));
+    Players().SetCurrPlayer("Bob");
+    Players().GetPlayer("Bob")->gameState.AddState("level", "5");
+    ASSERT_TRUE(Players().SavePlayers());
+    const std::string list = testing::ReadFile(Saves("Players.xml"));
+    const std::string bob = testing::ReadFile(Saves("Bob_profile.xml"));
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {"a read that fails", [&] { fakes_.os->openErrors[Saves("Bob_profile.xml")] = EIO; },
+         [&] { fakes_.os->openErrors.clear(); }, std::strerror(EIO)},
+    };
+    // Root reads whatever the mode says; the program's own test runs this as another user.
+    if (geteuid() != 0)
+        cases.push_back({"no permission", [&] { fs::permissions(Saves("Bob_profile.xml"), fs::perms::none); },
+                         [&] { fs::permissions(Saves("Bob_profile.xml"), fs::perms::owner_read | fs::perms::owner_write); },
+                         std::strerror(EACCES)});
+    for (const Case& c : cases) {
+        c.spoil();
+        ::testing::internal::CaptureStderr();
+        PlayerProfilesManager& players = Restart();
+        const std::string error = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(players.GetProfilesCount(), 0) << c.what;
+        EXPECT_EQ(players.last_players_load_result_, "") << c.what;
+        EXPECT_EQ(players.GetPendingName(), "") << c.what;
+        EXPECT_TRUE(players.IsSavingApart()) << c.what;
+        EXPECT_THAT(error, AllOf(HasSubstr("the profile " + Saves("Bob_profile.xml") + " cannot be read"), HasSubstr(c.why),
+                                 HasSubstr("saved apart")))
+            << c.what;
+        ASSERT_FALSE(LogEntries("Error").empty()) << c.what;
+        EXPECT_THAT(LogEntries("Error").back(), HasSubstr(error.substr(0, error.size() - 1))) << c.what;
+        ASSERT_TRUE(players.AddPlayer("Bob")) << c.what;
+        ASSERT_TRUE(players.SavePlayers()) << c.what;
+        c.mend();
+        EXPECT_EQ(testing::ReadFile(Saves("Players.xml")), list) << c.what;
+        EXPECT_EQ(testing::ReadFile(Saves("Bob_profile.xml")), bob) << c.what;
+        EXPECT_FALSE(fs::exists(Saves("Damaged"))) << c.what;
+
+        PlayerProfilesManager& again = Restart();
+        EXPECT_EQ(again.GetProfilesCount(), 2) << c.what;
+        EXPECT_EQ(again.GetPendingName(), "Bob") << c.what;
+        EXPECT_EQ(again.GetPlayer("Bob")->gameState.GetState("level")->Get(0), "5") << c.what;
+        for (const auto& entry : fs::directory_iterator(Saves()))
+            if (entry.is_directory()) fs::remove_all(entry.path());
+    }
+}
+
+// A profile that could not be written leaves the list only when no earlier profile of the player
+// is on disk: the list never names a player the next start would drop as damaged.
+TEST_F(PlayerProfilesTest, TheListNeverNamesAPlayerWhoseProfileIsNotOnDisk) {
+    ASSERT_TRUE(Players().AddPlayer("Anna"));
+    Players().GetPlayer("Anna")->gameState.AddState("level", "1");
+    ASSERT_TRUE(Players().SavePlayers());
+    const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
+
+    // Over the size limit once escaped: "<" is written as four bytes.
+    const std::string tooLarge((XMLDocument::kMaxFileSize / 4) + 16, '<');
+    ASSERT_TRUE(Players().AddPlayer("Bob"));
+    Players().SetCurrPlayer("Bob");
+    Players().GetPlayer("Bob")->gameState.AddState("bulk", tooLarge);
+    Players().GetPlayer("Anna")->gameState.SetState("level", "2");
+    Players().GetPlayer("Anna")->gameState.AddState("bulk", tooLarge);
+    Host().DoString("saved = PlayerProfilesManager:SavePlayers()");
+    EXPECT_FALSE(Host().IsGlobalTrue("saved"));
+    EXPECT_THAT(Players().GetLastSaveError(), AllOf(HasSubstr(Saves("Anna_profile.xml")), HasSubstr("16 MB")));
+    EXPECT_THAT(LogEntries("Error"), ::testing::Contains(HasSubstr("Bob has no profile on disk")));
+    EXPECT_EQ(Players().GetProfilesCount(), 2) << "the game goes on with both";
+    EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna) << "Anna's earlier profile stays";
+    EXPECT_FALSE(fs::exists(Saves("Bob_profile.xml")));
+
+    PlayerProfilesManager& players = Restart();
+    EXPECT_EQ(players.last_players_load_result_, "") << "nothing is reported damaged";
+    ASSERT_EQ(players.GetProfilesCount(), 1);
+    EXPECT_EQ(players.GetPlayers()[0]->gameState.GetState("level")->Get(0), "1");
+    EXPECT_EQ(players.GetPendingName(), "") << "Bob, current but unsaved, is not named current";
+
+    // Once it fits, the new player is saved and listed as usual.
+    ASSERT_TRUE(players.AddPlayer("Bob"));
+    players.SetCurrPlayer("Bob");
+    ASSERT_TRUE(players.SavePlayers());
+    EXPECT_EQ(Restart().GetProfilesCount(), 2);
+    EXPECT_EQ(Players().GetPendingName(), "Bob");
 }
 
 }  // namespace

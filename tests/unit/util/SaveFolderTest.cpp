@@ -71,6 +71,14 @@ TEST_F(SaveFolderTest, BlockedCandidatesFallThroughInOrder) {
               "Cannot save data in " + root.Path() + "/RoamingAppData/Harwick/Duskvane_Thornquell/ (Not a directory); "
               "this run keeps its log and players in " + root.Path() + "/CommonAppData/Harwick/Duskvane_Thornquell/, "
               "so the players saved in " + root.Path() + "/RoamingAppData/Harwick/Duskvane_Thornquell/ are not there.\n");
+    // And where a player sees it: a box at start names the folder whose players are not shown.
+    ASSERT_EQ(os->messageBoxes.size(), 1u);
+    EXPECT_EQ(os->messageBoxes[0].kind, platform::MessageBoxKind::Warning);
+    EXPECT_EQ(os->messageBoxes[0].text,
+              "Cannot save data in " + root.Path() + "/RoamingAppData/Harwick/Duskvane_Thornquell/ (Not a directory); "
+              "this run keeps its log and players in " + root.Path() + "/CommonAppData/Harwick/Duskvane_Thornquell/, "
+              "so the players saved in " + root.Path() + "/RoamingAppData/Harwick/Duskvane_Thornquell/ are not there. "
+              "They are shown again once that folder can be written.");
     EXPECT_TRUE(fs::is_directory(root / "CommonAppData/Harwick/Duskvane_Thornquell"));
     EXPECT_FALSE(fs::exists(root / "CommonAppData/Harwick/Duskvane_Thornquell/writetest.dat"));
 
@@ -101,6 +109,7 @@ TEST_F(SaveFolderTest, TheFirstCandidateWritableLogsNoFallback) {
     ::testing::internal::CaptureStderr();
     FindSaveFolder(kSubPath, ".");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(os->messageBoxes.empty());
     EXPECT_EQ(Log().find("Cannot save data"), std::string::npos);
 }
 
@@ -148,6 +157,8 @@ TEST_F(SaveFolderTest, NoFolderWritableAtAllPutsTheReasonOnStandardError) {
                          "/RoamingAppData/Harwick/Duskvane_Thornquell/ (Not a directory), the common application-data "
                          "folder (no such folder), the local application-data folder (no such folder), " +
                          root.Path() + "/game/ (Not a directory).\n");
+    ASSERT_EQ(os->messageBoxes.size(), 1u) << "nothing can be saved: the player is told at start";
+    EXPECT_EQ(os->messageBoxes[0].text, error.substr(0, error.size() - 1) + " Nothing of this run can be saved.");
 }
 
 TEST_F(SaveFolderTest, SubPathLevelsAreCreatedAndCompletedWithABackslash) {
