@@ -268,6 +268,7 @@ private:
         platform::IGfxTexture* texture = nullptr;  // a target's is null between a reset's release and remake
         int width = 0, height = 0;                 // the image's own size; 0 for a target's texture
         bool ofTarget = false;                     // freed with its target, never by Texture_Free
+        int64_t madeTexels = 0;                    // what it takes of the budget of made textures
     };
     struct TargetRecord {
         int width = 0, height = 0;  // level 0 of the texture as created
@@ -298,6 +299,9 @@ private:
     // Textures, targets and shaders by handle. The lookups with a caller log one line naming it
     // for a handle whose object is gone, and answer null (also, silently, for the null handle).
     ostTexture AddTexture(platform::IGfxTexture* texture, int imageWidth, int imageHeight);
+    // Whether a render target or an empty texture of this size may be made: one line naming
+    // the size and the bound it passes when not.
+    bool MadeTextureFits(const char* kind, int width, int height);
     TextureRecord* FindTexture(ostTexture texture, const char* caller);
     TargetRecord* FindTarget(ostTarget target, const char* caller);
     platform::IGfxPixelShader* FindShader(ostShader shader, const char* caller);
@@ -397,6 +401,7 @@ private:
     ostSlotTable<ostTexture, TextureRecord> textures_;
     ostSlotTable<ostTarget, TargetRecord> targets_;
     ostSlotTable<ostShader, platform::IGfxPixelShader*> shaders_;
+    int64_t madeTexels_ = 0;  // of the live render targets and empty textures together
     ostTarget currentTarget_;
     platform::Matrix view_ = platform::Matrix::Identity(), projection_ = platform::Matrix::Identity();
     ostVertex* lockedVertices_ = nullptr;  // set exactly while a scene is open

@@ -220,6 +220,7 @@ void OST_Impl::ReleaseGraphics() {
         textures_.Remove(targets_.Find(target)->texture);
         targets_.Remove(target);
     }
+    madeTexels_ = 0;
     ReleaseBatchBuffers();
     if (currentShader_ && gfx.Exists()) gfx.SetPixelShader(nullptr);
     currentShader_ = nullptr;

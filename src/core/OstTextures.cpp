@@ -23,9 +23,13 @@ namespace {
 // Where the device does not say, and in any case: 8192 x 8192 texels (256 MiB).
 constexpr int kDefaultMaxTextureSide = 16384;
 constexpr int64_t kMaxTexturePixels = 8192ll * 8192;
+// Render targets and empty textures together: four of the largest (1 GiB). A game's targets are
+// the size of its screen; a resource script that declares many large ones is refused beyond this
+// rather than taking the machine's memory.
+constexpr int64_t kMaxMadeTexels = 4 * kMaxTexturePixels;
 
-// Whether a picture of this size can become a texture: within the device's largest texture
-// and a bound on the memory it takes, so a header alone never makes gigabytes be allocated.
+// Whether a texture of this size can be made: within the device's largest texture and a bound
+// on the memory it takes, so a header or a declaration alone never makes gigabytes be allocated.
 bool TextureSizeFits(IGfxDevice& gfx, int64_t width, int64_t height) {
     AdapterInfo adapter;
     const bool described = gfx.DescribeAdapter(adapter);
@@ -83,6 +87,20 @@ ostTexture OST_Impl::AddTexture(IGfxTexture* texture, int imageWidth, int imageH
     return textures_.Add(TextureRecord{texture, imageWidth, imageHeight, false});
 }
 
+bool OST_Impl::MadeTextureFits(const char* kind, int width, int height) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (!TextureSizeFits(Gfx(), width, height)) {
+        System_Log("%s of %s texels refused: more than a texture can hold", kind, size.c_str());
+        return false;
+    }
+    if (madeTexels_ + int64_t{width} * height > kMaxMadeTexels) {
+        System_Log("%s of %s texels refused: render targets and empty textures would hold more than %lld MiB",
+                   kind, size.c_str(), static_cast<long long>(kMaxMadeTexels * 4 >> 20));
+        return false;
+    }
+    return true;
+}
+
 OST_Impl::TextureRecord* OST_Impl::FindTexture(ostTexture texture, const char* caller) {
     TextureRecord* record = textures_.Find(texture);
     if (!record && texture) LogStale(caller, "texture");
@@ -130,13 +148,17 @@ int OST_Impl::TextureHeight(const TextureRecord& record, bool imageSize) {
 // --- Textures ------------------------------------------------------------------------------
 
 ostTexture OST_Impl::Texture_Create(int width, int height) {
-    IGfxTexture* texture = Gfx().CreateTexture(width, height, 1, TextureUsage::None, PixelFormat::A8R8G8B8,
-                                               ResourcePool::Managed);
+    IGfxTexture* texture = MadeTextureFits("Texture", width, height)
+                               ? Gfx().CreateTexture(width, height, 1, TextureUsage::None, PixelFormat::A8R8G8B8,
+                                                     ResourcePool::Managed)
+                               : nullptr;
     if (!texture) {
         PostError("Can't create texture");
         return nullptr;
     }
-    return AddTexture(texture, width, height);
+    const int64_t texels = int64_t{texture->Width()} * texture->Height();
+    madeTexels_ += texels;
+    return textures_.Add(TextureRecord{texture, width, height, false, texels});
 }
 
 ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, bool mipmap) {
@@ -244,6 +266,7 @@ void OST_Impl::Texture_Free(ostTexture texture) {
     // A render target's texture belongs to its target.
     if (!record || record->ofTarget) return;
     IGfxTexture* device = record->texture;
+    madeTexels_ -= record->madeTexels;
     ForgetTexture(texture);
     textures_.Remove(texture);
     device->Release();
@@ -295,8 +318,10 @@ void OST_Impl::Texture_Unlock(ostTexture texture) {
 
 ostTarget OST_Impl::Target_Create(int width, int height, bool zbuffer) {
     IGfxDevice& gfx = Gfx();
-    IGfxTexture* texture = gfx.CreateTexture(width, height, 1, TextureUsage::RenderTarget,
-                                             current_->params.backBufferFormat, ResourcePool::Default);
+    IGfxTexture* texture = MadeTextureFits("Render target", width, height)
+                               ? gfx.CreateTexture(width, height, 1, TextureUsage::RenderTarget,
+                                                   current_->params.backBufferFormat, ResourcePool::Default)
+                               : nullptr;
     if (!texture) {
         PostError("Can't create render target texture");
         return nullptr;
@@ -313,7 +338,9 @@ ostTarget OST_Impl::Target_Create(int width, int height, bool zbuffer) {
     TargetRecord target;
     target.width = texture->Width();
     target.height = texture->Height();
-    target.texture = textures_.Add(TextureRecord{texture, 0, 0, true});
+    const int64_t texels = int64_t{target.width} * target.height;
+    madeTexels_ += texels;
+    target.texture = textures_.Add(TextureRecord{texture, 0, 0, true, texels});
     target.depth = depth;
     target.hasDepth = zbuffer;
     return targets_.Add(target);
@@ -324,6 +351,7 @@ void OST_Impl::Target_Free(ostTarget target) {
     if (!record) return;
     const ostTexture texture = record->texture;
     IGfxSurface* depth = record->depth;
+    if (const TextureRecord* own = textures_.Find(texture)) madeTexels_ -= own->madeTexels;
     targets_.Remove(target);
     // The device must not keep drawing into, or reading from, what is released here.
     if (currentTarget_ == target) {

@@ -47,6 +47,9 @@ public:
     ResKind Kind() const { return kind_; }
 
     std::string name;
+    // Where a script declared it ("Data\Resources.res, line 3"), for the log; empty for one
+    // made on the fly.
+    std::string declaredAt;
     int resgroup = 0;
     ResDesc* next = nullptr;  // the next (older) descriptor of the same kind
 

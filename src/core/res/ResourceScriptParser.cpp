@@ -270,6 +270,7 @@ void ResourceScriptParser::ParseEntry(int kindToken) {
     }
     if (!desc) desc = NewDescriptor(kind);
     desc->name = name;
+    desc->declaredAt = tokens_.ScriptName() + ", line " + std::to_string(nameLine);
 
     if (token != TTOPENBLOCK) {
         tokens_.ScriptError("Illegal resource syntax, ", " found; '{' expected.");

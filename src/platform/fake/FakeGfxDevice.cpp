@@ -21,7 +21,7 @@ public:
     FakeTexture(std::shared_ptr<Counters> counters, int width, int height, int levels, TextureUsage usage,
                 PixelFormat format, ResourcePool pool)
         : counters_(std::move(counters)), width_(width), height_(height), levels_(levels), usage_(usage),
-          format_(format), pool_(pool), pixels_(static_cast<size_t>(width) * height, 0) {
+          format_(format), pool_(pool) {
         ++counters_->liveTextures;
         if (pool_ == ResourcePool::Default) ++counters_->liveDefaultPool;
     }
@@ -36,6 +36,8 @@ public:
         const Rect r = rect ? *rect : whole;
         if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.left >= r.right || r.top >= r.bottom)
             return nullptr;
+        // Made on the first lock: a render target, never locked, holds no memory of its size.
+        if (pixels_.empty()) pixels_.assign(static_cast<size_t>(width_) * height_, 0);
         locked_ = true;
         return &pixels_[static_cast<size_t>(r.top) * width_ + r.left];
     }
@@ -145,6 +147,11 @@ FakeGfxDevice::FakeGfxDevice() { RestoreDefaults(); }
 
 FakeGfxDevice::~FakeGfxDevice() = default;
 
+bool FakeGfxDevice::WithinAdapter(int width, int height) const {
+    return (adapter.maxTextureWidth <= 0 || width <= adapter.maxTextureWidth) &&
+           (adapter.maxTextureHeight <= 0 || height <= adapter.maxTextureHeight);
+}
+
 bool FakeGfxDevice::DescribeAdapter(AdapterInfo& out) {
     out = adapter;
     return true;
@@ -223,6 +230,7 @@ IGfxTexture* FakeGfxDevice::CreateTexture(int width, int height, int levels, Tex
         width = NextPowerOfTwo(width);
         height = NextPowerOfTwo(height);
     }
+    if (!WithinAdapter(width, height)) return nullptr;
     int fullChain = 1;
     for (int size = std::max(width, height); size > 1; size >>= 1) ++fullChain;
     return new FakeTexture(counters_, width, height, levels == 0 ? fullChain : levels, usage, format, pool);
@@ -234,7 +242,7 @@ IGfxTexture* FakeGfxDevice::CreateTextureFromImage(const void*, size_t, bool, in
 }
 
 IGfxSurface* FakeGfxDevice::CreateDepthStencilSurface(int width, int height, PixelFormat format) {
-    if (!exists_ || failDepthSurface) return nullptr;
+    if (!exists_ || failDepthSurface || width <= 0 || height <= 0 || !WithinAdapter(width, height)) return nullptr;
     return new FakeSurface(counters_, width, height, format);
 }
 

@@ -144,6 +144,8 @@ public:
 
 private:
     void RestoreDefaults();
+    // A real device makes nothing beyond its largest texture.
+    bool WithinAdapter(int width, int height) const;
 
     bool exists_ = false;
     State state_;

@@ -47,6 +47,8 @@ struct AlAudioLibrary::Impl : AlObjectTable, AlLevels, AlStreamer {
         return channel ? act(*channel) : failed;
     }
 
+    // A stream's sources play stereo straight to the speakers; a sample channel's play mono,
+    // one hard left and one hard right, where the output's panning puts each wholly on its side.
     bool NewSources(AlAudioObject& channel) {
         alGetError();
         alGenSources(2, channel.sources.data());
@@ -54,10 +56,16 @@ struct AlAudioLibrary::Impl : AlObjectTable, AlLevels, AlStreamer {
             channel.sources = {};
             return false;
         }
-        for (ALuint source : channel.sources) {
+        const bool placed = channel.kind == AlAudioObject::Kind::SampleChannel;
+        for (size_t side = 0; side < 2; ++side) {
+            const ALuint source = channel.sources[side];
             alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
             alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-            if (directChannels) alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+            if (placed) {
+                alSource3f(source, AL_POSITION, side == 0 ? -1.0f : 1.0f, 0.0f, 0.0f);
+            } else if (directChannels) {
+                alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+            }
         }
         return true;
     }
@@ -149,8 +157,11 @@ bool AlAudioLibrary::Init(int device, uint32_t frequency, uint32_t, IWindow*) {
     ALCdevice* opened = nullptr;
     // No source feeds an effect slot: without auxiliary sends each of the voices the context
     // makes up front is smaller.
+    // Head-related filtering would colour a sample's sides, which are placed hard left and right
+    // only so that each plays on its own speaker.
     std::vector<ALCint> attributes = {ALC_FREQUENCY,      rate,     ALC_MONO_SOURCES,         0,
-                                      ALC_STEREO_SOURCES, kSources, ALC_MAX_AUXILIARY_SENDS, 0};
+                                      ALC_STEREO_SOURCES, kSources, ALC_MAX_AUXILIARY_SENDS, 0,
+                                      ALC_HRTF_SOFT,      ALC_FALSE};
     if (self.output == Output::Loopback) {
         opened = alcLoopbackOpenDeviceSOFT(nullptr);
         if (opened && !alcIsRenderFormatSupportedSOFT(opened, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
@@ -246,10 +257,7 @@ AudioHandle AlAudioLibrary::SampleLoad(const AudioSource& source, uint32_t maxPl
     sample->frames = static_cast<int64_t>(pcm.size() / 2);
     sample->flags = flags;
     sample->maxPlaybacks = maxPlaybacks;
-    alGetError();
-    alGenBuffers(2, sample->buffers.data());
-    if (alGetError() != AL_NO_ERROR) sample->buffers = {};
-    if (!sample->buffers[0] || !SplitInto(sample->buffers, pcm.data(), pcm.size() / 2, sample->rate)) {
+    if (!MakeSampleBuffers(sample->buffers, pcm.data(), pcm.size() / 2, sample->rate, sample->fileChannels == 1)) {
         self.Delete(std::move(sample));
         return self.Fail(AudioError::Memory);
     }
@@ -293,8 +301,10 @@ AudioHandle AlAudioLibrary::SampleGetChannel(AudioHandle handle, bool onlyNew) {
         channel->frames = sample->frames;
         channel->flags = sample->flags;
         if (!self.NewSources(*channel)) return self.Fail(AudioError::NoChannel);
+        // A mono sample's one buffer plays on both sides.
         for (size_t side = 0; side < 2; ++side) {
-            alSourcei(channel->sources[side], AL_BUFFER, static_cast<ALint>(sample->buffers[side]));
+            const ALuint buffer = sample->buffers[1] ? sample->buffers[side] : sample->buffers[0];
+            alSourcei(channel->sources[side], AL_BUFFER, static_cast<ALint>(buffer));
         }
         channel->SetBoth(AL_LOOPING, channel->Looping() ? AL_TRUE : AL_FALSE);
         self.ApplyGain(*channel);

@@ -21,7 +21,27 @@ void AlAudioObject::DeleteAlObjects() {
         alDeleteSources(2, sources.data());
     }
     for (AlPair& pair : allBuffers) alDeleteBuffers(2, pair.data());
-    if (buffers[0]) alDeleteBuffers(2, buffers.data());
+    if (buffers[0]) alDeleteBuffers(buffers[1] ? 2 : 1, buffers.data());
+}
+
+bool MakeSampleBuffers(AlPair& buffers, const int16_t* pcm, size_t frames, int rate, bool mono) {
+    const ALsizei count = mono ? 1 : 2;
+    alGetError();
+    alGenBuffers(count, buffers.data());
+    if (alGetError() != AL_NO_ERROR) {
+        buffers = {};
+        return false;
+    }
+    std::vector<int16_t> side(frames);
+    for (ALsizei which = 0; which < count; ++which) {
+        for (size_t i = 0; i < frames; ++i) side[i] = pcm[2 * i + static_cast<size_t>(which)];
+        alBufferData(buffers[static_cast<size_t>(which)], AL_FORMAT_MONO16, side.data(),
+                     static_cast<ALsizei>(frames * 2), rate);
+    }
+    if (alGetError() == AL_NO_ERROR) return true;
+    alDeleteBuffers(count, buffers.data());
+    buffers = {};
+    return false;
 }
 
 bool SplitInto(const AlPair& buffers, const int16_t* pcm, size_t frames, int rate) {

@@ -35,13 +35,16 @@ struct AlAudioObject {
     int rate = 0, fileChannels = 0;
     int64_t frames = 0;
     uint32_t flags = 0;
-    // Sample.
-    AlPair buffers{};  // the file's left side alone and its right side alone
+    // Sample: the file's samples once, as 16-bit mono buffers: its one side, or its left and its
+    // right (then the second buffer is not 0).
+    AlPair buffers{};
     uint32_t maxPlaybacks = 0;
     std::vector<AudioHandle> playbacks;
     // Channels (sample channels and streams).
     // One source plays each side, so that pan can turn one side down; they start, pause and
-    // stop together, and the left one answers for both.
+    // stop together, and the left one answers for both. A sample channel's sources are placed
+    // hard left and hard right and play its mono buffers; a stream's play stereo blocks whose
+    // other side is silent, straight to the speakers.
     AlPair sources{};
     ChannelState state = ChannelState::Stopped;
     int64_t stoppedAt = 0;  // frame to go on from while stopped; frames once ended
@@ -70,8 +73,9 @@ struct AlAudioObject {
     }
     int64_t BlockAlign() const { return int64_t(fileChannels) * 2; }
     // A stream whose file does not say its length counts as endless until it has been read
-    // through, so its byte counts saturate.
+    // through, so its byte counts saturate; no count is below 0.
     int64_t Bytes(int64_t frame) const {
+        if (frame <= 0) return 0;
         return frame > std::numeric_limits<int64_t>::max() / BlockAlign() ? std::numeric_limits<int64_t>::max()
                                                                           : frame * BlockAlign();
     }
@@ -85,5 +89,10 @@ struct AlAudioObject {
 
 // Interleaved stereo as two buffers of the same length: the left side alone, the right alone.
 bool SplitInto(const AlPair& buffers, const int16_t* pcm, size_t frames, int rate);
+
+// Interleaved stereo as a sample's mono buffers: one where both sides are the file's one side
+// (`mono`), else the left side and the right side. The buffers are made here; false (and none
+// kept) when OpenAL cannot hold them.
+bool MakeSampleBuffers(AlPair& buffers, const int16_t* pcm, size_t frames, int rate, bool mono);
 
 }  // namespace OstrinEngine::platform

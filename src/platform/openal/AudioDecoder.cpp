@@ -101,6 +101,16 @@ private:
     std::unique_ptr<MemoryFile> memory_;
 };
 
+// A time the module library answers, as frames at `rate`; -1 where it is no time the engine can
+// count in frames (the library answers +inf for a module that never ends, and a damaged one may
+// give NaN or a count beyond any real song).
+int64_t FramesAt(double seconds, int rate) {
+    constexpr double kMostFrames = double(int64_t{1} << 48);  // thousands of years of sound
+    const double frames = seconds * rate;
+    if (!std::isfinite(frames) || frames < 0.0 || frames >= kMostFrames) return -1;
+    return static_cast<int64_t>(frames);
+}
+
 class ModuleDecoder final : public AudioDecoder {
 public:
     bool Open(const AudioSource& source, int rate, AudioError* error) {
@@ -121,7 +131,10 @@ public:
         }
         rate_ = rate;
         channels_ = 2;
-        frames_ = static_cast<int64_t>(module_->get_duration_seconds() * rate);
+        const int64_t frames = FramesAt(module_->get_duration_seconds(), rate);
+        // One that never ends plays as a stream that does not say its length.
+        endless_ = frames < 0;
+        frames_ = endless_ ? kUnknownFrames : frames;
         return true;
     }
 
@@ -130,6 +143,9 @@ public:
     }
 
     bool Seek(int64_t frame) override {
+        // The library finds a time by playing its way there, which in pattern data too complex
+        // to measure can take minutes: such a module moves by time only to its start.
+        if (endless_ && frame != 0) return false;
         module_->set_position_seconds(static_cast<double>(frame) / rate_);
         ReapplyChannelVolumes();
         return true;
@@ -147,7 +163,7 @@ public:
         if (order < 0 || order >= module_->get_num_orders() || row < 0) return -1;
         const double seconds = module_->set_position_order_row(order, row);
         ReapplyChannelVolumes();
-        return static_cast<int64_t>(seconds * rate_);
+        return FramesAt(seconds, rate_);
     }
 
     void SetAmplification(float amplify) override {
@@ -177,6 +193,7 @@ private:
     }
 
     std::map<int, float> channelVolumes_;
+    bool endless_ = false;
     std::ostringstream log_;  // the decoder's chatter is not ours to print
     std::unique_ptr<openmpt::module_ext> module_;
     openmpt::ext::interactive* interactive_ = nullptr;

@@ -472,6 +472,82 @@ TEST_F(CoreTexturesTest, TargetsAndTheirFailures) {
     core->Gfx_EndScene();
 }
 
+TEST_F(CoreTexturesTest, TargetsAndEmptyTexturesHaveTheBoundsOfPicturesAndABudgetTogether) {
+    fakes.gfx->adapter.maxTextureWidth = fakes.gfx->adapter.maxTextureHeight = 16384;
+    const int before = fakes.gfx->LiveTextures();
+    struct Case {
+        int width, height;
+        const char* size;
+    };
+    // Beyond the texels one texture may have, beyond the device's side, and no size at all.
+    for (const Case& c : {Case{16384, 16384, "16384 x 16384"}, Case{8193, 8192, "8193 x 8192"},
+                          Case{20000, 1, "20000 x 1"}, Case{0, 64, "0 x 64"}, Case{-4, -4, "-4 x -4"}}) {
+        testing::WriteFile(temp / "Log.txt", "");
+        EXPECT_EQ(core->Target_Create(c.width, c.height, true), nullptr) << c.size;
+        EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create render target texture");
+        EXPECT_TRUE(Logged(std::string("Render target of ") + c.size + " texels refused: more than a texture can hold"))
+            << LogText();
+        EXPECT_EQ(core->Texture_Create(c.width, c.height), nullptr) << c.size;
+        EXPECT_STREQ(core->System_GetErrorMessage(), "Can't create texture");
+        EXPECT_TRUE(Logged(std::string("Texture of ") + c.size + " texels refused: more than a texture can hold"))
+            << LogText();
+    }
+    EXPECT_EQ(fakes.gfx->LiveTextures(), before);
+
+    // Four of the largest fill the budget that targets and empty textures share.
+    std::vector<ostTarget> targets;
+    for (int i = 0; i < 3; ++i) targets.push_back(core->Target_Create(8192, 8192, false));
+    const ostTexture created = core->Texture_Create(8192, 8192);
+    for (ostTarget target : targets) ASSERT_NE(target, nullptr);
+    ASSERT_NE(created, nullptr);
+    testing::WriteFile(temp / "Log.txt", "");
+    EXPECT_EQ(core->Target_Create(16, 16, false), nullptr);
+    EXPECT_TRUE(Logged("Render target of 16 x 16 texels refused: render targets and empty textures would hold more "
+                       "than 1024 MiB"))
+        << LogText();
+    EXPECT_EQ(core->Texture_Create(16, 16), nullptr);
+    EXPECT_TRUE(Logged("Texture of 16 x 16 texels refused: render targets and empty textures would hold more than "
+                       "1024 MiB"))
+        << LogText();
+    // Pictures are not of this budget; what is freed gives its share back.
+    ASSERT_TRUE(testing::WriteSolidPicture(temp / "small.png", 4, 4, 0xFF00FF00));
+    const ostTexture picture = core->Texture_Load("small.png");
+    EXPECT_NE(picture, nullptr);
+    core->Texture_Free(picture);
+    core->Texture_Free(created);
+    const ostTarget again = core->Target_Create(8192, 8192, false);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(core->Target_Create(16, 16, false), nullptr);
+    core->Target_Free(targets[0]);
+    const ostTarget small = core->Target_Create(16, 16, true);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(core->Texture_GetWidth(core->Target_GetTexture(small)), 16);
+
+    // A device reset makes the targets' surfaces again and counts nothing twice.
+    fakes.gfx->cooperativeLevel = DeviceState::NeedsReset;
+    ASSERT_TRUE(core->Gfx_BeginScene());
+    core->Gfx_EndScene();
+    EXPECT_EQ(fakes.gfx->resets.size(), 1u);
+    EXPECT_EQ(core->Texture_GetWidth(core->Target_GetTexture(again)), 8192);
+    EXPECT_EQ(core->Texture_Create(8192, 8192), nullptr);
+    core->Target_Free(targets[1]);
+    EXPECT_NE(core->Texture_Create(8192, 8192 - 1), nullptr);
+}
+
+TEST_F(CoreTexturesTest, TheRecordingDeviceMakesNothingBeyondItsLargestTexture) {
+    fakes.gfx->adapter.maxTextureWidth = fakes.gfx->adapter.maxTextureHeight = 64;
+    IGfxDevice& device = *fakes.gfx;
+    EXPECT_EQ(device.CreateTexture(65, 8, 1, TextureUsage::None, PixelFormat::A8R8G8B8, ResourcePool::Managed), nullptr);
+    EXPECT_EQ(device.CreateDepthStencilSurface(8, 65, PixelFormat::D16), nullptr);
+    IGfxTexture* fits = device.CreateTexture(64, 64, 1, TextureUsage::None, PixelFormat::A8R8G8B8, ResourcePool::Managed);
+    ASSERT_NE(fits, nullptr);
+    fits->Release();
+    // The engine's own check comes first and says so.
+    testing::WriteFile(temp / "Log.txt", "");
+    EXPECT_EQ(core->Target_Create(65, 8, false), nullptr);
+    EXPECT_TRUE(Logged("Render target of 65 x 8 texels refused: more than a texture can hold")) << LogText();
+}
+
 TEST_F(CoreTexturesTest, ShadersCompileFromFilesAndChangeOnlyWhenDifferent) {
     testing::WriteFile(temp / "glow.glsl", "vec4 ps_main() { return vec4(1.0); }\n");
     testing::WriteFile(temp / "broken.glsl", "void main() {}\n");

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -97,6 +100,53 @@ TEST_F(AudioLoopbackTest, SampleAtHalfVolumeMixesAtHalfTheFileLevel) {
         EXPECT_NEAR(Rms(mixed, 1, 1024), 0.5 * c.right / std::sqrt(2.0), 0.5 * c.right / std::sqrt(2.0) * c.tolerance);
         EXPECT_TRUE(audio.SampleFree(sample));
     }
+}
+
+// Pan keeps the near side whole and turns the far one down, for a sample (whose sides play one
+// buffer of the file's samples) as for a stream.
+TEST_F(AudioLoopbackTest, PanTurnsTheFarSideDownAndKeepsTheNearOneWhole) {
+    const struct {
+        const char* name;
+        Signal signal;
+        double left, right;  // the file's tone amplitudes on each side
+    } files[] = {{"stereo", {0.8, 0.4}, 0.8, 0.4}, {"mono", {0.8, 0.0, 1.0, 1}, 0.8, 0.8}};
+    for (const auto& file : files) {
+        const std::string path = Sound(std::string(file.name) + ".wav", kWav, file.signal);
+        for (const Channel& channel : SampleAndStream(path)) {
+            for (const float pan : {0.0f, -0.5f, 1.0f}) {
+                SCOPED_TRACE(std::string(file.name) + " " + channel.kind + " pan " + std::to_string(pan));
+                ASSERT_TRUE(audio.ChannelSetAttribute(channel.handle, ChannelAttribute::Pan, pan));
+                ASSERT_TRUE(audio.ChannelPlay(channel.handle, true));
+                const std::vector<float> mixed = Render(0.2);
+                const double left = file.left * std::min(1.0f, 1.0f - pan) / std::sqrt(2.0);
+                const double right = file.right * std::min(1.0f, 1.0f + pan) / std::sqrt(2.0);
+                EXPECT_NEAR(Rms(mixed, 0, 1024), left, 0.01);
+                EXPECT_NEAR(Rms(mixed, 1, 1024), right, 0.01);
+                ASSERT_TRUE(audio.ChannelStop(channel.handle));
+            }
+        }
+    }
+}
+
+// A sample holds the file's samples once: a mono sound costs about its 16-bit samples, not four
+// times as many (two stereo copies, one per side).
+TEST_F(AudioLoopbackTest, ASampleHoldsItsSamplesOnce) {
+    // 15 kB of 16-bit mono samples.
+    const std::string path = Sound("click.wav", kWav, {0.8, 0.0, 7500.0 / kRate, 1});
+    const std::string bytes = testing::ReadFile(path);
+    constexpr int kCopies = 400;
+    std::vector<AudioHandle> samples;
+    samples.reserve(kCopies);
+    const int64_t before = testing::ProcessStatusBytes("VmRSS");
+    for (int i = 0; i < kCopies; ++i) {
+        samples.push_back(audio.SampleLoad(AudioSource::Memory(bytes.data(), bytes.size()), 1, 0));
+        ASSERT_NE(samples.back(), 0u);
+        ASSERT_NE(audio.SampleGetChannel(samples.back(), false), 0u);
+    }
+    const int64_t each = (testing::ProcessStatusBytes("VmRSS") - before) / kCopies;
+    std::printf("a 15 kB mono sound with its channel: %lld bytes resident\n", static_cast<long long>(each));
+    EXPECT_LT(each, 25 << 10);
+    for (AudioHandle sample : samples) EXPECT_TRUE(audio.SampleFree(sample));
 }
 
 TEST_F(AudioLoopbackTest, EndedChannelPlayedWithoutRestartStartsFromTheBeginning) {
@@ -523,6 +573,42 @@ TEST_F(AudioLoopbackTest, ModulesPlayAndMoveByOrderAndRow) {
     EXPECT_EQ(audio.ModuleOrderCount(notModule), -1);
     EXPECT_EQ(audio.ErrorCode(), AudioError::IllegalType);
     EXPECT_TRUE(audio.StreamFree(fromMemory));
+}
+
+// Nested pattern loops: the module library answers +inf for its length. It plays as a stream
+// that does not say its length: the byte counts saturate and never turn negative. Every call
+// answers at once.
+TEST_F(AudioLoopbackTest, AModuleThatNeverEndsPlaysAsAStreamOfUnknownLength) {
+    const std::string bytes =
+        testing::ReadFile(std::string(OSTRIN_TEST_SOURCE_DIR) + "/fuzz/corpus/fuzz_module/endless-nested-loops.mod");
+    ASSERT_FALSE(bytes.empty());
+    AudioError error = AudioError::Ok;
+    const std::unique_ptr<AudioDecoder> decoder =
+        OpenModule(AudioSource::Memory(bytes.data(), bytes.size()), kRate, &error);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->Frames(), AudioDecoder::kUnknownFrames);
+
+    const AudioHandle module = audio.ModuleLoad(AudioSource::Memory(bytes.data(), bytes.size()), 0);
+    ASSERT_NE(module, 0u) << int(audio.ErrorCode());
+    const int64_t length = audio.ChannelGetLength(module);
+    EXPECT_EQ(length, std::numeric_limits<int64_t>::max());
+    const double seconds = audio.ChannelBytesToSeconds(module, length);
+    EXPECT_TRUE(std::isfinite(seconds) && seconds > 0.0) << seconds;
+    ASSERT_TRUE(audio.ChannelPlay(module, true));
+    EXPECT_GT(Rms(Render(0.3), 0, 1024), 0.01);
+    const int64_t position = audio.ChannelGetPosition(module);
+    EXPECT_GT(position, 0);
+    EXPECT_LT(position, int64_t{kRate} * 4);
+    // It moves by order and row, and by time only to its start: the library would play its way
+    // to any other time, for minutes in pattern data too complex to measure.
+    EXPECT_TRUE(audio.ModuleSetPosition(module, 0, 10));
+    EXPECT_FALSE(audio.ChannelSetPosition(module, length / 2));
+    EXPECT_EQ(audio.ErrorCode(), AudioError::IllegalParam);
+    EXPECT_FALSE(audio.ChannelSetPosition(module, 4 * kRate * 10));
+    EXPECT_TRUE(audio.ChannelSetPosition(module, 0));
+    EXPECT_TRUE(audio.ChannelStop(module));
+    EXPECT_TRUE(audio.ChannelPlay(module, false));
+    EXPECT_TRUE(audio.StreamFree(module));
 }
 
 TEST(AudioLibraryTest, EverythingIsSafeWithoutADevice) {
