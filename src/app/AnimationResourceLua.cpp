@@ -10,8 +10,9 @@
 namespace OstrinEngine {
 namespace {
 
-// Nil when no animation resource has the name, or before the resource scripts exist.
-ostAnimation* GetAnimation(const std::string& name) {
+// Nil when no animation resource has the name, or before the resource scripts exist. The engine
+// purges the resources at its end, finalizers may run after it: a handle.
+CWeakHandle<ostAnimation> GetAnimation(const std::string& name) {
     CEngine* engine = CEngine::Current();
     ostResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
     return resources ? resources->GetAnimation(name) : nullptr;

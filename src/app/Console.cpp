@@ -56,7 +56,7 @@ CConsole::~CConsole() {
     // Scripts that outlive the console find neither it nor a printer that reaches it.
     CScriptManager& scripts = CScriptManager::Instance();
     scripts.SetConsolePrinter(nullptr);
-    scripts.SetGlobal("Console", static_cast<CConsole*>(nullptr));
+    scripts.SetGlobal("Console", CEntityHandle<CConsole>());
 }
 
 CConsole& CConsole::Instance() {

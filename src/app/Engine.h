@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/CoreReference.h"
+#include "util/WeakHandle.h"
 
 namespace OstrinEngine {
 
@@ -26,7 +27,7 @@ public:
     CEngineProcess& operator=(const CEngineProcess&) = delete;
 };
 
-class CEngine {
+class CEngine : public CWeakTarget {
 public:
     CEngine();
     CEngine(const CEngine&) = delete;

@@ -65,7 +65,7 @@ OST* Core() {
     return engine ? engine->GetOST() : nullptr;
 }
 
-CEngine* GetEngine() { return CEngine::Current(); }
+CWeakHandle<CEngine> GetEngine() { return CEngine::Current(); }
 
 // The methods act on the living engine, never through the script's object: the Lua state
 // outlives the application object, so a kept object may name an engine that is gone.

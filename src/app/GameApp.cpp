@@ -130,7 +130,7 @@ GameApp::~GameApp() {
     // The entity manager deletes the screens left after this; none may report to the game manager.
     if (CGameManager::Exists()) CGameManager::Instance().ReleaseScreens();
     // Scripts that outlive the application find no application.
-    if (initComplete_) CScriptManager::Instance().SetGlobal("APP", static_cast<GameApp*>(nullptr));
+    if (initComplete_) CScriptManager::Instance().SetGlobal("APP", CWeakHandle<GameApp>());
     // The players' manager and the game manager outlive the application object.
     if (PlayerProfilesManager::Exists()) PlayerProfilesManager::Instance().SetEnvironment(nullptr);
     if (CGameManager::Exists()) CGameManager::Instance().SetOptions(nullptr);
@@ -166,6 +166,7 @@ bool GameApp::Init() {
     initComplete_ = true;
     CScriptManager& scripts = CScriptManager::Instance();
     RegisterGameAppLua(scripts.GetState());
+    LuaGuardHandleOperators(scripts.GetState());
     scripts.SetGlobal("APP", CWeakHandle<GameApp>(this));
     CConsole::Instance().Hide();
     CMouseHolder::SetMousePositionSink([](float x, float y) {

@@ -16,7 +16,7 @@ class PlayerProfile;
 
 // Scripts hold the application (the global "APP") through a weak handle: teardown runs Lua after
 // the application is gone.
-class GameApp : public CApplication, public CWeakTarget {
+class GameApp : public CApplication {
 public:
     GameApp();
     ~GameApp() override;

@@ -7,6 +7,7 @@
 #include "media/VideoEntity.h"
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptManager.h"
+#include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 namespace {
@@ -110,6 +111,7 @@ void QueueScriptBindings(CDeferredCallQueue& queue) {
     for (const ScriptBindingGroup& group : ScriptBindingGroups())
         for (void (*registration)(lua_State*) : group.registrations)
             queue.Push([registration] { registration(CScriptManager::Instance().GetState()); });
+    queue.Push([] { LuaGuardHandleOperators(CScriptManager::Instance().GetState()); });
 }
 
 }  // namespace OstrinEngine

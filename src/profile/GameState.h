@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "profile/XMLDocument.h"
+#include "util/WeakHandle.h"
 
 namespace OstrinEngine {
 
@@ -18,7 +19,9 @@ extern const char* const kXmlGameState;         // "GameState"
 extern const char* const kXmlKey;               // "Key"
 extern const char* const kXmlValue;             // "Value"
 
-class CGameState {
+// A player's store reaches scripts through a weak handle (its record deletes it); a script's own
+// ("CGameState(path)") is the script's.
+class CGameState : public CWeakTarget {
 public:
     // The values of one state, in the order they were added; duplicates allowed. A script may
     // keep one after its state is gone: it is shared, so it then simply stands on its own.

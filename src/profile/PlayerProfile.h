@@ -4,6 +4,7 @@
 
 #include "profile/GameState.h"
 #include "profile/XMLDocument.h"
+#include "util/WeakHandle.h"
 
 namespace OstrinEngine {
 
@@ -22,7 +23,8 @@ struct PlayerOptions {
     static void Save(const PlayerOptions& options, XMLDocument::XMLElement& parent);
 };
 
-class PlayerProfile {
+// Scripts hold a record through a weak handle: the players' manager deletes it.
+class PlayerProfile : public CWeakTarget {
 public:
     // Loads the game state from the profile path; options start at their defaults.
     PlayerProfile(const std::string& name, const std::string& profilePath) : name(name), gameState(profilePath) {}

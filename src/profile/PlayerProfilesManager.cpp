@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 
 #include "base/CaseFold.h"
 #include "platform/Platform.h"
@@ -47,11 +48,12 @@ std::shared_ptr<XMLDocument::XMLElement> Leaf(const char* name, const std::strin
 
 PlayerProfilesManager& PlayerProfilesManager::Instance() {
     if (!g_manager) {
+        if (CScriptManager::IsClosing()) throw std::runtime_error("the players' manager is gone: the scripts are closing");
         CScriptManager& host = CScriptManager::Instance();
         g_manager = new PlayerProfilesManager();
-        // Scripts hold pointers to the records: they go before the state closes.
+        // The records go with the manager, before the state closes; scripts hold handles.
         host.AddCloseHandler(&PlayerProfilesManager::Destroy);
-        host.SetGlobal("PlayerProfilesManager", g_manager);
+        host.SetGlobal("PlayerProfilesManager", CWeakHandle<PlayerProfilesManager>(g_manager));
     }
     return *g_manager;
 }

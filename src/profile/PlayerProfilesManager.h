@@ -12,10 +12,12 @@ namespace OstrinEngine {
 
 class IPlayerEnvironment;
 
-class PlayerProfilesManager {
+// Scripts hold the manager and its records through weak handles: finalizers run after they are gone.
+class PlayerProfilesManager : public CWeakTarget {
 public:
     // Created on first use (the script host must be usable: it publishes the Lua global
-    // "PlayerProfilesManager"); destroyed by Destroy or before the Lua state closes.
+    // "PlayerProfilesManager"); destroyed by Destroy or before the Lua state closes, and never
+    // made again while it closes (Instance throws std::runtime_error then).
     static PlayerProfilesManager& Instance();
     static bool Exists();
     static void Destroy();

@@ -3,8 +3,8 @@
 // Ownership follows the entities' rule (EntityLua.cpp): the entity manager owns elements and
 // sequences, scripts hold handles. An element lives while its sequence holds it; one that
 // "RemoveElement" let go is destroyed, and the script's handle reads nil from the next update.
-// "GetTexture" answers a counted reference on the element's animation, which therefore stays
-// valid for as long as the script keeps it.
+// "GetTexture" answers a weak handle to the element's animation, refused once the animation is
+// gone (the element and whoever shares the animation let it go).
 #include <memory>
 
 #include <luabind/luabind.hpp>
@@ -20,8 +20,8 @@ namespace {
 using Element = CCompositionElement;
 using Sequence = CCompositionSequence;
 
-std::shared_ptr<CAnimation> GetTexture(const Element& self) {
-    return self.GetAnimation();
+CWeakHandle<CAnimation> GetTexture(const Element& self) {
+    return self.GetAnimation().get();
 }
 
 CEntityHandle<CAnimationEffectorEx> GetEffector(const Element& self) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "scene/EntityManager.h"
+#include "script/ScriptManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
@@ -67,7 +69,12 @@ private:
 
 // --- Life --------------------------------------------------------------------------------------
 
-CEntity::CEntity() = default;
+CEntity::CEntity() {
+    // Finalizers run while the Lua state closes, after the scene is gone: an entity made then
+    // would be held for a manager that never comes, and deleted by no one.
+    if (!CEntityManager::Current() && CScriptManager::IsClosing())
+        throw std::runtime_error("no entity can be made while the scripts close: the scene is gone");
+}
 
 CEntity::~CEntity() {
     CutLink();

@@ -1,5 +1,6 @@
 #include "script/GameManager.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "script/ScriptLoader.h"
@@ -12,6 +13,7 @@ CGameManager* g_gameManager = nullptr;
 
 CGameManager& CGameManager::Instance() {
     if (!g_gameManager) {
+        if (CScriptManager::IsClosing()) throw std::runtime_error("the game manager is gone: the scripts are closing");
         CScriptManager& host = CScriptManager::Instance();
         g_gameManager = new CGameManager();
         // The timer's callbacks may hold Lua references: they go before the state closes.
@@ -31,7 +33,7 @@ void CGameManager::Destroy() {
 
 void CGameManager::Start() {
     CScriptManager& host = CScriptManager::Instance();
-    host.SetGlobal("GM", this);
+    host.SetGlobal("GM", CWeakHandle<CGameManager>(this));
     // Named by its own text, as every chunk run by DoString.
     host.DoString(GetDofileReplacementChunk() + "dofile('" + std::string(kFirstScript) + "')\n");
 }

@@ -4,6 +4,7 @@
 // "Data/Scripts/InitGame.lua".
 #include "script/ScreenController.h"
 #include "util/Timer.h"
+#include "util/WeakHandle.h"
 
 namespace OstrinEngine {
 
@@ -30,15 +31,17 @@ public:
     virtual bool IsWidescreenModeSupported(bool windowed) = 0;
 };
 
-// The game's one screen controller.
-class CGameManager : public CScreenController {
+// The game's one screen controller. Scripts hold it ("GM") through weak handles: finalizers run
+// after it is gone.
+class CGameManager : public CScreenController, public CWeakTarget {
 public:
     static constexpr const char* kFirstScript = "Data/Scripts/InitGame.lua";
 
     // The one game manager, created and started on first use (the script host must be usable);
     // destroyed by Destroy (the engine's teardown) or before the Lua state closes, whichever
     // comes first. The instance is
-    // reachable while its first script runs, so that script may already ask for it.
+    // reachable while its first script runs, so that script may already ask for it. Once the
+    // script host closes it is never made again: Instance throws std::runtime_error then.
     static CGameManager& Instance();
     static bool Exists();
     static void Destroy();

@@ -9,7 +9,7 @@
 namespace OstrinEngine {
 namespace {
 
-CGameManager* GetGameManager() { return &CGameManager::Instance(); }
+CWeakHandle<CGameManager> GetGameManager() { return &CGameManager::Instance(); }
 
 // The text is copied into the callback: later changes of the Lua value do not matter.
 void GTimerDoString(const std::string& text, float delay) {

@@ -21,6 +21,7 @@ CScriptManager* g_host = nullptr;
 // The lines told to the author by this host (TellAuthor), and how many it tells at most.
 std::set<std::string> g_toldAuthor;
 constexpr size_t kMostToldLines = 1000;
+bool g_closing = false;
 void (*g_queueBindings)(CDeferredCallQueue&) = nullptr;
 
 // The error value as text. A value that is neither a string nor a number (a table handed to
@@ -144,22 +145,28 @@ CScriptManager& CScriptManager::Instance() {
 
 bool CScriptManager::Exists() { return g_host != nullptr; }
 
+bool CScriptManager::IsClosing() { return g_closing; }
+
 void CScriptManager::SetBindings(void (*queueBindings)(CDeferredCallQueue&)) { g_queueBindings = queueBindings; }
 
 void CScriptManager::Shutdown() { Destroy(true); }
 
 void CScriptManager::Destroy(bool dropQueuedCalls) {
-    if (!g_host) return;
+    if (!g_host || g_closing) return;
     CScriptManager* host = g_host;
+    g_closing = true;
     // The handlers may still use the host (and add no further handlers that matter).
     while (!host->closeHandlers_.empty()) {
         std::function<void()> handler = std::move(host->closeHandlers_.back());
         host->closeHandlers_.pop_back();
         if (handler) handler();
     }
-    g_host = nullptr;
+    // Finalizers run while the state closes; one that reaches the host finds this one, never a
+    // new host made during teardown.
     delete host;
     g_toldAuthor.clear();
+    g_host = nullptr;
+    g_closing = false;
     if (dropQueuedCalls) CDeferredCallQueue::Instance().Clear();
 }
 

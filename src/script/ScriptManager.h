@@ -32,6 +32,10 @@ public:
     // Runs the close handlers, closes the Lua state and drops the queued bindings; the next
     // Instance opens a fresh state. Exit does the same.
     static void Shutdown();
+    // From the first close handler until the state has closed. Instance answers the closing
+    // host then (finalizers run while the state closes), and the process-wide objects that the
+    // close handlers destroyed refuse to be made again.
+    static bool IsClosing();
     // The engine's ordered list of Lua bindings, queued on every new host; without one a host
     // opens with the standard libraries and luabind alone.
     static void SetBindings(void (*queueBindings)(CDeferredCallQueue& queue));

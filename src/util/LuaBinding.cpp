@@ -27,13 +27,67 @@ void PushDestroyedObjectError(lua_State* L, const CDestroyedObjectError& error) 
 
 }  // namespace
 
+const CWeakHandleBase* LuaWeakHandleAt(lua_State* L, int index) {
+    luabind::detail::object_rep* object = luabind::detail::get_instance(L, index);
+    if (!object) return nullptr;
+    // Only our holder answers this class; the library's own find no cast to it.
+    const std::pair<void*, int> found = object->get_instance(luabind::detail::registered_class<CWeakHandleBase>::id);
+    return found.second >= 0 ? static_cast<const CWeakHandleBase*>(found.first) : nullptr;
+}
+
+namespace {
+
+std::string InstanceClassName(lua_State* L, int index) {
+    const luabind::detail::object_rep* object = luabind::detail::get_instance(L, index);
+    const char* name = object ? object->crep()->name() : nullptr;
+    return name ? name : "";
+}
+
+// The property a metamethod of the library was reading or writing when it called the running
+// binding: the key beside the object in the calling C function's frame.
+std::string PropertyName(lua_State* L, const CWeakHandleBase* handle) {
+    lua_Debug caller;
+    if (!lua_getstack(L, 1, &caller) || !lua_getinfo(L, "S", &caller) || std::string(caller.what) != "C") return "";
+    if (!lua_getlocal(L, &caller, 1)) return "";
+    const bool same = LuaWeakHandleAt(L, lua_gettop(L)) == handle;
+    lua_pop(L, 1);
+    if (!same || !lua_getlocal(L, &caller, 2)) return "";
+    std::string key = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return key;
+}
+
+}  // namespace
+
 std::string CDestroyedObjectError::Message(lua_State* L) const {
-    std::string name = ClassName(L, dynamicClass_);
-    if (name.empty()) name = ClassName(L, staticClass_);
-    if (name.empty()) name = "object";
+    std::string refused = ClassName(L, dynamicClass_);
+    if (refused.empty()) refused = ClassName(L, staticClass_);
+    if (refused.empty()) refused = "object";
     // The function running is the binding: its name as the script called it.
     lua_Debug call;
-    if (lua_getstack(L, 0, &call) && lua_getinfo(L, "n", &call) && call.name) name += std::string(":") + call.name;
+    const bool named = lua_getstack(L, 0, &call) && lua_getinfo(L, "n", &call) && call.name;
+    const std::string namewhat = named && call.namewhat ? call.namewhat : "";
+    const bool method = namewhat == "method";
+    // Where the refused value lies among the arguments.
+    int index = 0;
+    for (int i = 1, top = lua_gettop(L); i <= top && !index; ++i)
+        if (LuaWeakHandleAt(L, i) == handle_) index = i;
+    std::string name;
+    if (!named && index == 1) {
+        const std::string property = PropertyName(L, handle_);
+        name = property.empty() ? refused : refused + "." + property;
+    } else if (!named) {
+        name = refused;
+    } else if (index == 0 || (index == 1 && namewhat != "global")) {
+        // `self`, called as a method or through the object's own field
+        name = refused + ":" + call.name;
+    } else if (method) {
+        std::string owner = InstanceClassName(L, 1);
+        name = (owner.empty() ? std::string() : owner + ":") + call.name + ": argument " + std::to_string(index - 1) +
+               " (" + refused + ")";
+    } else {
+        name = std::string(call.name) + ": argument " + std::to_string(index) + " (" + refused + ")";
+    }
     // Where the script called it, as Lua's own errors say: the nearest caller with a line, so a
     // call made through pcall or another function of the engine still names the script's line.
     std::string where;
@@ -43,6 +97,65 @@ std::string CDestroyedObjectError::Message(lua_State* L) const {
         if (frame.currentline > 0) where = std::string(frame.short_src) + ":" + std::to_string(frame.currentline) + ": ";
     }
     return where + name + ": " + what();
+}
+
+namespace {
+
+bool IsDeadHandle(const CWeakHandleBase* handle) { return handle && !handle->GetTarget(); }
+
+// The library's operator, the first upvalue, run on the arguments as they came.
+int LibraryOperator(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// The library's own would ask the holder for the object, whose refusal no handler of the library
+// catches here: it would end the process.
+int GuardedToString(lua_State* L) {
+    if (!IsDeadHandle(LuaWeakHandleAt(L, 1))) return LibraryOperator(L);
+    std::string name = InstanceClassName(L, 1);
+    if (name.empty()) name = "object";
+    lua_pushstring(L, (name + " object: destroyed").c_str());
+    return 1;
+}
+
+int GuardedEquals(lua_State* L) {
+    const CWeakHandleBase* left = LuaWeakHandleAt(L, 1);
+    const CWeakHandleBase* right = LuaWeakHandleAt(L, 2);
+    if (!IsDeadHandle(left) && !IsDeadHandle(right)) return LibraryOperator(L);
+    lua_pushboolean(L, left && right && *left == *right);
+    return 1;
+}
+
+void GuardOperator(lua_State* L, int metatable, const char* name, lua_CFunction guard) {
+    lua_pushstring(L, name);
+    lua_rawget(L, metatable);
+    if (lua_tocfunction(L, -1) == guard || lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, guard, 1);
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, metatable);
+}
+
+}  // namespace
+
+void LuaGuardHandleOperators(lua_State* L) {
+    luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
+    if (!registry) return;
+    for (const auto& entry : registry->get_classes()) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, entry.second->metatable_ref());
+        const int metatable = lua_gettop(L);
+        if (lua_istable(L, metatable)) {
+            GuardOperator(L, metatable, "__tostring", &GuardedToString);
+            GuardOperator(L, metatable, "__eq", &GuardedEquals);
+        }
+        lua_settop(L, metatable - 1);
+    }
 }
 
 bool LuaReplaceWithDirectCall(lua_State* L, const std::type_info& type, const char* name, lua_CFunction direct,

@@ -27,18 +27,33 @@ namespace OstrinEngine {
 using LuaRegistration = void (*)(lua_State* L);
 
 // Thrown on the way into a binding when a handle's target is gone; it becomes a Lua error that
-// names the object's class and the method called (see InstallDestroyedObjectErrors).
+// names the function called and the value refused (see InstallDestroyedObjectErrors).
 class CDestroyedObjectError : public std::exception {
 public:
-    CDestroyedObjectError(luabind::detail::class_id dynamicClass, luabind::detail::class_id staticClass)
-        : dynamicClass_(dynamicClass), staticClass_(staticClass) {}
+    CDestroyedObjectError(const CWeakHandleBase* handle, luabind::detail::class_id dynamicClass,
+                          luabind::detail::class_id staticClass)
+        : handle_(handle), dynamicClass_(dynamicClass), staticClass_(staticClass) {}
     const char* what() const noexcept override { return "the object was destroyed"; }
-    // The message for a call made in L: "File:Line: Class:Method: the object was destroyed".
+    // The message for a call made in L: "File:Line: Class:Method: the object was destroyed" when
+    // `self` is gone, "File:Line: Function: argument 2 (Class): the object was destroyed" for an
+    // argument, "File:Line: Class.property: the object was destroyed" for a property.
     std::string Message(lua_State* L) const;
 
 private:
+    const CWeakHandleBase* handle_;  // the refused value's handle, to find it among the arguments
     luabind::detail::class_id dynamicClass_, staticClass_;
 };
+
+// The handle a Lua value holds, or null when the value is not a weak handle. Never throws, so
+// code that must answer for a dead handle (operators, messages) can ask.
+const CWeakHandleBase* LuaWeakHandleAt(lua_State* L, int index);
+
+// Gives every instance of every class registered in L so far operators that a dead handle cannot
+// end the process through: "tostring" says what the object was and that it is gone, "==" compares
+// handles (a dead one equals only the values that held the same object); the rest stay the
+// binding library's. Run after the registrations (QueueScriptBindings, GameApp::Init); repeating
+// it changes nothing.
+void LuaGuardHandleOperators(lua_State* L);
 
 // A base class's method bound on a Lua class whose Lua bases do not include that class (the
 // binding library converts `self` only along the bases it was told of). `self` is a reference,
@@ -178,10 +193,13 @@ public:
     std::pair<void*, int> get(cast_graph const& casts, class_id target) const override {
         // The handle itself, for a binding that takes one: it may read null, and may be asked.
         if (target == registered_class<Handle>::id) return {&handle_, 0};
+        // Any handle, for the engine's own questions (LuaWeakHandleAt): never refused.
+        if (target == registered_class<OstrinEngine::CWeakHandleBase>::id)
+            return {static_cast<OstrinEngine::CWeakHandleBase*>(&handle_), 0};
         T* object = handle_.Get();
         if (!object) {
             OstrinEngine::InstallDestroyedObjectErrors();
-            throw OstrinEngine::CDestroyedObjectError(dynamicClass_, registered_class<T>::id);
+            throw OstrinEngine::CDestroyedObjectError(&handle_, dynamicClass_, registered_class<T>::id);
         }
         // The same target gives the same pointer for as long as the object lives: the cast is
         // made once (a search of the class graph, most of a call's cost into a derived class).
@@ -216,3 +234,40 @@ private:
 };
 
 }  // namespace luabind::detail
+
+namespace OstrinEngine {
+template <class T>
+constexpr bool kNeverTrue = false;
+}  // namespace OstrinEngine
+
+namespace luabind {
+
+// The rule at the Lua boundary, made the compiler's: a raw pointer or reference to an object the
+// engine deletes or replaces (a CWeakTarget) still comes in from Lua as an argument, but a binding
+// that hands one to Lua (a result, a property, a global, an argument of a call into Lua) does
+// not build. Hand out CWeakHandle<T> (LuaMemberHandle for an owner's getter) instead.
+template <class T>
+struct default_converter<T*, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>>
+    : std::conditional_t<std::is_const_v<T>, detail::const_pointer_converter, detail::pointer_converter> {
+    using Library = std::conditional_t<std::is_const_v<T>, detail::const_pointer_converter, detail::pointer_converter>;
+    using Library::apply;
+    void apply(lua_State*, T*) {
+        static_assert(OstrinEngine::kNeverTrue<T>,
+                      "an object the engine deletes or replaces reaches Lua as CWeakHandle<T>, never as T* "
+                      "(the rule at the Lua boundary, util/LuaBinding.h)");
+    }
+};
+
+template <class T>
+struct default_converter<T&, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>>
+    : std::conditional_t<std::is_const_v<T>, detail::const_ref_converter, detail::ref_converter> {
+    using Library = std::conditional_t<std::is_const_v<T>, detail::const_ref_converter, detail::ref_converter>;
+    using Library::apply;
+    void apply(lua_State*, T&) {
+        static_assert(OstrinEngine::kNeverTrue<T>,
+                      "an object the engine deletes or replaces reaches Lua as CWeakHandle<T>, never as T& "
+                      "(the rule at the Lua boundary, util/LuaBinding.h)");
+    }
+};
+
+}  // namespace luabind

@@ -109,3 +109,20 @@ class pointer_holder;
 template <class T, class Pointee>
 class pointer_holder<OstrinEngine::CWeakHandle<T>, Pointee>;
 }  // namespace luabind::detail
+
+// A weak target is what the engine deletes or replaces: it crosses into Lua only as a handle. The
+// binding library's converters for a raw pointer or reference to one are ours (util/LuaBinding.h)
+// and refuse to hand it to Lua at compile time. Declared here, beside CWeakTarget, so that no file
+// that can name such a class converts it with the library's own converters.
+namespace OstrinEngine {
+template <class T>
+constexpr bool kLuaTakesOnlyHandles = std::is_base_of<CWeakTarget, std::remove_cv_t<T>>::value;
+}  // namespace OstrinEngine
+namespace luabind {
+template <class T, class Enable>
+struct default_converter;
+template <class T>
+struct default_converter<T*, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>>;
+template <class T>
+struct default_converter<T&, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>>;
+}  // namespace luabind

@@ -407,5 +407,29 @@ TEST_F(CompositionTest, ScriptsDriveSequencesAndLoseRemovedElements) {
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
 }
 
+// An element's animation reaches Lua as a handle to the element's own: usable while it lives,
+// refused once the element that held it is gone.
+TEST_F(CompositionTest, ALiveElementAnswersItsTexture) {
+    Host().DoString(R"(
+        local element = CreateCompositionElement("a.png")
+        local texture = element:GetTexture()
+        texture:SetFrame(0)
+        answered = tostring(texture:GetFrames()) .. " " .. tostring(element:GetTexture() == texture)
+        kept, keptElement = texture, element
+    )");
+    EXPECT_EQ(GlobalText("answered"), "1 true") << LogText();
+    EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
+    Host().DoString("keptElement:Destroy() keptElement = nil");
+    manager->Update(0.0f);
+    manager->Update(0.0f);
+    Host().DoString(R"(
+        collectgarbage("collect")
+        local ok, message = pcall(function() return kept:GetFrames() end)
+        state = ok and "alive" or message
+    )");
+    EXPECT_NE(GlobalText("state").find(":GetFrames: the object was destroyed"), std::string::npos)
+        << GlobalText("state");
+}
+
 }  // namespace
 }  // namespace OstrinEngine

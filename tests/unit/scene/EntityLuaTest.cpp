@@ -101,7 +101,7 @@ TEST_F(EntityLuaTest, AnEntityDeletedUnderAScriptIsRefusedByNameWhereverItIsUsed
               "false [string \"...\"]:4: RenderedEntity:SetX: the object was destroyed\n"
               "false [string \"...\"]:5: RenderedEntity:GetName: the object was destroyed\n"
               "false [string \"...\"]:6: RenderedEntity:GetParent: the object was destroyed\n"
-              "false [string \"...\"]:7: RenderedEntity:AttachTo: the object was destroyed\n"
+              "false [string \"...\"]:7: RenderedEntity:AttachTo: argument 1 (RenderedEntity): the object was destroyed\n"
               "nil|false")
         << LogText();
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});

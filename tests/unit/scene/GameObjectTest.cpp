@@ -354,7 +354,9 @@ TEST_F(GameObjectTest, ScriptsDestroyingParticleSystemsAndObjectsLeaveNothingDan
                                function() object:Destroy() end,
                                function() return IsIntersect(object, other, 0) end }) do
             local ok, refused = pcall(use)
-            assert(not ok and refused:find("CGameObject:%a+: the object was destroyed"), refused)
+            assert(not ok and (refused:find("CGameObject:%a+: the object was destroyed") or
+                               refused:find("IsIntersect: argument 1 %(CGameObject%): the object was destroyed")),
+                   refused)
         end
         assert(picture:GetWidth() == 10)
     )"), "");
