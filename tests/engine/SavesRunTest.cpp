@@ -226,7 +226,7 @@ TEST_F(SavesRunTest, AnUnreadableProfileIsNeverMovedOrSavedOver) {
     if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv (util-linux) is not installed";
     const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     const auto handOver = [&] {
-        for (const std::string root : {home.Path(), game.Path()}) {
+        for (const std::string& root : {home.Path(), game.Path()}) {
             ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0);
             for (const auto& entry : fs::recursive_directory_iterator(root))
                 ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
