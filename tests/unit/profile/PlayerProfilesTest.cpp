@@ -66,6 +66,12 @@ public:
     float width = 1920, height = 1080;
 };
 
+// The current player's name, or "(no current player)": a check on it fails, never crashes the run.
+std::string CurrentName(PlayerProfilesManager& players) {
+    const auto* current = players.GetCurrPlayer();
+    return current ? current->name : "(no current player)";
+}
+
 class PlayerProfilesTest : public testing::ScriptTest {
 protected:
     void SetUp() override {
@@ -344,9 +350,9 @@ TEST_F(PlayerProfilesTest, ApplyingAPlayerSetsTheEngineAndKeepsWhatReallyHolds) 
     players.SetCurrPlayer("Anna");
     EXPECT_FALSE(players.DeletePlayer("nobody"));
     EXPECT_TRUE(players.DeletePlayer("Anna"));
-    EXPECT_EQ(players.GetCurrPlayer()->name, "Cleo");
+    EXPECT_EQ(CurrentName(players), "Cleo");
     EXPECT_TRUE(players.DeletePlayer("Bob"));
-    EXPECT_EQ(players.GetCurrPlayer()->name, "Cleo");
+    EXPECT_EQ(CurrentName(players), "Cleo");
     EXPECT_TRUE(players.DeletePlayer("Cleo"));
     EXPECT_EQ(players.GetCurrPlayer(), nullptr);
     EXPECT_EQ(anna->name, "Anna") << "a dropped record stays valid";
@@ -373,7 +379,7 @@ TEST_F(PlayerProfilesTest, StartUpAppliesTheListedPlayerOnceOrTheDefaults) {
     players.GetStartupScreenModes(windowed, widescreen);
     EXPECT_TRUE(windowed);
     players.InitCurrPlayer();
-    EXPECT_EQ(players.GetCurrPlayer()->name, "Anna");
+    EXPECT_EQ(CurrentName(players), "Anna");
     EXPECT_EQ(players.GetPendingName(), PlayerProfilesManager::kInitComplete);
     env.calls.clear();
     players.SetCurrPlayer("");
@@ -397,6 +403,7 @@ TEST_F(PlayerProfilesTest, GameManagerOptionMethodsActOnTheCurrentPlayer) {
 
     env.calls.clear();
     env.wide = false;
+    ASSERT_NE(Players().GetCurrPlayer(), nullptr);
     Players().GetCurrPlayer()->options.FullScreenMode = true;
     env.fullScreenAllowed = true;
     env.width = 1280;
