@@ -197,7 +197,9 @@ TEST_F(PlayerProfilesTest, SavesExactFilesWithTheirChecksAndReadsThemBack) {
     // Options lie outside the check: editing one is accepted.
     testing::WriteFile(Saves("bob_profile.xml"),
                        Replace(testing::ReadFile(Saves("bob_profile.xml")), "<VolumeSfx>0.5", "<VolumeSfx>0.25"));
-    EXPECT_EQ(Restart().GetPlayer("BOB")->options.VolumeSfx, 0.25f);
+    const PlayerProfile* bob = Restart().GetPlayer("BOB");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->options.VolumeSfx, 0.25f);
 
     // No players: the list closes in place, no current player.
     StartManager().SavePlayers();
@@ -487,7 +489,11 @@ TEST_F(PlayerProfilesTest, ScriptsUseProfilesAndStatesWithoutDanglingRecords) {
     EXPECT_EQ(GlobalText("first"), "Anna");
     EXPECT_FALSE(Host().IsGlobalTrue("beyond"));
     EXPECT_TRUE(Host().IsGlobalTrue("saved"));
-    EXPECT_EQ(Restart().GetPlayer("Anna")->gameState.GetState("gold")->Get(0), "6");
+    const PlayerProfile* anna = Restart().GetPlayer("Anna");
+    ASSERT_NE(anna, nullptr);
+    const auto gold = anna->gameState.GetState("gold");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->Get(0), "6");
     EXPECT_TRUE(LogEntries("Error").empty());
 }
 
@@ -575,7 +581,11 @@ TEST_F(PlayerProfilesTest, ANameThatDiffersOnlyInLetterCaseIsRefusedAndTouchesNo
     EXPECT_THAT(LogEntries("Warning").back(), AllOf(HasSubstr("\"Alice\" and \"alice\""), HasSubstr("skipped")));
     ASSERT_TRUE(listed.SavePlayers());
     EXPECT_FALSE(fs::exists(Saves("Damaged")));
-    EXPECT_EQ(Restart().GetPlayer("Alice")->gameState.GetState("level")->Get(0), "7");
+    const PlayerProfile* alice = Restart().GetPlayer("Alice");
+    ASSERT_NE(alice, nullptr);
+    const auto level = alice->gameState.GetState("level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Get(0), "7");
 }
 
 TEST_F(PlayerProfilesTest, EveryByteValueOfAStateReadsBackAfterARestart) {
