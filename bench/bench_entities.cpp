@@ -17,7 +17,7 @@
 #include "PictureFiles.h"
 #include "QuadScene.h"
 #include "core/OST_Impl.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "platform/Platform.h"
 #include "platform/opengl/GlDevice.h"
 #include "scene/EntityManager.h"

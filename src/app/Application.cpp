@@ -11,6 +11,7 @@
 #include "media/AudioManager.h"
 #include "media/VideoEntity.h"
 #include "platform/Platform.h"
+#include "platform/WindowMessages.h"
 #include "scene/EntityManager.h"
 #include "util/Log.h"
 #include "util/RenderContext.h"
@@ -153,7 +154,8 @@ void CApplication::Run() {
 bool CApplication::Update(float dt) {
     if (currentCursor_) currentCursor_->Update(dt);
     if (trackMouseNotOverWindow_) UpdateCursorOutsideWindow();
-    if (ost_->Input_GetKeyState(18) && ost_->Input_KeyDown(13)) ost_->System_ToggleWindowed();
+    // Alt+Enter switches between the window and the full screen.
+    if (ost_->Input_GetKeyState(platform::VK_MENU) && ost_->Input_KeyDown(platform::VK_RETURN)) ost_->System_ToggleWindowed();
     return false;
 }
 

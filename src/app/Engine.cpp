@@ -4,7 +4,7 @@
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"
 #include "core/res/ResourceManager.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "media/AudioManager.h"
 #include "platform/Platform.h"
 #include "platform/QuitSignals.h"

@@ -1,10 +1,10 @@
 #include "app/Application.h"
 
+#include "app/DisplayModes.h"
 #include "base/CaseFold.h"
 #include "core/OST.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
-#include "util/SaveFolder.h"
 
 // The application's rules for windowed, full-screen and widescreen presentation: the start-up
 // checks of the logical screen against the work area and the display modes, the one entry for a

@@ -5,7 +5,7 @@
 
 #include "core/gfx/Font.h"
 #include "core/gfx/Sprite.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "gui/GUIInput.h"
 #include "gui/ControlFont.h"
 #include "scene/EntityManager.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "gui/GUIControl.h"
 
 namespace OstrinEngine {

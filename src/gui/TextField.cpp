@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/gfx/Font.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "gui/GUIInput.h"
 #include "gui/ControlFont.h"
 #include "scene/EntityManager.h"

@@ -7,7 +7,7 @@
 #include "base/CaseFold.h"
 #include "core/CoreReference.h"
 #include "core/gfx/Font.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "core/gfx/Vector.h"
 #include "platform/Platform.h"
 #include "scene/EffectorAnimation.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/gfx/Animation.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "scene/SceneMemory.h"
 
 namespace OstrinEngine {

@@ -115,13 +115,6 @@ std::string CreateSpecialSubFolder(platform::SpecialFolder folder, const std::st
 
 bool IsFolderWritable(const std::string& folder) { return FolderWriteFault(folder).empty(); }
 
-bool IsDisplayModeAvailable(int width, int height) {
-    for (const platform::DisplayMode& mode : platform::Display().Modes()) {
-        if (mode.width == width && mode.height == height) return true;
-    }
-    return false;
-}
-
 int CountLines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
 }

@@ -1,6 +1,5 @@
 #pragma once
-// Where the engine writes (the per-user save folder), the display-mode test of the resolution
-// checks, and line counting. Folder texts keep the engine's backslash form and end with a
+// Where the engine writes (the per-user save folder), and line counting. Folder texts keep the engine's backslash form and end with a
 // backslash; the os services turn them into real paths when files are touched.
 #include <string>
 
@@ -16,8 +15,6 @@ std::string FindSaveFolder(const std::string& subPath, const std::string& fallba
 std::string CreateSpecialSubFolder(platform::SpecialFolder folder, const std::string& subPath);
 // Creates, writes and deletes folder + "writetest.dat".
 bool IsFolderWritable(const std::string& folder);
-// Whether the primary display lists a mode of exactly this size (any depth and refresh rate).
-bool IsDisplayModeAvailable(int width, int height);
 // Line breaks + 1: an empty text has one line, and a final line break opens another.
 int CountLines(const std::string& text);
 int CountLines(const std::u16string& text);

@@ -10,7 +10,7 @@
 #include "PictureFiles.h"
 #include "TestFontFiles.h"
 #include "core/OST.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 
 namespace OstrinEngine {
 namespace {

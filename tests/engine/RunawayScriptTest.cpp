@@ -29,6 +29,8 @@ std::string InterruptionAt(const std::string& text) {
 
 class RunawayScriptTest : public testing::EngineRunFixture {
 protected:
+    // The runaway script ends with a Lua error, and the game goes on to close.
+    RunawayScriptTest() { ExpectScriptErrors(); }
     void SetUp() override { Pack("", "runaway"); }
     std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
 };

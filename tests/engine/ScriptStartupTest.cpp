@@ -25,6 +25,8 @@ std::vector<std::string> Listing(const std::string& folder) {
 
 class ScriptStartupTest : public testing::EngineRunFixture {
 protected:
+    // Script errors and unreadable packs are what these tests are about.
+    ScriptStartupTest() { ExpectScriptErrors(); }
     std::string Trace() const { return testing::ReadFile(game / "trace.txt"); }
 
     // Runs the program until its start-up is complete, then ends it with SIGTERM.

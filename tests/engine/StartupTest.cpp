@@ -17,6 +17,8 @@ namespace {
 
 class StartupTest : public testing::EngineRunFixture {
 protected:
+    // The fixture's StartApplication fails on purpose, and the game goes on.
+    StartupTest() { ExpectScriptErrors(); }
     void SetUp() override { Pack(); }
 };
 

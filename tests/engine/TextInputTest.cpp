@@ -14,7 +14,7 @@
 #include "PictureFiles.h"
 #include "app/Engine.h"
 #include "core/OST.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "gui/ListboxEntity.h"
 #include "gui/ScreenEx.h"
 #include "gui/TextField.h"

@@ -32,8 +32,32 @@ inline void ExpectInOrder(const std::string& text, const std::vector<std::string
     }
 }
 
+// A line of `log` that says a script failed: a Lua error, a script pack or script that cannot be
+// read, a start-up that failed. ("Script keys: ..." is not one: the built-in keys are used and
+// the game goes on.)
+inline bool HasScriptError(const std::string& log) {
+    for (const std::string& line : Lines(log)) {
+        const size_t at = line.find("\tError: ");
+        if (at == std::string::npos) continue;
+        const std::string text = line.substr(at + 8);
+        if (text.rfind("Lua ", 0) == 0 || text.rfind("Script pack ", 0) == 0 ||
+            text.rfind("The game cannot start: ", 0) == 0 ||
+            (text.rfind("Script ", 0) == 0 && text.find(" cannot be read") != std::string::npos))
+            return true;
+    }
+    return false;
+}
+
 class EngineRunFixture : public ::testing::Test {
 protected:
+    // A wait on the program ends as soon as it logs a script error (a broken pack would make every
+    // wait run out its bound); a test that provokes script errors says so with ExpectScriptErrors.
+    EngineRunFixture() {
+        test::ProgramRun::FailureCheck() = [this] { return watchScriptErrors_ && HasScriptError(Log()); };
+    }
+    ~EngineRunFixture() override { test::ProgramRun::FailureCheck() = nullptr; }
+    void ExpectScriptErrors() { watchScriptErrors_ = false; }
+
     std::map<std::string, std::string> Environment() const {
         return {{"HOME", home.Path()},           {"XDG_DATA_HOME", home / "data"},
                 {"XDG_STATE_HOME", home / "state"}, {"XDG_CONFIG_HOME", home / "config"},
@@ -61,6 +85,9 @@ protected:
     }
 
     TempFolder game, home;
+
+private:
+    bool watchScriptErrors_ = true;
 };
 
 }  // namespace OstrinEngine::testing

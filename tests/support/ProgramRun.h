@@ -67,22 +67,31 @@ public:
         }
     }
 
+    // A check that the run has failed for good although the program still runs (a fixture installs
+    // one for its test: the program logged a script error). A wait ends as soon as it holds, as it
+    // does at the program's exit, instead of waiting out its bound.
+    static std::function<bool()>& FailureCheck() {
+        static std::function<bool()> check;
+        return check;
+    }
+    static bool Failed() { return FailureCheck() && FailureCheck()(); }
+
     bool Started() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
     void Signal(int signal) const { kill(pid_, signal); }
 
-    // Polls `condition` until it holds or the program exits; false on time-out.
+    // Polls `condition` until it holds, the program exits or the run fails; false on time-out.
     bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(60)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             if (condition()) return true;
-            if (HasExited()) return condition();
+            if (HasExited() || Failed()) return condition();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
     }
 
-    // Waits for the exit; returns the exit status, or -1 on time-out or a signal death.
+    // Waits for the exit; returns the exit status, or -1 on time-out, failure or a signal death.
     int Wait(std::chrono::seconds timeout = std::chrono::seconds(60)) {
         WaitFor([this] { return HasExited(); }, timeout);
         if (!exited_) return -1;

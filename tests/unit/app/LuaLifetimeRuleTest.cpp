@@ -15,7 +15,7 @@
 #include "ScriptTestSupport.h"
 #include "core/OST.h"
 #include "core/gfx/Animation.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "scene/EntityManager.h"
 #include "scene/ParticleSystemEntity.h"
 #include "scene/particles/ParticleSystem.h"

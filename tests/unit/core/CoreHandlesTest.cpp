@@ -14,7 +14,7 @@
 #include "PictureFiles.h"
 #include "core/gfx/Sprite.h"
 #include "core/res/ResourceManager.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 
 namespace OstrinEngine {
 namespace {

@@ -10,7 +10,7 @@
 #include "CoreTestFixture.h"
 #include "PictureFiles.h"
 #include "core/gfx/Font.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 
 namespace OstrinEngine {
 namespace {

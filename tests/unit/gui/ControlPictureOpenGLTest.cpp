@@ -6,7 +6,7 @@
 #include <string>
 
 #include "GlTestFixture.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "gui/CheckBox.h"
 #include "scene/EntityManager.h"
 

@@ -12,7 +12,7 @@
 #include "TestFontFiles.h"
 #include "core/gfx/Font.h"
 #include "core/res/StringManager.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "gui/TextEntity.h"
 #include "scene/EntityManager.h"
 

@@ -66,6 +66,12 @@ public:
     float width = 1920, height = 1080;
 };
 
+// The current player's name, or "(no current player)": a check on it fails, never crashes the run.
+std::string CurrentName(PlayerProfilesManager& players) {
+    const auto* current = players.GetCurrPlayer();
+    return current ? current->name : "(no current player)";
+}
+
 class PlayerProfilesTest : public testing::ScriptTest {
 protected:
     void SetUp() override {
@@ -191,7 +197,9 @@ TEST_F(PlayerProfilesTest, SavesExactFilesWithTheirChecksAndReadsThemBack) {
     // Options lie outside the check: editing one is accepted.
     testing::WriteFile(Saves("bob_profile.xml"),
                        Replace(testing::ReadFile(Saves("bob_profile.xml")), "<VolumeSfx>0.5", "<VolumeSfx>0.25"));
-    EXPECT_EQ(Restart().GetPlayer("BOB")->options.VolumeSfx, 0.25f);
+    const PlayerProfile* bob = Restart().GetPlayer("BOB");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->options.VolumeSfx, 0.25f);
 
     // No players: the list closes in place, no current player.
     StartManager().SavePlayers();
@@ -344,9 +352,9 @@ TEST_F(PlayerProfilesTest, ApplyingAPlayerSetsTheEngineAndKeepsWhatReallyHolds) 
     players.SetCurrPlayer("Anna");
     EXPECT_FALSE(players.DeletePlayer("nobody"));
     EXPECT_TRUE(players.DeletePlayer("Anna"));
-    EXPECT_EQ(players.GetCurrPlayer()->name, "Cleo");
+    EXPECT_EQ(CurrentName(players), "Cleo");
     EXPECT_TRUE(players.DeletePlayer("Bob"));
-    EXPECT_EQ(players.GetCurrPlayer()->name, "Cleo");
+    EXPECT_EQ(CurrentName(players), "Cleo");
     EXPECT_TRUE(players.DeletePlayer("Cleo"));
     EXPECT_EQ(players.GetCurrPlayer(), nullptr);
     EXPECT_EQ(anna->name, "Anna") << "a dropped record stays valid";
@@ -373,7 +381,7 @@ TEST_F(PlayerProfilesTest, StartUpAppliesTheListedPlayerOnceOrTheDefaults) {
     players.GetStartupScreenModes(windowed, widescreen);
     EXPECT_TRUE(windowed);
     players.InitCurrPlayer();
-    EXPECT_EQ(players.GetCurrPlayer()->name, "Anna");
+    EXPECT_EQ(CurrentName(players), "Anna");
     EXPECT_EQ(players.GetPendingName(), PlayerProfilesManager::kInitComplete);
     env.calls.clear();
     players.SetCurrPlayer("");
@@ -397,6 +405,7 @@ TEST_F(PlayerProfilesTest, GameManagerOptionMethodsActOnTheCurrentPlayer) {
 
     env.calls.clear();
     env.wide = false;
+    ASSERT_NE(Players().GetCurrPlayer(), nullptr);
     Players().GetCurrPlayer()->options.FullScreenMode = true;
     env.fullScreenAllowed = true;
     env.width = 1280;
@@ -480,7 +489,11 @@ TEST_F(PlayerProfilesTest, ScriptsUseProfilesAndStatesWithoutDanglingRecords) {
     EXPECT_EQ(GlobalText("first"), "Anna");
     EXPECT_FALSE(Host().IsGlobalTrue("beyond"));
     EXPECT_TRUE(Host().IsGlobalTrue("saved"));
-    EXPECT_EQ(Restart().GetPlayer("Anna")->gameState.GetState("gold")->Get(0), "6");
+    const PlayerProfile* anna = Restart().GetPlayer("Anna");
+    ASSERT_NE(anna, nullptr);
+    const auto gold = anna->gameState.GetState("gold");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->Get(0), "6");
     EXPECT_TRUE(LogEntries("Error").empty());
 }
 
@@ -571,7 +584,11 @@ TEST_F(PlayerProfilesTest, ANameThatDiffersOnlyInLetterCaseIsRefusedAndTouchesNo
     EXPECT_THAT(LogEntries("Warning").back(), AllOf(HasSubstr("\"Alice\" and \"alice\""), HasSubstr("skipped")));
     ASSERT_TRUE(listed.SavePlayers());
     EXPECT_FALSE(fs::exists(Saves("Damaged")));
-    EXPECT_EQ(Restart().GetPlayer("Alice")->gameState.GetState("level")->Get(0), "7");
+    const PlayerProfile* alice = Restart().GetPlayer("Alice");
+    ASSERT_NE(alice, nullptr);
+    const auto level = alice->gameState.GetState("level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Get(0), "7");
 }
 
 TEST_F(PlayerProfilesTest, EveryByteValueOfAStateReadsBackAfterARestart) {

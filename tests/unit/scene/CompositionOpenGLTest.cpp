@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "GlTestFixture.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "scene/CompositionSequence.h"
 #include "scene/EffectorAnimationEx.h"
 #include "scene/EntityManager.h"

@@ -192,16 +192,6 @@ TEST_F(SaveFolderTest, WriteTestLeavesNoFileBehind) {
     EXPECT_FALSE(fs::exists(root / "writetest.dat"));
 }
 
-TEST_F(SaveFolderTest, DisplayModeNeedsExactlyThatSize) {
-    display->modes = {{800, 600, 16, 60}, {1024, 768, 32, 75}, {1366, 768, 32, 60}};
-    EXPECT_TRUE(IsDisplayModeAvailable(1024, 768));
-    EXPECT_TRUE(IsDisplayModeAvailable(800, 600));
-    EXPECT_FALSE(IsDisplayModeAvailable(1024, 600));
-    EXPECT_FALSE(IsDisplayModeAvailable(768, 1024));
-    display->modes.clear();
-    EXPECT_FALSE(IsDisplayModeAvailable(1024, 768));
-}
-
 TEST(CountLinesTest, LineBreaksPlusOne) {
     const std::pair<std::string, int> cases[] = {
         {"", 1}, {"one", 1}, {"one\ntwo", 2}, {"one\ntwo\nthree", 3}, {"one\ntwo\n", 3}, {"\n\n", 3}, {"a\r\nb", 2},

@@ -1,4 +1,4 @@
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 
 #include <algorithm>
 #include <cstring>
