@@ -290,7 +290,8 @@ std::string CScriptManager::ScriptPosition() {
 }
 
 void CScriptManager::ReportFailedCall(const ScriptCallee& callee) {
-    CLog::Instance().ErrorAlsoToStandardError("Lua call failed: " + callee.Describe());
+    // For the author only: the log keeps the report alone.
+    CLog::Instance().ErrorToStandardErrorOnly("Lua call failed: " + callee.Describe());
 }
 
 bool CScriptManager::IsScriptRunning() {
