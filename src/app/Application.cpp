@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <cmath>
 #include <FreeImage.h>
 
 #include <utf8.h>
@@ -77,12 +78,15 @@ bool CApplication::Init() {
     ost_->System_SetStateString(OST_ICON, std::to_string(iconId_).c_str());
     ost_->System_SetStateTitle(windowTitle_);
 
-    ost_->System_SetStateInt(OST_SCREENWIDTH, static_cast<int>(logicalWidth_ + 0.5f));
-    ost_->System_SetStateInt(OST_SCREENHEIGHT, static_cast<int>(logicalHeight_ + 0.5f));
-    ost_->System_SetStateInt(OST_DISPLAYWIDTH, static_cast<int>(displayWidth_ + 0.5f));
-    ost_->System_SetStateInt(OST_DISPLAYHEIGHT, static_cast<int>(displayHeight_ + 0.5f));
-    ost_->System_SetStateInt(OST_WIDEWIDTH, static_cast<int>(wideLogicalWidth_ + 0.5f));
-    ost_->System_SetStateInt(OST_WIDEHEIGHT, static_cast<int>(wideLogicalHeight_ + 0.5f));
+    // Rounded to the nearest whole number: an unset widescreen size (-1) stays -1, which the
+    // core replaces by the screen's size.
+    const auto rounded = [](float value) { return static_cast<int>(std::lround(value)); };
+    ost_->System_SetStateInt(OST_SCREENWIDTH, rounded(logicalWidth_));
+    ost_->System_SetStateInt(OST_SCREENHEIGHT, rounded(logicalHeight_));
+    ost_->System_SetStateInt(OST_DISPLAYWIDTH, rounded(displayWidth_));
+    ost_->System_SetStateInt(OST_DISPLAYHEIGHT, rounded(displayHeight_));
+    ost_->System_SetStateInt(OST_WIDEWIDTH, rounded(wideLogicalWidth_));
+    ost_->System_SetStateInt(OST_WIDEHEIGHT, rounded(wideLogicalHeight_));
 
     ost_->System_SetStateBool(OST_WINDOWED, windowed);
     ost_->System_SetStateBool(OST_WIDESCREEN, widescreen);

@@ -42,7 +42,8 @@ Timer* CurrentScreenTimer() {
 }
 
 // Why the script pack cannot run the game; empty when it opens, holds the first script and
-// every entry reads and decrypts. Entries that fail are logged by the reader with their reason.
+// every entry reads and decrypts. The reader tells the reason of an entry that fails on
+// standard error.
 std::string ScriptPackFault() {
     const std::string pack = kScriptPackName;
     if (!IsFileExists(pack)) return "the script pack " + pack + " is missing";
@@ -51,9 +52,11 @@ std::string ScriptPackFault() {
         CScriptPack archive(platform::Os().ResolvePath(pack));
         if (!archive.IsOpen()) return "the script pack " + pack + " cannot be opened (damaged, or not a pack)";
         names = archive.GetEntryNames();
+        // Found as dofile finds it: letter case and separators alike.
+        const std::string first = CGameManager::kFirstScript;
+        if (!archive.FindEntry(first.substr(0, first.size() - 3) + "asc"))
+            return "the script pack " + pack + " holds no " + first;
     }
-    if (!IsFileExists(CGameManager::kFirstScript))
-        return "the script pack " + pack + " holds no " + CGameManager::kFirstScript;
     std::string source;
     for (const std::string& name : names) {
         if (!name.empty() && (name.back() == '/' || name.back() == '\\')) continue;  // a folder

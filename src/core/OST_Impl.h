@@ -392,8 +392,6 @@ private:
     Presentation windowedWide_, windowedNormal_, fullNormal_, fullWide_;
     Presentation* current_ = &windowedNormal_;
     bool revertingMode_ = false;
-    // Whether the widescreen window, frame included, fits the desktop's work area.
-    bool wideWindowFits_ = true;
 
     // Graphics.
     platform::IGfxVertexBuffer* vertexBuffer_ = nullptr;

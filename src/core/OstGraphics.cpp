@@ -311,7 +311,8 @@ void OST_Impl::Gfx_EndScene() {
     sceneBegun_ = false;
     if (currentTarget_ || !gfx.Present() || firstFramePresented_) return;
     firstFramePresented_ = true;
-    System_Log("First frame presented.");
+    // Start-up is measured to this line; the log keeps to the frame's own messages.
+    std::fputs("First frame presented.\n", stderr);
 }
 
 bool OST_Impl::CurrentTargetHasDepth() const {

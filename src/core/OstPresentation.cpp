@@ -191,27 +191,17 @@ int OST_Impl::TopVisibleLimit() const {
 
 void OST_Impl::SwitchMode(bool widescreenState, bool value) {
     const bool newWindowed = widescreenState ? windowed_ : value;
-    bool newWidescreen = widescreenState ? value : widescreen_;
-    // A window never gets wider or taller than the desktop, not even for the moment before the
-    // application would narrow it: a widescreen window that does not fit is refused, and leaving
-    // full screen in widescreen leaves widescreen too.
-    if (newWindowed && newWidescreen && !wideWindowFits_) {
-        if (widescreenState) return;
-        newWidescreen = false;
-    }
+    const bool newWidescreen = widescreenState ? value : widescreen_;
     if (!System_IsModeAvailable(newWindowed, newWidescreen)) return;
 
     bool& flag = widescreenState ? widescreen_ : windowed_;
     const bool previous = flag;
-    const bool previousWidescreen = widescreen_;
     flag = value;
-    widescreen_ = newWidescreen;
     SelectCurrentRecord();
     if (widescreenState)
         System_Log(value ? "Change to widescreen mode." : "Change to non-widescreen mode.");
     else
         System_Log(value ? "Change to windowed mode." : "Change to fullscreen mode.");
-    if (!widescreenState && widescreen_ != previousWidescreen) System_Log("Change to non-widescreen mode.");
 
     if (RestoreGraphics()) {
         System_Log("Mode change was successful.");
@@ -222,7 +212,6 @@ void OST_Impl::SwitchMode(bool widescreenState, bool value) {
     // A revert that fails too is left there: reverting it again would never end.
     if (revertingMode_) return;
     revertingMode_ = true;
-    widescreen_ = previousWidescreen;
     SwitchMode(widescreenState, previous);
     revertingMode_ = false;
 }

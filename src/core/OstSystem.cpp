@@ -152,7 +152,7 @@ void OST_Impl::System_SetStateInt(ostIntState state, int value) {
     case OST_DISPLAYHEIGHT: if (!deviceExists) displayHeight_ = value; break;
     case OST_WIDEWIDTH: if (!deviceExists) wideWidth_ = value; break;
     case OST_WIDEHEIGHT: if (!deviceExists) wideHeight_ = value; break;
-    case OST_SAMPLERATE: sampleRate_ = value; break;
+    case OST_SAMPLERATE: if (!soundLoaded_) sampleRate_ = value; break;
     case OST_FXVOLUME: ApplySoundVolume(platform::ChannelGroup::Samples, fxVolume_ = value); break;
     case OST_MUSVOLUME: ApplySoundVolume(platform::ChannelGroup::Modules, musicVolume_ = value); break;
     case OST_STREAMVOLUME: ApplySoundVolume(platform::ChannelGroup::Streams, streamVolume_ = value); break;
@@ -305,9 +305,6 @@ void OST_Impl::MakeWindowPlacements() {
     const int wideOuterW = (wideWidth_ < 0 ? screenWidth_ : wideWidth_) + 2 * frame.dialogFrameX;
     windowedWide_.placement.rect.left = (screenW - wideOuterW) / 2;
     windowedWide_.placement.rect.right = windowedWide_.placement.rect.left + wideOuterW;
-    wideWindowFits_ = parentWindow_ || (wideOuterW <= (work ? work->Width() : screenW) &&
-                                        outerH <= (work ? work->Height() : screenH));
-    if (windowed_ && !wideWindowFits_) widescreen_ = false;
 }
 
 bool OST_Impl::System_Initiate() {

@@ -43,9 +43,8 @@ std::string SizeRefusal(int64_t width, int64_t height) {
     return "is " + std::to_string(width) + " x " + std::to_string(height) + " texels, more than a texture can hold";
 }
 
-// The formats a game's textures come in; the image library reads many more, but those are
-// refused rather than handed to decoders that trust their headers.
-std::optional<PictureFormat> EngineFormat(FREE_IMAGE_FORMAT format) {
+// The formats whose headers are held against their rules before the image library reads them.
+std::optional<PictureFormat> CheckedFormat(FREE_IMAGE_FORMAT format) {
     switch (format) {
     case FIF_BMP: return PictureFormat::Bmp;
     case FIF_JPEG: return PictureFormat::Jpeg;
@@ -54,6 +53,26 @@ std::optional<PictureFormat> EngineFormat(FREE_IMAGE_FORMAT format) {
     case FIF_DDS: return PictureFormat::Dds;
     default: return std::nullopt;
     }
+}
+
+// The image library's other loaders are read once a fuzz run of their own has found them sound;
+// until then, and for those a small damaged file makes write past their buffers (the icon
+// loader), their pictures are refused unread (docs/CONTENT.md).
+bool LoaderCleared(FREE_IMAGE_FORMAT) { return false; }
+
+// The size a picture's header declares, read without its pixels where the loader can do so;
+// false where it cannot, or where the header does not read.
+bool DeclaredSize(FREE_IMAGE_FORMAT format, const uint8_t* bytes, uint32_t size, int64_t* width, int64_t* height) {
+    if (!FreeImage_FIFSupportsNoPixels(format)) return false;
+    FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(bytes), size);
+    if (!memory) return false;
+    FIBITMAP* header = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS);
+    FreeImage_CloseMemory(memory);
+    if (!header) return false;
+    *width = FreeImage_GetWidth(header);
+    *height = FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    return true;
 }
 
 // A checked picture decoded, without the metadata the check set aside; null where the decoder
@@ -189,10 +208,16 @@ ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, boo
     // The header is checked before the decoder sees it; the size it declares is refused first.
     FIBITMAP* bitmap = nullptr;
     if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
-        const std::optional<PictureFormat> known = EngineFormat(format);
-        if (!known) return refuse(std::string("refused: the engine reads no ") + FreeImage_GetFormatFromFIF(format) +
-                                  " pictures");
-        const PictureCheck check = CheckPicture(*known, bytes, size);
+        const std::optional<PictureFormat> checked = CheckedFormat(format);
+        if (!checked && !LoaderCleared(format))
+            return refuse(std::string("refused: the engine reads no ") + FreeImage_GetFormatFromFIF(format) +
+                          " pictures");
+        PictureCheck check;
+        if (checked) {
+            check = CheckPicture(*checked, bytes, size);
+        } else if (!DeclaredSize(format, bytes, size, &check.width, &check.height)) {
+            check.width = check.height = 0;
+        }
         if (check.width > 0 && !TextureSizeFits(gfx, check.width, check.height))
             return refuse(SizeRefusal(check.width, check.height));
         if (!check.fault.empty()) return refuse("refused: " + check.fault);

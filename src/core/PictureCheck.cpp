@@ -370,9 +370,11 @@ std::vector<uint8_t> WithoutMetadata(const PictureCheck& check, const uint8_t* d
     return kept;
 }
 
-FIBITMAP* ConvertToColour(FIBITMAP* bitmap) {
-    // Every type that has a colour reading becomes floats of 0..1 first (integers scaled by
-    // their range, grey spread over red, green and blue, opaque where there is no alpha).
+namespace {
+
+// Integers of 16 bits become floats of 0..1 by their range (grey spread over red, green and
+// blue, opaque where there is no alpha), then bytes.
+FIBITMAP* ColourByRange(FIBITMAP* bitmap) {
     FIBITMAP* floats = FreeImage_ConvertToRGBAF(bitmap);
     if (!floats) return nullptr;
     const unsigned width = FreeImage_GetWidth(floats), height = FreeImage_GetHeight(floats);
@@ -389,6 +391,46 @@ FIBITMAP* ConvertToColour(FIBITMAP* bitmap) {
     }
     FreeImage_Unload(floats);
     return colour;
+}
+
+// Float samples are linear light that may pass 1 (high dynamic range): their colour is tone
+// mapped to the display's range with its gamma, so highlights keep their detail rather than
+// clip; alpha stays a fraction of 0..1.
+FIBITMAP* ColourToneMapped(FIBITMAP* bitmap) {
+    FIBITMAP* mapped = FreeImage_ToneMapping(bitmap, FITMO_DRAGO03, 0, 0);
+    if (!mapped) return nullptr;
+    FIBITMAP* colour = FreeImage_ConvertTo32Bits(mapped);
+    FreeImage_Unload(mapped);
+    if (!colour || FreeImage_GetImageType(bitmap) != FIT_RGBAF) return colour;
+    const unsigned width = FreeImage_GetWidth(colour), height = FreeImage_GetHeight(colour);
+    for (unsigned y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const FIRGBAF*>(FreeImage_GetScanLine(bitmap, static_cast<int>(y)));
+        BYTE* out = FreeImage_GetScanLine(colour, static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x) out[4 * x + FI_RGBA_ALPHA] = UnitToByte(in[x].alpha);
+    }
+    return colour;
+}
+
+}  // namespace
+
+FIBITMAP* ConvertToColour(FIBITMAP* bitmap) {
+    switch (FreeImage_GetImageType(bitmap)) {
+    case FIT_UINT16:
+    case FIT_RGB16:
+    case FIT_RGBA16: return ColourByRange(bitmap);
+    case FIT_FLOAT:
+    case FIT_RGBF:
+    case FIT_RGBAF: return ColourToneMapped(bitmap);
+    default: {
+        // Other numbers (signed or 32-bit integers, doubles, complex magnitudes) are a grey
+        // spread over the picture's own least to greatest value.
+        FIBITMAP* grey = FreeImage_ConvertToStandardType(bitmap, TRUE);
+        if (!grey) return nullptr;
+        FIBITMAP* colour = FreeImage_ConvertTo32Bits(grey);
+        FreeImage_Unload(grey);
+        return colour;
+    }
+    }
 }
 
 }  // namespace OstrinEngine

@@ -1,8 +1,8 @@
 #pragma once
 // Picture files checked before the image library reads them: the library trusts a header's
 // numbers, so a small damaged file could make it write past its buffers or ask for absurd
-// allocations. Only the formats a game's textures come in are read; each one's header is held
-// against the format's rules and against the bytes the file really has.
+// allocations. The usual formats of a game's textures have their headers held against the
+// format's rules and against the bytes the file really has.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,9 +34,9 @@ PictureCheck CheckPicture(PictureFormat format, const uint8_t* data, size_t size
 // The bytes without the check's metadata ranges.
 std::vector<uint8_t> WithoutMetadata(const PictureCheck& check, const uint8_t* data, size_t size);
 
-// A standard 32-bit colour bitmap from a bitmap of samples that are not colours of 8 bits
-// (16-bit grey or colour, floats), samples clamped to 0..1 of their range; null for a type that
-// has no colour reading (complex numbers, signed or 32-bit integers, doubles). The caller keeps
+// A standard 32-bit colour bitmap from a bitmap of samples that are not colours of 8 bits:
+// 16-bit grey or colour by its range, floats (high dynamic range) tone mapped, other numbers a
+// grey over their own range; null where the image library has no conversion. The caller keeps
 // the source.
 FIBITMAP* ConvertToColour(FIBITMAP* bitmap);
 

@@ -177,11 +177,8 @@ int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& ro
         return parsed.ErrorId();
     }
     const TiXmlElement* first = parsed.RootElement();
-    if (!first) {
-        // Only a declaration or comments: nothing to replace the root with.
-        *why = "it holds no element";
-        return TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
-    }
+    // Only a declaration or comments: it parses, and there is no element to make a root of.
+    if (!first) return 0;
     root = std::make_shared<XMLDocument::XMLElement>(first->ValueStr());
     Convert(*first, *root);
     return 0;
@@ -314,7 +311,8 @@ bool XMLDocument::Load(const std::string& path) {
     std::shared_ptr<XMLElement> root;
     errorId_ = ParseFileText(std::move(text), root, &errorText_);
     if (errorId_ != 0) return false;
-    root_ = root;
+    // A file without an element leaves an empty root of the same name rather than none.
+    root_ = root ? root : std::make_shared<XMLElement>(root_->GetName());
     return true;
 }
 
@@ -340,8 +338,8 @@ bool XMLDocument::Render(std::string& content, std::string* why) const {
     std::string parseFault;
     if (static_cast<long>(content.size()) > kMaxFileSize) {
         *why = "it would be larger than the " + std::to_string(kMaxFileSize / (1024 * 1024)) + " MB a save may be";
-    } else if (ParseFileText(text, reread, &parseFault) != 0) {
-        *why = "it would not read back: " + parseFault;
+    } else if (ParseFileText(text, reread, &parseFault) != 0 || !reread) {
+        *why = "it would not read back: " + (reread ? parseFault : std::string("it would hold no element"));
     } else if (const std::string difference = FirstDifference(*root_, *reread); !difference.empty()) {
         *why = "its " + difference + " would read back as something else";
     } else {

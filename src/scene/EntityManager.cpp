@@ -88,6 +88,8 @@ CEntityManager::CEntityManager(OST* core) : core_(core) {
 CEntityManager::~CEntityManager() {
     for (CEntity* entity : listedDead_) entity->listedDead_ = false;
     listedDead_.clear();
+    for (CEntity* entity : nextPassDead_) entity->listedDead_ = false;
+    nextPassDead_.clear();
     // Nothing is drawn or focused any more, so the entities' destructors find nothing to remove.
     for (CEntity* entity : renderList_) entity->inRenderList_ = false;
     renderList_.clear();
@@ -195,6 +197,7 @@ void CEntityManager::Forget(CEntity* entity) {
     if (entity->listedDead_) {
         entity->listedDead_ = false;
         EraseFirst(g_current->listedDead_, entity);
+        EraseFirst(g_current->nextPassDead_, entity);
     }
     if (entity->inRenderList_) g_current->RemoveFromRenderList(entity);
     if (entity->focusCount_ > 0) g_current->DropFromFocus(entity);
@@ -215,7 +218,9 @@ void CEntityManager::EraseFirst(std::vector<CEntity*>& list, CEntity* entity) {
 void CEntityManager::ListDead(CEntity* entity) {
     if (!g_current || entity->listedDead_) return;
     entity->listedDead_ = true;
-    g_current->listedDead_.push_back(entity);
+    const bool behindTheWalk = g_current->walkedTo_ != 0 && entity->registry_ == CEntity::Registry::All &&
+                               entity->joinOrder_ < g_current->walkedTo_;
+    (behindTheWalk ? g_current->nextPassDead_ : g_current->listedDead_).push_back(entity);
 }
 
 void CEntityManager::Join(CEntity* entity, std::vector<CEntity*>& list) {
@@ -242,7 +247,7 @@ void CEntityManager::TakeOutDead(std::vector<CEntity*>& list, const std::vector<
     for (; next < dead.size(); ++next) EraseFirst(list, dead[next]);  // never: both are in join order
 }
 
-std::vector<CEntity*> CEntityManager::TakeOutDead() {
+std::vector<CEntity*> CEntityManager::TakeOutDead(size_t* fromAll) {
     std::vector<CEntity*> dead, adopted;
     for (CEntity* entity : listedDead_) {
         entity->listedDead_ = false;
@@ -259,6 +264,7 @@ std::vector<CEntity*> CEntityManager::TakeOutDead() {
     std::sort(adopted.begin(), adopted.end(), joinedBefore);
     TakeOutDead(all_, dead);
     TakeOutDead(unqueued_, adopted);
+    if (fromAll) *fromAll = dead.size();
     dead.insert(dead.end(), adopted.begin(), adopted.end());
 
     bool drawn = false, focused = false;
@@ -284,12 +290,16 @@ std::vector<CEntity*> CEntityManager::TakeOutDead() {
 void CEntityManager::DeleteDead() {
     for (;;) {
         CEntity* const holder = GetFocused();
-        const std::vector<CEntity*> dead = TakeOutDead();
-        if (dead.empty()) return;
+        size_t fromAll = 0;
+        const std::vector<CEntity*> dead = TakeOutDead(&fromAll);
+        if (dead.empty()) break;
         // The focus moves on where its dead holder is deleted, as long as no destructor before
         // it moved the focus elsewhere.
         const CEntityHandle<CEntity> heir(holder == GetFocused() ? nullptr : GetFocused());
-        for (CEntity* entity : dead) {
+        for (size_t i = 0; i < dead.size(); ++i) {
+            CEntity* entity = dead[i];
+            // Where the walk of all entities stands while this one goes.
+            if (i < fromAll) walkedTo_ = entity->joinOrder_;
             CEntity* next = entity == holder ? heir.Get() : nullptr;
             if (next && next == GetFocused()) {
                 const DeletingScope deleting;
@@ -298,6 +308,10 @@ void CEntityManager::DeleteDead() {
             DeleteEntity(entity);
         }
     }
+    // What was destroyed behind the walk goes in the next pass.
+    walkedTo_ = 0;
+    listedDead_.insert(listedDead_.end(), nextPassDead_.begin(), nextPassDead_.end());
+    nextPassDead_.clear();
 }
 
 void CEntityManager::Update(float dt) {

@@ -7,6 +7,7 @@
 // Entities reach it through Current(). Entities made while none exists (the first game script
 // runs before it) are held and taken in when it is made; held entities that no manager ever
 // takes in are deleted by DeleteHeldEntities.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,13 +87,15 @@ private:
     static void ListDead(CEntity* entity);
     void Join(CEntity* entity, std::vector<CEntity*>& list);
     static void DeleteEntity(CEntity* entity);
-    // Deletes the entities of the lists that are no longer alive, handing on their focus, until
-    // their destructors destroy no more.
+    // Deletes the entities of the lists that are no longer alive, handing on their focus, as one
+    // walk of the list of all entities in join order: an entity that a destructor or a hand-over
+    // destroys goes in the same pass when the walk has still to reach it, else in the next.
     void DeleteDead();
     // Takes every dead entity out of every list before any of them is deleted, so that nothing a
     // destructor or a focus hand-over runs finds one; answers them in order of deletion: those
     // of the list of all entities, then the adopted ones, each in the order they joined.
-    std::vector<CEntity*> TakeOutDead();
+    // `fromAll` (when given) counts those of the list of all entities.
+    std::vector<CEntity*> TakeOutDead(size_t* fromAll = nullptr);
     // `dead` in join order, each in `list`, which is in join order too.
     static void TakeOutDead(std::vector<CEntity*>& list, const std::vector<CEntity*>& dead);
     // Keeps an entity made while no manager exists.
@@ -108,6 +111,10 @@ private:
     std::vector<CEntity*> focusStack_;  // the back holds the focus
     std::vector<CEntity*> unqueued_;
     std::vector<CEntity*> listedDead_;  // flagged since the last deletion pass, in no order
+    // While a deletion pass walks the list of all entities: the join order it has reached, and
+    // the entities destroyed behind it, which wait for the next pass.
+    uint64_t walkedTo_ = 0;
+    std::vector<CEntity*> nextPassDead_;
     bool resortFlag_ = false;
     OST* core_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "script/ScriptLoader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "base/CaseFold.h"
@@ -9,21 +10,24 @@
 #include "script/ScriptManager.h"
 #include "script/ScriptPack.h"
 #include "script/ScriptPackKeys.h"
-#include "util/Log.h"
 
 namespace OstrinEngine {
 namespace {
 
 std::string ResolvedPackPath() { return platform::Os().ResolvePath(kScriptPackName); }
 
-// The key setting as the engine sees it; a settings file that cannot be used is logged (never
+// Why a script could not be read, for the author: the loader itself answers false without a
+// message in the log.
+void TellAuthor(const std::string& text) { std::fputs(("Error: " + text + "\n").c_str(), stderr); }
+
+// The key setting as the engine sees it; a settings file that cannot be used is told (never
 // its values) and the compiled-in defaults stay in force.
 CScriptPackKeys EngineKeys() {
     CScriptPackKeys keys;
     std::string error;
     if (!CScriptPackKeys::FromEnvironment(&keys, &error,
                                           [](const std::string& path) { return platform::Os().ResolvePath(path); }))
-        CLog::Instance().Error("Script keys: " + error + "; the built-in keys are used.");
+        TellAuthor("Script keys: " + error + "; the built-in keys are used.");
     return keys;
 }
 
@@ -44,20 +48,19 @@ bool ReadScriptFromPack(const std::string& name, std::string* source) {
     source->clear();
     CScriptPack pack(ResolvedPackPath());
     if (!pack.IsOpen()) {
-        CLog::Instance().Error(std::string("Script pack ") + kScriptPackName + " cannot be opened (missing or not a pack); "
-                                "cannot load " + name);
+        TellAuthor(std::string("Script pack ") + kScriptPackName + " cannot be opened (missing or not a pack); "
+                   "cannot load " + name);
         return false;
     }
     if (!pack.FindEntry(name)) return false;
     CScriptPackKeys keys = EngineKeys();
     std::string content, error;
     if (!pack.ReadCurrentEntry(keys.entryPassword, &content, &error)) {
-        CLog::Instance().Error("Script " + name + " in " + kScriptPackName + " cannot be read: " + error);
+        TellAuthor("Script " + name + " in " + kScriptPackName + " cannot be read: " + error);
         return false;
     }
     if (!CScriptCrypto::DecryptScript(content, keys, source)) {
-        CLog::Instance().Error("Script " + name + " in " + kScriptPackName +
-                                " does not decrypt (damaged, or packed with other keys)");
+        TellAuthor("Script " + name + " in " + kScriptPackName + " does not decrypt (damaged, or packed with other keys)");
         return false;
     }
     return true;
@@ -74,9 +77,11 @@ bool LoadScriptFromPack(const std::string& name) {
 
 bool IsFileExists(const std::string& path) {
     if (ExtractFileExtention(path) == "lua") {
-        std::string entry = path.substr(0, path.size() - 3) + "asc";
+        // Letter case is ignored; separators are compared as written on both sides.
+        const std::string entry = UpperCase(path.substr(0, path.size() - 3) + "asc");
         CScriptPack pack(ResolvedPackPath());
-        return pack.IsOpen() && pack.FindEntry(entry);
+        const std::vector<std::string> names = pack.GetEntryNames();
+        return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return UpperCase(name) == entry; });
     }
     std::error_code ec;
     return std::filesystem::exists(platform::Os().ResolvePath(path), ec);

@@ -15,16 +15,17 @@ constexpr const char* kScriptPackName = "Scripts.pak";
 bool IsPackedLuaScripts();
 
 // Reads, decrypts and runs one pack entry ("Data/Scripts/InitGame.asc"; "/" and "\\" alike, any
-// letter case). The chunk is named after `name`. False, with an Error entry in the log, when
-// the pack is missing, the entry unreadable (damaged, or the wrong entry password) or its
-// content does not decrypt; false without a log entry when there is no such entry. True once
-// the script ran, whether or not it raised an error (that one is reported as usual).
+// letter case). The chunk is named after `name`. False, with nothing in the log, when the pack
+// is missing, there is no such entry, the entry is unreadable (damaged, or the wrong entry
+// password) or its content does not decrypt; the reason goes to standard error. True once the
+// script ran, whether or not it raised an error (that one is reported as usual).
 bool LoadScriptFromPack(const std::string& name);
 // The decrypted source of a pack entry; the same failures as LoadScriptFromPack.
 bool ReadScriptFromPack(const std::string& name, std::string* source);
 
 // A path with the extension "lua" (exactly) answers whether the pack holds the matching ".asc"
-// entry; any other path whether it exists on disk.
+// entry, letter case ignored and separators as written ("Data/Scripts/X.lua" does not find an
+// entry stored as "Data\\Scripts\\X.asc"); any other path whether it exists on disk.
 bool IsFileExists(const std::string& path);
 
 // Folders below "data\\scripts" or "extras\\data\\scripts" (any case, "/" or "\\") are listed

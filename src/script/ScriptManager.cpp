@@ -314,7 +314,8 @@ void CScriptManager::TellAuthor(const std::string& text, const std::string& wher
 }
 
 void CScriptManager::ReportFailedCall(const ScriptCallee& callee) {
-    CLog::Instance().ErrorAlsoToStandardError("Lua call failed: " + callee.Describe());
+    // For the author only: the log keeps the report alone.
+    CLog::Instance().ErrorToStandardErrorOnly("Lua call failed: " + callee.Describe());
 }
 
 bool CScriptManager::IsScriptRunning() {

@@ -63,8 +63,8 @@ public:
 
     // Calls the global Lua function `name` with the given arguments (numbers, strings, engine
     // pointers as references, engine values as copies) and discards its results. A failed call
-    // is reported (console line, log entries) and then named in the log: "Lua call failed:
-    // global function 'StartApplication'"; the callee forms name it as the caller knows it.
+    // is reported (console line, log entries) and then named on standard error: "Lua call
+    // failed: global function 'StartApplication'"; the callee forms name it as the caller knows it.
     template <class... Args>
     void CallFunction(const std::string& name, const Args&... args);
     template <class... Args>
@@ -103,8 +103,8 @@ public:
     // "Data/Scripts/Game.asc:40: text", at `where`, else at the running script's line. Each line
     // is written once per host, so a call made every frame cannot flood the terminal.
     static void TellAuthor(const std::string& text, const std::string& where = std::string());
-    // The line after a failed call into Lua: "Lua call failed: " and the callee, in the log and
-    // on standard error.
+    // The line after a failed call into Lua: "Lua call failed: " and the callee, on standard
+    // error only.
     static void ReportFailedCall(const ScriptCallee& callee);
 
     // Whether Lua code is running on the main state, so that an engine call in progress was

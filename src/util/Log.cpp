@@ -126,40 +126,48 @@ void CLog::Info(const std::string& text) { Write("Info: " + text); }
 void CLog::Debug(const std::string& text) { Write("Debug: " + text); }
 void CLog::Warning(const std::string& text) { Write("Warning: " + text); }
 void CLog::Error(const std::string& text) { Write("Error: " + text); }
-void CLog::ErrorAlsoToStandardError(const std::string& text) { Write("Error: " + text, true); }
+void CLog::ErrorAlsoToStandardError(const std::string& text) { Write("Error: " + text, Target::FileAndStandardError); }
+void CLog::ErrorToStandardErrorOnly(const std::string& text) { Write("Error: " + text, Target::StandardError); }
 
-void CLog::Write(const std::string& text) { Write(text, false); }
+void CLog::Write(const std::string& text) { Write(text, Target::File); }
 
-void CLog::Write(const std::string& text, bool toStandardError) {
+void CLog::Write(const std::string& text, Target target) {
     const uint32_t now = platform::Clock().Milliseconds();
-    auto found = std::find_if(recent_.begin(), recent_.end(), [&](const RecentEntry& e) { return e.text == text; });
+    auto found = std::find_if(recent_.begin(), recent_.end(),
+                              [&](const RecentEntry& e) { return e.text == text && e.target == target; });
     if (found == recent_.end()) {
         RecentEntry entry;
         entry.text = text;
-        entry.toStandardError = toStandardError;
-        entry.copies = 1;
-        entry.lastSeen = now;
+        entry.target = target;
+        entry.windowCopies = 1;
+        entry.windowStart = entry.lastSeen = now;
         recent_.push_front(std::move(entry));
         if (recent_.size() > kRecentEntries) {
             EmitCount(recent_.back());
             recent_.pop_back();
         }
-        Emit(text, toStandardError);
+        Emit(text, target);
         return;
     }
     RecentEntry entry = std::move(*found);
     recent_.erase(found);
-    // A copy a second or more after the last one starts over: slow repeats are not a flood.
     if (now - entry.lastSeen >= kRepeatInterval) {
+        // A copy a second or more after the last one ends a flood: it is news again.
         EmitCount(entry);
-        entry.copies = 0;
+        entry.flooding = false;
+        entry.windowStart = now;
+        entry.windowCopies = 0;
+    } else if (!entry.flooding && now - entry.windowStart >= kRepeatInterval) {
+        entry.windowStart = now;
+        entry.windowCopies = 0;
     }
     entry.lastSeen = now;
-    if (++entry.copies <= kFullCopies) {
+    if (!entry.flooding && ++entry.windowCopies <= kFloodCopies) {
         recent_.push_front(std::move(entry));
-        Emit(text, toStandardError);
+        Emit(text, target);
         return;
     }
+    entry.flooding = true;
     if (entry.counted++ == 0) {
         entry.countingSince = now;
     } else if (now - entry.countingSince >= kRepeatInterval) {
@@ -182,7 +190,7 @@ void CLog::EmitCount(RecentEntry& entry) {
     }
     const size_t lineEnd = text.find('\n');
     if (lineEnd != std::string::npos) text.erase(lineEnd);
-    Emit(level + "repeated " + std::to_string(entry.counted) + " times: " + text, entry.toStandardError);
+    Emit(level + "repeated " + std::to_string(entry.counted) + " times: " + text, entry.target);
     entry.counted = 0;
 }
 
@@ -191,8 +199,9 @@ void CLog::FlushRepeats() {
     for (auto it = recent_.rbegin(); it != recent_.rend(); ++it) EmitCount(*it);
 }
 
-void CLog::Emit(const std::string& text, bool toStandardError) {
-    if (toStandardError) std::fputs((text + "\n").c_str(), stderr);
+void CLog::Emit(const std::string& text, Target target) {
+    if (target != Target::File) std::fputs((text + "\n").c_str(), stderr);
+    if (target == Target::StandardError) return;
     const platform::LocalTime now = platform::Clock().Now();
     const std::string entry = "\n" + Padded(now.hour, 2) + ":" + Padded(now.minute, 2) + ":" + Padded(now.second, 2) +
                               ":" + Padded(now.millisecond, 3) + "\t" + text;

@@ -3,11 +3,11 @@
 // machine, then one entry per line. The file is opened, appended to and closed for every entry,
 // so it survives a crash up to the last entry.
 //
-// The log cannot flood: an entry that comes again within a second, while it is among the few
-// most recent distinct entries, is written in full a few times, then counted, and the count is
-// written as one "repeated N times" entry at most once a second, when the entry stops repeating
-// or drops out of the recent ones, and when the log ends. An entry that comes once is written
-// exactly as given.
+// The log cannot flood: an entry that comes hundreds of times within a second, while it is
+// among the few most recent distinct entries, is written in full that many times, then counted
+// for as long as its copies keep coming less than a second apart; the count is written as one
+// "repeated N times" entry at most once a second, when the entry stops repeating or drops out of
+// the recent ones, and when the log ends. Anything slower is written entry by entry as given.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -29,9 +29,12 @@ public:
     // An error that an author running the game from a terminal must see: written to standard
     // error as well (script errors).
     void ErrorAlsoToStandardError(const std::string& text);
+    // An error for the author alone: standard error, never the file; bounded as entries are.
+    void ErrorToStandardErrorOnly(const std::string& text);
 
-    // How many copies of a repeating entry are written in full before further ones are counted.
-    static constexpr int kFullCopies = 3;
+    // A flood: more copies of one entry than this within a second. The copies beyond them are
+    // counted while they keep coming less than a second apart.
+    static constexpr int kFloodCopies = 200;
     // Copies count as "in a row" while the entry is among this many most recent distinct entries
     // and comes again within this many milliseconds; counts are written at most this often.
     static constexpr size_t kRecentEntries = 16;
@@ -64,18 +67,22 @@ private:
     CLog() = default;
     ~CLog() = default;
 
+    enum class Target { File, FileAndStandardError, StandardError };
+
     struct RecentEntry {
         std::string text;
-        bool toStandardError = false;
-        int copies = 0;      // seen while recent, the first included
-        int counted = 0;     // copies not written since the last count was
+        Target target = Target::File;
+        int windowCopies = 0;  // seen since windowStart, the first included
+        bool flooding = false;
+        int counted = 0;       // copies not written since the last count was
+        uint32_t windowStart = 0;
         uint32_t lastSeen = 0;
         uint32_t countingSince = 0;
     };
 
-    void Write(const std::string& entry, bool toStandardError);
+    void Write(const std::string& entry, Target target);
     // Stamps and writes (or holds) one entry; no repeat check.
-    void Emit(const std::string& entry, bool toStandardError);
+    void Emit(const std::string& entry, Target target);
     void EmitCount(RecentEntry& entry);
     void Append(const std::string& entry);
 

@@ -563,6 +563,7 @@ TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectReportsEachLaterEventAsASc
     };
     const std::string failed = "Lua error: attempt to index a nil value";
     size_t afterLevel = 0, afterScreen = 0;
+    ::testing::internal::CaptureStderr();
     Play({{3, [&] { Lua("load_level('CFailing', 'Data/Scripts/Levels/Broken.lua')"); }},
           {4, [&] { Click(); }},
           {6, [&] { afterLevel = count(Log(), failed); }},
@@ -582,17 +583,19 @@ TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectReportsEachLaterEventAsASc
                          std::string::npos)
                    << log;
                // The level's events from its building and the click, then the screen's, frame
-               // after frame (the log counts the copies beyond three).
+               // after frame.
                EXPECT_GT(afterLevel, 0u) << log;
                EXPECT_GT(afterScreen, afterLevel) << log;
-               for (const char* event : {"OnGainFocus", "OnUpdate", "OnMouseMove"}) {
-                   EXPECT_NE(log.find(std::string("Lua call failed: event '") + event +
-                                      "' of the screen object made by 'CFailing'"),
-                             std::string::npos)
-                       << event << "\n" << log;
-               }
+               EXPECT_EQ(log.find("Lua call failed"), std::string::npos) << "named on standard error alone";
            }}},
          true);
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    for (const char* event : {"OnGainFocus", "OnUpdate", "OnMouseMove"}) {
+        EXPECT_NE(standardError.find(std::string("Error: Lua call failed: event '") + event +
+                                     "' of the screen object made by 'CFailing'"),
+                  std::string::npos)
+            << event;
+    }
 }
 
 }  // namespace

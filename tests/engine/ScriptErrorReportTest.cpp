@@ -1,7 +1,8 @@
 // What an author reads when a script fails: the engine's failed calls name what was called and
 // the script line that registered it (a screen's event, a timer callback, a composition's end
-// action), a destroyed object's use names the class, the method and the line, the errors reach
-// standard error as well, and a failure every frame cannot flood the log.
+// action) on standard error, a destroyed object's use names the class, the method and the line,
+// the errors reach standard error as well, and a failure hundreds of times a second cannot flood
+// the log.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -36,6 +37,7 @@ const char* const kInitGame[] = {
     "function InitResources() end",
     "function RegisterConsoleCommands() end",
     "function PerformExit() end",
+    "function Flood() error('flooding') end",                                                     // 20
 };
 
 int CountOf(const std::string& text, const std::string& what) {
@@ -56,7 +58,7 @@ protected:
 
 using AuthorNotesTest = testing::GameAppFixture;
 
-TEST_F(ScriptErrorReportTest, FailedCallsNameWhatAndWhereAndAFailureEveryFrameDoesNotFlood) {
+TEST_F(ScriptErrorReportTest, FailedCallsAreNamedOnStandardErrorAndAFloodIsBounded) {
     testing::CountingApp app(temp.Path() + "/");
     ASSERT_TRUE(app.Init()) << Log();
     CScriptManager& host = CScriptManager::Instance();
@@ -65,6 +67,12 @@ TEST_F(ScriptErrorReportTest, FailedCallsNameWhatAndWhereAndAFailureEveryFrameDo
         if (frame == 3) {
             host.DoString("PokeGone()");
             host.DoString("PokeThroughPcall()");
+        }
+        if (frame == 5) {
+            // A flood: a failing global called a thousand times within a millisecond.
+            fakes.clock->SetAutoAdvance(0);
+            for (int i = 0; i < 1000; ++i) host.CallFunction("Flood");
+            fakes.clock->SetAutoAdvance(1);
         }
         if (frame == kFrames) fakes.window->Inject(platform::WM_SYSCOMMAND, platform::SC_CLOSE);
     };
@@ -80,7 +88,6 @@ TEST_F(ScriptErrorReportTest, FailedCallsNameWhatAndWhereAndAFailureEveryFrameDo
                                      std::string("Lua call failed: timer callback 'Late' (registered at Data/Scripts/InitGame.asc:6)"),
                                      std::string("Lua call failed: end action 'OnEnd' of a composition sequence "
                                                  "(registered at Data/Scripts/InitGame.asc:10)")}) {
-        EXPECT_NE(log.find("Error: " + named + "\r\n"), std::string::npos) << named << "\n" << log;
         EXPECT_NE(standardError.find("Error: " + named + "\n"), std::string::npos) << named << "\n" << standardError;
     }
     EXPECT_NE(log.find("Data/Scripts/InitGame.asc:15: CGameObject:SetX: the object was destroyed"), std::string::npos)
@@ -91,18 +98,29 @@ TEST_F(ScriptErrorReportTest, FailedCallsNameWhatAndWhereAndAFailureEveryFrameDo
     EXPECT_EQ(caught.rfind("Data/Scripts/InitGame.asc:16: CGameObject", 0), 0u) << caught;
     EXPECT_NE(caught.find("the object was destroyed"), std::string::npos) << caught;
 
-    // Every frame's failure: three copies in full, the rest counted, and the counts add up.
+    // What the engine called is named on standard error alone.
+    EXPECT_EQ(log.find("Lua call failed"), std::string::npos) << log;
+
+    // Every frame's failure: whatever was written in full and whatever was counted add up.
+    const auto written = [](const std::string& text, const std::string& entry, const std::string& end) {
+        int total = CountOf(text, "Error: " + entry + end);
+        const std::regex counted("Error: repeated ([0-9]+) times: " + entry);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), counted); it != std::sregex_iterator(); ++it)
+            total += std::stoi((*it)[1].str());
+        return total;
+    };
     const double updates = luabind::object_cast<double>(host.GetGlobal("updates"));
     ASSERT_GT(updates, kFrames / 2);
-    EXPECT_EQ(CountOf(log, "\tError: Lua call failed: event 'OnUpdate' "), CLog::kFullCopies);
-    const std::regex counted("\tError: repeated ([0-9]+) times: Lua call failed: event 'OnUpdate' ");
-    int total = CLog::kFullCopies;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), counted); it != std::sregex_iterator(); ++it)
-        total += std::stoi((*it)[1].str());
-    EXPECT_EQ(total, static_cast<int>(updates));
-    // Two failing events a frame for hundreds of frames leave a short log.
-    EXPECT_LT(CountOf(log, "\r\n"), 200) << log;
-    EXPECT_LT(CountOf(standardError, "\n"), 200);
+    EXPECT_EQ(written(standardError, "Lua call failed: event 'OnUpdate' " + screen, "\n"), static_cast<int>(updates));
+
+    // The flood: written in full up to the bound, the rest counted, in the log and on standard
+    // error alike.
+    const std::string report = "Lua error: Data/Scripts/InitGame.asc:20: flooding";
+    EXPECT_EQ(CountOf(log, "\tError: " + report + "\r\n"), CLog::kFloodCopies) << log;
+    EXPECT_EQ(written(log, report, "\r\n"), 1000);
+    EXPECT_EQ(CountOf(standardError, "Error: Lua call failed: global function 'Flood'\n"), CLog::kFloodCopies);
+    EXPECT_EQ(written(standardError, "Lua call failed: global function 'Flood'", "\n"), 1000);
+    EXPECT_LT(CountOf(log, "\tError: "), 2 * CLog::kFloodCopies + 4 * static_cast<int>(updates) + 50);
 }
 
 // What an author meets most often has its reason on standard error with the script's line, once:

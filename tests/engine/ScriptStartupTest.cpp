@@ -31,10 +31,14 @@ protected:
 
     // Runs the program until its start-up is complete, then ends it with SIGTERM.
     int RunAndStop() {
-        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+        const std::string errors = home / "stderr.txt";
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment(), errors);
         // Once the first frame is out the start-up scripts have all run: a SIGTERM earlier would
         // end the one running with a Lua error, as it should.
-        if (!run.WaitFor([&] { return Log().find("First frame presented.") != std::string::npos; })) return -2;
+        const auto presented = [&] {
+            return testing::ReadFile(errors).find("First frame presented.\n") != std::string::npos;
+        };
+        if (!run.WaitFor(presented)) return -2;
         run.Signal(SIGTERM);
         return run.Wait();
     }

@@ -1,5 +1,6 @@
 #include "core/res/StringTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "util/Log.h"
@@ -36,8 +37,9 @@ void ostStringTable::Parse(const std::string& fileName, const std::string& data)
     size_t pos = 0;
     const size_t end = data.size();
     if (data.compare(0, 3, kUtf8Signature) == 0) pos = 3;
-    // The header is optional; the white-space skip below steps over the line break after it.
-    if (data.compare(pos, std::strlen(kHeader), kHeader) == 0) pos += std::strlen(kHeader);
+    // The header is optional; the one character after it (its line break) is skipped whatever
+    // it is.
+    if (data.compare(pos, std::strlen(kHeader), kHeader) == 0) pos = std::min(data.size(), pos + std::strlen(kHeader) + 1);
 
     std::string lastKey;
     while (true) {

@@ -47,6 +47,23 @@ TEST_F(ApplicationTest, CloseCommandEndsTheLoopAfterAnUndrawnFrame) {
     CLog::Instance().Info("after the application");
 }
 
+// An application that leaves the widescreen size unset (-1) hands the core -1, which the core
+// takes for the screen's size; never 0.
+TEST_F(ApplicationTest, AnUnsetWidescreenSizeReachesTheCoreAsUnset) {
+    class UnsetWideApp final : public GameApp {
+    public:
+        explicit UnsetWideApp(const std::string& saveFolder) {
+            saveFolder_ = saveFolder;
+            wideLogicalWidth_ = -1.0f;
+            wideLogicalHeight_ = -1.0f;
+        }
+    };
+    UnsetWideApp app(temp.Path() + "/");
+    ASSERT_TRUE(app.Init());
+    EXPECT_EQ(app.GetOST()->System_GetStateInt(OST_WIDEWIDTH), 1024);
+    EXPECT_EQ(app.GetOST()->System_GetStateInt(OST_WIDEHEIGHT), 768);
+}
+
 TEST_F(ApplicationTest, StartsFullScreenWidescreenWithoutAPlayersList) {
     CountingApp app(temp.Path() + "/");
     ASSERT_TRUE(app.Init());

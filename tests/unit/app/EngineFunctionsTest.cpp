@@ -123,18 +123,23 @@ TEST_F(EngineFunctionsLuaTest, ATimerWithoutAScreenIsALuaErrorAndAScreenTimerRun
     EXPECT_EQ(timer.GetActionCount(), 3u);
     timer.Update(1.0f);
     EXPECT_FALSE(Host().IsGlobalTrue("chunks"));
-    timer.Update(0.6f);
-    timer.Update(5.0f);
+    const auto named = FailedCallsNamed([&] {
+        timer.Update(0.6f);
+        timer.Update(5.0f);
+    });
     EXPECT_EQ(GlobalNumber("chunks"), 1.0);
     EXPECT_EQ(GlobalNumber("calls"), 1.0);
     timer.Update(0.1f);  // one-shot actions leave on the update after their run
     EXPECT_TRUE(timer.IsEmpty());
-    // The missing function is reported as any call of a missing function is.
-    const std::vector<std::string> errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 2u) << LogText();
-    EXPECT_NE(errors[0].find("attempt to call a nil value"), std::string::npos) << errors[0];
-    // Then what the engine called, and the line that set the timer.
-    EXPECT_EQ(errors[1].rfind("Lua call failed: timer callback 'NoSuchFunction' (registered at ", 0), 0u) << errors[1];
+    // The missing function is reported as any call of a missing function is: one console line
+    // and two log entries (Info, Error).
+    const std::vector<std::string> entries = LogEntries();
+    ASSERT_EQ(entries.size(), 2u) << LogText();
+    EXPECT_EQ(entries[0].rfind("Info: ", 0), 0u) << entries[0];
+    EXPECT_NE(entries[1].find("Error: Lua error: attempt to call a nil value"), std::string::npos) << entries[1];
+    // What the engine called, and the line that set the timer, go to standard error alone.
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].rfind("Lua call failed: timer callback 'NoSuchFunction' (registered at ", 0), 0u) << named[0];
 
     // A timer given by the script wins over the screen's.
     Timer own;

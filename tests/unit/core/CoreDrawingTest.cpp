@@ -486,27 +486,37 @@ TEST_F(CoreDrawingTest, SamplerStatesFollowTheStateTableAndTheQuadsFlag) {
     EXPECT_TRUE(core->System_GetStateBool(OST_TEXTURECLAMP));
 }
 
-// Start-up time is measured to this line: it marks the first frame that reached the screen.
-TEST_F(CoreDrawingTest, TheFirstFrameActuallyPresentedIsLoggedOnce) {
+// Start-up time is measured to this line: it marks the first frame that reached the screen. It
+// goes to standard error, never to the log.
+TEST_F(CoreDrawingTest, TheFirstFrameActuallyPresentedIsToldOnceOnStandardError) {
     StartWindowed();
-    const std::string line = "Info: First frame presented.";
+    const std::string line = "First frame presented.\n";
+    const auto count = [&line](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    };
+    ::testing::internal::CaptureStderr();
     const ostTarget target = core->Target_Create(32, 32, false);
     ASSERT_TRUE(core->Gfx_BeginScene(target));
     core->Gfx_EndScene();
-    EXPECT_EQ(LogCount(line), 0u) << "a scene drawn into a target presents nothing";
+    EXPECT_EQ(count(::testing::internal::GetCapturedStderr()), 0u) << "a scene drawn into a target presents nothing";
 
+    ::testing::internal::CaptureStderr();
     ASSERT_TRUE(core->Gfx_BeginScene());
     fakes.gfx->cooperativeLevel = DeviceState::Lost;  // the device is lost while the scene is open
     core->Gfx_EndScene();
     EXPECT_EQ(fakes.gfx->presents, 1);
-    EXPECT_EQ(LogCount(line), 0u) << "a failed present is no presented frame";
+    EXPECT_EQ(count(::testing::internal::GetCapturedStderr()), 0u) << "a failed present is no presented frame";
 
+    ::testing::internal::CaptureStderr();
     fakes.gfx->cooperativeLevel = DeviceState::Ok;
     for (int frame = 0; frame < 3; ++frame) {
         ASSERT_TRUE(core->Gfx_BeginScene());
         core->Gfx_EndScene();
     }
-    EXPECT_EQ(LogCount(line), 1u);
+    EXPECT_EQ(count(::testing::internal::GetCapturedStderr()), 1u);
+    EXPECT_EQ(LogCount("First frame presented."), 0u);
 }
 
 TEST_F(CoreDrawingTest, ALostDeviceSkipsFramesUntilAResetSucceeds) {

@@ -172,40 +172,36 @@ TEST_F(CorePresentationTest, SwitchingResetsTheDeviceWithTheNewRecordAndMovesThe
     core->Gfx_EndScene();
 }
 
-TEST_F(CorePresentationTest, AWindowNeverGetsWiderThanTheDesktopWhateverIsAsked) {
-    // 1280 x 1024: the widescreen window (1366 plus its frame) does not fit.
+// The core switches what it is asked to, one log line a switch, and always has its windowed
+// records: keeping a window within the desktop is the application's rule, not the core's.
+TEST_F(CorePresentationTest, TheCoreSwitchesAsAskedWithOneLineASwitchWhateverTheDesktop) {
+    // 1280 x 1024: the widescreen window (1366 plus its frame) is wider than the desktop.
     fakes.display->SetDesktop(1280, 1024);
     ASSERT_TRUE(Start(false, true, 1280, 1024));
     ASSERT_TRUE(Widescreen());
+    EXPECT_TRUE(core->System_IsModeAvailable(true, true));
+    EXPECT_TRUE(core->System_IsModeAvailable(true, false));
 
-    // Leaving full screen in widescreen opens the normal window at once, in one reset.
+    // Leaving full screen in widescreen opens the windowed widescreen record, in one reset.
     const size_t resets = fakes.gfx->resets.size();
     core->System_SetStateBool(OST_WINDOWED, true);
     EXPECT_TRUE(Windowed());
-    EXPECT_FALSE(Widescreen());
+    EXPECT_TRUE(Widescreen());
     ASSERT_EQ(fakes.gfx->resets.size(), resets + 1);
-    EXPECT_EQ(fakes.gfx->resets.back().backBufferWidth, 1024);
-    EXPECT_EQ(fakes.window->placement.Width(), 1024 + 6);
-    EXPECT_GE(fakes.window->placement.left, 0);
-    EXPECT_TRUE(Logged("Info: Change to windowed mode."));
-    EXPECT_TRUE(Logged("Info: Change to non-widescreen mode."));
+    EXPECT_EQ(fakes.gfx->resets.back().backBufferWidth, 1366);
+    EXPECT_EQ(LogCount("Change to windowed mode."), 1u);
+    EXPECT_EQ(LogCount("non-widescreen"), 0u) << "one line a switch";
 
-    // Widescreen asked for in the window is refused; in full screen it is there again.
-    core->System_SetStateBool(OST_WIDESCREEN, true);
+    // Widescreen off and on again in the window: a switch each, each its own line.
+    core->System_SetStateBool(OST_WIDESCREEN, false);
     EXPECT_FALSE(Widescreen());
-    EXPECT_EQ(fakes.gfx->resets.size(), resets + 1);
-    core->System_SetStateBool(OST_WINDOWED, false);
+    EXPECT_EQ(fakes.gfx->resets.back().backBufferWidth, 1024);
     core->System_SetStateBool(OST_WIDESCREEN, true);
     EXPECT_TRUE(Widescreen());
-    EXPECT_FALSE(Windowed());
-
-    // Started in a window with widescreen asked for, the window is the normal one.
-    TearDown();
-    SetUp();
-    fakes.display->SetDesktop(1280, 1024);
-    ASSERT_TRUE(Start(true, true, 1280, 1024));
-    EXPECT_FALSE(Widescreen());
-    EXPECT_EQ(fakes.window->created.placement.Width(), 1024 + 6);
+    EXPECT_EQ(fakes.gfx->resets.size(), resets + 3);
+    EXPECT_EQ(LogCount("Change to non-widescreen mode."), 1u);
+    EXPECT_EQ(LogCount("Change to widescreen mode."), 1u);
+    EXPECT_EQ(LogCount("Mode change was successful."), 3u);
 }
 
 TEST_F(CorePresentationTest, AModeTheDeviceRejectsIsRevertedAndMarkedUnavailable) {

@@ -93,14 +93,22 @@ TEST_F(CoreSoundTest, StartOpensTheOutputWithTheStatesAndTheStateSwitchesItWhile
 
     core->System_SetStateInt(OST_FXVOLUME, 10);
     EXPECT_FLOAT_EQ(Audio().GetGroupVolume(ChannelGroup::Samples), 0.1f) << "applied at once";
+    // The sample rate is the output's while it is open: a new one is not even stored.
+    core->System_SetStateInt(OST_SAMPLERATE, 48000);
+    EXPECT_EQ(core->System_GetStateInt(OST_SAMPLERATE), 22050);
 
     core->System_SetStateBool(OST_USESOUND, false);
     EXPECT_FALSE(Audio().IsOpen());
     EXPECT_EQ(Audio().CallCount("Stop"), 1);
     EXPECT_EQ(Audio().CallCount("Free"), 1);
     EXPECT_EQ(core->Effect_Load("x", 1), 0u);
+    core->System_SetStateInt(OST_SAMPLERATE, 48000);  // closed: stored again
     core->System_SetStateBool(OST_USESOUND, true);
     EXPECT_TRUE(Audio().IsOpen());
+    std::vector<int> rates;
+    for (const auto& call : Audio().calls)
+        if (call.operation == "Init") rates.push_back(static_cast<int>(call.value));
+    EXPECT_EQ(rates, (std::vector<int>{22050, 48000}));
     EXPECT_FLOAT_EQ(Audio().GetGroupVolume(ChannelGroup::Samples), 0.1f);
     core->System_SetStateBool(OST_USESOUND, true);
     EXPECT_EQ(Audio().CallCount("Init"), 2) << "on twice opens once";

@@ -234,8 +234,8 @@ std::string CorpusPicture(const std::string& name) {
 
 // Two small files the image library misreads (a 45-byte icon whose bitmap header lies over its
 // directory made it write past a row; an 18-byte targa without its colour map made it ask for
-// -3 bytes), pictures whose samples are floats, and any picture whose header breaks its format's
-// rules: each is refused before the library reads it, with a log line and no texture.
+// -3 bytes), a format whose loader has not been cleared, and any picture whose header breaks its
+// format's rules: each is refused before the library reads it, with a log line and no texture.
 TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLine) {
     std::string cutBitmap = SavedBytes(Bitmap(kPicture, 24), FIF_BMP);
     cutBitmap.resize(cutBitmap.size() - 8);

@@ -281,41 +281,87 @@ TEST(PictureCheckTest, JpegMetadataIsSetAsideAndThePictureStillDecodes) {
     EXPECT_EQ(MarkerAt(plain, 0xE0), 2u);
 }
 
-// Samples that are not 8-bit colours become colours by their range, never raw bits.
-TEST(PictureCheckTest, SamplesThatAreNotColoursAreConvertedByTheirRange) {
-    FIBITMAP* floats = FreeImage_AllocateT(FIT_FLOAT, 4, 1);
-    auto* grey = reinterpret_cast<float*>(FreeImage_GetScanLine(floats, 0));
-    grey[0] = 0.0f, grey[1] = 0.25f, grey[2] = 0.5f, grey[3] = 1.0f;
+// Samples that are not 8-bit colours become colours, never raw bits: 16-bit ones by their range,
+// floats (linear light, possibly past 1) tone mapped to the display's range and gamma, other
+// numbers as greys over their own range.
+TEST(PictureCheckTest, SamplesThatAreNotColoursAreConvertedToColours) {
+    const auto texels = [](FIBITMAP* converted) {
+        EXPECT_EQ(FreeImage_GetImageType(converted), FIT_BITMAP);
+        EXPECT_EQ(FreeImage_GetBPP(converted), 32u);
+        const auto* line = reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(converted, 0));
+        return std::vector<uint32_t>(line, line + 4);
+    };
+    // Opaque greys (the channels within a level of each other), each lighter than the one before
+    // (or, `strict` false, as light).
+    const auto increasingGreys = [](const std::vector<uint32_t>& argb, bool strict = true) {
+        for (size_t i = 0; i < argb.size(); ++i) {
+            const int r = (argb[i] >> 16) & 0xFF, g = (argb[i] >> 8) & 0xFF, b = argb[i] & 0xFF;
+            EXPECT_EQ(argb[i] >> 24, 0xFFu) << i;
+            EXPECT_LE(std::abs(r - g), 1) << i;
+            EXPECT_LE(std::abs(g - b), 1) << i;
+            const int before = i > 0 ? static_cast<int>((argb[i - 1] >> 8) & 0xFF) : -1;
+            if (strict) EXPECT_GT(g, before) << i;
+            else EXPECT_GE(g, before) << i;
+        }
+    };
+
     FIBITMAP* words = FreeImage_AllocateT(FIT_UINT16, 4, 1);
     auto* levels = reinterpret_cast<uint16_t*>(FreeImage_GetScanLine(words, 0));
     levels[0] = 0, levels[1] = 0x4000, levels[2] = 0x8000, levels[3] = 0xFFFF;
+    FIBITMAP* converted = ConvertToColour(words);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(texels(converted), (std::vector<uint32_t>{0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}));
+    FreeImage_Unload(converted);
+    FreeImage_Unload(words);
+
+    FIBITMAP* floats = FreeImage_AllocateT(FIT_FLOAT, 4, 1);
+    auto* grey = reinterpret_cast<float*>(FreeImage_GetScanLine(floats, 0));
+    grey[0] = 0.0f, grey[1] = 1.0f, grey[2] = 4.0f, grey[3] = 16.0f;
+    converted = ConvertToColour(floats);
+    ASSERT_NE(converted, nullptr);
+    const std::vector<uint32_t> mapped = texels(converted);
+    EXPECT_EQ(mapped[0], 0xFF000000u);
+    EXPECT_EQ(mapped[3], 0xFFFFFFFFu) << "the brightest is white";
+    EXPECT_GT(mapped[1] & 0xFF, 0x80u) << "display gamma: linear 1 of 16 is far from dark";
+    increasingGreys(mapped, false);
+    FreeImage_Unload(converted);
+    FreeImage_Unload(floats);
+
+    // Float colours keep their alpha as a fraction, clamped.
     FIBITMAP* colours = FreeImage_AllocateT(FIT_RGBAF, 4, 1);
     auto* rgba = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(colours, 0));
-    rgba[0] = {1.0f, 0.0f, 0.0f, 1.0f}, rgba[1] = {-3.0f, 7.0f, 0.5f, 0.25f};
-    rgba[2] = {NAN, 0.0f, 0.0f, 0.0f}, rgba[3] = {0.0f, 0.0f, 1.0f, 0.0f};
-    const struct {
-        const char* what;
-        FIBITMAP* bitmap;
-        std::vector<uint32_t> argb;
-    } cases[] = {
-        {"floats", floats, {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}},
-        {"16-bit levels", words, {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}},
-        {"float colours, clamped", colours, {0xFFFF0000, 0x4000FF80, 0x00000000, 0x000000FF}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        FIBITMAP* converted = ConvertToColour(c.bitmap);
+    rgba[0] = {1.0f, 0.0f, 0.0f, 1.0f}, rgba[1] = {0.0f, 7.0f, 0.0f, 0.25f};
+    rgba[2] = {0.0f, 0.0f, 2.0f, -1.0f}, rgba[3] = {3.0f, 3.0f, 3.0f, 2.0f};
+    converted = ConvertToColour(colours);
+    ASSERT_NE(converted, nullptr);
+    const std::vector<uint32_t> withAlpha = texels(converted);
+    EXPECT_EQ(withAlpha[0] >> 24, 0xFFu);
+    EXPECT_EQ(withAlpha[1] >> 24, 0x40u);
+    EXPECT_EQ(withAlpha[2] >> 24, 0x00u);
+    EXPECT_EQ(withAlpha[3] >> 24, 0xFFu);
+    EXPECT_GT((withAlpha[0] >> 16) & 0xFF, withAlpha[0] & 0xFF) << "red stays red";
+    EXPECT_GT((withAlpha[1] >> 8) & 0xFF, (withAlpha[1] >> 16) & 0xFF) << "green stays green";
+    EXPECT_GT(withAlpha[2] & 0xFF, (withAlpha[2] >> 8) & 0xFF) << "blue stays blue";
+    FreeImage_Unload(converted);
+    FreeImage_Unload(colours);
+
+    // Doubles and signed integers: greys over their own least to greatest value.
+    FIBITMAP* doubles = FreeImage_AllocateT(FIT_DOUBLE, 4, 1);
+    auto* values = reinterpret_cast<double*>(FreeImage_GetScanLine(doubles, 0));
+    values[0] = -5.0, values[1] = 0.0, values[2] = 100.0, values[3] = 1000.0;
+    FIBITMAP* shorts = FreeImage_AllocateT(FIT_INT16, 4, 1);
+    auto* signedLevels = reinterpret_cast<int16_t*>(FreeImage_GetScanLine(shorts, 0));
+    signedLevels[0] = -300, signedLevels[1] = -2, signedLevels[2] = 40, signedLevels[3] = 900;
+    for (FIBITMAP* bitmap : {doubles, shorts}) {
+        converted = ConvertToColour(bitmap);
         ASSERT_NE(converted, nullptr);
-        EXPECT_EQ(FreeImage_GetImageType(converted), FIT_BITMAP);
-        EXPECT_EQ(FreeImage_GetBPP(converted), 32u);
-        const auto* texels = reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(converted, 0));
-        EXPECT_EQ(std::vector<uint32_t>(texels, texels + 4), c.argb);
+        const std::vector<uint32_t> spread = texels(converted);
+        EXPECT_EQ(spread[0], 0xFF000000u);
+        EXPECT_EQ(spread[3], 0xFFFFFFFFu);
+        increasingGreys(spread);
         FreeImage_Unload(converted);
-        FreeImage_Unload(c.bitmap);
+        FreeImage_Unload(bitmap);
     }
-    FIBITMAP* doubles = FreeImage_AllocateT(FIT_DOUBLE, 2, 2);
-    EXPECT_EQ(ConvertToColour(doubles), nullptr);
-    FreeImage_Unload(doubles);
 }
 
 }  // namespace

@@ -521,6 +521,22 @@ TEST_F(ResourceScriptTest, DamagedScriptsLogTheirLineAndKeepWhatCanBeRead) {
              EXPECT_FLOAT_EQ(t.Find<RSprite>(RES_SPRITE, "S")->w, 0.0f);
              EXPECT_EQ(t.Find<RSprite>(RES_SPRITE, "T")->textureName, "");
          }},
+        {"a missing separator: any one token between list values is skipped",
+         "Sprite S { rect = 1 2 3 4 5 6 7 }\nSprite T { rect = 8 x 9 , 10 = 11 }",
+         {},
+         [](ResourceScriptTest& t) {
+             const RSprite* s = t.Find<RSprite>(RES_SPRITE, "S");
+             EXPECT_FLOAT_EQ(s->x, 1.0f);
+             EXPECT_FLOAT_EQ(s->y, 3.0f);
+             EXPECT_FLOAT_EQ(s->w, 5.0f);
+             EXPECT_FLOAT_EQ(s->h, 7.0f);
+             // Whatever the token between them: a word, a comma, an "=".
+             const RSprite* u = t.Find<RSprite>(RES_SPRITE, "T");
+             EXPECT_FLOAT_EQ(u->x, 8.0f);
+             EXPECT_FLOAT_EQ(u->y, 9.0f);
+             EXPECT_FLOAT_EQ(u->w, 10.0f);
+             EXPECT_FLOAT_EQ(u->h, 11.0f);
+         }},
         {"redefinition whose brace is lines below its name",
          "Texture A {}\nTexture A\n\n{ filename = b.png }\nAnimation B\n:\nNowhere\n\n{}",
          {"InternalScript, line 2: Resource 'A' of the same type already has been defined.",

@@ -53,6 +53,8 @@ TEST_F(StringTableTest, FileSyntax) {
         {"with header", "[OSTSTRINGTABLE]\r\nHELLO = \"Hello\"\r\n", "HELLO", "Hello"},
         {"without header", "HELLO = \"Hello\"\n", "HELLO", "Hello"},
         {"header then pair on the next line", "[OSTSTRINGTABLE]\nHELLO=\"Hello\"", "HELLO", "Hello"},
+        {"the character after the header is skipped whatever it is", "[OSTSTRINGTABLE]XK = \"v\"", "K", "v"},
+        {"so the key loses its first letter", "[OSTSTRINGTABLE]XK = \"v\"", "XK", "<none>"},
         {"UTF-8 signature", "\xEF\xBB\xBF[OSTSTRINGTABLE]\nHELLO = \"H\xC3\xA9llo\"\n", "HELLO", "H\xC3\xA9llo"},
         {"blanks around =", "K\t=\t\"v\"", "K", "v"},
         {"defined twice: the later wins", "K = \"first\"\nK = \"second\"\n", "K", "second"},

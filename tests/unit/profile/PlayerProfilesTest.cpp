@@ -261,6 +261,21 @@ TEST_F(PlayerProfilesTest, DamagedListIsMovedAsideWithItsProfilesAndScriptsAreTo
     EXPECT_EQ(Files(Saves("Damaged")).size(), 4u);
 }
 
+// A list that holds only a declaration parses: it has no players list in it, which the scripts
+// hear as "profiles list corrupted", and nothing is moved.
+TEST_F(PlayerProfilesTest, AListHoldingOnlyADeclarationIsToldAndNothingIsMoved) {
+    Players().AddPlayer("Anna");
+    ASSERT_TRUE(Players().SavePlayers());
+    const std::string profile = testing::ReadFile(Saves("Anna_profile.xml"));
+    testing::WriteFile(Saves("Players.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+
+    EXPECT_EQ(Restart().last_players_load_result_, "profiles list corrupted");
+    EXPECT_EQ(Players().GetProfilesCount(), 0);
+    EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml", "Players.xml"));
+    EXPECT_FALSE(std::filesystem::exists(Saves("Damaged")));
+    EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), profile);
+}
+
 TEST_F(PlayerProfilesTest, DamagedOrMissingProfileDropsThatPlayerOnly) {
     for (const char* name : {"Anna", "Bob", "Cleo"}) Players().AddPlayer(name);
     Players().SelectPlayer("Bob", false);

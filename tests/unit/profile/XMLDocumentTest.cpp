@@ -166,8 +166,7 @@ TEST_F(XMLDocumentTest, FailedLoadsKeepTheTreeAndTellWhy) {
 
     std::string deep;  // nested far beyond any player file
     for (int i = 0; i < 100000; ++i) deep += "<a>";
-    const std::vector<std::string> damaged = {"<Root><Open></Root>", "not xml at all", "<Root a=\"1>", deep,
-                                              "<!-- only a comment -->"};
+    const std::vector<std::string> damaged = {"<Root><Open></Root>", "not xml at all", "<Root a=\"1>", deep};
     for (const std::string& text : damaged) {
         testing::WriteFile(Path("bad.xml"), text);
         EXPECT_FALSE(document.Load(Path("bad.xml"))) << text.substr(0, 40);
@@ -178,6 +177,22 @@ TEST_F(XMLDocumentTest, FailedLoadsKeepTheTreeAndTellWhy) {
     std::filesystem::create_directory(Path("folder.xml"));
     EXPECT_FALSE(document.Load(Path("folder.xml")));
     EXPECT_EQ(document.GetErrorId(), XMLDocument::kErrorOpeningFile);
+}
+
+// A file the parser accepts that holds no element: no error, and an empty root of the same name
+// rather than none.
+TEST_F(XMLDocumentTest, AFileWithoutAnElementLoadsAsAnEmptyRootWithErrorIdZero) {
+    for (const std::string& text : {std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+                                    std::string("<?xml version=\"1.0\"?>\r\n<!-- only a comment -->\r\n")}) {
+        XMLDocument document("Kept");
+        document.GetRootElement()->AddElement(new XMLDocument::XMLElement("Old"));
+        testing::WriteFile(Path("empty.xml"), text);
+        EXPECT_TRUE(document.Load(Path("empty.xml"))) << text;
+        EXPECT_EQ(document.GetErrorId(), 0) << text;
+        ASSERT_NE(document.GetRootElement(), nullptr);
+        EXPECT_EQ(document.GetRootElement()->GetName(), "Kept");
+        EXPECT_TRUE(document.GetRootElement()->GetElements().empty()) << text;
+    }
 }
 
 TEST_F(XMLDocumentTest, SaveReplacesTheWholeFileOrReportsFailureAndKeepsIt) {

@@ -295,17 +295,19 @@ TEST_F(EffectorTest, ScriptCallbacksFireOnceInOrderAndTheManagerOwnsEveryEffecto
     const auto warnings = LogEntries("Warning");
     ASSERT_EQ(warnings.size(), 3u) << LogText();
     for (const std::string& w : warnings) EXPECT_NE(w.find("tracks are 1 to 7"), std::string::npos) << w;
-    for (int i = 0; i < 4; ++i) manager->Update(0.5f);
+    const auto named = FailedCallsNamed([&] {
+        for (int i = 0; i < 4; ++i) manager->Update(0.5f);
+    });
     Host().DoString(R"(
         assert(fx:GetAnimationTime() == 1)
         result = table.concat(calls, ", ")
         collectgarbage("collect")
     )");
     EXPECT_EQ(GlobalText("result"), "gone, finished first");
-    const std::vector<std::string> errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 2u) << "the failing callback is reported once, and named";
-    EXPECT_EQ(errors[1].rfind("Lua call failed: finish callback 'Broken' of an effector (registered at ", 0), 0u)
-        << errors[1];
+    EXPECT_EQ(LogEntries("Error").size(), 1u) << "the failing callback is reported once";
+    ASSERT_EQ(named.size(), 1u) << "and named once, on standard error";
+    EXPECT_EQ(named[0].rfind("Lua call failed: finish callback 'Broken' of an effector (registered at ", 0), 0u)
+        << named[0];
     manager->Update(0.0f);  // deletes the destroyed effector
     Host().DoString(R"(
         dead = pcall(fx.GetAnimationTime, fx) and "alive" or "refused"

@@ -340,6 +340,26 @@ TEST_F(EntityManagerTest, TheDeletionPassTakesEveryDeadEntityOutBeforeItsFirstDe
     c->onDelete = c->onGain = nullptr;
 }
 
+// The deletion pass walks the entities in the order they joined: what a destructor destroys
+// ahead of the walk goes in the same pass, what lies behind it waits for the next.
+TEST_F(EntityManagerTest, ADestructorsVictimGoesInThisPassWhenAheadOfTheWalkElseInTheNext) {
+    std::vector<CProbe*> probes;
+    for (const char* name : {"a", "b", "c", "d"}) probes.push_back(new CProbe(name));
+    Frame();
+    const CEntityHandle<CEntity> a(probes[0]), d(probes[3]);
+    probes[1]->onDelete = [&] {
+        a->Destroy();  // behind the walk
+        d->Destroy();  // ahead of it
+    };
+    probes[1]->Destroy();
+    EXPECT_EQ(Frame(), (Lines{"delete b", "delete d", "update c"}));
+    ASSERT_TRUE(a.Get()) << "a waits for the next pass";
+    EXPECT_EQ(manager->GetEntityCount(), 2u);
+    EXPECT_EQ(Frame(), (Lines{"delete a", "update c"}));
+    EXPECT_FALSE(a.Get());
+    EXPECT_EQ(manager->GetEntityCount(), 1u);
+}
+
 TEST_F(EntityManagerTest, TheDeletionPassDeletesInTheOrderEntitiesJoinedWhateverTheOrderTheyWereDestroyedIn) {
     // Made before the manager and destroyed while waiting for it: one queued, one adopted.
     manager.reset();

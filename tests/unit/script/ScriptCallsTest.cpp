@@ -13,7 +13,9 @@
 namespace OstrinEngine {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 class ScriptCallsTest : public testing::ScriptTest {};
@@ -50,18 +52,22 @@ TEST_F(ScriptCallsTest, MissingFunctionIsReportedOnceAndTheEngineCarriesOn) {
     Host().SetConsolePrinter([&](const std::string& line) { console.push_back(line); });
     lua_State* L = this->L();
     const int top = lua_gettop(L);
-    Host().CallFunction("InitResources");
-    EXPECT_FALSE(Host().CallFunctionWithResult("GetAutocompletion", std::string("x")).is_valid());
+    const auto named = FailedCallsNamed([&] {
+        Host().CallFunction("InitResources");
+        EXPECT_FALSE(Host().CallFunctionWithResult("GetAutocompletion", std::string("x")).is_valid());
+    });
     EXPECT_EQ(lua_gettop(L), top);
     ASSERT_EQ(console.size(), 2u);
     EXPECT_EQ(console[0], "attempt to call a nil value");
     EXPECT_EQ(LogEntries("Info"), console);
-    // Each failure: the report, then what the engine called.
+    // Each failure: one console line and two log entries; what the engine called is named on
+    // standard error only.
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 4u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_THAT(errors[0], StartsWith("Lua error: attempt to call a nil value\nstack traceback:"));
-    EXPECT_EQ(errors[1], "Lua call failed: global function 'InitResources'");
-    EXPECT_EQ(errors[3], "Lua call failed: global function 'GetAutocompletion'");
+    EXPECT_EQ(LogEntries().size(), 4u);
+    EXPECT_THAT(named, ElementsAre("Lua call failed: global function 'InitResources'",
+                                   "Lua call failed: global function 'GetAutocompletion'"));
 }
 
 TEST_F(ScriptCallsTest, RuntimeErrorInsideTheFunctionIsReportedWithItsStack) {
@@ -71,17 +77,19 @@ TEST_F(ScriptCallsTest, RuntimeErrorInsideTheFunctionIsReportedWithItsStack) {
         "function Broken() return inner() end\n");
     lua_State* L = this->L();
     const int top = lua_gettop(L);
-    Host().CallFunction("PerformExit");
-    EXPECT_EQ(Host().CallStringFunction("Broken"), "");
+    const auto named = FailedCallsNamed([&] {
+        Host().CallFunction("PerformExit");
+        EXPECT_EQ(Host().CallStringFunction("Broken"), "");
+    });
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_FALSE(Host().IsGlobalTrue("reached"));
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 4u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_THAT(errors[0], StartsWith("Lua error: [string \"function inner() error('boom') end...\"]:1: boom\n"
                                       "stack traceback:\n"));
     EXPECT_THAT(errors[0], HasSubstr("in function 'inner'"));
-    EXPECT_EQ(errors[1], "Lua call failed: global function 'PerformExit'");
-    EXPECT_EQ(errors[3], "Lua call failed: global function 'Broken'");
+    EXPECT_THAT(named, ElementsAre("Lua call failed: global function 'PerformExit'",
+                                   "Lua call failed: global function 'Broken'"));
 }
 
 TEST_F(ScriptCallsTest, MethodGetsItsObjectAsSelfAndTheArgumentsInOrder) {
@@ -104,19 +112,20 @@ TEST_F(ScriptCallsTest, MethodGetsItsObjectAsSelfAndTheArgumentsInOrder) {
 TEST_F(ScriptCallsTest, MethodOnNothingOrAMissingMethodIsReportedNotFatal) {
     lua_State* L = this->L();
     const int top = lua_gettop(L);
-    CallScriptMethod("OnUpdate", luabind::object(), 0.1f);
-    CallScriptMethod("OnUpdate", luabind::object(L, 5));
-    Host().DoString("screen = {}");
-    CallScriptMethod("OnMissing", Global("screen"));
+    const auto named = FailedCallsNamed([&] {
+        CallScriptMethod("OnUpdate", luabind::object(), 0.1f);
+        CallScriptMethod("OnUpdate", luabind::object(L, 5));
+        Host().DoString("screen = {}");
+        CallScriptMethod("OnMissing", Global("screen"));
+    });
     EXPECT_EQ(lua_gettop(L), top);
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 6u);
+    ASSERT_EQ(errors.size(), 3u);
     EXPECT_THAT(errors[0], HasSubstr("attempt to index a nil value"));
-    EXPECT_EQ(errors[1], "Lua call failed: method 'OnUpdate'");
-    EXPECT_THAT(errors[2], HasSubstr("attempt to index a number value"));
-    EXPECT_EQ(errors[3], "Lua call failed: method 'OnUpdate'");
-    EXPECT_THAT(errors[4], HasSubstr("attempt to call a nil value"));
-    EXPECT_EQ(errors[5], "Lua call failed: method 'OnMissing'");
+    EXPECT_THAT(errors[1], HasSubstr("attempt to index a number value"));
+    EXPECT_THAT(errors[2], HasSubstr("attempt to call a nil value"));
+    EXPECT_THAT(named, ElementsAre("Lua call failed: method 'OnUpdate'", "Lua call failed: method 'OnUpdate'",
+                                   "Lua call failed: method 'OnMissing'"));
 }
 
 void RaiseDropped(const luabind::object& target) { CallScriptMethod("OnLoaded", target); }
@@ -124,26 +133,28 @@ void RaisePassedOn(const luabind::object& target) { CallScriptMethodPassingError
 
 TEST_F(ScriptCallsTest, PassedOnErrorsReachTheCallingScriptDroppedOnesDoNot) {
     luabind::module(L())[luabind::def("RaiseDropped", &RaiseDropped), luabind::def("RaisePassedOn", &RaisePassedOn)];
-    Host().DoString(R"(
-        level = {}
-        function level:OnLoaded() error('level script broken') end
-        okDropped = pcall(RaiseDropped, level)
-        okPassed, message = pcall(RaisePassedOn, level)
-        continued = true
-    )");
+    const auto named = FailedCallsNamed([&] {
+        Host().DoString(R"(
+            level = {}
+            function level:OnLoaded() error('level script broken') end
+            okDropped = pcall(RaiseDropped, level)
+            okPassed, message = pcall(RaisePassedOn, level)
+            continued = true
+        )");
+    });
     EXPECT_TRUE(Host().IsGlobalTrue("okDropped"));
     EXPECT_FALSE(Host().IsGlobalTrue("okPassed"));
     EXPECT_THAT(GlobalText("message"), HasSubstr("level script broken"));
     EXPECT_TRUE(Host().IsGlobalTrue("continued"));
-    EXPECT_EQ(LogEntries("Error").size(), 4u) << "each failure reported once, and named once";
-    EXPECT_EQ(LogEntries("Error")[1], "Lua call failed: method 'OnLoaded'");
-
+    EXPECT_EQ(LogEntries("Error").size(), 2u) << "each failure reported once";
+    EXPECT_THAT(named, ElementsAre("Lua call failed: method 'OnLoaded'", "Lua call failed: method 'OnLoaded'"))
+        << "and each named once, on standard error";
     // Raised by the engine itself, the error is dropped after its report.
     lua_State* L = this->L();
     const int top = lua_gettop(L);
     EXPECT_NO_THROW(CallScriptMethodPassingErrors("OnLoaded", Global("level")));
     EXPECT_EQ(lua_gettop(L), top);
-    EXPECT_EQ(LogEntries("Error").size(), 6u);
+    EXPECT_EQ(LogEntries("Error").size(), 3u);
 }
 
 std::vector<ScriptMethodCallback>* g_stored = nullptr;
@@ -237,16 +248,25 @@ TEST_F(ScriptCallsTest, AFailedCallIsNamedAfterItsReportWithTheLineThatRegistere
         fakes_.clock->Advance(1000);
         c.call();
         const std::vector<std::string> entries = LogEntries();
-        ASSERT_GE(entries.size(), before + 3) << c.named;
-        // The Part's console line and its report come first, unchanged; then the name.
-        EXPECT_THAT(entries[entries.size() - 3], StartsWith("Info: "));
-        EXPECT_THAT(entries[entries.size() - 2], StartsWith("Error: Lua error: "));
-        EXPECT_EQ(entries.back(), "Error: " + c.named);
+        // The console line and its report, unchanged, come last; the name goes to standard error
+        // alone.
+        EXPECT_GE(entries.size(), before + 2) << c.named;
+        if (entries.size() < before + 2) break;
+        EXPECT_THAT(entries[entries.size() - 2], StartsWith("Info: "));
+        EXPECT_THAT(entries.back(), StartsWith("Error: Lua error: "));
+        for (size_t i = before; i < entries.size(); ++i) EXPECT_THAT(entries[i], Not(HasSubstr("Lua call failed")));
         before = entries.size();
     }
     const std::string standardError = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(standardError, HasSubstr("]:3: broken update\n"));
-    for (const Case& c : cases) EXPECT_THAT(standardError, HasSubstr("Error: " + c.named + "\n"));
+    // Each name follows its report there.
+    size_t at = 0;
+    for (const Case& c : cases) {
+        const size_t report = standardError.find("Error: Lua error: ", at);
+        at = standardError.find("Error: " + c.named + "\n", report);
+        EXPECT_NE(at, std::string::npos) << c.named;
+        if (at == std::string::npos) break;
+    }
 
     // A call that works writes nothing.
     Host().DoString("function Fine() end");

@@ -96,14 +96,27 @@ TEST_F(ScriptLoaderTest, IsFileExistsAsksThePackForLuaAndTheDiskForEverythingEls
         const char* path;
         bool exists;
     };
-    for (const Case& c : {Case{"Data/Scripts/InitGame.lua", true}, Case{"Data\\Scripts\\InitGame.lua", true},
-                          Case{"data/scripts/initgame.lua", true}, Case{"Data/Scripts/OnlyOnDisk.lua", false},
-                          Case{"Data/Scripts/OnlyOnDisk.LUA", true}, Case{"Data/Scripts/InitGame.LUA", false},
-                          Case{"Data\\Strings.txt", true}, Case{"data\\strings.TXT", true}, Case{"Data", true},
-                          Case{"Data/Missing.txt", false}})
+    // The pack stores "Data\\Scripts\\InitGame.asc": letter case is ignored, separators are not.
+    for (const Case& c : {Case{"Data\\Scripts\\InitGame.lua", true}, Case{"data\\scripts\\initgame.lua", true},
+                          Case{"Data/Scripts/InitGame.lua", false}, Case{"Data\\Scripts/InitGame.lua", false},
+                          Case{"Data/Scripts/OnlyOnDisk.lua", false}, Case{"Data/Scripts/OnlyOnDisk.LUA", true},
+                          Case{"Data/Scripts/InitGame.LUA", false}, Case{"Data\\Strings.txt", true},
+                          Case{"data\\strings.TXT", true}, Case{"Data", true}, Case{"Data/Missing.txt", false}})
         EXPECT_EQ(IsFileExists(c.path), c.exists) << c.path;
+
+    // A pack whose entry names use "/" answers the same query the other way round.
+    CScriptPackWriter writer(CScriptPackKeys::Defaults());
+    std::string error;
+    ASSERT_TRUE(writer.Open(Folder() / "Scripts.pak", &error)) << error;
+    ASSERT_TRUE(writer.AddScript("Data/Scripts/InitGame.asc", "", &error)) << error;
+    ASSERT_TRUE(writer.Close(&error)) << error;
+    EXPECT_TRUE(IsFileExists("Data/Scripts/InitGame.lua"));
+    EXPECT_TRUE(IsFileExists("DATA/scripts/InitGame.lua"));
+    EXPECT_FALSE(IsFileExists("Data\\Scripts\\InitGame.lua"));
+
     std::filesystem::remove(Folder() / "Scripts.pak");
     EXPECT_FALSE(IsFileExists("Data/Scripts/InitGame.lua"));
+    EXPECT_FALSE(IsFileExists("Data\\Scripts\\InitGame.lua"));
 }
 
 TEST_F(ScriptLoaderTest, ParseDirectoryListsScriptFoldersFromThePack) {

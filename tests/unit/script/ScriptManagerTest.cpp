@@ -74,13 +74,15 @@ TEST_F(ScriptManagerTest, ErrorValuesThatAreNotStringsAreReportedToo) {
     Host().DoString("error({code = 7})");
     Host().DoString("error(42, 0)");
     Host().DoString("function throws() error(setmetatable({}, {})) end");
+    ::testing::internal::CaptureStderr();
     Host().CallFunction("throws");
+    // What was called is named for the author on standard error; the log keeps the reports.
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Error: Lua call failed: global function 'throws'\n"));
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 4u);
+    ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "Lua error: (error object is a table value)");
     EXPECT_EQ(errors[1], "Lua error: 42");
     EXPECT_THAT(errors[2], StartsWith("Lua error: (error object is a table value)"));
-    EXPECT_EQ(errors[3], "Lua call failed: global function 'throws'");
 }
 
 TEST_F(ScriptManagerTest, RunFileHandsThePathToDofileUnchanged) {
@@ -105,13 +107,15 @@ TEST_F(ScriptManagerTest, StrictGlobalsCannotPanicTheEngine) {
         "                  __index = function(_, k) error('undeclared ' .. k, 2) end})");
     Host().SetGlobalNumber("SCR_W", 1024);
     EXPECT_FALSE(Host().IsGlobalTrue("GILDED_EDITION"));
+    ::testing::internal::CaptureStderr();
     Host().CallFunction("StartApplication");
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("Error: Lua call failed: global function 'StartApplication'\n"));
     auto errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 4u);
+    ASSERT_EQ(errors.size(), 3u);
     EXPECT_THAT(errors[0], HasSubstr("assignment to undeclared SCR_W"));
     EXPECT_THAT(errors[1], HasSubstr("undeclared GILDED_EDITION"));
     EXPECT_THAT(errors[2], HasSubstr("undeclared StartApplication"));
-    EXPECT_EQ(errors[3], "Lua call failed: global function 'StartApplication'");
 }
 
 TEST_F(ScriptManagerTest, CloseHandlersRunBeforeTheStateCloses) {
@@ -146,7 +150,6 @@ TEST_F(ScriptManagerTest, QuitInterruptEndsOnlyTheScriptsThatRun) {
     EXPECT_FALSE(Host().IsGlobalTrue("innerDone"));
     EXPECT_FALSE(Host().IsGlobalTrue("outerDone"));
     EXPECT_THAT(LogEntries("Error"), ElementsAre(StartsWith("Lua error: inner:2: interrupted: the game is quitting"),
-                                                 "Lua call failed: global function 'Inner'",
                                                  "Lua error: outer:1: interrupted: the game is quitting"));
 
     CScriptManager::InterruptForQuit();

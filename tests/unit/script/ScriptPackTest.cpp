@@ -138,12 +138,12 @@ TEST_F(ScriptPackTest, TheToolRefusesAFolderWithoutTheFirstScript) {
     EXPECT_EQ(std::system(cased.c_str()), 0);
 }
 
-TEST_F(ScriptPackTest, WrongKeysMissingPackAndDamagedEntriesAreLoggedNotFatal) {
+TEST_F(ScriptPackTest, WrongKeysMissingPackAndDamagedEntriesAnswerFalseWithNothingLogged) {
     const CScriptPackKeys defaults = CScriptPackKeys::Defaults();
     struct Case {
         const char* what;
         std::function<void()> prepare;
-        const char* logged;
+        const char* told;  // on standard error
     };
     const Case cases[] = {
         {"missing pack", [] {}, "Script pack Scripts.pak cannot be opened"},
@@ -177,19 +177,25 @@ TEST_F(ScriptPackTest, WrongKeysMissingPackAndDamagedEntriesAreLoggedNotFatal) {
         std::filesystem::remove(Folder() / "Log.txt");
         CLog::Instance().SetPath("");
         c.prepare();
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(LoadScriptFromPack("Data/Scripts/InitGame.asc"));
+        const std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(Host().IsGlobalTrue("ran"));
-        auto errors = LogEntries("Error");
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_THAT(errors[0], HasSubstr(c.logged));
+        // The loader answers false without any message in the log; the reason is the author's.
+        EXPECT_TRUE(LogEntries().empty()) << LogText();
+        EXPECT_THAT(told, HasSubstr("Error: " + std::string(c.told)));
+        EXPECT_EQ(told.find(defaults.entryPassword), std::string::npos);
+        EXPECT_EQ(told.find(defaults.keySecret), std::string::npos);
         ExpectNoSecretLogged(defaults);
     }
-    // A missing entry is not an error of the pack: the caller's "error loading" says it.
+    // A missing entry: false, and nothing anywhere; the caller's "error loading" says it.
     BuildPack({{"Data/Scripts/Other.lua", ""}});
     std::filesystem::remove(Folder() / "Log.txt");
     CLog::Instance().SetPath("");
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(LoadScriptFromPack("Data/Scripts/InitGame.asc"));
-    EXPECT_TRUE(LogEntries("Error").empty());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(LogEntries().empty());
 }
 
 }  // namespace

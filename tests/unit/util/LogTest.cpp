@@ -285,65 +285,92 @@ std::vector<std::string> EntryTexts(const std::string& text) {
     return entries;
 }
 
-TEST_F(LogTest, AnEntryRepeatedInARowIsWrittenThreeTimesThenCountedAtMostOnceASecond) {
+TEST_F(LogTest, OrdinaryRepeatsAreWrittenInFullAndOnlyAFloodIsCounted) {
     log().WriteHeader();
     clock->SetMilliseconds(10000);
-    for (int i = 0; i < 10; ++i) log().Error("Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
-    std::vector<std::string> expected(CLog::kFullCopies, "Error: Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
+    // A script that logs "tick" fifty times in a row, and a line every frame for five seconds:
+    // ordinary content, every copy written.
+    for (int i = 0; i < 50; ++i) log().Info("tick");
+    for (int frame = 0; frame < 300; ++frame) {
+        log().Info("frame");
+        clock->Advance(16);
+    }
+    std::vector<std::string> expected(50, "Info: tick");
+    expected.insert(expected.end(), 300, "Info: frame");
+    EXPECT_EQ(EntryTexts(Text()), expected);
+
+    // Hundreds of copies within a second: the first ones in full, the rest counted.
+    const std::string report = "Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?";
+    clock->SetMilliseconds(20000);
+    for (int i = 0; i < 1000; ++i) log().Error(report);
+    expected.insert(expected.end(), CLog::kFloodCopies, "Error: " + report);
     EXPECT_EQ(EntryTexts(Text()), expected) << "further copies within the second are counted, not written";
 
-    // A second after counting began, the next copy writes the count, its own copy included.
-    clock->SetMilliseconds(10999);
-    log().Error("Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
+    // While the copies keep coming, the count is written at most once a second, the copy that
+    // writes it included.
+    clock->SetMilliseconds(20999);
+    log().Error(report);
     EXPECT_EQ(EntryTexts(Text()).size(), expected.size());
-    clock->SetMilliseconds(11000);
-    log().Error("Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
-    expected.push_back("Error: repeated 9 times: Lua error: attempt to call a nil value");
+    clock->SetMilliseconds(21000);
+    log().Error(report);
+    expected.push_back("Error: repeated " + std::to_string(1000 - CLog::kFloodCopies + 2) +
+                       " times: Lua error: attempt to call a nil value");
     EXPECT_EQ(EntryTexts(Text()), expected);
 
     // What is still counted is written when the log ends or changes file.
-    clock->SetMilliseconds(11500);
-    log().Error("Lua error: attempt to call a nil value\nstack traceback:\n\t[C]: ?");
+    clock->SetMilliseconds(21500);
+    log().Error(report);
     log().FlushRepeats();
     expected.push_back("Error: repeated 1 times: Lua error: attempt to call a nil value");
     EXPECT_EQ(EntryTexts(Text()), expected);
+
+    // A second's pause ends the flood: the entry is news again.
+    clock->SetMilliseconds(23000);
+    log().Error(report);
+    expected.push_back("Error: " + report);
+    EXPECT_EQ(EntryTexts(Text()), expected);
 }
 
-TEST_F(LogTest, RepeatsCountWhileOtherEntriesComeBetweenButNotAfterAPause) {
+TEST_F(LogTest, AFloodCountsWhileOtherEntriesComeBetweenButNotAfterAPause) {
     log().WriteHeader();
     clock->SetMilliseconds(5000);
-    // A failing event every frame: the console line, the report and the call that failed, twice
-    // a frame for two events; only the third entry differs between them.
-    for (int frame = 0; frame < 50; ++frame) {
+    // A failing event hundreds of times a second: the console line and the report in the log,
+    // and what was called on standard error, for two events.
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 300; ++frame) {
         for (const char* event : {"OnUpdate", "OnMouseMove"}) {
             log().Info("attempt to call a nil value");
             log().Error("Lua error: attempt to call a nil value");
-            log().Error(std::string("Lua call failed: event '") + event + "'");
+            log().ErrorToStandardErrorOnly(std::string("Lua call failed: event '") + event + "'");
         }
     }
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
     const std::vector<std::string> flood = EntryTexts(Text());
-    EXPECT_EQ(std::count(flood.begin(), flood.end(), "Info: attempt to call a nil value"), CLog::kFullCopies);
-    EXPECT_EQ(std::count(flood.begin(), flood.end(), "Error: Lua call failed: event 'OnUpdate'"), CLog::kFullCopies);
-    EXPECT_EQ(std::count(flood.begin(), flood.end(), "Error: Lua call failed: event 'OnMouseMove'"), CLog::kFullCopies);
-    EXPECT_EQ(flood.size(), 4u * CLog::kFullCopies);
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), "Info: attempt to call a nil value"), CLog::kFloodCopies);
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), "Error: Lua error: attempt to call a nil value"),
+              CLog::kFloodCopies);
+    EXPECT_EQ(flood.size(), 2u * CLog::kFloodCopies) << "what was called stays out of the file";
+    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnUpdate'\n"), size_t{CLog::kFloodCopies});
+    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnMouseMove'\n"), size_t{CLog::kFloodCopies});
 
     // A second later the same failure is news again: the counts first, then the copy itself.
     clock->SetMilliseconds(6000);
     log().Info("attempt to call a nil value");
     const std::vector<std::string> after = EntryTexts(Text());
     ASSERT_EQ(after.size(), flood.size() + 2);
-    EXPECT_EQ(after[after.size() - 2], "Info: repeated 97 times: attempt to call a nil value");
+    EXPECT_EQ(after[after.size() - 2],
+              "Info: repeated " + std::to_string(600 - CLog::kFloodCopies) + " times: attempt to call a nil value");
     EXPECT_EQ(after.back(), "Info: attempt to call a nil value");
 }
 
 TEST_F(LogTest, AnEntryPushedOutOfTheRecentOnesIsWrittenAgainAfterItsCount) {
     log().WriteHeader();
-    for (int i = 0; i < 5; ++i) log().Warning("Can't load sound. file = a.wav");
+    for (int i = 0; i < CLog::kFloodCopies + 2; ++i) log().Warning("Can't load sound. file = a.wav");
     for (size_t i = 0; i < CLog::kRecentEntries; ++i) log().Info("step " + std::to_string(i));
     log().Warning("Can't load sound. file = a.wav");
     const std::vector<std::string> entries = EntryTexts(Text());
-    ASSERT_EQ(entries.size(), CLog::kFullCopies + 1 + CLog::kRecentEntries + 1);
-    EXPECT_EQ(entries[CLog::kFullCopies + CLog::kRecentEntries - 1],
+    ASSERT_EQ(entries.size(), CLog::kFloodCopies + 1 + CLog::kRecentEntries + 1);
+    EXPECT_EQ(entries[CLog::kFloodCopies + CLog::kRecentEntries - 1],
               "Warning: repeated 2 times: Can't load sound. file = a.wav")
         << "counted when it dropped out, before the entry that pushed it out";
     EXPECT_EQ(entries.back(), "Warning: Can't load sound. file = a.wav");
@@ -353,12 +380,15 @@ TEST_F(LogTest, ScriptErrorsGoToStandardErrorTooCountsIncluded) {
     log().WriteHeader();
     ::testing::internal::CaptureStderr();
     log().Error("only in the log");
-    for (int i = 0; i < 5; ++i) log().ErrorAlsoToStandardError("Lua error: boom");
+    for (int i = 0; i < CLog::kFloodCopies + 2; ++i) log().ErrorAlsoToStandardError("Lua error: boom");
+    log().ErrorToStandardErrorOnly("Lua call failed: global function 'Boom'");
     log().FlushRepeats();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Error: Lua error: boom\nError: Lua error: boom\nError: Lua error: boom\n"
-              "Error: repeated 2 times: Lua error: boom\n");
-    EXPECT_EQ(Count(Text(), "Lua error: boom"), 4u);
+    std::string expected;
+    for (int i = 0; i < CLog::kFloodCopies; ++i) expected += "Error: Lua error: boom\n";
+    expected += "Error: Lua call failed: global function 'Boom'\nError: repeated 2 times: Lua error: boom\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
+    EXPECT_EQ(Count(Text(), "Lua error: boom"), size_t{CLog::kFloodCopies} + 1);
+    EXPECT_EQ(Count(Text(), "Lua call failed"), 0u) << "standard error alone";
 }
 
 }  // namespace
