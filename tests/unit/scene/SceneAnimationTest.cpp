@@ -21,6 +21,7 @@ extern "C" {
 #include "core/gfx/Font.h"
 #include "scene/AssetFunctions.h"
 #include "scene/SceneAnimation.h"
+#include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 namespace {
