@@ -4,8 +4,18 @@
 //             (adopted: never updated): building it, then the first frame (the render's sort)
 //   queued    the same chain of queued entities, which the first update takes in
 //   children  DestroyChildren on a parent of many children, then the update that deletes them
-// Without arguments every section runs, chains of 2500 and 20000 links, 50000 and 200000
-// children. No graphics device: the entities draw nothing.
+//   objects   a chain of game objects, each attached to the one before: building it, then a frame
+//             that moves the root and draws them all (the mean of a few frames)
+//   hide      Hide() on each of many drawn entities one by one, then Detach() on each of as many
+//             children of one parent, in the order they were made
+//   texts     text entities made as scripts make them and dropped: making them, then the frame
+//             that deletes them
+//   buttons   sprite buttons without a screen stacked under the pointer: one frame (the mean of a
+//             few), every button's update and drawing
+// Without arguments every section runs: chains of 2500 and 20000 links, 50000 and 200000
+// children, 150 and 600 game objects, 50000 and 200000 to hide and detach, 25000 and 100000 texts,
+// 50 and 200 buttons. Only game objects and buttons draw, on the real OpenGL device (headless
+// unless a video driver is chosen); the rest run without one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,9 +26,19 @@
 #include <string>
 #include <unistd.h>
 
+#include "BenchCore.h"
+#include "PictureFiles.h"
+#include "core/OST_Impl.h"
+#include "core/gfx/Sprite.h"
+#include "core/res/TextureFontCache.h"
+#include "gui/ButtonEntity.h"
+#include "gui/GUIInput.h"
+#include "gui/TextEntity.h"
 #include "scene/Entity.h"
 #include "scene/EntityManager.h"
+#include "scene/GameObject.h"
 #include "scene/RenderedEntity.h"
+#include "scene/SceneAnimation.h"
 #include "util/Log.h"
 
 using namespace OstrinEngine;
@@ -79,6 +99,134 @@ Times DestroyChildren(int children) {
     return times;
 }
 
+// What draws: a core and a 32 x 32 picture whose left half is opaque.
+struct Drawing {
+    OST_Impl* core = nullptr;
+    std::string picture;
+};
+Drawing g_drawing;
+
+bool StartDrawing(const std::string& run) {
+    if (g_drawing.core) return true;
+    std::vector<uint32_t> texels;
+    for (int i = 0; i < 32 * 32; ++i) texels.push_back(i % 32 < 16 ? 0xFF8040C0u : 0x00000000u);
+    g_drawing.picture = run + "/box.dds";
+    if (!OstrinEngine::testing::WriteDdsPicture(g_drawing.picture, 32, 32, texels)) return false;
+    g_drawing.core = OstrinBench::StartCore(run + "/Log.txt");
+    return g_drawing.core != nullptr;
+}
+
+// Milliseconds per frame over a few frames after one, each an update and a drawing.
+double Frames(CEntityManager& manager, const std::function<void()>& before) {
+    OST_Impl* core = g_drawing.core;
+    const auto frame = [&] {
+        before();
+        manager.Update(0.01f);
+        if (!core->Gfx_BeginScene()) return;
+        core->Gfx_Clear(0xFF000000);
+        manager.Render();
+        core->Gfx_EndScene();
+    };
+    frame();
+    constexpr int kFrames = 4;
+    return Time([&] {
+               for (int i = 0; i < kFrames; ++i) frame();
+           }) /
+           kFrames;
+}
+
+Times GameObjectChain(int links) {
+    CEntityManager manager(g_drawing.core);
+    Times times;
+    CGameObject* root = nullptr;
+    times.first = Time([&] {
+        CEntity* previous = nullptr;
+        for (int i = 0; i < links; ++i) {
+            auto* object = new CGameObject("link", CreateAnimationByTextureName(g_drawing.picture), 0.5f, 0.25f,
+                                           0.0f, 0.001f, 1.0f, 1.0f);
+            if (previous) object->AttachTo(previous);
+            if (!root) root = object;
+            previous = object;
+        }
+    });
+    float x = 100.0f;
+    times.second = Frames(manager, [&] { root->SetX(x += 1.0f); });
+    return times;
+}
+
+Times HideAndDetach(int count) {
+    CEntityManager manager;
+    std::vector<CEntity*> shown, children;
+    for (int i = 0; i < count; ++i) shown.push_back(CreateRenderedEntity());
+    CEntity* parent = CreateRenderedEntity();
+    for (int i = 0; i < count; ++i) {
+        children.push_back(CreateRenderedEntity());
+        children.back()->AttachTo(parent);
+    }
+    manager.Update(0.01f);
+    manager.Render();
+    Times times;
+    times.first = Time([&] {
+        for (CEntity* entity : shown) entity->Hide();
+    });
+    times.second = Time([&] {
+        for (CEntity* child : children) child->Detach();
+    });
+    manager.Render();
+    benchmark::DoNotOptimize(manager.GetRenderList().data());
+    return times;
+}
+
+Times DroppedTexts(int count) {
+    CEntityManager manager;
+    Times times;
+    times.first = Time([&] {
+        for (int i = 0; i < count; ++i) new CTextEntity("");
+    });
+    // What a script's collected value does to a loose text entity it made.
+    for (CGUIControl* control : std::vector<CGUIControl*>(CGUIControl::GetUnownedControls()))
+        LuaConstructedValueCollected(control);
+    times.second = Time([&] { manager.Update(0.01f); });
+    benchmark::DoNotOptimize(manager.GetEntityCount());
+    return times;
+}
+
+// The pointer at the stack's centre, on the opaque half; nothing pressed.
+class StillPointer : public IGUIInput {
+public:
+    void GetMousePos(float* x, float* y) override {
+        *x = 300.0f;
+        *y = 300.0f;
+    }
+    bool KeyDown(int) override { return false; }
+    bool KeyUp(int) override { return false; }
+    bool KeyHeld(int) override { return false; }
+};
+
+Times StackedButtons(int count) {
+    StillPointer pointer;
+    SetGUIInput(&pointer);
+    Times times;
+    {
+        CEntityManager manager(g_drawing.core);
+        const ostTexture texture = g_drawing.core->Texture_Load(g_drawing.picture.c_str());
+        ostSprite sprite(texture, 0.0f, 0.0f, 32.0f, 32.0f);
+        sprite.SetHotSpot(20.0f, 16.0f);
+        times.first = Time([&] {
+            for (int i = 0; i < count; ++i) {
+                auto* button = new CButtonEntity(sprite, sprite, sprite, "button", nullptr);
+                button->SetXY(300.0f, 300.0f);
+                button->SetZ(static_cast<float>((i * 7919) % 13));
+            }
+        });
+        times.second = Frames(manager, [] {});
+        manager.Update(0.01f);
+        g_drawing.core->Texture_Free(texture);
+    }
+    SetGUIInput(nullptr);
+    return times;
+}
+
 void Print(const char* title, const char* unit, const int sizes[2], const Times times[2]) {
     std::printf("%-44s %10s %12s %14s\n", title, "first ms", "second ms", "us per item");
     for (int i = 0; i < 2; ++i)
@@ -99,6 +247,18 @@ void Run(const std::string& section, const int sizes[2]) {
     } else if (section == "children") {
         for (int i = 0; i < 2; ++i) times[i] = DestroyChildren(sizes[i]);
         Print("DestroyChildren: the call, the deletion", "children", sizes, times);
+    } else if (section == "objects") {
+        for (int i = 0; i < 2; ++i) times[i] = GameObjectChain(sizes[i]);
+        Print("chain of game objects: build, frame", "objects", sizes, times);
+    } else if (section == "hide") {
+        for (int i = 0; i < 2; ++i) times[i] = HideAndDetach(sizes[i]);
+        Print("one by one: Hide, Detach", "entities", sizes, times);
+    } else if (section == "texts") {
+        for (int i = 0; i < 2; ++i) times[i] = DroppedTexts(sizes[i]);
+        Print("dropped text entities: make, frame", "texts", sizes, times);
+    } else if (section == "buttons") {
+        for (int i = 0; i < 2; ++i) times[i] = StackedButtons(sizes[i]);
+        Print("stacked buttons: make, frame", "buttons", sizes, times);
     }
 }
 
@@ -106,7 +266,7 @@ void Run(const std::string& section, const int sizes[2]) {
 
 int main(int argc, char** argv) {
     if (argc != 1 && argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: %s [chain|queued|children [SMALL LARGE]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [chain|queued|children|objects|hide|texts|buttons [SMALL LARGE]]\n", argv[0]);
         return 2;
     }
     const std::string run = std::string(P_tmpdir) + "/bench_scene_tree-" + std::to_string(getpid());
@@ -117,14 +277,25 @@ int main(int argc, char** argv) {
         const char* name;
         int small, large;
     };
-    const Section sections[] = {{"chain", 2500, 20000}, {"queued", 2500, 20000}, {"children", 50000, 200000}};
+    const Section sections[] = {{"chain", 2500, 20000},   {"queued", 2500, 20000}, {"children", 50000, 200000},
+                                {"objects", 150, 600},    {"hide", 50000, 200000}, {"texts", 25000, 100000},
+                                {"buttons", 50, 200}};
     for (const Section& section : sections) {
         if (argc > 1 && section.name != std::string(argv[1])) continue;
+        const std::string name = section.name;
+        if ((name == "objects" || name == "buttons") && !StartDrawing(run)) {
+            std::fprintf(stderr, "no graphics: %s skipped\n", section.name);
+            continue;
+        }
         const int sizes[2] = {argc == 4 ? std::atoi(argv[2]) : section.small,
                               argc == 4 ? std::atoi(argv[3]) : section.large};
         Run(section.name, sizes);
     }
 
+    if (g_drawing.core) {
+        CResourceManager::Instance().Purge();
+        g_drawing.core->Release();
+    }
     CLog::Instance().SetPath("");
     std::filesystem::remove_all(run);
     return 0;

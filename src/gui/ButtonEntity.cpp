@@ -66,6 +66,7 @@ CButtonListener* CButtonEntity::Listener() const {
 }
 
 void CButtonEntity::SetSprite(std::unique_ptr<ostSprite>& place, const std::string& name) {
+    HitAreaChanged();
     const ostSprite* sprite = g_spriteFinder ? g_spriteFinder(name) : nullptr;
     if (!sprite) {
         CLog::Instance().Warning("Button \"" + GetName() + "\": no sprite \"" + name + "\".");
@@ -82,16 +83,19 @@ void CButtonEntity::SetSpriteOver(const std::string& name) { SetSprite(over_, na
 void CButtonEntity::SetSpriteDown(const std::string& name) { SetSprite(down_, name); }
 
 void CButtonEntity::SetSpriteUp(const ostSprite& sprite) {
+    HitAreaChanged();
     if (current_ == up_.get()) current_ = nullptr;
     up_ = std::make_unique<ostSprite>(sprite);
 }
 
 void CButtonEntity::SetSpriteOver(const ostSprite& sprite) {
+    HitAreaChanged();
     if (current_ == over_.get()) current_ = nullptr;
     over_ = std::make_unique<ostSprite>(sprite);
 }
 
 void CButtonEntity::SetSpriteDown(const ostSprite& sprite) {
+    HitAreaChanged();
     if (current_ == down_.get()) current_ = nullptr;
     down_ = std::make_unique<ostSprite>(sprite);
 }
@@ -213,11 +217,14 @@ void CButtonEntity::Update(float dt) {
     CGUIControl::Update(dt);
 }
 
-bool CButtonEntity::PixelTest(const ostSprite& sprite, float x, float y) const {
+bool CButtonEntity::PixelTest(const ostSprite& sprite, float x, float y) {
     ostVector point(x - GetScrX(), y - GetScrY());
     point.Rotate(-GetScrAngle());
     const float scaleX = GetScrScaleX(), scaleY = GetScrScaleY();
     if (scaleX == 0.0f || scaleY == 0.0f) return false;
+    const ostSprite* places[] = {up_.get(), over_.get(), down_.get()};
+    for (int i = 0; i < 3; ++i)
+        if (places[i] == &sprite) return masks_[i].IsOpaque(sprite, point.x / scaleX, point.y / scaleY);
     return IsSpritePixelOpaque(sprite, point.x / scaleX, point.y / scaleY);
 }
 
@@ -240,6 +247,7 @@ void CButtonEntity::Render() {
         sprite = over_.get();
         scale = mouseOverScale_;
     }
+    if (current_ != sprite) HitAreaChanged();
     current_ = sprite;
     const uint32_t saved = sprite->GetColor(0);
     const auto alpha = static_cast<uint32_t>(GetScrOpacity() * static_cast<float>(saved >> 24));

@@ -12,6 +12,7 @@
 
 #include <luabind/object_fwd.hpp>
 
+#include "core/gfx/PixelTest.h"
 #include "gui/GUIControl.h"
 #include "scene/EntityHandle.h"
 
@@ -53,8 +54,14 @@ public:
     void SetOver(bool over) { ownOver_ = over; }
     bool IsMouseOver() const { return ownOver_; }
     bool IsOwnPressed() const { return ownPressed_; }
-    void UseRectAndTextureTestpoint(bool on) { rectAndTexture_ = on; }
-    void UseRectTestpointOnly(bool on) { rectOnly_ = on; }
+    void UseRectAndTextureTestpoint(bool on) {
+        rectAndTexture_ = on;
+        HitAreaChanged();
+    }
+    void UseRectTestpointOnly(bool on) {
+        rectOnly_ = on;
+        HitAreaChanged();
+    }
     void DisableIfHidden(bool on) { disableIfHidden_ = on; }
 
     // A handler object set before stays when only the name is given.
@@ -86,7 +93,7 @@ private:
     void Init(const std::string& name);
     void SetSprite(std::unique_ptr<ostSprite>& place, const std::string& name);
     void RunHandler(bool enter);
-    bool PixelTest(const ostSprite& sprite, float x, float y) const;
+    bool PixelTest(const ostSprite& sprite, float x, float y);
     void TellListenerHover(bool over);
     // The listener, or null once an entity listener is gone.
     CButtonListener* Listener() const;
@@ -97,6 +104,8 @@ private:
     CEntityHandle<CTextEntity> caption_;
     std::unique_ptr<ostSprite> up_, over_, down_;
     ostSprite* current_ = nullptr;
+    // The alpha of the up, over and down sprites, read on their first pixel test.
+    CSpriteAlphaMask masks_[3];
     float mouseOverScale_ = 1.0f;
     bool ownOver_ = false;
     bool ownPressed_ = false;

@@ -69,6 +69,9 @@ public:
 
     // The controls without an owner, in order of entry.
     static const std::vector<CGUIControl*>& GetUnownedControls();
+    // What a control's own hit test answers changed in a way its screen values do not show (its
+    // rectangle, its pictures, its test mode).
+    static void HitAreaChanged();
 
 protected:
     // Lets go of a press without a click: release hooks see IsCancellingPress() and act on
@@ -84,10 +87,14 @@ protected:
 private:
     struct ScriptAction;
     void JoinUnowned();
-    // Every entry of it.
     void LeaveUnowned();
     void ClearStates();
-    void TrackMouse();
+    void SetMouseOverFlag(bool over);
+    // Whether another control without an owner lies above this one at the point; those below it
+    // that have the hover lose it, in list order, up to the first one above.
+    bool IsCoveredAt(float x, float y);
+    // The same, asking every other control (used when a hover hook changed the scene meanwhile).
+    bool IsCoveredAtSlowly(float x, float y);
     // The owner's way of letting go of this control while it dies.
     void UnregisterFromOwner() noexcept;
 
@@ -103,7 +110,12 @@ private:
     int keyEquivalent_ = -1;
     float rect_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     CGameScreen* owner_ = nullptr;
-    int unownedEntries_ = 0;  // in the list of controls without an owner
+    bool unowned_ = false;  // in the list of controls without an owner, at unownedSlot_
+    size_t unownedSlot_ = 0;
+    size_t hoveredSlot_ = 0;  // in the list of hovered controls while mouseOver_
+    // The control's place among the pickable ones of the cover that was built coverBuild_.
+    uint64_t coverBuild_ = 0;
+    size_t coverIndex_ = 0;
 };
 
 }  // namespace OstrinEngine

@@ -142,6 +142,7 @@ void CLevelScreen::UnregisterGameObject(CGameObject* object) {
 }
 
 void CLevelScreen::UnregisterGUIControl(CGUIControl* control) {
+    if (!control) return;
     CPlayField::LevelDropsControl(this, control);
     CGameScreen::UnregisterGUIControl(control);
 }

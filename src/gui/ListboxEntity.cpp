@@ -97,7 +97,6 @@ void CListboxEntity::SetRectSize(float width, float height) {
 }
 
 void CListboxEntity::OnPositionChanged() {
-    CEntity::OnPositionChanged();
     SetRectSize(rect_[2] - rect_[0], rect_[3] - rect_[1]);
 }
 

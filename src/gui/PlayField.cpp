@@ -41,18 +41,35 @@ void ForEachPlayFieldOf(const CLevelScreen* level, F&& f) {
         if (field->GetLevelScreen() == level) f(field);
 }
 
-// The sound and video entities below `entity` stop or go with the play field; a composition
-// sequence's elements are walked after its children.
+// The sound and video entities below `top` stop or go with the play field; a composition
+// sequence's elements are walked after its children. Each entity's children as they were when
+// the walk reached it, without recursion.
 template <class F>
-void WalkStoppable(CEntity* entity, F&& f) {
-    const std::vector<CEntity*> children = entity->GetChildren();
-    for (CEntity* child : children) {
-        if (dynamic_cast<IStopsWithScreen*>(child)) f(child);
-        if (child->HasChilds()) WalkStoppable(child, f);
+void WalkStoppable(CEntity* top, F&& f) {
+    struct Frame {
+        CEntity* entity;
+        std::vector<CEntity*> children;
+        size_t next = 0;
+        size_t element = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({top, top->GetChildren()});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.children.size()) {
+            CEntity* child = frame.children[frame.next++];
+            if (dynamic_cast<IStopsWithScreen*>(child)) f(child);
+            if (child->HasChilds()) stack.push_back({child, child->GetChildren()});
+            continue;
+        }
+        auto* sequence = dynamic_cast<CCompositionSequence*>(frame.entity);
+        if (sequence && frame.element < sequence->GetElementCount()) {
+            CCompositionElement* element = sequence->GetElement(frame.element++);
+            if (element) stack.push_back({element, element->GetChildren()});
+            continue;
+        }
+        stack.pop_back();
     }
-    if (auto* sequence = dynamic_cast<CCompositionSequence*>(entity))
-        for (size_t i = 0; i < sequence->GetElementCount(); ++i)
-            if (CCompositionElement* element = sequence->GetElement(i)) WalkStoppable(element, f);
 }
 
 void Track(const char* what, const CEntity& entity) {
@@ -152,11 +169,14 @@ void CPlayField::LevelDies(const CLevelScreen* level) {
 }
 
 void CPlayField::ForgetObject(CGameObject* object) {
+    if (!object) return;
     if (objectUnderMouse_.Get() == object) objectUnderMouse_.Reset();
     objects_.Remove(object);
 }
 
 void CPlayField::ForgetControl(CGUIControl* control) {
+    // Null matches an empty hover, and no control is there to leave it.
+    if (!control) return;
     if (controlUnderMouse_.Get() == control) {
         controlUnderMouse_.Reset();
         control->ChangeMouseOver(false);

@@ -1,6 +1,7 @@
 #include "scene/CompositionElement.h"
 
 #include <cmath>
+#include <vector>
 
 #include "scene/CompositionSequence.h"
 #include "scene/EffectorAnimationEx.h"
@@ -13,17 +14,6 @@ namespace OstrinEngine {
 namespace {
 
 bool g_compositionUpdate = false;
-
-// The screen position through the entity parents without their rotation.
-float FlatScrX(const CEntity* entity) {
-    const CEntity* parent = entity->GetParent();
-    return parent ? FlatScrX(parent) + parent->GetScrScaleX() * entity->GetX() : entity->GetX();
-}
-
-float FlatScrY(const CEntity* entity) {
-    const CEntity* parent = entity->GetParent();
-    return parent ? FlatScrY(parent) + parent->GetScrScaleY() * entity->GetY() : entity->GetY();
-}
 
 }  // namespace
 
@@ -55,10 +45,9 @@ CCompositionSequence* CCompositionElement::GetSequence() const { return sequence
 void CCompositionElement::SetSequence(CCompositionSequence* sequence) { sequence_ = sequence; }
 
 void CCompositionElement::OnDestroy() {
-    CEntity* own = effector_.Get();
-    const std::vector<CEntity*> children = GetChildren();
-    for (CEntity* child : children)
-        if (child != own) child->Destroy();
+    // The children go right after this (their parent's destruction walks them in order): the
+    // ones others attached first, the own effector last.
+    MoveChildToBack(effector_.Get());
 }
 
 void CCompositionElement::DestroyEffectors() {
@@ -77,6 +66,7 @@ bool CCompositionElement::SetParentElement(CCompositionElement* parent) {
     if (CCompositionElement* old = GetParentElement()) --old->childElements_;
     parentElement_ = parent;
     if (parent) ++parent->childElements_;
+    ScreenChanged();
     return true;
 }
 
@@ -84,6 +74,8 @@ void CCompositionElement::SetHotSpot(float x, float y) {
     hotX_ = x;
     hotY_ = y;
     if (animation_) animation_->SetHotSpot(x, y);
+    // The elements below this one are placed by its hot spot.
+    ScreenChanged();
 }
 
 void CCompositionElement::SetBlendColor(uint32_t color) {
@@ -92,7 +84,8 @@ void CCompositionElement::SetBlendColor(uint32_t color) {
 }
 
 void CCompositionElement::ForwardToParentElement(int value) {
-    if (CCompositionElement* parent = GetParentElement()) parent->ForwardToParentElement(value);
+    // Up to the topmost element, which acts on nothing: no element class takes the value.
+    (void)value;
 }
 
 bool CCompositionElement::IsAnimationLooping() const { return animation_ && (animation_->GetMode() & OSTANIM_LOOP); }
@@ -156,50 +149,32 @@ void CCompositionElement::Rewind(bool toEnd) { RewindOwn(toEnd); }
 
 // --- Screen values -----------------------------------------------------------------------------
 
-float CCompositionElement::GetScrX() const {
-    if (GetParent()) return CEntity::GetScrX();
+void CCompositionElement::ComposeScreen(const ScreenValues* base, ScreenValues& out) const {
+    if (GetParent()) {
+        CEntity::ComposeScreen(base, out);
+        return;
+    }
     const CCompositionElement* pe = GetParentElement();
-    if (!pe) return 0.0f;
-    const float pa = pe->GetScrAngle();
-    return GetX() * std::cos(pa) * pe->GetScrScaleX() - GetY() * std::sin(pa) * pe->GetScrScaleY() +
-           (pe->GetScrX() - pe->GetHotX());
-}
-
-float CCompositionElement::GetScrY() const {
-    if (GetParent()) return CEntity::GetScrY();
-    const CCompositionElement* pe = GetParentElement();
-    if (!pe) return 0.0f;
-    const float pa = pe->GetScrAngle();
-    return GetX() * std::sin(pa) * pe->GetScrScaleX() + GetY() * std::cos(pa) * pe->GetScrScaleY() +
-           (pe->GetScrY() - pe->GetHotY());
+    if (!pe || !base) {
+        out.x = 0.0f;
+        out.y = 0.0f;
+        out.angle = GetAngle();
+        out.opacity = GetOpacity();
+        out.scaleX = GetScaleX();
+        out.scaleY = GetScaleY();
+        return;
+    }
+    const ScreenValues& p = *base;
+    out.x = GetX() * p.cosAngle * p.scaleX - GetY() * p.sinAngle * p.scaleY + (p.x - pe->GetHotX());
+    out.y = GetX() * p.sinAngle * p.scaleX + GetY() * p.cosAngle * p.scaleY + (p.y - pe->GetHotY());
+    out.angle = p.angle + GetAngle();
+    out.opacity = p.opacity * GetOpacity();
+    out.scaleX = p.scaleX * GetScaleX();
+    out.scaleY = p.scaleY * GetScaleY();
 }
 
 float CCompositionElement::ComposeScrZ(float baseScrZ) const {
     return GetParent() ? CEntity::ComposeScrZ(baseScrZ) : baseScrZ;
-}
-
-float CCompositionElement::GetScrAngle() const {
-    if (GetParent()) return CEntity::GetScrAngle();
-    const CCompositionElement* pe = GetParentElement();
-    return pe ? pe->GetScrAngle() + GetAngle() : GetAngle();
-}
-
-float CCompositionElement::GetScrOpacity() const {
-    if (GetParent()) return CEntity::GetScrOpacity();
-    const CCompositionElement* pe = GetParentElement();
-    return pe ? pe->GetScrOpacity() * GetOpacity() : GetOpacity();
-}
-
-float CCompositionElement::GetScrScaleX() const {
-    if (GetParent()) return CEntity::GetScrScaleX();
-    const CCompositionElement* pe = GetParentElement();
-    return pe ? pe->GetScrScaleX() * GetScaleX() : GetScaleX();
-}
-
-float CCompositionElement::GetScrScaleY() const {
-    if (GetParent()) return CEntity::GetScrScaleY();
-    const CCompositionElement* pe = GetParentElement();
-    return pe ? pe->GetScrScaleY() * GetScaleY() : GetScaleY();
 }
 
 // --- Drawing -----------------------------------------------------------------------------------
@@ -208,16 +183,18 @@ void CCompositionElement::UpdateTransform() {
     CRenderContext* context = GetRenderContext();
     if (!context) return;
     const int frame = context->GetFrame();
-    if (transformStamp_ == frame) return;
-    bool parentChanged = false;
+    std::vector<CCompositionElement*> chain;
+    for (CCompositionElement* at = this; at && at->transformStamp_ != frame; at = at->GetParentElement())
+        chain.push_back(at);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->UpdateOwnTransform(frame);
+}
+
+void CCompositionElement::UpdateOwnTransform(int frame) {
     CCompositionElement* parent = GetParentElement();
-    if (parent) {
-        parent->UpdateTransform();
-        parentChanged = parent->transformStamp_ == frame;
-    }
+    const bool parentChanged = parent && parent->transformStamp_ == frame;
 
     const CEntity* entityParent = GetParent();
-    const float x = FlatScrX(this), y = FlatScrY(this);
+    const float x = Screen().flatX, y = Screen().flatY;
     const float sx = entityParent ? entityParent->GetScrScaleX() * GetScaleX() : GetScaleX();
     const float sy = entityParent ? entityParent->GetScrScaleY() * GetScaleY() : GetScaleY();
     const float angle = entityParent ? entityParent->GetScrAngle() + GetAngle() : GetAngle();

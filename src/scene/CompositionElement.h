@@ -33,12 +33,6 @@ public:
     void OnDestroy() override;
     void Update(float dt) override;
     void Render() override;
-    float GetScrX() const override;
-    float GetScrY() const override;
-    float GetScrAngle() const override;
-    float GetScrOpacity() const override;
-    float GetScrScaleX() const override;
-    float GetScrScaleY() const override;
 
     virtual void SetTransformDirty(bool dirty) { transformDirty_ = dirty; }
     // Destroys the effectors that others attached; the own one stays, as the last child.
@@ -80,7 +74,7 @@ public:
     CCompositionSequence* GetSequence() const;
     void SetSequence(CCompositionSequence* sequence);
 
-    // Builds the transform and the quad once per render-context frame.
+    // Builds the transform and the quad once per render-context frame, the parent elements' first.
     void UpdateTransform();
 
     // Whether an element is driving its own effector just now: the effector's life-time window
@@ -90,6 +84,9 @@ public:
 protected:
     // Below a parent element without a parent, the parent element's screen Z, whatever the own z.
     float ComposeScrZ(float baseScrZ) const override;
+    // Without a parent, composed on the parent element (its hot spot taken off the position);
+    // without either, at the screen's origin.
+    void ComposeScreen(const ScreenValues* base, ScreenValues& out) const override;
 
     // Raises the composition-update flag for its life and restores it after.
     class CompositionUpdateScope {
@@ -107,6 +104,8 @@ protected:
     void RewindOwn(bool toEnd);
 
 private:
+    void UpdateOwnTransform(int frame);
+
     bool blendColorSet_ = false;
     bool transformDirty_ = true;
     std::shared_ptr<CAnimation> animation_;

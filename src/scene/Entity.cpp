@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "scene/EntityManager.h"
 #include "script/ScriptManager.h"
@@ -65,6 +66,10 @@ private:
     bool downOpen_ = true;
 };
 
+// Rises with every change to what screen values depend on: values composed through a parent
+// element are good only while it stands still.
+uint64_t g_screenGeneration = 1;
+
 }  // namespace
 
 // --- Life --------------------------------------------------------------------------------------
@@ -80,7 +85,11 @@ CEntity::~CEntity() {
     CutLink();
     CEntityManager::Forget(this);
     Detach();
-    for (CEntity* child : children_) child->parent_ = nullptr;
+    ++g_screenGeneration;
+    for (CEntity* child : GetChildren()) {
+        child->parent_ = nullptr;
+        child->ScreenChanged();
+    }
 }
 
 void CEntity::RaiseResortFlag() {
@@ -91,18 +100,18 @@ void CEntity::RaiseResortFlag() {
 
 void CEntity::SetX(float x) {
     x_ = x;
-    OnPositionChanged();
+    ForwardPositionChanged();
 }
 
 void CEntity::SetY(float y) {
     y_ = y;
-    OnPositionChanged();
+    ForwardPositionChanged();
 }
 
 void CEntity::SetXY(float x, float y) {
     x_ = x;
     y_ = y;
-    OnPositionChanged();
+    ForwardPositionChanged();
 }
 
 void CEntity::SetScrXY(float x, float y) {
@@ -119,42 +128,72 @@ void CEntity::SetScrXY(float x, float y) {
         if (psx != 0.0f) x_ = (c * dx + s * dy) / psx;
         if (psy != 0.0f) y_ = (c * dy - s * dx) / psy;
     }
-    OnPositionChanged();
+    ForwardPositionChanged();
 }
 
 void CEntity::SetZ(float z) {
     z_ = z;
+    ScreenChanged();
     RaiseResortFlag();
 }
 
 void CEntity::SetScrZ(float z) {
     z_ = parent_ ? z - parent_->GetScrZ() : z;
     RaiseResortFlag();
-    OnPositionChanged();
+    ForwardPositionChanged();
 }
 
 void CEntity::SetLayer(float layer) {
     layer_ = layer;
+    ScreenChanged();
     RaiseResortFlag();
 }
 
-void CEntity::SetScrAngle(float angle) { angle_ = parent_ ? angle - parent_->GetScrAngle() : angle; }
+void CEntity::SetAngle(float angle) {
+    angle_ = angle;
+    ScreenChanged();
+}
 
-void CEntity::SetOpacity(float opacity) { opacity_ = opacity > 1.0f ? 1.0f : (opacity < 0.0f ? 0.0f : opacity); }
+void CEntity::SetScrAngle(float angle) { SetAngle(parent_ ? angle - parent_->GetScrAngle() : angle); }
+
+void CEntity::SetOpacity(float opacity) {
+    opacity_ = opacity > 1.0f ? 1.0f : (opacity < 0.0f ? 0.0f : opacity);
+    ScreenChanged();
+}
+
+void CEntity::SetConsiderParentOpacity(bool consider) {
+    considerParentOpacity_ = consider;
+    ScreenChanged();
+}
+
+void CEntity::SetRespondable(bool respondable) {
+    respondable_ = respondable;
+    ScreenChanged();
+}
+
+void CEntity::SetRespondableParent(bool respondableParent) {
+    respondableParent_ = respondableParent;
+    ScreenChanged();
+}
+
+void CEntity::SetPaused(bool paused) {
+    paused_ = paused;
+    ScreenChanged();
+}
 
 void CEntity::SetScale(float scale) {
     scaleX_ = scaleY_ = scale;
-    OnScaleChanged();
+    ForwardScaleChanged();
 }
 
 void CEntity::SetScaleX(float scale) {
     scaleX_ = scale;
-    OnScaleChanged();
+    ForwardScaleChanged();
 }
 
 void CEntity::SetScaleY(float scale) {
     scaleY_ = scale;
-    OnScaleChanged();
+    ForwardScaleChanged();
 }
 
 void CEntity::SetScrScaleX(float scale) {
@@ -163,7 +202,7 @@ void CEntity::SetScrScaleX(float scale) {
     } else if (const float p = parent_->GetScrScaleX(); p != 0.0f) {
         scaleX_ = scale / p;
     }
-    OnScaleChanged();
+    ForwardScaleChanged();
 }
 
 void CEntity::SetScrScaleY(float scale) {
@@ -172,111 +211,162 @@ void CEntity::SetScrScaleY(float scale) {
     } else if (const float p = parent_->GetScrScaleY(); p != 0.0f) {
         scaleY_ = scale / p;
     }
-    OnScaleChanged();
+    ForwardScaleChanged();
 }
+
+uint64_t CEntity::ScreenGeneration() { return g_screenGeneration; }
 
 void CEntity::SetVisible(bool visible) {
     visible_ = visible;
+    ++g_screenGeneration;
     RefreshRenderList();
 }
 
 void CEntity::Hide() {
     hidden_ = true;
+    ScreenChanged();
     RefreshRenderList();
 }
 
 void CEntity::Show() {
     hidden_ = false;
+    ScreenChanged();
     RefreshRenderList();
 }
 
-void CEntity::OnPositionChanged() { ForwardPositionChanged(); }
-void CEntity::OnScaleChanged() { ForwardScaleChanged(); }
+namespace {
+
+// Calls `hook` on every entity of the subtree, children before their parent, reading the
+// children by index as it goes (a hook may attach or detach some), without recursion. `descend`
+// says whether an entity's children are reached. Entities are deleted by the manager's pass
+// alone, never within a hook.
+template <class Descend, class Hook>
+void WalkChildrenFirst(CEntity* top, Descend&& descend, Hook&& hook) {
+    struct Frame {
+        CEntity* entity;
+        size_t next;
+    };
+    std::vector<Frame> stack{{top, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        CEntity* at = frame.entity;
+        if (frame.next < at->GetChildren().size() && descend(*at)) {
+            CEntity* child = at->GetChildren()[frame.next++];
+            stack.push_back({child, 0});
+            continue;
+        }
+        stack.pop_back();
+        hook(*at);
+    }
+}
+
+}  // namespace
 
 void CEntity::ForwardPositionChanged() {
-    // By index: a handler may attach or detach children.
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->OnPositionChanged();
+    ScreenChanged();
+    WalkChildrenFirst(
+        this, [](const CEntity& at) { return at.PassesPositionToChildren(); }, [](CEntity& at) { at.OnPositionChanged(); });
 }
 
 void CEntity::ForwardScaleChanged() {
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->OnScaleChanged();
+    ScreenChanged();
+    WalkChildrenFirst(this, [](const CEntity&) { return true; }, [](CEntity& at) { at.OnScaleChanged(); });
 }
 
 // --- Screen values -----------------------------------------------------------------------------
 
-float CEntity::GetScrX() const {
-    if (!parent_) return x_;
-    const float pa = parent_->GetScrAngle();
-    const float r = parent_->GetScrX() + parent_->GetScrScaleX() * x_ * std::cos(pa) -
-                    parent_->GetScrScaleY() * y_ * std::sin(pa);
-    return r;
+void CEntity::ScreenChanged() {
+    ++g_screenGeneration;
+    // Whatever is dirty has a dirty subtree already: the walk stops there.
+    if (screenDirty_) return;
+    std::vector<CEntity*> stack{this};
+    while (!stack.empty()) {
+        CEntity* at = stack.back();
+        stack.pop_back();
+        at->screenDirty_ = true;
+        for (CEntity* child : at->children_)
+            if (child && !child->screenDirty_) stack.push_back(child);
+    }
 }
 
-float CEntity::GetScrY() const {
-    if (!parent_) return y_;
-    const float pa = parent_->GetScrAngle();
-    const float r = parent_->GetScrY() + parent_->GetScrScaleX() * x_ * std::sin(pa) +
-                    parent_->GetScrScaleY() * y_ * std::cos(pa);
-    return r;
+const CEntity::ScreenValues& CEntity::Screen() const {
+    const auto good = [](const CEntity* e) {
+        return !e->screenDirty_ && (!e->screen_.viaParentElement || e->screenStamp_ == g_screenGeneration);
+    };
+    if (good(this)) return screen_;
+    // Up to the nearest entity whose values are good, then down again, each from its base's.
+    std::vector<const CEntity*> chain;
+    for (const CEntity* at = this; at && !good(at); at = at->GetScrZBase()) chain.push_back(at);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const CEntity* at = *it;
+        const CEntity* base = at->GetScrZBase();
+        const ScreenValues* baseValues = base ? &base->screen_ : nullptr;
+        ScreenValues& out = at->screen_;
+        at->ComposeScreen(baseValues, out);
+        out.cosAngle = std::cos(out.angle);
+        out.sinAngle = std::sin(out.angle);
+        out.z = at->ComposeScrZ(baseValues ? baseValues->z : 0.0f);
+        const ScreenValues* parent = at->parent_ ? baseValues : nullptr;
+        out.layer = parent && at->layer_ == 0.0f ? parent->layer : at->layer_;
+        out.flatX = parent ? parent->flatX + parent->scaleX * at->x_ : at->x_;
+        out.flatY = parent ? parent->flatY + parent->scaleY * at->y_ : at->y_;
+        out.hidden = at->hidden_ || (parent && parent->hidden);
+        out.paused = at->paused_ || (parent && parent->paused);
+        out.blockedAbove =
+            parent && (parent->blockedAbove || (!at->parent_->respondable_ && at->parent_->respondableParent_));
+        out.viaParentElement = base && (!at->parent_ || baseValues->viaParentElement);
+        at->screenDirty_ = false;
+        at->screenStamp_ = g_screenGeneration;
+    }
+    return screen_;
 }
 
-float CEntity::GetScrZ() const {
-    const CEntity* base = GetScrZBase();
-    return ComposeScrZ(base ? base->GetScrZ() : 0.0f);
+void CEntity::ComposeScreen(const ScreenValues* base, ScreenValues& out) const {
+    if (!parent_) {
+        out.x = x_;
+        out.y = y_;
+        out.angle = angle_;
+        out.scaleX = scaleX_;
+        out.scaleY = scaleY_;
+        out.opacity = opacity_;
+        return;
+    }
+    const ScreenValues& p = *base;
+    out.x = p.x + p.scaleX * x_ * p.cosAngle - p.scaleY * y_ * p.sinAngle;
+    out.y = p.y + p.scaleX * x_ * p.sinAngle + p.scaleY * y_ * p.cosAngle;
+    out.angle = p.angle + angle_;
+    out.opacity = considerParentOpacity_ ? p.opacity * opacity_ : opacity_;
+    out.scaleX = p.scaleX * scaleX_;
+    out.scaleY = p.scaleY * scaleY_;
 }
-float CEntity::GetScrAngle() const { return parent_ ? parent_->GetScrAngle() + angle_ : angle_; }
-
-float CEntity::GetScrOpacity() const {
-    return parent_ && considerParentOpacity_ ? parent_->GetScrOpacity() * opacity_ : opacity_;
-}
-
-float CEntity::GetScrScaleX() const { return parent_ ? parent_->GetScrScaleX() * scaleX_ : scaleX_; }
-float CEntity::GetScrScaleY() const { return parent_ ? parent_->GetScrScaleY() * scaleY_ : scaleY_; }
 
 float CEntity::GetScrScale() const {
     const float sx = GetScrScaleX(), sy = GetScrScaleY();
     return sx >= sy ? sx : sy;
 }
 
-float CEntity::GetLayer() const {
-    const CEntity* at = this;
-    while (at->layer_ == 0.0f && at->parent_) at = at->parent_;
-    return at->layer_;
+std::string CEntity::GetFullName() const {
+    std::vector<const std::string*> names;
+    size_t length = 0;
+    for (const CEntity* at = this; at; at = at->parent_) {
+        names.push_back(&at->name_);
+        length += at->name_.size() + 1;
+    }
+    std::string full;
+    full.reserve(length);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it != names.rbegin()) full += '.';
+        full += **it;
+    }
+    return full;
 }
-
-void CEntity::ComputeRenderKey(uint64_t pass) {
-    // The same rules as GetLayer and GetScrZ, one step up each: the base is the parent whenever
-    // there is one.
-    const CEntity* base = GetScrZBase();
-    renderKey_.layer = parent_ && layer_ == 0.0f ? parent_->renderKey_.layer : layer_;
-    renderKey_.scrZ = ComposeScrZ(base ? base->renderKey_.scrZ : 0.0f);
-    pass_ = pass;
-}
-
-std::string CEntity::GetFullName() const { return parent_ ? parent_->GetFullName() + "." + name_ : name_; }
 
 // --- Flags -------------------------------------------------------------------------------------
-
-bool CEntity::IsHidden() const {
-    for (const CEntity* at = this; at; at = at->parent_)
-        if (at->hidden_) return true;
-    return false;
-}
-
-bool CEntity::IsPaused() const {
-    for (const CEntity* at = this; at; at = at->parent_)
-        if (at->paused_) return true;
-    return false;
-}
 
 bool CEntity::IsVisible() const { return visible_ && !destroyed_ && !IsHidden(); }
 bool CEntity::IsActive() const { return active_ && !destroyed_ && !IsPaused(); }
 
-bool CEntity::IsRespondable() const {
-    for (const CEntity* at = parent_; at; at = at->parent_)
-        if (!at->respondable_ && at->respondableParent_) return false;
-    return respondable_;
-}
+bool CEntity::IsRespondable() const { return respondable_ && !Screen().blockedAbove; }
 
 void CEntity::RefreshRenderList() { RefreshRenderListOnce(0); }
 
@@ -284,28 +374,38 @@ void CEntity::RefreshRenderListOnce(uint64_t pass) {
     if (pass == 0 || pass_ != pass) RefreshSubtree(hidden_ || HasHiddenAncestor(), pass);
 }
 
-bool CEntity::HasHiddenAncestor() const {
-    for (const CEntity* at = parent_; at; at = at->parent_) {
-        if (at->hidden_) return true;
-        // Hiding an entity, or attaching one below a hidden one, refreshes its subtree: nothing
-        // in the render list has a hidden ancestor, so the walk up a chain ends here.
-        if (at->inRenderList_) return false;
-    }
-    return false;
-}
-
 void CEntity::RefreshSubtree(bool hidden, uint64_t pass) {
-    if (pass != 0) {
-        if (pass_ == pass) return;
-        pass_ = pass;
+    // Parents before their children, each child by index as the list stands when it is reached.
+    struct Frame {
+        CEntity* entity;
+        bool hidden;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&stack, pass](CEntity* entity, bool isHidden) {
+        if (pass != 0) {
+            if (entity->pass_ == pass) return;
+            entity->pass_ = pass;
+        }
+        if (CEntityManager* manager = CEntityManager::Current()) {
+            if (!entity->visible_ || entity->destroyed_ || isHidden)
+                manager->RemoveFromRenderList(entity);
+            else
+                manager->AddToRenderList(entity);
+        }
+        stack.push_back({entity, isHidden, 0});
+    };
+    enter(this, hidden);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const std::vector<CEntity*>& children = frame.entity->GetChildren();
+        if (frame.next >= children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        CEntity* child = children[frame.next++];
+        enter(child, frame.hidden || child->hidden_);
     }
-    if (CEntityManager* manager = CEntityManager::Current()) {
-        if (!visible_ || destroyed_ || hidden)
-            manager->RemoveFromRenderList(this);
-        else
-            manager->AddToRenderList(this);
-    }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshSubtree(hidden || children_[i]->hidden_, pass);
 }
 
 // --- Tree --------------------------------------------------------------------------------------
@@ -323,31 +423,72 @@ void CEntity::AttachTo(CEntity* parent) {
     }
     Detach();
     parent_ = parent;
+    childSlot_ = parent->children_.size();
     parent->children_.push_back(this);
+    ScreenChanged();
     RefreshRenderList();
     OnAttached();
 }
 
 void CEntity::Detach() {
     if (!parent_) return;
-    // From the back: an entity is among its parent's children once, and DestroyChildren takes
-    // the last child each time, which is then found at once.
-    std::vector<CEntity*>& siblings = parent_->children_;
-    const auto at = std::find(siblings.rbegin(), siblings.rend(), this);
-    if (at != siblings.rend()) siblings.erase(std::next(at).base());
+    TakeOutOfParent();
     parent_ = nullptr;
+    ScreenChanged();
+}
+
+void CEntity::TakeOutOfParent() {
+    CEntity* parent = parent_;
+    parent->children_[childSlot_] = nullptr;
+    ++parent->childHoles_;
+    // Closed at once when most of the list is holes, so that it never outgrows its children.
+    if (parent->childHoles_ * 2 > parent->children_.size()) parent->CompactChildren();
+}
+
+void CEntity::CompactChildren() const {
+    size_t kept = 0;
+    for (CEntity* child : children_) {
+        if (!child) continue;
+        child->childSlot_ = kept;
+        children_[kept++] = child;
+    }
+    children_.resize(kept);
+    childHoles_ = 0;
+}
+
+void CEntity::MoveChildToBack(CEntity* child) {
+    if (!child || child->parent_ != this) return;
+    child->TakeOutOfParent();
+    child->childSlot_ = children_.size();
+    children_.push_back(child);
 }
 
 // --- Destruction -------------------------------------------------------------------------------
 
 void CEntity::MarkDestroyed(CEntity* entity) {
-    // The class's OnDestroy runs once only, however often the entity is destroyed.
-    if (!entity->destroyed_) {
-        entity->destroyed_ = true;
-        CEntityManager::ListDead(entity);
-        entity->OnDestroy();
+    // Each entity flagged before its children, the children by index as the list stands when
+    // it is reached; a subtree flagged before is walked again for children attached since.
+    std::vector<std::pair<CEntity*, size_t>> stack;
+    const auto enter = [&stack](CEntity* at) {
+        // The class's OnDestroy runs once only, however often the entity is destroyed.
+        if (!at->destroyed_) {
+            at->destroyed_ = true;
+            ++g_screenGeneration;
+            CEntityManager::ListDead(at);
+            at->OnDestroy();
+        }
+        stack.emplace_back(at, 0);
+    };
+    enter(entity);
+    while (!stack.empty()) {
+        auto& [at, next] = stack.back();
+        const std::vector<CEntity*>& children = at->GetChildren();
+        if (next >= children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        enter(children[next++]);
     }
-    for (size_t i = 0; i < entity->children_.size(); ++i) entity->children_[i]->Destroy();
 }
 
 void CEntity::Destroy() { MarkDestroyed(this); }
@@ -361,8 +502,8 @@ void LuaConstructedValueCollected(CEntity* entity) {
 }
 
 void CEntity::DestroyChildren() {
-    while (!children_.empty()) {
-        CEntity* child = children_.back();
+    while (HasChilds()) {
+        CEntity* child = GetChildren().back();
         MarkDestroyed(child);
         child->Detach();
     }
@@ -370,8 +511,9 @@ void CEntity::DestroyChildren() {
 
 void CEntity::DestroyEffectors() {
     for (;;) {
-        const auto at = std::find_if(children_.begin(), children_.end(), [](CEntity* c) { return c->IsEffector(); });
-        if (at == children_.end()) return;
+        const std::vector<CEntity*>& children = GetChildren();
+        const auto at = std::find_if(children.begin(), children.end(), [](CEntity* c) { return c->IsEffector(); });
+        if (at == children.end()) return;
         CEntity* effector = *at;
         effector->Destroy();
         effector->Detach();

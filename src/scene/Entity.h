@@ -1,7 +1,9 @@
 #pragma once
 // The base of every scene object: a local transform and opacity, a name, state flags and a place
-// in a tree (one parent, ordered children). Screen ("Scr") values are composed on demand through
-// the parents. An entity owns neither its parent nor its children.
+// in a tree (one parent, ordered children). Screen ("Scr") values are composed through the
+// parents and kept until something they depend on changes, so that a frame that asks every entity
+// for them costs as much as the entities, however deep the tree. An entity owns neither its parent
+// nor its children.
 //
 // Ownership: entities live on the heap and the entity manager owns every one of them. A concrete
 // class hands itself over at creation, in its constructor or Create function:
@@ -38,21 +40,23 @@ public:
     virtual bool IsAlive() const { return !destroyed_; }
     virtual void Hide();
     virtual void Show();
-    virtual void Stop() { paused_ = true; }
-    virtual void Go() { paused_ = false; }
+    virtual void Stop() { SetPaused(true); }
+    virtual void Go() { SetPaused(false); }
     virtual void OnGainFocus() {}
     virtual void OnLostFocus() {}
     virtual void OnRegister() {}
     virtual void OnAttached() {}
-    virtual void OnPositionChanged();
-    virtual void OnScaleChanged();
+    // The position (or scale) of the entity or of an ancestor changed: called on every entity of
+    // the subtree below the one that changed, children before their parent.
+    virtual void OnPositionChanged() {}
+    virtual void OnScaleChanged() {}
     virtual void RefreshRenderList();
-    virtual float GetScrX() const;
-    virtual float GetScrY() const;
-    virtual float GetScrAngle() const;
-    virtual float GetScrOpacity() const;
-    virtual float GetScrScaleX() const;
-    virtual float GetScrScaleY() const;
+    float GetScrX() const { return Screen().x; }
+    float GetScrY() const { return Screen().y; }
+    float GetScrAngle() const { return Screen().angle; }
+    float GetScrOpacity() const { return Screen().opacity; }
+    float GetScrScaleX() const { return Screen().scaleX; }
+    float GetScrScaleY() const { return Screen().scaleY; }
 
     float GetX() const { return x_; }
     float GetY() const { return y_; }
@@ -66,7 +70,7 @@ public:
     float GetScrScale() const;
     // Composed up the parents, or up a composition element's parent element where it has no
     // parent (ComposeScrZ).
-    float GetScrZ() const;
+    float GetScrZ() const { return Screen().z; }
     const std::string& GetName() const { return name_; }
     CEntity* GetParent() const { return parent_; }
     // A composition element's parent element: what it hangs below besides its parent. Screen
@@ -74,15 +78,18 @@ public:
     virtual CEntity* GetParentElement() const { return nullptr; }
     // Whether composition elements hang below this one as their parent element.
     virtual bool HasChildElements() const { return false; }
-    const std::vector<CEntity*>& GetChildren() const { return children_; }
-    bool HasChilds() const { return !children_.empty(); }
+    const std::vector<CEntity*>& GetChildren() const {
+        if (childHoles_ > 0) CompactChildren();
+        return children_;
+    }
+    bool HasChilds() const { return children_.size() > childHoles_; }
     bool IsOwnRespondable() const { return respondable_; }
     bool GetRespondableParent() const { return respondableParent_; }
     bool GetConsiderParentOpacity() const { return considerParentOpacity_; }
     // The raw layer; GetLayer is the effective one.
     float GetOwnLayer() const { return layer_; }
     // The own layer, else the nearest ancestor's non-zero layer, else 0.
-    float GetLayer() const;
+    float GetLayer() const { return Screen().layer; }
     // The parent's full name, ".", the own name; a root's is its name.
     std::string GetFullName() const;
 
@@ -96,7 +103,7 @@ public:
     void SetZ(float z);
     void SetScrZ(float z);
     void SetLayer(float layer);
-    void SetAngle(float angle) { angle_ = angle; }
+    void SetAngle(float angle);
     void SetScrAngle(float angle);
     // Kept within [0, 1].
     void SetOpacity(float opacity);
@@ -108,13 +115,16 @@ public:
     void SetVisible(bool visible);
     void SetActive(bool active) { active_ = active; }
     void SetName(const std::string& name) { name_ = name; }
-    void SetRespondable(bool respondable) { respondable_ = respondable; }
-    void SetRespondableParent(bool respondableParent) { respondableParent_ = respondableParent; }
-    void SetConsiderParentOpacity(bool consider) { considerParentOpacity_ = consider; }
+    void SetRespondable(bool respondable);
+    void SetRespondableParent(bool respondableParent);
+    void SetConsiderParentOpacity(bool consider);
+
+    // Rises with every change to what screen values, visibility and pausing depend on.
+    static uint64_t ScreenGeneration();
 
     bool IsDestroyed() const { return destroyed_; }
-    bool IsHidden() const;
-    bool IsPaused() const;
+    bool IsHidden() const { return Screen().hidden; }
+    bool IsPaused() const { return Screen().paused; }
     bool IsVisible() const;
     bool IsActive() const;
     bool IsRespondable() const;
@@ -142,6 +152,33 @@ public:
     virtual bool IsOwnedByItsScriptWhileLoose() const { return false; }
 
 protected:
+    // What an entity's screen values are composed of, as kept between changes.
+    struct ScreenValues {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        float angle = 0.0f, cosAngle = 1.0f, sinAngle = 0.0f;
+        float scaleX = 1.0f, scaleY = 1.0f;
+        float opacity = 1.0f;
+        float layer = 0.0f;
+        // Through the parents without their rotation.
+        float flatX = 0.0f, flatY = 0.0f;
+        bool hidden = false;  // the entity or an ancestor
+        bool paused = false;  // the entity or an ancestor
+        bool blockedAbove = false;  // an ancestor answers for its subtree and does not respond
+        bool viaParentElement = false;  // composed through a parent element somewhere up
+    };
+
+    const ScreenValues& Screen() const;
+    // The transform from the base's values (null without a base, GetScrZBase): the entity
+    // rules here; x, y, angle, scales, opacity and z are up to the class.
+    virtual void ComposeScreen(const ScreenValues* base, ScreenValues& out) const;
+    // Something that the screen values of this entity, its subtree and every element that hangs
+    // below it depend on changed.
+    void ScreenChanged();
+    // Moves a child to the end of the children (nothing when it is not one).
+    void MoveChildToBack(CEntity* child);
+    // Whether a position change reaches the children.
+    virtual bool PassesPositionToChildren() const { return true; }
+
     // This entity's screen Z from the screen Z of the entity it is composed on (its parent, else
     // its parent element; 0 without either).
     virtual float ComposeScrZ(float baseScrZ) const { return parent_ ? baseScrZ + z_ : z_; }
@@ -153,20 +190,15 @@ private:
     // Where the manager keeps the entity, so that removal needs no search when it keeps it
     // nowhere. Doomed: taken out of every list by the deletion pass that is about to delete it.
     enum class Registry { None, Held, Pending, All, Unqueued, Doomed };
-    // What the render list is sorted by.
-    struct RenderKey {
-        float layer = 0.0f;
-        float scrZ = 0.0f;
-    };
 
+    void SetPaused(bool paused);
+    // The hooks on the whole subtree, by index: a hook may attach or detach children.
     void ForwardPositionChanged();
     void ForwardScaleChanged();
     static void MarkDestroyed(CEntity* entity);
     static void RaiseResortFlag();
     CEntity* GetScrZBase() const { return parent_ ? parent_ : GetParentElement(); }
-    // The render key from the base's, which this pass has computed already.
-    void ComputeRenderKey(uint64_t pass);
-    bool HasHiddenAncestor() const;
+    bool HasHiddenAncestor() const { return parent_ && parent_->IsHidden(); }
     // RefreshRenderList within one of the manager's passes, which skips the entities it has
     // refreshed already (0: no pass, nothing skipped).
     void RefreshRenderListOnce(uint64_t pass);
@@ -188,17 +220,29 @@ private:
     bool respondable_ = true;
     bool considerParentOpacity_ = true;
     bool respondableParent_ = false;
-    std::vector<CEntity*> children_;
+    // A detached child leaves a hole (null), closed before anyone reads the children, so that
+    // detaching in any order costs the same. childSlot_ is the entity's index in its parent's.
+    void CompactChildren() const;
+    void TakeOutOfParent();
+    mutable std::vector<CEntity*> children_;
+    mutable size_t childHoles_ = 0;
+    size_t childSlot_ = 0;
     CEntity* parent_ = nullptr;
     Registry registry_ = Registry::None;
     int focusCount_ = 0;
     // The last of the manager's passes over the tree (each takes a new number) that reached the
-    // entity, and the render key it computed if it was a sort.
+    // entity.
     uint64_t pass_ = 0;
     // Rises with each entity that joins the manager's list of all entities or of adopted ones,
     // so that it orders each list.
     uint64_t joinOrder_ = 0;
-    RenderKey renderKey_;
+    // Kept screen values: good while not dirty and, for those composed through a parent element
+    // (which lists no elements below it), while nothing at all changed since.
+    mutable ScreenValues screen_;
+    mutable bool screenDirty_ = true;
+    mutable uint64_t screenStamp_ = 0;
+    // The render list's slot, while listed.
+    size_t renderSlot_ = 0;
 };
 
 // The binding library's hook (util/LuaBinding.h): a script's value that made `entity` with a

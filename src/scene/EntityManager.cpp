@@ -17,6 +17,7 @@ namespace {
 constexpr size_t kReserved = 2048;
 
 CEntityManager* g_current = nullptr;
+uint64_t g_updates = 0;
 // Entities made while no manager exists, in order of creation: queued ones, and adopted ones.
 std::vector<CEntity*> g_heldQueued;
 std::vector<CEntity*> g_heldAdopted;
@@ -91,8 +92,10 @@ CEntityManager::~CEntityManager() {
     for (CEntity* entity : nextPassDead_) entity->listedDead_ = false;
     nextPassDead_.clear();
     // Nothing is drawn or focused any more, so the entities' destructors find nothing to remove.
-    for (CEntity* entity : renderList_) entity->inRenderList_ = false;
+    for (CEntity* entity : renderList_)
+        if (entity) entity->inRenderList_ = false;
     renderList_.clear();
+    renderHoles_ = 0;
     for (CEntity* entity : focusStack_) entity->focusCount_ = 0;
     focusStack_.clear();
     // A destructor may queue new entities; they are deleted too.
@@ -281,7 +284,14 @@ std::vector<CEntity*> CEntityManager::TakeOutDead(size_t* fromAll) {
         const auto doomed = [&byAddress](CEntity* entity) {
             return std::binary_search(byAddress.begin(), byAddress.end(), entity);
         };
-        if (drawn) renderList_.erase(std::remove_if(renderList_.begin(), renderList_.end(), doomed), renderList_.end());
+        if (drawn) {
+            for (CEntity*& slot : renderList_)
+                if (slot && doomed(slot)) {
+                    slot = nullptr;
+                    ++renderHoles_;
+                }
+            if (!rendering_) CompactRenderList();
+        }
         if (focused) focusStack_.erase(std::remove_if(focusStack_.begin(), focusStack_.end(), doomed), focusStack_.end());
     }
     return dead;
@@ -314,7 +324,10 @@ void CEntityManager::DeleteDead() {
     nextPassDead_.clear();
 }
 
+uint64_t CEntityManager::UpdateCount() { return g_updates; }
+
 void CEntityManager::Update(float dt) {
+    ++g_updates;
     DeleteDead();
 
     // Update, up to the end the pass started with; IsActive skips what was destroyed meanwhile.
@@ -338,14 +351,20 @@ void CEntityManager::Update(float dt) {
 
 void CEntityManager::Render() {
     if (resortFlag_) SortRenderList();
+    CompactRenderList();
+    // An entity taken out while the list is drawn leaves its slot empty: the rest keep theirs.
+    rendering_ = true;
     for (size_t i = 0; i < renderList_.size(); ++i) {
         CEntity* entity = renderList_[i];
-        if (entity->IsAlive()) entity->Render();
+        if (entity && entity->IsAlive()) entity->Render();
     }
+    rendering_ = false;
+    CompactRenderList();
 }
 
 void CEntityManager::AddToRenderList(CEntity* entity) {
     if (!entity || entity->inRenderList_) return;
+    entity->renderSlot_ = renderList_.size();
     renderList_.push_back(entity);
     entity->inRenderList_ = true;
     resortFlag_ = true;
@@ -354,7 +373,21 @@ void CEntityManager::AddToRenderList(CEntity* entity) {
 void CEntityManager::RemoveFromRenderList(CEntity* entity) {
     if (!entity || !entity->inRenderList_) return;
     entity->inRenderList_ = false;
-    EraseFirst(renderList_, entity);
+    renderList_[entity->renderSlot_] = nullptr;
+    ++renderHoles_;
+    if (renderHoles_ * 2 > renderList_.size()) CompactRenderList();
+}
+
+void CEntityManager::CompactRenderList() const {
+    if (renderHoles_ == 0 || rendering_) return;
+    size_t kept = 0;
+    for (CEntity* entity : renderList_) {
+        if (!entity) continue;
+        entity->renderSlot_ = kept;
+        renderList_[kept++] = entity;
+    }
+    renderList_.resize(kept);
+    renderHoles_ = 0;
 }
 
 bool CEntityManager::CompareRenderOrder(const CEntity* a, const CEntity* b) {
@@ -362,22 +395,20 @@ bool CEntityManager::CompareRenderOrder(const CEntity* a, const CEntity* b) {
 }
 
 void CEntityManager::SortRenderList() {
-    // Every key once, each from its base's: no comparison walks up the tree.
-    const uint64_t pass = NextPass();
-    std::vector<CEntity*> chain;
+    if (rendering_) return;  // sorted at the next frame's start
+    CompactRenderList();
+    // Every key once; the entities keep theirs between changes, so no key walks up the tree.
     std::vector<KeyedEntity> keyed;
     keyed.reserve(renderList_.size());
-    for (CEntity* entity : renderList_) {
-        for (CEntity* at = entity; at && at->pass_ != pass; at = at->GetScrZBase()) chain.push_back(at);
-        for (auto at = chain.rbegin(); at != chain.rend(); ++at) (*at)->ComputeRenderKey(pass);
-        chain.clear();
-        keyed.push_back({entity->renderKey_.layer, entity->renderKey_.scrZ, entity});
-    }
+    for (CEntity* entity : renderList_) keyed.push_back({entity->GetLayer(), entity->GetScrZ(), entity});
     // Stable, so that entities of equal keys keep the order they had.
     std::stable_sort(keyed.begin(), keyed.end(), [](const KeyedEntity& a, const KeyedEntity& b) {
         return DrawsBefore(a.layer, a.scrZ, b.layer, b.scrZ);
     });
-    for (size_t i = 0; i < keyed.size(); ++i) renderList_[i] = keyed[i].entity;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        renderList_[i] = keyed[i].entity;
+        keyed[i].entity->renderSlot_ = i;
+    }
     resortFlag_ = false;
 }
 
@@ -464,11 +495,17 @@ void CEntityManager::DumpEntities() const {
 }
 
 void CEntityManager::DumpEntity(const CEntity* entity, int depth) const {
-    CLog::Instance().Info(DumpLine(entity, depth));
-    std::vector<CEntity*> children = entity->GetChildren();
-    std::stable_sort(children.begin(), children.end(),
-                     [](const CEntity* a, const CEntity* b) { return a->GetScrZ() < b->GetScrZ(); });
-    for (const CEntity* child : children) DumpEntity(child, depth + 1);
+    // Depth first, each entity's children by screen Z, without recursion.
+    std::vector<std::pair<const CEntity*, int>> stack{{entity, depth}};
+    while (!stack.empty()) {
+        const auto [at, atDepth] = stack.back();
+        stack.pop_back();
+        CLog::Instance().Info(DumpLine(at, atDepth));
+        std::vector<CEntity*> children = at->GetChildren();
+        std::stable_sort(children.begin(), children.end(),
+                         [](const CEntity* a, const CEntity* b) { return a->GetScrZ() < b->GetScrZ(); });
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, atDepth + 1);
+    }
 }
 
 }  // namespace OstrinEngine

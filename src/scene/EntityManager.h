@@ -26,6 +26,8 @@ public:
     CEntityManager& operator=(const CEntityManager&) = delete;
 
     static CEntityManager* Current();
+    // How many updates any manager has begun.
+    static uint64_t UpdateCount();
     // Whether entities are being deleted right now (their destructors, and the focus hand-over
     // of the deletion pass, run inside): code that would pass an error on drops it here.
     static bool IsDeleting();
@@ -67,7 +69,10 @@ public:
 
     void RaiseResortFlag() { resortFlag_ = true; }
     bool IsResortFlagRaised() const { return resortFlag_; }
-    const std::vector<CEntity*>& GetRenderList() const { return renderList_; }
+    const std::vector<CEntity*>& GetRenderList() const {
+        CompactRenderList();
+        return renderList_;
+    }
     const std::vector<CEntity*>& GetFocusStack() const { return focusStack_; }
     CEntity* GetFocused() const { return focusStack_.empty() ? nullptr : focusStack_.back(); }
     // The entities that have joined, in creation order.
@@ -104,9 +109,15 @@ private:
     // held it. No call reaches the entity itself.
     void DropFromFocus(CEntity* entity);
     static void EraseFirst(std::vector<CEntity*>& list, CEntity* entity);
+    // Closes the holes that entities taken out of the render list left (not while drawing).
+    void CompactRenderList() const;
 
     std::vector<CEntity*> all_;
-    std::vector<CEntity*> renderList_;
+    // An entity taken out leaves a hole (null) at its slot, closed before anyone else reads the
+    // list, so that hiding in any order costs the same.
+    mutable std::vector<CEntity*> renderList_;
+    mutable size_t renderHoles_ = 0;
+    bool rendering_ = false;
     std::vector<CEntity*> pending_;
     std::vector<CEntity*> focusStack_;  // the back holds the focus
     std::vector<CEntity*> unqueued_;

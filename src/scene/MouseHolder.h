@@ -23,6 +23,9 @@ public:
     // the children are not told (their screen values follow the holder anyway).
     void OnPositionChanged() override;
 
+protected:
+    bool PassesPositionToChildren() const override { return false; }
+
 private:
     CMouseHolder();
 

@@ -598,5 +598,34 @@ TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectReportsEachLaterEventAsASc
     }
 }
 
+TEST_F(LevelScreenTest, UnregisteringNothingOrAStrangerLeavesTheLevelAsItIs) {
+    CGUIControl* lever = nullptr;
+    CGUIControl* stranger = nullptr;
+    Play({{3, [&] {
+              Lua(kLoadRoom);
+              lever = Control("lever");
+              stranger = Control("stranger");
+              Field()->RegisterGUIControl(lever);
+          }},
+          {5, [&] {
+              ASSERT_EQ(Field()->GetControlUnderMouse(), lever);
+              // Nothing under the pointer: a null hover must not be taken for the nil control.
+              Lua("lever:Hide()");
+          }},
+          {7, [&] {
+              ASSERT_EQ(Field()->GetControlUnderMouse(), nullptr);
+              for (const char* call : {"room:UnregisterGUIControl(nil)", "play_field:UnregisterGUIControl(nil)",
+                                       "room:UnregisterGUIControl(stranger)",
+                                       "play_field:UnregisterGUIControl(stranger)"}) {
+                  Lua(call);
+                  EXPECT_EQ(Field()->GetGUIControls(), std::vector<CGUIControl*>{lever}) << call;
+                  EXPECT_EQ(lever->GetOwner(), static_cast<CGameScreen*>(Field()->GetLevelScreen())) << call;
+                  EXPECT_EQ(stranger->GetOwner(), nullptr) << call;
+              }
+              Lua("lever:Show()");
+          }},
+          {9, [&] { EXPECT_EQ(Field()->GetControlUnderMouse(), lever); }}});
+}
+
 }  // namespace
 }  // namespace OstrinEngine

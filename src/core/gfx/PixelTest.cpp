@@ -1,5 +1,6 @@
 #include "core/gfx/PixelTest.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/CoreReference.h"
@@ -26,6 +27,56 @@ bool IsSpritePixelOpaque(const ostSprite& sprite, float x, float y) {
         }
     }
     return opaque;
+}
+
+bool CSpriteAlphaMask::IsOpaque(const ostSprite& sprite, float x, float y) {
+    const float localX = sprite.GetHotX() + x, localY = sprite.GetHotY() + y;
+    if (!(localX >= 0.0f && localX < sprite.GetWidth() && localY >= 0.0f && localY < sprite.GetHeight())) return false;
+    const ostTexture texture = sprite.GetTexture();
+    if (!texture) return false;
+    float srcX = 0.0f, srcY = 0.0f;
+    sprite.GetTextureRect(&srcX, &srcY, nullptr, nullptr);
+    if (!read_ || texture != texture_ || srcX != srcX_ || srcY != srcY_ || sprite.GetWidth() != width_ ||
+        sprite.GetHeight() != height_)
+        Read(sprite);
+    const int column = static_cast<int>(srcX + localX) - left_, row = static_cast<int>(srcY + localY) - top_;
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return false;
+    return opaque_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
+}
+
+void CSpriteAlphaMask::Read(const ostSprite& sprite) {
+    read_ = true;
+    texture_ = sprite.GetTexture();
+    sprite.GetTextureRect(&srcX_, &srcY_, nullptr, nullptr);
+    width_ = sprite.GetWidth();
+    height_ = sprite.GetHeight();
+    columns_ = rows_ = 0;
+    opaque_.clear();
+    const CoreReference core;
+    const int textureWidth = core->Texture_GetWidth(texture_), textureHeight = core->Texture_GetHeight(texture_);
+    // The texels IsSpritePixelOpaque can reach, within the texture.
+    const auto span = [](float from, float length, int limit, int* first, int* count) {
+        const double start = std::max(0.0, std::floor(static_cast<double>(from)));
+        const double end = std::min(static_cast<double>(limit), std::floor(static_cast<double>(from) + length) + 1.0);
+        *first = static_cast<int>(start);
+        *count = end > start ? static_cast<int>(end - start) : 0;
+    };
+    span(srcX_, width_, textureWidth, &left_, &columns_);
+    span(srcY_, height_, textureHeight, &top_, &rows_);
+    if (columns_ == 0 || rows_ == 0) return;
+    const uint32_t* pixels = core->Texture_Lock(texture_, true);
+    if (!pixels) {
+        columns_ = rows_ = 0;
+        return;
+    }
+    opaque_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
+    for (int row = 0; row < rows_; ++row) {
+        const uint32_t* line = pixels + static_cast<size_t>(top_ + row) * static_cast<size_t>(textureWidth);
+        for (int column = 0; column < columns_; ++column)
+            opaque_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)] =
+                line[left_ + column] >= 0x01000000u;
+    }
+    core->Texture_Unlock(texture_);
 }
 
 }  // namespace OstrinEngine

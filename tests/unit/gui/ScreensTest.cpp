@@ -408,6 +408,40 @@ TEST_F(ScreensTest, OverlappingControlsCompeteForTheHover) {
     EXPECT_EQ(GlobalNumber("count"), 0) << "the release after the cover is no click";
 }
 
+TEST_F(ScreensTest, ManyStackedControlsLeaveTheHoverToTheTopmostAlone) {
+    const float depths[] = {3, 7, 1, 7, 5, 0, 6, 2};
+    std::vector<CGUIControl*> stack;
+    for (float z : depths) {
+        stack.push_back(Control("stacked", 300, 300));
+        stack.back()->SetZ(z);
+    }
+    Frame();
+    input.x = input.y = 300;
+    const auto hovered = [&stack] {
+        std::vector<int> over;
+        for (size_t i = 0; i < stack.size(); ++i)
+            if (stack[i]->IsMouseOver()) over.push_back(static_cast<int>(i));
+        return over;
+    };
+    struct Step {
+        std::function<void()> change;
+        std::vector<int> over;
+    };
+    const Step steps[] = {
+        {[] {}, {3}},                               // a tie on top: the one updated later
+        {[&] { stack[3]->SetZ(-1); }, {1}},         // moved below everything
+        {[&] { stack[1]->SetXY(0, 0); }, {6}},      // moved away: the next one up
+        {[&] { stack[6]->SetLayer(-1); }, {4}},     // a lower layer goes below any depth
+        {[&] { stack[0]->SetLayer(1); }, {0}},      // a higher layer above any depth
+        {[&] { stack[0]->SetXY(0, 0); }, {4}},      // moved away from the pointer
+    };
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        steps[i].change();
+        Frame();
+        EXPECT_EQ(hovered(), steps[i].over) << "step " << i;
+    }
+}
+
 TEST_F(ScreensTest, AHoverHookThatTakesOrDeletesControlsShortensTheWalkUnderWay) {
     // A control that records its hover changes and may act on them.
     struct CHooked : CGUIControl {
