@@ -40,6 +40,9 @@ public:
     }
 
     OST_Impl* Core() const { return core_; }
+    // The recording device keeps every draw call until told to forget; an input's draws are of
+    // no use to the next, and kept over a long run they look like a leak.
+    void ForgetDrawCalls() const { fakes_.gfx->ForgetCalls(); }
     const std::string& Folder() const { return folder_; }
     std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
 
@@ -136,6 +139,15 @@ inline bool IsSafeName(const std::string& name) {
 
 // The named parts of an input written into the run's folder, and removed again when it goes, so
 // that one input never sees another's files.
+// Empties the recording device's record when an input is done.
+class ScopedDrawRecord {
+public:
+    ScopedDrawRecord() = default;
+    ScopedDrawRecord(const ScopedDrawRecord&) = delete;
+    ScopedDrawRecord& operator=(const ScopedDrawRecord&) = delete;
+    ~ScopedDrawRecord() { Environment::Get().ForgetDrawCalls(); }
+};
+
 class ScopedFiles {
 public:
     explicit ScopedFiles(const std::vector<Part>& parts, size_t first = 1) {

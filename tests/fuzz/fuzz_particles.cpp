@@ -13,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace OstrinEngine;
     fuzz::Environment::Get(true);
+    const fuzz::ScopedDrawRecord record;
     const std::vector<fuzz::Part> parts = fuzz::SplitParts(data, size);
     fuzz::ScopedFiles files(parts);
     files.Add("fuzz.psf", parts[0].bytes);

@@ -2,9 +2,10 @@
 // sounds, music and streams (OpenAL in loopback), targets, sprites, animations, fonts, particle
 // systems, meshes and string tables, each used once, all freed and made again, then purged. The
 // input's first part is the resource script; further parts ("--8<-- NAME") are the files it
-// names.
+// names (their Ogg pages' checksums made right).
 #include <memory>
 
+#include "FuzzOgg.h"
 #include "FuzzSupport.h"
 #include "core/gfx/Animation.h"
 #include "core/gfx/DistortionMesh.h"
@@ -82,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ostResourceManager::SetParticleFactory(&CParticleFactory::Instance());
         return manager;
     }();
-    const std::vector<fuzz::Part> parts = fuzz::SplitParts(data, size);
+    const fuzz::ScopedDrawRecord record;
+    std::vector<fuzz::Part> parts = fuzz::SplitParts(data, size);
+    for (size_t i = 1; i < parts.size(); ++i) fuzz::RepairOggChecksums(parts[i].bytes);
     fuzz::ScopedFiles files(parts);
     ostResourceManager manager;
     if (parts[0].bytes.empty()) return 0;

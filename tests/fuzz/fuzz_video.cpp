@@ -1,8 +1,9 @@
-// Videos in memory through the video kit's stream reader: the first Theora stream of an Ogg file
-// recognised, then frames decoded in turn, again, out of order and back to the start, in both
-// output modes.
+// Videos in memory through the video kit's stream reader (each page's checksum made right
+// first): the first Theora stream of an Ogg file recognised, then frames decoded in turn, again,
+// out of order and back to the start, in both output modes.
 #include <vector>
 
+#include "FuzzOgg.h"
 #include "FuzzSupport.h"
 #include "platform/theora/TheoraStream.h"
 
@@ -35,7 +36,8 @@ void Play(TheoraStream& stream, bool whole) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<uint8_t> bytes(data, data + size);
+    std::vector<uint8_t> bytes(data, data + size);
+    OstrinEngine::fuzz::RepairOggChecksums(bytes);
     if (auto stream = TheoraStream::Open(bytes, VideoOutputMode::Bgrx)) Play(*stream, true);
     if (auto stream = TheoraStream::Open(bytes, VideoOutputMode::BgraAlpha)) Play(*stream, false);
     return 0;
