@@ -159,7 +159,7 @@ TEST_F(ScriptManagerTest, QuitInterruptEndsOnlyTheScriptsThatRun) {
     }
     Host().DoString("after = true");
     EXPECT_TRUE(Host().IsGlobalTrue("after"));
-    EXPECT_EQ(LogEntries("Error").size(), 3u);
+    EXPECT_EQ(LogEntries("Error").size(), 2u);
 }
 
 }  // namespace
