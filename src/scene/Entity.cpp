@@ -315,8 +315,10 @@ void CEntity::AttachTo(CEntity* parent) {
         return;
     }
     Detach();
-    parent_ = parent;
+    // The list first: out of memory, the entity stays detached rather than naming a parent that
+    // does not hold it.
     parent->children_.push_back(this);
+    parent_ = parent;
     RefreshRenderList();
     OnAttached();
 }
