@@ -21,6 +21,9 @@ constexpr char kInterrupted[] = "interrupted: the game is quitting";
 
 class QuitRunTest : public testing::EngineRunFixture {
 protected:
+    // Interrupted scripts and a script out of memory are what these tests provoke.
+    QuitRunTest() { ExpectScriptErrors(); }
+
     void SetUp() override { Pack("", "quitting"); }
     void Ask(const std::string& what) { testing::WriteFile(game / "case.txt", what); }
     std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
