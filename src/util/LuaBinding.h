@@ -242,6 +242,23 @@ constexpr bool kNeverTrue = false;
 
 namespace luabind {
 
+// A handle to nothing (a getter that found nothing, or a target already gone) reaches Lua as nil,
+// as a null pointer does: scripts test what a getter found with `~= nil`.
+template <class T>
+struct default_converter<OstrinEngine::CWeakHandle<T>> : detail::value_converter {
+    using detail::value_converter::apply;
+    void apply(lua_State* L, const OstrinEngine::CWeakHandle<T>& handle) {
+        if (!handle.Get()) {
+            lua_pushnil(L);
+            return;
+        }
+        detail::value_converter::apply(L, handle);
+    }
+};
+
+template <class T>
+struct default_converter<const OstrinEngine::CWeakHandle<T>&> : default_converter<OstrinEngine::CWeakHandle<T>> {};
+
 // The rule at the Lua boundary, made the compiler's: a raw pointer or reference to an object the
 // engine deletes or replaces (a CWeakTarget) still comes in from Lua as an argument, but a binding
 // that hands one to Lua (a result, a property, a global, an argument of a call into Lua) does

@@ -4,7 +4,8 @@
 #include <malloc.h>
 #include <sndfile.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// gcc ships no header for the sanitizer allocator's statistics; the runtime has the function.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <algorithm>

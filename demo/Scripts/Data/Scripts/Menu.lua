@@ -148,6 +148,8 @@ function Menu:OnButtonPress(name)
     if name == "add_player" then
         self:AddPlayer()
     elseif name == "play" then
+        -- A disabled button still tells its screen of a press: nothing to play without a player.
+        if Game.Player() == nil then return end
         Game.Say("entering the room")
         Game.EnterRoom()
     elseif name == "quit" then
