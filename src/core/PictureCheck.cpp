@@ -5,7 +5,8 @@
 // format waits until its loader has survived a fuzz run of its own (LoaderCleared in
 // OstTextures.cpp) and is refused with a log line until then. Render targets and empty textures
 // have a bound each, and together at most 1 GiB of 32-bit texels; beyond either the core refuses
-// with a log line.
+// with a log line. Floating-point samples are tone mapped, 16-bit ones scaled by their range, other
+// numbers spread over their own range as grey.
 #include "core/PictureCheck.h"
 
 #include <FreeImage.h>

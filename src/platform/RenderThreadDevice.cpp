@@ -9,7 +9,7 @@
 // while the library is still loaded. Where the rasterizer holds frames back (more than 0.3 of the
 // time between presents spent waiting in present), the engine waits for each frame and the thread
 // takes it whole at present: running ahead would only take cores from a software rasterizer's
-// threads.
+// threads. Xlib's thread support is on (libX11 turns it on when it loads).
 #include "platform/RenderThreadDevice.h"
 
 #include <SDL.h>
