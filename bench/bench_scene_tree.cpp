@@ -30,7 +30,7 @@
 #include "PictureFiles.h"
 #include "core/OST_Impl.h"
 #include "core/gfx/Sprite.h"
-#include "core/res/TextureFontCache.h"
+#include "core/res/CResourceManager.h"
 #include "gui/ButtonEntity.h"
 #include "gui/GUIInput.h"
 #include "gui/TextEntity.h"

@@ -51,6 +51,8 @@ CEngine::CEngine() {
 }
 
 CEngine::~CEngine() {
+    // Handles taken before read null from here on, while scripts run in the teardown below.
+    CutLink();
     entityManager_.reset();
     // Entities made by a start-up that failed before the manager existed.
     CEntityManager::DeleteHeldEntities();

@@ -129,6 +129,9 @@ GameApp::GameApp() {
 }
 
 GameApp::~GameApp() {
+    // Scripts that run while the engine below is torn down (screens' destructors) find their
+    // kept application refused, never a half-destroyed one.
+    CutLink();
     SetCurrentScreenTimerSource(nullptr);
     // The entity manager deletes the screens left after this; none may report to the game manager.
     if (CGameManager::Exists()) CGameManager::Instance().ReleaseScreens();

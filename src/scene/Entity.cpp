@@ -422,9 +422,11 @@ void CEntity::AttachTo(CEntity* parent) {
         return;
     }
     Detach();
-    parent_ = parent;
+    // The list first: out of memory, the entity stays detached rather than naming a parent that
+    // does not hold it.
     childSlot_ = parent->children_.size();
     parent->children_.push_back(this);
+    parent_ = parent;
     ScreenChanged();
     RefreshRenderList();
     OnAttached();

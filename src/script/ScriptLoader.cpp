@@ -143,10 +143,12 @@ const std::string& GetDofileReplacementChunk() {
     // A name is a folder of letters and dots, a "/" and the rest. Two mends over the original
     // pattern: a blank does not cut the name, and only a final ".lua" becomes ".asc" (a
     // character followed by "lua" elsewhere in the name stays). Errors are raised here, as the
-    // replacement's own, so their position names this chunk.
+    // replacement's own, so their position names this chunk. The pattern's backtracking takes
+    // time that grows with the square of the name's length: a name over 1024 characters, far
+    // beyond the 260 of the content's first platform, meets '^$' instead, which fails at once.
     static const std::string chunk = R"lua(local standardDofile = dofile
 function dofile(filename)
-    local _, _, dir, ref = string.find(filename, '([%a%.]+)/([%a%p%d ]+)')
+    local _, _, dir, ref = string.find(filename, type(filename) == 'string' and #filename > 1024 and '^$' or '([%a%.]+)/([%a%p%d ]+)')
     if dir == nil then
         error('load file invalid format, ' .. filename)
     end

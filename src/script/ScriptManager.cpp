@@ -1,13 +1,17 @@
 #include "script/ScriptManager.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <new>
 #include <set>
 #include <utility>
 
 #include <lua.hpp>
+#include <luabind/exception_handler.hpp>
 
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptCalls.h"
@@ -68,19 +72,57 @@ bool PushTraceback(lua_State* L) {
     return true;
 }
 
-// The state a script runs on, null between scripts; the signal handler reads it.
-std::atomic<lua_State*> g_running{nullptr};
-static_assert(std::atomic<lua_State*>::is_always_lock_free, "read from a signal handler");
-int g_runDepth = 0;
-// A quit request ended the innermost script: the scripts that called it end too.
-bool g_quitEnding = false;
+// Quit requests. A request that comes while scripts run gives them the grace to return on their
+// own; past it the thread that runs raises, and from then on raises at each instruction (a pcall
+// cannot keep it) until the outermost script has returned to the engine, where the request is
+// cleared. Threads are watched through a count hook that looks every kQuitCheckInstructions
+// instructions: the signal handler sets it on the main thread, and every coroutine carries one
+// from its creation, since a handler cannot reach a coroutine that runs (a hook costs each
+// instruction of its thread a count, so the main thread carries none between requests).
+constexpr int kQuitCheckInstructions = 1000;
+std::atomic<lua_State*> g_mainThread{nullptr};
+std::atomic<int> g_runDepth{0};
+std::atomic<bool> g_quitAsked{false};
+static_assert(std::atomic<lua_State*>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free,
+              "read from a signal handler");
+std::chrono::steady_clock::duration g_quitGrace = std::chrono::seconds(1);
+std::optional<std::chrono::steady_clock::time_point> g_quitDeadline;
 
 void QuitHook(lua_State* L, lua_Debug*);
 
-void ArmQuitHook(lua_State* L) { lua_sethook(L, &QuitHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1); }
+void SetQuitChecks(lua_State* L, int instructions) { lua_sethook(L, &QuitHook, LUA_MASKCOUNT, instructions); }
 
-// "source:line: " of the innermost frame that has a line: a call or return hook may stop in a C
-// function, whose caller is the script.
+// The library's coroutine.create or coroutine.wrap (upvalue 1), whose new thread then carries
+// the quit checks: create answers the thread, wrap a function that holds it as its upvalue.
+int CreateCoroutineWithQuitChecks(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    lua_State* thread = lua_tothread(L, 1);
+    if (!thread && lua_iscfunction(L, 1) && lua_getupvalue(L, 1, 1)) {
+        thread = lua_tothread(L, -1);
+        lua_pop(L, 1);
+    }
+    if (thread) SetQuitChecks(thread, kQuitCheckInstructions);
+    return lua_gettop(L);
+}
+
+void WatchCoroutines(lua_State* L) {
+    lua_getglobal(L, "coroutine");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    for (const char* name : {"create", "wrap"}) {
+        lua_getfield(L, -1, name);
+        lua_pushcclosure(L, &CreateCoroutineWithQuitChecks, 1);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
+}
+
+// "source:line: " of the innermost frame that has a line.
 void PushScriptPosition(lua_State* L) {
     lua_Debug frame;
     for (int level = 0; lua_getstack(L, level, &frame); ++level) {
@@ -94,12 +136,51 @@ void PushScriptPosition(lua_State* L) {
 }
 
 void QuitHook(lua_State* L, lua_Debug*) {
-    lua_sethook(L, nullptr, 0, 0);
-    g_quitEnding = true;
+    if (!g_quitAsked.load()) {
+        // Left by the last request: a coroutine keeps its checks, the main thread drops them.
+        if (L == g_mainThread.load())
+            lua_sethook(L, nullptr, 0, 0);
+        else if (lua_gethookcount(L) != kQuitCheckInstructions)
+            SetQuitChecks(L, kQuitCheckInstructions);
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!g_quitDeadline) g_quitDeadline = now + g_quitGrace;
+    if (now < *g_quitDeadline) return;
+    SetQuitChecks(L, 1);
     PushScriptPosition(L);
     lua_pushliteral(L, "interrupted: the game is quitting");
     lua_concat(L, 2);
     lua_error(L);
+}
+
+// Room kept for the end of a script that ran out of memory in the engine's own objects: the
+// binding frees it as it turns std::bad_alloc into the script's error, so the report, the log
+// and the rest of the frame find memory; it is taken again once the scripts have returned. It
+// holds address space, which is what a memory limit counts.
+constexpr size_t kMemoryReserveBytes = 8u << 20;
+void* g_memoryReserve = nullptr;
+
+// Taken again only where twice as much is to be had: taken at the edge of a limit, it would
+// leave the rest of the frame the room it was freed to give.
+void TakeMemoryReserve() {
+    if (g_memoryReserve) return;
+    void* probe = std::malloc(2 * kMemoryReserveBytes);
+    if (!probe) return;
+    std::free(probe);
+    g_memoryReserve = std::malloc(kMemoryReserveBytes);
+}
+
+void ReleaseMemoryReserve() {
+    std::free(g_memoryReserve);
+    g_memoryReserve = nullptr;
+}
+
+// An engine object that found no memory fails as a script's own allocation does: with Lua's
+// message, which the state keeps for that, so pushing it allocates nothing.
+void PushOutOfMemory(lua_State* L, const std::bad_alloc&) {
+    ReleaseMemoryReserve();
+    lua_pushliteral(L, "not enough memory");
 }
 
 // Runs `function` on the `nargs` values on top of the stack, under the host's message handler.
@@ -179,7 +260,10 @@ void* AllocateForLua(void* pool, void* block, size_t oldSize, size_t newSize) {
         memory.Free(block, oldSize);
         return nullptr;
     }
-    return memory.Resize(block, oldSize, newSize);
+    void* resized = memory.Resize(block, oldSize, newSize);
+    // Lua fails the script with its own message; the report of it gets the kept room.
+    if (!resized) ReleaseMemoryReserve();
+    return resized;
 }
 
 }  // namespace
@@ -188,7 +272,15 @@ CScriptManager::CScriptManager() : memory_(std::make_unique<BlockPool>()) {
     state_ = lua_newstate(&AllocateForLua, memory_.get());
     if (!state_) throw std::bad_alloc();
     lua_atpanic(state_, &OnPanic);
+    static const bool outOfMemoryHandled = [] {
+        luabind::register_exception_handler<std::bad_alloc>(&PushOutOfMemory);
+        return true;
+    }();
+    (void)outOfMemoryHandled;
+    TakeMemoryReserve();
     luaL_openlibs(state_);
+    WatchCoroutines(state_);
+    g_mainThread = state_;
     // The debug library's table stays at the bottom of the main stack for the life of the
     // state: an error reported from engine code then finds no message at index 1 of the frame
     // and is reported as the message alone, without a traceback of the engine's own call.
@@ -200,7 +292,9 @@ CScriptManager::CScriptManager() : memory_(std::make_unique<BlockPool>()) {
 }
 
 CScriptManager::~CScriptManager() {
+    g_mainThread = nullptr;
     if (state_) lua_close(state_);
+    ReleaseMemoryReserve();
 }
 
 lua_State* CScriptManager::GetState() {
@@ -223,9 +317,18 @@ bool CScriptManager::DoString(const std::string& text, const std::string& chunkN
         result = lua_pcall(L, 0, 0, 0);
     }
     if (result == 0) return true;
-    PrintToConsole(ErrorValueText(L, -1));
-    ReportError(L);
+    ReportFailure(L);
     return false;
+}
+
+void CScriptManager::ReportFailure(lua_State* L) {
+    // Out of memory even for the report (the kept room spent already): the error is dropped
+    // rather than ending the game.
+    try {
+        PrintToConsole(ErrorValueText(L, -1));
+        ReportError(L);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void CScriptManager::RunFile(const std::string& path) {
@@ -235,10 +338,7 @@ void CScriptManager::RunFile(const std::string& path) {
     lua_rawget(L, LUA_GLOBALSINDEX);
     lua_pushlstring(L, path.data(), path.size());
     CScriptRun run(L);
-    if (lua_pcall(L, 1, 0, 0) != 0) {
-        PrintToConsole(ErrorValueText(L, -1));
-        ReportError(L);
-    }
+    if (lua_pcall(L, 1, 0, 0) != 0) ReportFailure(L);
 }
 
 void CScriptManager::SetGlobalNumber(const std::string& name, double value) {
@@ -324,23 +424,22 @@ bool CScriptManager::IsScriptRunning() {
 }
 
 void CScriptManager::InterruptForQuit() {
-    if (lua_State* L = g_running.load()) ArmQuitHook(L);
+    if (g_runDepth.load() == 0) return;
+    g_quitAsked.store(true);
+    if (lua_State* L = g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
 }
 
-CScriptRun::CScriptRun(lua_State* L) {
-    if (g_runDepth++ == 0) g_running = L;
-}
+void CScriptManager::SetQuitGrace(std::chrono::steady_clock::duration grace) { g_quitGrace = grace; }
+
+CScriptRun::CScriptRun(lua_State*) { g_runDepth.fetch_add(1); }
 
 CScriptRun::~CScriptRun() {
-    lua_State* L = g_running.load();
-    if (--g_runDepth > 0) {
-        if (g_quitEnding) ArmQuitHook(L);
-        return;
-    }
-    g_running = nullptr;
-    g_quitEnding = false;
+    if (g_runDepth.fetch_sub(1) > 1) return;
     // A request that came after the script's last instruction must not end the next script.
-    if (lua_gethook(L) == &QuitHook) lua_sethook(L, nullptr, 0, 0);
+    g_quitAsked.store(false);
+    g_quitDeadline.reset();
+    if (lua_State* L = g_mainThread.load(); L && lua_gethook(L) == &QuitHook) lua_sethook(L, nullptr, 0, 0);
+    if (g_host) TakeMemoryReserve();
 }
 
 luabind::object CScriptManager::Anchor(const luabind::object& value) {
@@ -385,7 +484,12 @@ void CScriptManager::AddCloseHandler(std::function<void()> handler) {
 }
 
 int CScriptManager::OnPcallError(lua_State* L) {
-    ReportError(L);
+    // Lua calls this: no exception may leave it. A report that found no memory is left out; the
+    // error itself goes on.
+    try {
+        ReportError(L);
+    } catch (const std::exception&) {
+    }
     return 1;  // the error value, unchanged
 }
 

@@ -4,6 +4,7 @@
 // errors (console line, log entries). No operation lets a script error reach its caller.
 // luabind itself stays out of this header: the call templates below are defined in
 // script/ScriptCalls.h, which a file that uses them includes.
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -111,11 +112,14 @@ public:
     // made by a script (a bound function on the stack) rather than by the engine's own loop.
     bool IsScriptRunning();
 
-    // Ends the script running now with a Lua error at its next call, return or instruction, and
-    // after it each script that called it through the engine; between scripts it does nothing.
-    // Safe in a signal handler on the thread that runs the scripts. A coroutine has a hook of its
-    // own: a loop inside one that never yields is not reached.
+    // A quit request: the scripts running now (coroutines and the scripts that called them
+    // through the engine included) get the quit grace to return on their own; one still running
+    // after it ends with a Lua error, raised again at each later instruction until the outermost
+    // script has returned to the engine. Between scripts it does nothing. Safe in a signal
+    // handler on the thread that runs the scripts.
     static void InterruptForQuit();
+    // One second unless set.
+    static void SetQuitGrace(std::chrono::steady_clock::duration grace);
 
     // A copy of `value` whose reference belongs to the main Lua state. Script values handed to
     // the engine inside a coroutine must be anchored before they are stored: the coroutine's
@@ -148,6 +152,8 @@ private:
     void SetGlobalObject(const std::string& name, const luabind::object& value);
 
     static void Destroy(bool dropQueuedCalls);
+    // The console line and the report of the error on top of the stack of `L`.
+    void ReportFailure(lua_State* L);
     // An exception other than luabind's two (an unregistered class, memory) is logged.
     static void LogCallFailure(const std::string& what, const std::exception& e);
 

@@ -70,7 +70,13 @@ void* BlockPool::Allocate(std::size_t size) {
     if (sizeClass.next == nullptr || static_cast<std::size_t>(sizeClass.end - sizeClass.next) < blockBytes) {
         void* chunk = std::malloc(kChunkBytes);
         if (!chunk) return nullptr;
-        chunks_.push_back(chunk);
+        // Lua's allocator calls this from C: out of memory is an answer, never an exception.
+        try {
+            chunks_.push_back(chunk);
+        } catch (const std::bad_alloc&) {
+            std::free(chunk);
+            return nullptr;
+        }
         sizeClass.next = static_cast<char*>(chunk);
         sizeClass.end = sizeClass.next + kChunkBytes;
     }

@@ -78,8 +78,8 @@ TEST_F(ScriptErrorReportTest, FailedCallsAreNamedOnStandardErrorAndAFloodIsBound
     };
     ::testing::internal::CaptureStderr();
     app.Run();
-    const std::string standardError = ::testing::internal::GetCapturedStderr();
     CLog::Instance().FlushRepeats();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
     const std::string log = Log();
 
     const std::string screen = "of the screen object made by 'CMenuScreen' (registered at Data/Scripts/InitGame.asc:5)";

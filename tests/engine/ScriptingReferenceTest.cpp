@@ -1,23 +1,33 @@
 // The scripting reference (docs/SCRIPTING.md) against the running engine: every global name and
 // every class with its own members that the engine registers for Lua is documented, and the
-// reference documents nothing else.
+// reference documents nothing else; every form of a function the reference writes is one the
+// bindings accept, argument for argument, and every overload of the bindings is written.
 //
 // How the reference is read: a heading "### Class `Name` ..." opens a class section, any other
-// heading closes it; a heading "## Callbacks ..." opens a part whose rows name functions the game
-// writes, not the engine, until the next "## " heading. Each code span in the first cell of a
-// table row documents the name it begins with (up to "(", a blank or its end): a member of the
-// open class, else a global. In a class section, a row named after the class documents its
-// constructor.
+// heading closes it; the parts "## Conventions ..." and "## Callbacks ..." hold no names of the
+// engine (the first has the table of argument names and their types, the second functions the
+// game writes) until the next "## " heading. Each code span in the first cell of a table row
+// documents the name it begins with (up to "(", a blank or its end): a member of the open class,
+// else a global. In a class section, a row named after the class documents its constructor.
+//
+// A span with "(" is a form: its arguments, with "[...]" around the optional ones, each typed by
+// the conventions' table (first cell: the names, second: the type) or in place ("key: int");
+// "nil" stands for itself. Types are number, int, bool, text, table, any, nil or a class name,
+// and "A or B" allows either (a form for each).
 #include <gtest/gtest.h>
 
 #include <luabind/detail/class_registry.hpp>
+#include <luabind/detail/call.hpp>
 #include <luabind/detail/class_rep.hpp>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GameAppFixture.h"
 #include "LuaChunks.h"
@@ -91,32 +101,290 @@ Interface Registered(lua_State* L) {
     return found;
 }
 
-Interface Documented(const std::string& text) {
-    Interface documented;
+// A function of the bindings: its class ("" for a global) and its name ("__init" for a
+// constructor).
+using Function = std::pair<std::string, std::string>;
+
+// One way the reference writes to call a function: its arguments' names and their types.
+struct Form {
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+};
+
+struct Reference {
+    Interface names;
+    std::map<Function, std::vector<Form>> forms;
+    std::vector<std::string> problems;  // what cannot be read as the header comment says
+};
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// "text or `spr`" -> {"text", "spr"}.
+std::vector<std::string> Alternatives(std::string type) {
+    type.erase(std::remove(type.begin(), type.end(), '`'), type.end());
+    std::vector<std::string> alternatives;
+    for (size_t at = 0;;) {
+        const size_t next = type.find(" or ", at);
+        alternatives.push_back(Trim(type.substr(at, next == std::string::npos ? std::string::npos : next - at)));
+        if (next == std::string::npos) return alternatives;
+        at = next + 4;
+    }
+}
+
+// Every argument list an argument text allows, its optional parts "[, a [, b]]" left out or not.
+// `at` ends after the "]" that closes the part being read.
+std::vector<std::vector<std::string>> ArgumentLists(const std::string& text, size_t& at) {
+    std::vector<std::vector<std::string>> lists{{}};
+    std::string word;
+    const auto flush = [&] {
+        if (!Trim(word).empty())
+            for (auto& list : lists) list.push_back(Trim(word));
+        word.clear();
+    };
+    while (at < text.size()) {
+        const char c = text[at++];
+        if (c == ']') break;
+        if (c == ',') {
+            flush();
+        } else if (c == '[') {
+            flush();
+            const auto optional = ArgumentLists(text, at);
+            for (size_t i = 0, count = lists.size(); i < count; ++i)
+                for (const auto& tail : optional) {
+                    std::vector<std::string> longer = lists[i];
+                    longer.insert(longer.end(), tail.begin(), tail.end());
+                    lists.push_back(longer);
+                }
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return lists;
+}
+
+// The forms of a span "Name(arguments)", one per argument list and choice of typed alternative.
+void AddForms(const std::string& name, const std::string& arguments, const std::map<std::string, std::string>& argumentTypes,
+              std::set<std::string>& typedNamesUsed, std::vector<Form>& forms, std::vector<std::string>& problems) {
+    size_t at = 0;
+    const auto lists = ArgumentLists(arguments, at);
+    if (at != arguments.size() || std::count(arguments.begin(), arguments.end(), '[') != std::count(arguments.begin(), arguments.end(), ']'))
+        problems.push_back("`" + name + "(" + arguments + ")`: unbalanced [ ]");
+    for (const auto& list : lists) {
+        std::vector<Form> expanded{{}};
+        for (const std::string& argument : list) {
+            const size_t colon = argument.find(':');
+            const std::string argumentName = Trim(argument.substr(0, colon));
+            std::vector<std::string> types;
+            if (colon != std::string::npos) {
+                types = Alternatives(argument.substr(colon + 1));
+            } else if (argumentName == "nil") {
+                types = {"nil"};
+            } else if (const auto found = argumentTypes.find(argumentName); found != argumentTypes.end()) {
+                types = Alternatives(found->second);
+                typedNamesUsed.insert(argumentName);
+            } else {
+                const std::string problem = "`" + name + "(" + arguments + ")`: argument `" + argumentName +
+                                            "` has no type (name it in the conventions' table or write `" + argumentName + ": type`)";
+                if (std::find(problems.begin(), problems.end(), problem) == problems.end()) problems.push_back(problem);
+            }
+            std::vector<Form> grown;
+            for (const Form& form : expanded)
+                for (const std::string& type : types) {
+                    Form longer = form;
+                    longer.names.push_back(argumentName);
+                    longer.types.push_back(type);
+                    grown.push_back(longer);
+                }
+            expanded = grown;
+        }
+        forms.insert(forms.end(), expanded.begin(), expanded.end());
+    }
+}
+
+Reference Documented(const std::string& text) {
+    Reference documented;
+    std::map<std::string, std::string> argumentTypes;
+    std::set<std::string> typedNamesUsed;
     const std::regex classHeading(R"(^#{3,}\s+Class\s+`([A-Za-z_][A-Za-z0-9_]*)`)");
-    const std::regex span(R"(`([A-Za-z_][A-Za-z0-9_]*)[^`]*`)");
+    const std::regex span(R"(`([A-Za-z_][A-Za-z0-9_]*)(\(([^`]*)\))?[^`]*`)");
     std::string openClass;
-    bool callbacks = false;
+    bool conventions = false, callbacks = false;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::smatch match;
         if (line.rfind("#", 0) == 0) {
-            if (line.rfind("## ", 0) == 0) callbacks = line.rfind("## Callbacks", 0) == 0;
+            if (line.rfind("## ", 0) == 0) {
+                conventions = line.rfind("## Conventions", 0) == 0;
+                callbacks = line.rfind("## Callbacks", 0) == 0;
+            }
             openClass = std::regex_search(line, match, classHeading) ? match[1].str() : std::string();
-            if (!openClass.empty()) documented.classes[openClass];
+            if (!openClass.empty()) documented.names.classes[openClass];
             continue;
         }
         if (callbacks || line.rfind("| `", 0) != 0) continue;
-        const std::string firstCell = line.substr(1, line.find('|', 1) - 1);
+        const size_t firstBar = line.find('|', 1);
+        const std::string firstCell = line.substr(1, firstBar - 1);
+        if (conventions) {
+            const size_t secondBar = line.find('|', firstBar + 1);
+            const std::string type = Trim(line.substr(firstBar + 1, secondBar - firstBar - 1));
+            for (auto it = std::sregex_iterator(firstCell.begin(), firstCell.end(), span); it != std::sregex_iterator(); ++it)
+                argumentTypes[(*it)[1].str()] = type;
+            continue;
+        }
         for (auto it = std::sregex_iterator(firstCell.begin(), firstCell.end(), span); it != std::sregex_iterator(); ++it) {
             const std::string name = (*it)[1].str();
+            const std::string member = name == openClass ? "__init" : name;
             if (openClass.empty())
-                documented.globals.insert(name);
+                documented.names.globals.insert(name);
             else
-                documented.classes[openClass].insert(name == openClass ? "__init" : name);
+                documented.names.classes[openClass].insert(member);
+            if ((*it)[2].matched)
+                AddForms(name, (*it)[3].str(), argumentTypes, typedNamesUsed, documented.forms[{openClass, member}], documented.problems);
         }
     }
+    for (const auto& entry : argumentTypes)
+        if (!typedNamesUsed.count(entry.first)) documented.problems.push_back("the conventions' table types `" + entry.first + "`, which no form uses");
     return documented;
+}
+
+// The Lua type that a parameter of a bound C++ function takes, from its C++ type as the binding
+// library writes it ("std::string const&", "custom [float]", "CEntity*"); "" for the state the
+// library passes by itself; the C++ text for a type the library does not know.
+std::string LuaType(const std::string& cpp) {
+    std::string base = Trim(cpp);
+    int pointers = 0;
+    for (;;) {
+        if (base.size() > 1 && base.back() == '&') {
+            base.pop_back();
+        } else if (base.size() > 1 && base.back() == '*') {
+            base.pop_back();
+            ++pointers;
+        } else if (base.size() > 6 && base.compare(base.size() - 6, 6, " const") == 0) {
+            base.resize(base.size() - 6);
+        } else {
+            break;
+        }
+        base = Trim(base);
+    }
+    static const std::map<std::string, std::string> plain = {
+        {"custom [float]", "number"}, {"custom [double]", "number"}, {"float", "number"}, {"double", "number"},
+        {"int", "int"}, {"unsigned int", "int"}, {"long", "int"}, {"unsigned long", "int"}, {"short", "int"},
+        {"unsigned short", "int"}, {"long long", "int"}, {"unsigned long long", "int"}, {"char", "int"},
+        {"unsigned char", "int"}, {"bool", "bool"}, {"std::string", "text"}, {"luabind::object", "any"},
+        {"luabind::argument", "any"}, {"table", "table"}};
+    if (base == "lua_State") return "";
+    if (base == "char" && pointers == 1) return "text";
+    const bool unknown = base.rfind("custom [", 0) == 0 || base.rfind("unnamed [", 0) == 0;
+    const auto found = plain.find(base);
+    // A pointer to a plain or unregistered type: the library converts nil to it, nothing else.
+    if (pointers > 0 && (found != plain.end() || unknown)) return "nil";
+    if (found != plain.end()) return found->second;
+    return unknown ? Trim(cpp) : base;
+}
+
+// What the bindings accept: each overload of a bound function as its Lua parameter types, a
+// member's object left out. Empty when the value is no bound function.
+std::vector<std::vector<std::string>> Overloads(lua_State* L, int index, bool member) {
+    std::vector<std::vector<std::string>> overloads;
+    if (!lua_iscfunction(L, index) || !luabind::detail::is_luabind_function(L, index)) return overloads;
+    lua_getupvalue(L, index, 1);
+    const auto* first = *static_cast<luabind::detail::function_object* const*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    for (const luabind::detail::function_object* overload = first; overload; overload = overload->next) {
+        overload->format_signature(L, "f");
+        const std::string signature = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        // "result f(A,B<C,D>,E)": the parameters are between the "(" after the name and the end.
+        const std::string parameters = signature.substr(signature.find(" f(") + 3, std::string::npos);
+        std::vector<std::string> types;
+        std::string parameter;
+        int depth = 0;
+        bool self = member;
+        for (const char c : parameters.substr(0, parameters.size() - 1) + ",") {
+            depth += (c == '<' || c == '[' || c == '(') - (c == '>' || c == ']' || c == ')');
+            if (c != ',' || depth > 0) {
+                parameter += c;
+                continue;
+            }
+            if (!Trim(parameter).empty()) {
+                const std::string type = LuaType(parameter);
+                if (!type.empty() && !std::exchange(self, false)) types.push_back(type);
+            }
+            parameter.clear();
+        }
+        overloads.push_back(types);
+    }
+    return overloads;
+}
+
+std::string Written(const std::string& name, const std::vector<std::string>& list) {
+    std::string text = name + "(";
+    for (size_t i = 0; i < list.size(); ++i) text += (i ? ", " : "") + list[i];
+    return text + ")";
+}
+
+// "SetXY(x: number, y: number)".
+std::string Written(const std::string& name, const Form& form) {
+    std::vector<std::string> typed;
+    for (size_t i = 0; i < form.names.size(); ++i) typed.push_back(form.names[i] + ": " + form.types[i]);
+    return Written(name, typed);
+}
+
+bool Accepts(const std::vector<std::string>& overload, const Form& form) {
+    if (overload.size() != form.types.size()) return false;
+    for (size_t i = 0; i < overload.size(); ++i)
+        if (overload[i] != "any" && overload[i] != form.types[i]) return false;
+    return true;
+}
+
+// Each documented form against the bindings, both ways: a message per form that no overload
+// accepts and per overload that no form describes.
+std::vector<std::string> CompareForms(lua_State* L, const std::map<Function, std::vector<Form>>& documented) {
+    std::map<std::string, const luabind::detail::class_rep*> classes;
+    for (const auto& [type, crep] : luabind::detail::class_registry::get_registry(L)->get_classes())
+        if (crep->name() && *crep->name()) classes[crep->name()] = crep;
+    static const std::set<std::string> kLuaTypes = {"number", "int", "bool", "text", "table", "any", "nil"};
+    std::vector<std::string> mismatches;
+    for (const auto& [function, forms] : documented) {
+        const auto& [className, member] = function;
+        const std::string shown = className.empty() ? member : member == "__init" ? className + " (constructor)" : className + ":" + member;
+        const std::string name = member == "__init" ? className : member;
+        if (className.empty()) {
+            lua_getglobal(L, member.c_str());
+        } else if (const auto found = classes.find(className); found != classes.end()) {
+            found->second->get_table(L);
+            lua_getfield(L, -1, member.c_str());
+            lua_remove(L, -2);
+        } else {
+            continue;  // the names' comparison reports it
+        }
+        const auto overloads = Overloads(L, lua_gettop(L), !className.empty());
+        lua_pop(L, 1);
+        if (overloads.empty()) {
+            mismatches.push_back(shown + ": documented with arguments, but the engine binds no function of that name");
+            continue;
+        }
+        std::string bound, written;
+        for (const auto& overload : overloads) bound += (bound.empty() ? "" : ", ") + Written(name, overload);
+        for (const Form& form : forms) written += (written.empty() ? "" : ", ") + Written(name, form);
+        for (const Form& form : forms) {
+            for (const std::string& type : form.types)
+                if (!kLuaTypes.count(type) && !classes.count(type))
+                    mismatches.push_back(shown + ": " + Written(name, form.names) + " has the type \"" + type +
+                                         "\", which is no Lua type and no class");
+            if (std::none_of(overloads.begin(), overloads.end(), [&](const auto& overload) { return Accepts(overload, form); }))
+                mismatches.push_back(shown + ": the documented form " + Written(name, form) + " is no overload of the bindings: " + bound);
+        }
+        for (const auto& overload : overloads)
+            if (std::none_of(forms.begin(), forms.end(), [&](const Form& form) { return Accepts(overload, form); }))
+                mismatches.push_back(shown + ": the bindings' overload " + Written(name, overload) +
+                                     " is documented by no form; the reference has: " + (written.empty() ? "none" : written));
+    }
+    return mismatches;
 }
 
 // A game whose scripts define only what the engine needs to start and to build a level, so that
@@ -136,10 +404,13 @@ protected:
     }
 };
 
-TEST_F(ScriptingReferenceTest, DocumentsEveryRegisteredNameAndNoOther) {
+TEST_F(ScriptingReferenceTest, DocumentsEveryRegisteredNameAndFormAndNoOther) {
     const std::string text = testing::ReadFile(std::string(OSTRIN_TEST_SOURCE_DIR) + "/../docs/SCRIPTING.md");
     ASSERT_FALSE(text.empty()) << "docs/SCRIPTING.md is missing";
-    const Interface documented = Documented(text);
+    const Reference reference = Documented(text);
+    const Interface& documented = reference.names;
+    for (const std::string& problem : reference.problems) ADD_FAILURE() << problem;
+    ASSERT_GT(reference.forms.size(), 300u) << "the reference's forms were not read";
 
     testing::CountingApp app(temp.Path() + "/");
     ASSERT_TRUE(app.Init()) << Log();
@@ -169,13 +440,23 @@ TEST_F(ScriptingReferenceTest, DocumentsEveryRegisteredNameAndNoOther) {
         EXPECT_EQ(Difference(members, found->second), "") << "members of " << name << " the reference lacks";
         EXPECT_EQ(Difference(found->second, members), "") << "documented members of " << name << " the engine lacks";
     }
+
+    for (const std::string& mismatch : CompareForms(host.GetState(), reference.forms)) ADD_FAILURE() << mismatch;
 }
 
 // The reader of the reference finds what it should: a class's rows, a global row outside any
-// class, a constructor, and nothing from the callbacks.
-TEST(ScriptingReferenceReader, ReadsClassesGlobalsConstructorsAndSkipsCallbacks) {
-    const Interface documented = Documented(
+// class, a constructor, nothing from the conventions or the callbacks, and each form with its
+// argument types: from the table, in place, "nil", optional parts and alternatives.
+TEST(ScriptingReferenceReader, ReadsNamesAndFormsAndSkipsConventionsAndCallbacks) {
+    const Reference reference = Documented(
+        "## Conventions\n"
+        "| `name`, `file` | text | |\n"
+        "| `x`, `y` | number | |\n"
+        "| `sprite` | text or `spr` | |\n"
+        "| `unused` | int | |\n"
         "## Scene\n"
+        "| `CreateThing(name)` | thing |\n"
+        "| `Pick(sprite [, x, y [, file]])`, `Poke(nil, key: int)` | a choice, optional parts |\n"
         "| `CreateThing(name)` | thing |\n"
         "### Class `Thing` (base `CEntity`)\n"
         "| `Thing(name)` | constructor |\n"
@@ -186,11 +467,41 @@ TEST(ScriptingReferenceReader, ReadsClassesGlobalsConstructorsAndSkipsCallbacks)
         "## Callbacks the engine calls\n"
         "| `StartApplication()` | written by the game |\n"
         "## Audio\n"
-        "| `PlaySound(name)` | plays |\n");
-    EXPECT_EQ(documented.globals, (Names{"CreateThing", "Loose", "PlaySound"}));
+        "| `PlaySound(name)` | plays |\n"
+        "| `Odd(what, [x)` | no type, unbalanced |\n");
+    const Interface& documented = reference.names;
+    EXPECT_EQ(documented.globals, (Names{"CreateThing", "Loose", "Odd", "Pick", "PlaySound", "Poke"}));
     ASSERT_EQ(documented.classes.count("Thing"), 1u);
     EXPECT_EQ(documented.classes.at("Thing"), (Names{"__init", "Move", "Turn", "size"}));
     EXPECT_EQ(documented.classes.size(), 1u);
+
+    const auto typesOf = [&](const Function& function) {
+        std::set<std::string> written;
+        for (const Form& form : reference.forms.at(function)) written.insert(Written(function.second, form.types));
+        return written;
+    };
+    EXPECT_EQ(typesOf({"Thing", "__init"}), (std::set<std::string>{"__init(text)"}));
+    EXPECT_EQ(typesOf({"Thing", "Move"}), (std::set<std::string>{"Move(number, number)"}));
+    EXPECT_EQ(typesOf({"", "Pick"}), (std::set<std::string>{"Pick(text)", "Pick(spr)", "Pick(text, number, number)",
+                                                             "Pick(spr, number, number)", "Pick(text, number, number, text)",
+                                                             "Pick(spr, number, number, text)"}));
+    EXPECT_EQ(typesOf({"", "Poke"}), (std::set<std::string>{"Poke(nil, int)"}));
+    EXPECT_EQ(reference.forms.count({"", "StartApplication"}), 0u);
+    ASSERT_EQ(reference.problems.size(), 4u);
+    EXPECT_NE(reference.problems[0].find("`Turn(angle)`: argument `angle` has no type"), std::string::npos) << reference.problems[0];
+    EXPECT_NE(reference.problems[1].find("`Odd(what, [x)`: unbalanced"), std::string::npos) << reference.problems[1];
+    EXPECT_NE(reference.problems[2].find("argument `what` has no type"), std::string::npos) << reference.problems[2];
+    EXPECT_NE(reference.problems[3].find("table types `unused`, which no form uses"), std::string::npos) << reference.problems[3];
+}
+
+// A bound C++ parameter as the Lua value it takes.
+TEST(ScriptingReferenceReader, NamesTheLuaTypeOfEachBoundParameter) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"custom [float]", "number"}, {"custom [double]", "number"}, {"int", "int"}, {"unsigned int", "int"},
+        {"bool", "bool"}, {"std::string const&", "text"}, {"char const*", "text"}, {"luabind::object const&", "any"},
+        {"luabind::argument const&", "any"}, {"CEntity*", "CEntity"}, {"spr const&", "spr"}, {"Vector const*", "Vector"},
+        {"custom [float]*", "nil"}, {"lua_State*", ""}, {"custom [std::pair<int, int>]", "custom [std::pair<int, int>]"}};
+    for (const auto& [cpp, lua] : cases) EXPECT_EQ(LuaType(cpp), lua) << cpp;
 }
 
 }  // namespace

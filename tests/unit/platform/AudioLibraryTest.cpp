@@ -1,7 +1,11 @@
 // The audio library over OpenAL Soft, mixed for real into memory through the loopback device,
 // on sound files and a module that the tests write; and the recording fake.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sndfile.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -128,6 +132,16 @@ TEST_F(AudioLoopbackTest, PanTurnsTheFarSideDownAndKeepsTheNearOneWhole) {
     }
 }
 
+// What the C heap (or the address sanitizer's allocator) has handed out and not taken back.
+int64_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks) + static_cast<int64_t>(info.hblkhd);
+#endif
+}
+
 // A sample holds the file's samples once: a mono sound costs about its 16-bit samples, not four
 // times as many (two stereo copies, one per side).
 TEST_F(AudioLoopbackTest, ASampleHoldsItsSamplesOnce) {
@@ -137,14 +151,17 @@ TEST_F(AudioLoopbackTest, ASampleHoldsItsSamplesOnce) {
     constexpr int kCopies = 400;
     std::vector<AudioHandle> samples;
     samples.reserve(kCopies);
-    const int64_t before = testing::ProcessStatusBytes("VmRSS");
+    // The heap's bytes in use, not the resident pages, which memory freed by earlier tests
+    // would fill without growing.
+    const int64_t before = HeapInUse();
     for (int i = 0; i < kCopies; ++i) {
         samples.push_back(audio.SampleLoad(AudioSource::Memory(bytes.data(), bytes.size()), 1, 0));
         ASSERT_NE(samples.back(), 0u);
         ASSERT_NE(audio.SampleGetChannel(samples.back(), false), 0u);
     }
-    const int64_t each = (testing::ProcessStatusBytes("VmRSS") - before) / kCopies;
-    std::printf("a 15 kB mono sound with its channel: %lld bytes resident\n", static_cast<long long>(each));
+    const int64_t each = (HeapInUse() - before) / kCopies;
+    std::printf("a 15 kB mono sound with its channel: %lld bytes of heap\n", static_cast<long long>(each));
+    EXPECT_GT(each, 15000) << "its samples are counted";
     EXPECT_LT(each, 25 << 10);
     for (AudioHandle sample : samples) EXPECT_TRUE(audio.SampleFree(sample));
 }

@@ -55,11 +55,13 @@ TEST_F(GameManagerTest, BrokenOrMissingFirstScriptIsReportedAndStartCompletes) {
     CGameManager::Destroy();
     CScriptManager::Shutdown();
     std::filesystem::remove(Folder() / "Scripts.pak");
+    // The loader answers false in silence (its reason on standard error); dofile's error says it.
+    ::testing::internal::CaptureStderr();
     CGameManager::Instance();
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Script pack Scripts.pak cannot be opened"));
     errors = LogEntries("Error");
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_THAT(errors[1], HasSubstr("Script pack Scripts.pak cannot be opened"));
-    EXPECT_THAT(errors[2], HasSubstr("error loading Data/Scripts/InitGame.lua"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors[1], HasSubstr("error loading Data/Scripts/InitGame.lua"));
     EXPECT_TRUE(luabind::type(Global("GM")) == LUA_TUSERDATA);
 }
 

@@ -74,6 +74,25 @@ TEST_F(ScriptLoaderTest, DofileReportsBadNamesAndMissingScriptsAtItsOwnPosition)
     EXPECT_THAT(errors[0], ::testing::StartsWith("Lua error: " + At(10) + "error loading Data/Scripts/Nope.lua"));
 }
 
+// A name far longer than any path is refused before the pattern is tried (its backtracking
+// grows with the square of the length); a name at the limit still runs.
+TEST_F(ScriptLoaderTest, DofileRefusesNamesFarLongerThanAnyPath) {
+    const std::string atLimit = "Data/Scripts/" + std::string(1024 - 17, 'n') + ".lua";
+    ASSERT_EQ(atLimit.size(), 1024u);
+    BuildPack({{atLimit, "longest = true"}, {"Data/Scripts/" + std::string(1024 - 16, 'n') + ".lua", "past = true"}});
+    InstallDofile();
+    Host().RunFile(atLimit);
+    EXPECT_TRUE(Host().IsGlobalTrue("longest"));
+    const std::string pastLimit = "Data/Scripts/" + std::string(1024 - 16, 'n') + ".lua";
+    for (const std::string& name : {pastLimit, std::string(20000, 'x')}) {
+        Host().SetGlobal("name", name);
+        Host().DoString("ok, message = pcall(dofile, name)");
+        EXPECT_FALSE(Host().IsGlobalTrue("ok"));
+        EXPECT_EQ(GlobalText("message"), At(5) + "load file invalid format, " + name);
+    }
+    EXPECT_FALSE(Host().IsGlobalTrue("past"));
+}
+
 TEST_F(ScriptLoaderTest, PackedScriptWithAnErrorStillCountsAsLoadedAndNamesItself) {
     BuildPack({{"Data/Scripts/Bad.lua", "first = true\nlocal t = nil\nlocal x = t.y\nlast = true"}});
     InstallDofile();

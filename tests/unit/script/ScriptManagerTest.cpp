@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <luabind/tag_function.hpp>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace OstrinEngine {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -137,20 +139,32 @@ TEST_F(ScriptManagerTest, CloseHandlersRunBeforeTheStateCloses) {
     EXPECT_TRUE(Host().IsGlobalTrue("fresh"));
 }
 
-// The quit interrupt as the signal handler calls it while a script runs: that script ends with an
-// error naming its line, then the script that called it through the engine; nothing is left for
-// the next script, even when the request came after the last instruction of a script.
-TEST_F(ScriptManagerTest, QuitInterruptEndsOnlyTheScriptsThatRun) {
-    luabind::module(L())[
-        luabind::def("Interrupt", luabind::tag_function<void()>([] { CScriptManager::InterruptForQuit(); })),
-        luabind::def("CallInner", luabind::tag_function<void()>([] { CScriptManager::Instance().CallFunction("Inner"); }))
-    ];
-    Host().DoString("function Inner()\n  Interrupt()\n  innerDone = true\nend", "=inner");
+// The quit interrupt as the signal handler calls it while a script runs.
+class QuitInterruptTest : public ScriptManagerTest {
+protected:
+    void SetUp() override {
+        ScriptManagerTest::SetUp();
+        luabind::module(L())[
+            luabind::def("Interrupt", luabind::tag_function<void()>([] { CScriptManager::InterruptForQuit(); })),
+            luabind::def("CallInner", luabind::tag_function<void()>([] { CScriptManager::Instance().CallFunction("Inner"); }))
+        ];
+    }
+    void TearDown() override {
+        CScriptManager::SetQuitGrace(std::chrono::seconds(1));
+        ScriptManagerTest::TearDown();
+    }
+};
+
+// Past the grace (none here) the script that keeps running ends with an error naming its line,
+// then the script that called it through the engine; nothing is left for the next script, even
+// when the request came after the last instruction of a script.
+TEST_F(QuitInterruptTest, EndsOnlyTheScriptsThatRun) {
+    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
+    Host().DoString("function Inner()\n  Interrupt()\n  while true do end\nend", "=inner");
     Host().DoString("CallInner()\nouterDone = true", "=outer");
-    EXPECT_FALSE(Host().IsGlobalTrue("innerDone"));
     EXPECT_FALSE(Host().IsGlobalTrue("outerDone"));
-    EXPECT_THAT(LogEntries("Error"), ElementsAre(StartsWith("Lua error: inner:2: interrupted: the game is quitting"),
-                                                 "Lua error: outer:1: interrupted: the game is quitting"));
+    EXPECT_THAT(LogEntries("Error"), ElementsAre(StartsWith("Lua error: inner:3: interrupted: the game is quitting"),
+                                                 "Lua error: outer:2: interrupted: the game is quitting"));
 
     CScriptManager::InterruptForQuit();
     {
@@ -159,7 +173,49 @@ TEST_F(ScriptManagerTest, QuitInterruptEndsOnlyTheScriptsThatRun) {
     }
     Host().DoString("after = true");
     EXPECT_TRUE(Host().IsGlobalTrue("after"));
-    EXPECT_EQ(LogEntries("Error").size(), 3u);
+    EXPECT_EQ(LogEntries("Error").size(), 2u);
+}
+
+// However the script loops: a pcall takes the error, and the next instruction raises it again;
+// a coroutine's thread has its own hook, created before the request or after it.
+TEST_F(QuitInterruptTest, ReachesLoopsInsidePcallsAndCoroutines) {
+    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
+    Host().DoString("early = coroutine.create(function() while true do end end)");
+    const struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"pcall", "while true do pcall(function() while true do end end) end"},
+        {"nested pcalls", "while true do pcall(pcall, pcall, function() while true do end end) end"},
+        {"coroutine", "coroutine.wrap(function() while true do end end)()"},
+        {"coroutine made before", "coroutine.resume(early)\nwhile true do end"},
+        {"coroutines in a pcall loop", "while true do pcall(coroutine.wrap(function() while true do end end)) end"},
+        {"coroutine in a coroutine",
+         "coroutine.wrap(function() while true do coroutine.resume(coroutine.create(function() while true do end end)) end end)()"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = LogEntries("Error").size();
+        EXPECT_FALSE(Host().DoString(std::string("Interrupt()\n") + c.script + "\nended = true", "=loop"));
+        EXPECT_FALSE(Host().IsGlobalTrue("ended"));
+        const auto errors = LogEntries("Error");
+        ASSERT_EQ(errors.size(), before + 1);
+        EXPECT_THAT(errors.back(), AllOf(StartsWith("Lua error: loop:"), HasSubstr("interrupted: the game is quitting")));
+    }
+    // The threads left raising at every instruction are set back once the request is over.
+    Host().DoString("for i = 1, 10000 do end\nco = coroutine.wrap(function() for i = 1, 10000 do end return 'done' end)\nresult = co()");
+    EXPECT_EQ(GlobalText("result"), "done");
+}
+
+// Within the grace a script that returns on its own is not cut, and the request ends with it.
+TEST_F(QuitInterruptTest, LetsAScriptThatReturnsWithinTheGraceFinish) {
+    CScriptManager::SetQuitGrace(std::chrono::hours(1));
+    Host().DoString("Interrupt()\nlocal sum = 0\nfor i = 1, 1000000 do sum = sum + i end\nfinished = sum");
+    EXPECT_EQ(GlobalNumber("finished"), 500000500000.0);
+    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
+    Host().DoString("for i = 1, 1000000 do end\nnext = true");
+    EXPECT_TRUE(Host().IsGlobalTrue("next"));
+    EXPECT_TRUE(LogEntries("Error").empty());
 }
 
 }  // namespace

@@ -104,8 +104,10 @@ TEST_F(ScriptPackTest, PackBuiltByTheToolIsReadByTheEngine) {
         ASSERT_TRUE(ReadScriptFromPack("Data/Scripts/Local/Settings.asc", &settings));
         EXPECT_EQ(settings, testing::ReadFile(source + "/Data/Scripts/Local/Settings.lua"));
     }
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(ReadScriptFromPack("Data/Scripts/Local/Settings.asc", &settings));
-    EXPECT_EQ(LogEntries("Error").size(), 1u);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Settings.asc in Scripts.pak cannot be read"));
+    EXPECT_TRUE(LogEntries("Error").empty()) << "the reason is the author's, on standard error";
 
     // A settings file the tool cannot use stops it before it writes anything.
     testing::WriteFile(Folder() / "bad.conf", "entry_password = only this\n");

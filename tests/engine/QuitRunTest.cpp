@@ -1,0 +1,113 @@
+// The built program asked to quit while its timer script runs: a script that loops where the quit
+// request cannot reach it at once (inside pcall, inside a coroutine) ends, and the game closes
+// through its close path; a script that returns on its own is left to finish; a script that
+// makes engine objects until memory runs out ends with a Lua error, and the game goes on.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "EngineRunFixture.h"
+
+namespace OstrinEngine {
+namespace {
+
+constexpr char kInterrupted[] = "interrupted: the game is quitting";
+
+class QuitRunTest : public testing::EngineRunFixture {
+protected:
+    void SetUp() override { Pack("", "quitting"); }
+    void Ask(const std::string& what) { testing::WriteFile(game / "case.txt", what); }
+    std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
+    bool Progressed(const std::string& line) const { return Progress().find(line + "\n") != std::string::npos; }
+    std::string Saved() const { return testing::ReadFile(home / "data/Harwick/Duskvane_Thornquell/Saves/Anna_profile.xml"); }
+};
+
+// The value of a state in the player's file: <GameState Key="name" Value="..."/>.
+std::string SavedRecord(const std::string& file, const std::string& name) {
+    const std::string key = "<GameState Key=\"" + name + "\"";
+    const size_t at = file.find(key);
+    if (at == std::string::npos) return "(missing)";
+    const size_t value = file.find("Value=\"", at);
+    if (value == std::string::npos) return "(no value)";
+    const size_t start = value + 7;
+    return file.substr(start, file.find('"', start) - start);
+}
+
+TEST_F(QuitRunTest, SigtermEndsLoopsThatCatchOrHideTheInterruptAndTheGameClosesAsUsual) {
+    for (const char* loop : {"pcall", "coroutine", "coroutines in a pcall loop"}) {
+        SCOPED_TRACE(loop);
+        Ask(loop);
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor([&] { return Progressed("looping"); })) << Progress() << Log();
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
+        EXPECT_TRUE(Progressed("PerformExit")) << Progress();
+        EXPECT_NE(Log().find(kInterrupted), std::string::npos) << Log();
+        testing::ExpectInOrder(Log(), {"\tInfo: Initialization completed.", kInterrupted,
+                                       "\tInfo: EntityManager is destroyed.", "\tInfo: Graphic engine is shutdown."});
+        EXPECT_EQ(SavedRecord(Saved(), "first"), "0") << "the close saved the player";
+        std::remove((game / "progress.txt").c_str());
+    }
+}
+
+// The request comes while a step of ~20 ms runs (the step sends it): the step finishes, and what
+// is saved at exit is whole.
+TEST_F(QuitRunTest, AScriptThatReturnsOnItsOwnIsNotCut) {
+    Ask("steps");
+    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
+    EXPECT_TRUE(Progressed("step 3")) << Progress();
+    EXPECT_TRUE(Progressed("PerformExit")) << Progress();
+    EXPECT_EQ(Log().find(kInterrupted), std::string::npos) << Log();
+    const std::string saved = Saved();
+    EXPECT_NE(SavedRecord(saved, "first"), "0") << saved;
+    EXPECT_EQ(SavedRecord(saved, "first"), SavedRecord(saved, "second")) << saved;
+}
+
+// The address space a process holds now, in bytes.
+rlim_t AddressSpace(pid_t pid) {
+    std::istringstream status(testing::ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) << 10;
+    return 0;
+}
+
+// Engine objects made until the memory limit (set on the running game, some room above what it
+// holds) is reached: the script ends with Lua's own error, which the log holds under the limit,
+// and the game goes on; with the room back its next timer lets the objects go, and it closes as
+// usual, saving.
+TEST_F(QuitRunTest, EngineObjectsUntilMemoryRunsOutEndTheScriptAndTheGameGoesOn) {
+    Ask("exhaust");
+    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor([&] { return Progressed("started"); })) << Progress() << Log();
+    rlimit kept{};
+    ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, nullptr, &kept), 0);
+    const rlim_t holds = AddressSpace(run.Pid());
+    ASSERT_GT(holds, 0u);
+    rlimit limited = kept;
+    limited.rlim_cur = std::min<rlim_t>(holds + (96u << 20), kept.rlim_max);
+    ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, &limited, nullptr), 0);
+    testing::WriteFile(game / "go.txt", "");
+    ASSERT_TRUE(run.WaitFor([&] { return Log().find("\tError: Lua error: not enough memory") != std::string::npos; },
+                            std::chrono::seconds(180)))
+        << Progress() << Log();
+    ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, &kept, nullptr), 0);
+    testing::WriteFile(game / "lifted.txt", "");
+    ASSERT_TRUE(run.WaitFor([&] { return Progressed("released"); })) << Progress() << Log();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
+    EXPECT_TRUE(Progressed("PerformExit")) << Progress();
+    EXPECT_EQ(SavedRecord(Saved(), "first"), "0") << "the close saved the player";
+}
+
+}  // namespace
+}  // namespace OstrinEngine
