@@ -3,10 +3,8 @@
 // their headers have been held against the format's rules and the file's size; a JPEG's metadata
 // segments are left out of what the library reads (it parses them with code of its own). Any other
 // format waits until its loader has survived a fuzz run of its own (LoaderCleared in
-// OstTextures.cpp) and is refused with a log line until then. Render targets and empty textures
-// have a bound each, and together at most 1 GiB of 32-bit texels; beyond either the core refuses
-// with a log line. Floating-point samples are tone mapped, 16-bit ones scaled by their range, other
-// numbers spread over their own range as grey.
+// OstTextures.cpp) and is refused with a log line until then. Floating-point samples are tone
+// mapped, 16-bit ones scaled by their range, other numbers spread over their own range as grey.
 #include "core/PictureCheck.h"
 
 #include <FreeImage.h>
