@@ -220,10 +220,10 @@ void CEntityManager::EraseFirst(std::vector<CEntity*>& list, CEntity* entity) {
 
 void CEntityManager::ListDead(CEntity* entity) {
     if (!g_current || entity->listedDead_) return;
-    entity->listedDead_ = true;
     const bool behindTheWalk = g_current->walkedTo_ != 0 && entity->registry_ == CEntity::Registry::All &&
                                entity->joinOrder_ < g_current->walkedTo_;
     (behindTheWalk ? g_current->nextPassDead_ : g_current->listedDead_).push_back(entity);
+    entity->listedDead_ = true;
 }
 
 void CEntityManager::Join(CEntity* entity, std::vector<CEntity*>& list) {
@@ -233,42 +233,45 @@ void CEntityManager::Join(CEntity* entity, std::vector<CEntity*>& list) {
     if (entity->destroyed_) ListDead(entity);
 }
 
-void CEntityManager::TakeOutDead(std::vector<CEntity*>& list, const std::vector<CEntity*>& dead) {
-    if (dead.empty()) return;
+void CEntityManager::TakeOutDead(std::vector<CEntity*>& list, CEntity* const* dead, CEntity* const* deadEnd) {
+    if (dead == deadEnd) return;
     // Only pointers are compared past the first dead entity: the living are not read.
-    const auto first = std::lower_bound(list.begin(), list.end(), dead.front()->joinOrder_,
+    const auto first = std::lower_bound(list.begin(), list.end(), (*dead)->joinOrder_,
                                         [](const CEntity* entity, uint64_t order) { return entity->joinOrder_ < order; });
-    size_t kept = static_cast<size_t>(first - list.begin()), next = 0;
+    size_t kept = static_cast<size_t>(first - list.begin());
+    CEntity* const* next = dead;
     for (size_t i = kept; i < list.size(); ++i) {
-        if (next < dead.size() && list[i] == dead[next]) {
+        if (next != deadEnd && list[i] == *next) {
             ++next;
             continue;
         }
         list[kept++] = list[i];
     }
     list.resize(kept);
-    for (; next < dead.size(); ++next) EraseFirst(list, dead[next]);  // never: both are in join order
+    for (; next != deadEnd; ++next) EraseFirst(list, *next);  // never: both are in join order
 }
 
+// The pass works in the flagged list's own memory and asks for none: letting objects go is how a
+// script that ran out of memory gets it back.
 std::vector<CEntity*> CEntityManager::TakeOutDead(size_t* fromAll) {
-    std::vector<CEntity*> dead, adopted;
-    for (CEntity* entity : listedDead_) {
-        entity->listedDead_ = false;
-        // Pending, held or owned elsewhere: listed again should it join a list.
-        if (entity->registry_ == CEntity::Registry::All)
-            dead.push_back(entity);
-        else if (entity->registry_ == CEntity::Registry::Unqueued)
-            adopted.push_back(entity);
-    }
-    listedDead_.clear();
-    if (dead.empty() && adopted.empty()) return dead;
+    std::vector<CEntity*> dead;
+    dead.swap(listedDead_);
+    for (CEntity* entity : dead) entity->listedDead_ = false;
+    // Pending, held or owned elsewhere: listed again should it join a list.
+    const auto queued = std::partition(dead.begin(), dead.end(),
+                                       [](const CEntity* entity) { return entity->registry_ == CEntity::Registry::All; });
+    const auto adopted = std::partition(queued, dead.end(), [](const CEntity* entity) {
+        return entity->registry_ == CEntity::Registry::Unqueued;
+    });
+    dead.erase(adopted, dead.end());
+    if (dead.empty()) return dead;
     const auto joinedBefore = [](const CEntity* a, const CEntity* b) { return a->joinOrder_ < b->joinOrder_; };
-    std::sort(dead.begin(), dead.end(), joinedBefore);
-    std::sort(adopted.begin(), adopted.end(), joinedBefore);
-    TakeOutDead(all_, dead);
-    TakeOutDead(unqueued_, adopted);
-    if (fromAll) *fromAll = dead.size();
-    dead.insert(dead.end(), adopted.begin(), adopted.end());
+    const size_t queuedCount = static_cast<size_t>(queued - dead.begin());
+    std::sort(dead.begin(), dead.begin() + queuedCount, joinedBefore);
+    std::sort(dead.begin() + queuedCount, dead.end(), joinedBefore);
+    TakeOutDead(all_, dead.data(), dead.data() + queuedCount);
+    TakeOutDead(unqueued_, dead.data() + queuedCount, dead.data() + dead.size());
+    if (fromAll) *fromAll = queuedCount;
 
     bool drawn = false, focused = false;
     for (CEntity* entity : dead) {
@@ -278,22 +281,17 @@ std::vector<CEntity*> CEntityManager::TakeOutDead(size_t* fromAll) {
         entity->inRenderList_ = false;
         entity->focusCount_ = 0;
     }
-    if (drawn || focused) {
-        std::vector<CEntity*> byAddress(dead);
-        std::sort(byAddress.begin(), byAddress.end());
-        const auto doomed = [&byAddress](CEntity* entity) {
-            return std::binary_search(byAddress.begin(), byAddress.end(), entity);
-        };
-        if (drawn) {
-            for (CEntity*& slot : renderList_)
-                if (slot && doomed(slot)) {
-                    slot = nullptr;
-                    ++renderHoles_;
-                }
-            if (!rendering_) CompactRenderList();
-        }
-        if (focused) focusStack_.erase(std::remove_if(focusStack_.begin(), focusStack_.end(), doomed), focusStack_.end());
+    // Every entity in these lists is alive or doomed in this pass, so its mark can be read.
+    const auto doomed = [](const CEntity* entity) { return entity->registry_ == CEntity::Registry::Doomed; };
+    if (drawn) {
+        for (CEntity*& slot : renderList_)
+            if (slot && doomed(slot)) {
+                slot = nullptr;
+                ++renderHoles_;
+            }
+        if (!rendering_) CompactRenderList();
     }
+    if (focused) focusStack_.erase(std::remove_if(focusStack_.begin(), focusStack_.end(), doomed), focusStack_.end());
     return dead;
 }
 

@@ -102,7 +102,7 @@ private:
     // `fromAll` (when given) counts those of the list of all entities.
     std::vector<CEntity*> TakeOutDead(size_t* fromAll = nullptr);
     // `dead` in join order, each in `list`, which is in join order too.
-    static void TakeOutDead(std::vector<CEntity*>& list, const std::vector<CEntity*>& dead);
+    static void TakeOutDead(std::vector<CEntity*>& list, CEntity* const* dead, CEntity* const* deadEnd);
     // Keeps an entity made while no manager exists.
     static void Hold(CEntity* entity, std::vector<CEntity*>& list);
     // Removes every occurrence from the focus stack; the new top gains the focus when the entity

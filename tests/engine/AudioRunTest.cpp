@@ -15,7 +15,12 @@
 namespace OstrinEngine {
 namespace {
 
-class AudioRunTest : public testing::EngineRunFixture {};
+// The fixture game defines only what the test needs: the engine's calls to the rest fail, as
+// they should, and the game goes on.
+class AudioRunTest : public testing::EngineRunFixture {
+protected:
+    AudioRunTest() { ExpectScriptErrors(); }
+};
 
 TEST_F(AudioRunTest, ScriptPlaysSoundAndMusicOnTheNullDevice) {
     Pack("", "audio");

@@ -11,7 +11,11 @@
 namespace OstrinEngine {
 namespace {
 
-class LogTextsTest : public testing::EngineRunFixture {};
+// The game fails a call on purpose.
+class LogTextsTest : public testing::EngineRunFixture {
+protected:
+    LogTextsTest() { ExpectScriptErrors(); }
+};
 
 // The entries of a log (each its level and text), in order.
 std::vector<std::string> Entries(const std::string& log) {

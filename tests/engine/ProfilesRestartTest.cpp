@@ -15,6 +15,10 @@ namespace {
 
 class ProfilesRestartTest : public testing::EngineRunFixture {
 protected:
+    // The fixture game defines only what the test needs: the engine's calls to the rest fail, as
+    // they should, and the game goes on.
+    ProfilesRestartTest() { ExpectScriptErrors(); }
+
     void PackProfilesGame() {
         const std::string command = OSTRIN_PACK_TOOL " " OSTRIN_TEST_SOURCE_DIR "/fixtures/engine/profiles " +
                                     game / "Scripts.pak" + " > /dev/null";

@@ -21,6 +21,9 @@ constexpr char kInterrupted[] = "interrupted: the game is quitting";
 
 class QuitRunTest : public testing::EngineRunFixture {
 protected:
+    // Interrupted scripts and a script out of memory are what these tests provoke.
+    QuitRunTest() { ExpectScriptErrors(); }
+
     void SetUp() override { Pack("", "quitting"); }
     void Ask(const std::string& what) { testing::WriteFile(game / "case.txt", what); }
     std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
@@ -82,8 +85,8 @@ rlim_t AddressSpace(pid_t pid) {
 
 // Engine objects made until the memory limit (set on the running game, some room above what it
 // holds) is reached: the script ends with Lua's own error, which the log holds under the limit,
-// and the game goes on; with the room back its next timer lets the objects go, and it closes as
-// usual, saving.
+// and the game goes on; still under the limit, its next timer lets the objects go, and it closes
+// as usual, saving.
 TEST_F(QuitRunTest, EngineObjectsUntilMemoryRunsOutEndTheScriptAndTheGameGoesOn) {
     Ask("exhaust");
     test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
@@ -100,9 +103,9 @@ TEST_F(QuitRunTest, EngineObjectsUntilMemoryRunsOutEndTheScriptAndTheGameGoesOn)
     ASSERT_TRUE(run.WaitFor([&] { return Log().find("\tError: Lua error: not enough memory") != std::string::npos; },
                             std::chrono::seconds(180)))
         << Progress() << Log();
-    ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, &kept, nullptr), 0);
     testing::WriteFile(game / "lifted.txt", "");
     ASSERT_TRUE(run.WaitFor([&] { return Progressed("released"); })) << Progress() << Log();
+    ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, &kept, nullptr), 0);
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
     EXPECT_TRUE(Progressed("PerformExit")) << Progress();

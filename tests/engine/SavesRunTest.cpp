@@ -26,6 +26,10 @@ namespace fs = std::filesystem;
 
 class SavesRunTest : public testing::EngineRunFixture {
 protected:
+    // The fixture game defines only what the test needs: the engine's calls to the rest fail,
+    // as they should, and the game goes on.
+    SavesRunTest() { ExpectScriptErrors(); }
+
     void SetUp() override { Pack("", "saves"); }
 
     std::string Trace() const { return testing::ReadFile(game / "trace.txt"); }

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CoreTestFixture.h"
 #include "PictureFiles.h"
+#include "ScriptWords.h"
 #include "core/gfx/Animation.h"
 #include "core/gfx/DistortionMesh.h"
 #include "core/gfx/Font.h"
@@ -20,6 +23,7 @@
 #include "core/res/BuiltInResources.h"
 #include "core/res/RAnimation.h"
 #include "core/res/RMusic.h"
+#include "core/res/RResource.h"
 #include "core/res/RSprite.h"
 #include "core/res/RTexture.h"
 #include "core/res/ResParticleFactory.h"
@@ -33,6 +37,20 @@ namespace {
 // A w x h picture of one colour.
 void WritePicture(const std::string& path, int width, int height) {
     ASSERT_TRUE(testing::WriteSolidPicture(path, width, height, 0xFF336699));
+}
+
+// What a made resource shows, in the words of its declaration ("made" names the object itself).
+using Shown = testing::ScriptFields;
+using testing::Color;
+using testing::List;
+using testing::Text;
+
+// The one value when all agree, else every value.
+std::string Uniform(const std::vector<std::string>& values) {
+    if (std::all_of(values.begin(), values.end(), [&](const std::string& v) { return v == values[0]; })) return values[0];
+    std::string all;
+    for (const std::string& value : values) all += (all.empty() ? "" : ",") + value;
+    return all;
 }
 
 class ResourceManagerTest : public testing::CoreFixture {
@@ -63,86 +81,172 @@ protected:
         return count;
     }
 
+    // A texture by the Texture resource that made it: shared, not loaded again.
+    std::string TextureName(ostTexture texture) const {
+        if (!texture) return "none";
+        for (ResDesc* desc = manager->GetList(RES_TEXTURE); desc; desc = desc->next)
+            if (static_cast<RTexture*>(desc)->Texture() == texture) return desc->name;
+        return "its own";
+    }
+    static void ShowSprite(const ostSprite& sprite, Shown& shown) {
+        float x = 0, y = 0, w = 0, h = 0;
+        sprite.GetTextureRect(&x, &y, &w, &h);
+        bool flipX = false, flipY = false;
+        sprite.GetFlip(&flipX, &flipY);
+        std::vector<std::string> colors, depths;
+        for (int vertex = 0; vertex < 4; ++vertex) {
+            colors.push_back(Color(sprite.GetColor(vertex)));
+            depths.push_back(Text(sprite.GetZ(vertex)));
+        }
+        shown["rect"] = List(x, y, w, h);
+        shown["hotspot"] = List(sprite.GetHotX(), sprite.GetHotY());
+        shown["color"] = Uniform(colors);
+        shown["zorder"] = Uniform(depths);
+        shown["blendmode"] = Text(sprite.GetBlendMode());
+        shown["flip"] = List(flipX, flipY);
+    }
+    // Makes the resource, or finds it made. A string table shows the strings asked for.
+    Shown Make(ResKind kind, const std::string& name, const Shown& asked) {
+        Shown shown;
+        const auto made = [&](const void* object) { shown["made"] = std::to_string(reinterpret_cast<uintptr_t>(object)); };
+        switch (kind) {
+        case RES_SPRITE:
+        case RES_ANIMATION: {
+            ostSprite* sprite = kind == RES_SPRITE ? manager->GetSprite(name) : manager->GetAnimation(name);
+            if (!sprite) return shown;
+            made(sprite);
+            shown["texture"] = TextureName(sprite->GetTexture());
+            ShowSprite(*sprite, shown);
+            if (kind == RES_SPRITE) break;
+            const auto& animation = static_cast<const ostAnimation&>(*sprite);
+            shown["frames"] = Text(animation.GetFrames());
+            shown["fps"] = Text(animation.GetSpeed());
+            shown["mode"] = Text(animation.GetMode());
+            shown["frame"] = Text(animation.GetFrame());
+            shown["playing"] = Text(animation.IsPlaying());
+            break;
+        }
+        case RES_TARGET: {
+            const ostTarget target = manager->GetTarget(name);
+            if (!target) return shown;
+            shown["made"] = "target " + List(static_cast<int>(target.Slot()), static_cast<int>(target.Generation()));
+            const ostTexture texture = core->Target_GetTexture(target);
+            shown["size"] = List(core->Texture_GetWidth(texture), core->Texture_GetHeight(texture));
+            break;
+        }
+        case RES_RESOURCE: {
+            const void* data = manager->GetResource(name);
+            if (!data) return shown;
+            made(data);
+            const auto* desc = static_cast<RResource*>(manager->FindRes(RES_RESOURCE, name));
+            shown["data"] = std::string(static_cast<const char*>(data), desc->size);
+            break;
+        }
+        case RES_STRTABLE: {
+            const ostStringTable* table = manager->GetStringTable(name);
+            if (!table) return shown;
+            made(table);
+            for (const auto& entry : asked) {
+                if (const std::string* text = table->GetString(entry.first)) shown[entry.first] = *text;
+            }
+            break;
+        }
+        case RES_DISTORT: {
+            const ostDistortionMesh* mesh = manager->GetDistortionMesh(name);
+            if (!mesh) return shown;
+            made(mesh);
+            std::vector<std::string> colors, depths;
+            for (int row = 0; row < mesh->GetRows(); ++row) {
+                for (int column = 0; column < mesh->GetColumns(); ++column) {
+                    colors.push_back(Color(mesh->GetColor(column, row)));
+                    depths.push_back(Text(mesh->GetZ(column, row)));
+                }
+            }
+            shown["texture"] = TextureName(mesh->GetTexture());
+            shown["mesh"] = List(mesh->GetColumns(), mesh->GetRows());
+            shown["color"] = Uniform(colors);
+            shown["zorder"] = Uniform(depths);
+            shown["blendmode"] = Text(mesh->GetBlendMode());
+            break;
+        }
+        case RES_FONT: {
+            const ostFont* font = manager->GetFont(name);
+            if (!font) return shown;
+            made(font);
+            shown["scale"] = Text(font->GetScale());
+            shown["tracking"] = Text(font->GetTracking());
+            shown["color"] = Uniform({Color(font->GetColor()), Color(font->GetBaseColor())});
+            shown["zorder"] = Text(font->GetZ());
+            break;
+        }
+        default: ADD_FAILURE() << "no way to make kind " << kind;
+        }
+        return shown;
+    }
+
     ostResourceManager* manager = nullptr;
     int baseTextures = 0, basePool = 0;
 };
 
-TEST_F(ResourceManagerTest, ResourcesAreMadeOnFirstRequestSharedAndFreedWithTheManager) {
+TEST_F(ResourceManagerTest, EachKindIsMadeOnFirstRequestSharedAndFreedWithTheManager) {
     testing::WriteFile(temp / "Data/raw.bin", std::string("R\0W", 3));
     testing::WriteFile(temp / "Data/Strings2.txt", "[OSTSTRINGTABLE]\nHELLO = \"Hi there\"\n");
-    Load(R"(
-Texture Arrow { filename = "data\textures\ARROW.png" }
-Sprite Cursor { texture = Arrow rect = 0,0,2,2 hotspot = 1,1 color = 80FFFFFF zorder = 0.25 flip = true,false
-                blendmode = COLORADD }
-Animation Spin { texture = Arrow rect = 0,0,1,1 frames = 4 fps = 8 mode = REVERSE,LOOP }
-Target Rt { size = 64, 32 }
-Resource Raw { filename = "Data\raw.bin" }
-StringTable Text { filename = "Data\Strings2.txt" }
-Distortion Wave { texture = Arrow rect = 0,0,4,2 mesh = 3,2 color = FF00FF00 zorder = 0.3 blendmode = COLORADD }
-Font Small { filename = "Data\missing.fnt" scale = 2 tracking = 3 color = FF112233 zorder = 0.2 }
-)");
-    EXPECT_EQ(Textures(), 0) << "declaring creates nothing";
+    struct Case {
+        std::string declaration;  // beside the picture resource Arrow, whose file name has another letter case
+        ResKind kind;
+        std::string name;
+        Shown shown;       // what the case is about
+        int textures = 0;  // live once it is made
+        int pooled = 0;    // live default-pool resources once it is made
+    };
+    const Case cases[] = {
+        {"Sprite Cursor { texture = Arrow rect = 0,0,2,2 hotspot = 1,1 color = 80FFFFFF zorder = 0.25 flip = true,false "
+         "blendmode = COLORADD }",
+         RES_SPRITE, "Cursor",
+         {{"texture", "Arrow"}, {"rect", "0,0,2,2"}, {"hotspot", "1,1"}, {"color", "80FFFFFF"}, {"zorder", "0.25"},
+          {"flip", "true,false"}, {"blendmode", "3"}},
+         1},
+        {"Animation Spin { texture = Arrow rect = 0,0,1,1 frames = 4 fps = 8 mode = REVERSE,LOOP }", RES_ANIMATION, "Spin",
+         // A reversed animation shows its last frame.
+         {{"texture", "Arrow"}, {"frames", "4"}, {"fps", "8"}, {"mode", "5"}, {"frame", "3"}, {"playing", "false"}},
+         1},
+        {"Target Rt { size = 64, 32 }", RES_TARGET, "Rt", {{"size", "64,32"}}, 1, 1},
+        {"Resource Raw { filename = \"Data\\raw.bin\" }", RES_RESOURCE, "Raw", {{"data", std::string("R\0W", 3)}}},
+        {"StringTable Text { filename = \"Data\\Strings2.txt\" }", RES_STRTABLE, "Text", {{"HELLO", "Hi there"}}},
+        {"Distortion Wave { texture = Arrow rect = 0,0,4,2 mesh = 3,2 color = FF00FF00 zorder = 0.3 blendmode = COLORADD }",
+         RES_DISTORT, "Wave",
+         {{"texture", "Arrow"}, {"mesh", "3,2"}, {"color", "FF00FF00"}, {"zorder", "0.3"}, {"blendmode", "3"}},
+         1},
+        // A font without its file still exists.
+        {"Font Small { filename = \"Data\\missing.fnt\" scale = 2 tracking = 3 color = FF112233 zorder = 0.2 }", RES_FONT,
+         "Small", {{"scale", "2"}, {"tracking", "3"}, {"color", "FF112233"}, {"zorder", "0.2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        delete manager;
+        manager = new ostResourceManager;
+        Load("Texture Arrow { filename = \"data\\textures\\ARROW.png\" }\n" + c.declaration);
+        EXPECT_EQ(Textures(), 0) << "declaring creates nothing";
 
-    ostSprite* sprite = manager->GetSprite("Cursor");
-    ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(Textures(), 1);
-    ASSERT_NE(sprite->GetTexture(), nullptr);
-    EXPECT_EQ(sprite->GetTexture(), manager->GetTexture("Arrow"));
-    EXPECT_EQ(sprite->GetColor(3), 0x80FFFFFFu);
-    EXPECT_FLOAT_EQ(sprite->GetZ(2), 0.25f);
-    EXPECT_EQ(sprite->GetBlendMode(), 3);
-    EXPECT_FLOAT_EQ(sprite->GetHotX(), 1.0f);
-    EXPECT_FLOAT_EQ(sprite->GetWidth(), 2.0f);
-    bool flipX = false, flipY = true;
-    sprite->GetFlip(&flipX, &flipY);
-    EXPECT_TRUE(flipX);
-    EXPECT_FALSE(flipY);
-    EXPECT_EQ(manager->GetSprite("Cursor"), sprite) << "one sprite for every caller";
+        const Shown shown = Make(c.kind, c.name, c.shown);
+        ASSERT_EQ(shown.count("made"), 1u) << "not made";
+        for (const auto& [what, value] : c.shown) {
+            const auto field = shown.find(what);
+            if (field == shown.end()) {
+                ADD_FAILURE() << "shows no " << what;
+                continue;
+            }
+            EXPECT_EQ(field->second, value) << what;
+        }
+        EXPECT_EQ(Make(c.kind, c.name, c.shown), shown) << "one for every caller";
+        EXPECT_EQ(Textures(), c.textures);
+        EXPECT_EQ(PoolResources(), c.pooled);
 
-    ostAnimation* spin = manager->GetAnimation("Spin");
-    ASSERT_NE(spin, nullptr);
-    EXPECT_EQ(spin->GetTexture(), sprite->GetTexture());
-    EXPECT_EQ(Textures(), 1) << "the texture resource is shared";
-    EXPECT_EQ(spin->GetFrames(), 4);
-    EXPECT_EQ(spin->GetMode(), 5);
-    EXPECT_EQ(spin->GetFrame(), 3) << "a reversed animation shows its last frame";
-    EXPECT_FALSE(spin->IsPlaying());
-
-    const int poolBefore = PoolResources();
-    EXPECT_NE(manager->GetTarget("Rt"), nullptr);
-    EXPECT_GT(PoolResources(), poolBefore);
-
-    auto* raw = static_cast<const char*>(manager->GetResource("Raw"));
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(std::string(raw, 3), std::string("R\0W", 3));
-
-    ostStringTable* table = manager->GetStringTable("Text");
-    ASSERT_NE(table, nullptr);
-    ASSERT_NE(table->GetString("HELLO"), nullptr);
-    EXPECT_EQ(*table->GetString("HELLO"), "Hi there");
-
-    ostDistortionMesh* wave = manager->GetDistortionMesh("Wave");
-    ASSERT_NE(wave, nullptr);
-    EXPECT_EQ(wave->GetColumns(), 3);
-    EXPECT_EQ(wave->GetRows(), 2);
-    EXPECT_EQ(wave->GetTexture(), sprite->GetTexture());
-    EXPECT_EQ(wave->GetColor(1, 1), 0xFF00FF00u);
-    EXPECT_FLOAT_EQ(wave->GetZ(2, 1), 0.3f);
-    EXPECT_EQ(wave->GetBlendMode(), 3);
-
-    ostFont* font = manager->GetFont("Small");
-    ASSERT_NE(font, nullptr) << "a font without its file still exists";
-    EXPECT_FLOAT_EQ(font->GetScale(), 2.0f);
-    EXPECT_FLOAT_EQ(font->GetTracking(), 3.0f);
-    EXPECT_EQ(font->GetColor(), 0xFF112233u);
-    EXPECT_EQ(font->GetBaseColor(), 0xFF112233u);
-    EXPECT_FLOAT_EQ(font->GetZ(), 0.2f);
-
-    EXPECT_EQ(Textures(), 2) << "the picture and the render target's texture";
-    delete manager;
-    manager = nullptr;
-    EXPECT_EQ(Textures(), 0);
-    EXPECT_EQ(PoolResources(), 0);
+        delete manager;
+        manager = nullptr;
+        EXPECT_EQ(Textures(), 0);
+        EXPECT_EQ(PoolResources(), 0);
+    }
 }
 
 TEST_F(ResourceManagerTest, UndeclaredFilesLoadOnceAndOtherUndeclaredNamesGiveNothing) {

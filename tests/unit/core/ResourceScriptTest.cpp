@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "CoreTestFixture.h"
+#include "ScriptWords.h"
 #include "core/res/RAnimation.h"
 #include "core/res/RDistort.h"
 #include "core/res/REffect.h"
@@ -26,8 +27,112 @@
 namespace OstrinEngine {
 namespace {
 
+// A declaration's fields in the words of a script, flag words as their number.
+using Fields = testing::ScriptFields;
+using testing::Color;
+using testing::List;
+using testing::Text;
+
+Fields DeclaredFields(const ResDesc& desc) {
+    Fields fields{{"resgroup", Text(desc.resgroup)}};
+    switch (desc.Kind()) {
+    case RES_RESOURCE: fields["filename"] = static_cast<const RResource&>(desc).fileName; break;
+    case RES_TEXTURE: {
+        const auto& d = static_cast<const RTexture&>(desc);
+        fields["filename"] = d.fileName;
+        fields["mipmap"] = Text(d.mipmap);
+        break;
+    }
+    case RES_EFFECT: fields["filename"] = static_cast<const REffect&>(desc).fileName; break;
+    case RES_MUSIC: {
+        const auto& d = static_cast<const RMusic&>(desc);
+        fields["filename"] = d.fileName;
+        fields["amplify"] = Text(d.amplify);
+        break;
+    }
+    case RES_STREAM: fields["filename"] = static_cast<const RStream&>(desc).fileName; break;
+    case RES_TARGET: {
+        const auto& d = static_cast<const RTarget&>(desc);
+        fields["size"] = List(d.width, d.height);
+        fields["zbuffer"] = Text(d.zbuffer);
+        break;
+    }
+    case RES_ANIMATION: {
+        const auto& d = static_cast<const RAnimation&>(desc);
+        fields["frames"] = Text(d.frames);
+        fields["fps"] = Text(d.fps);
+        fields["mode"] = Text(d.mode);
+        [[fallthrough]];
+    }
+    case RES_SPRITE: {
+        const auto& d = static_cast<const RSprite&>(desc);
+        fields["texture"] = d.textureName;
+        fields["rect"] = List(d.x, d.y, d.w, d.h);
+        fields["hotspot"] = List(d.hotX, d.hotY);
+        fields["blendmode"] = Text(d.blend);
+        fields["color"] = Color(d.color);
+        fields["zorder"] = Text(d.z);
+        fields["flip"] = List(d.flipX, d.flipY);
+        fields["rotation"] = Text(d.rotation);
+        break;
+    }
+    case RES_FONT: {
+        const auto& d = static_cast<const RFont&>(desc);
+        fields["filename"] = d.fileName;
+        fields["mipmap"] = Text(d.mipmap);
+        fields["blendmode"] = Text(d.blend);
+        fields["color"] = Color(d.color);
+        fields["zorder"] = Text(d.z);
+        fields["scale"] = Text(d.scale);
+        fields["proportion"] = Text(d.proportion);
+        fields["tracking"] = Text(d.tracking);
+        fields["spacing"] = Text(d.spacing);
+        fields["rotation"] = Text(d.rotation);
+        break;
+    }
+    case RES_PARTICLE: {
+        const auto& d = static_cast<const RParticle&>(desc);
+        fields["filename"] = d.fileName;
+        fields["sprite"] = d.spriteName;
+        break;
+    }
+    case RES_DISTORT: {
+        const auto& d = static_cast<const RDistort&>(desc);
+        fields["texture"] = d.textureName;
+        fields["rect"] = List(d.x, d.y, d.w, d.h);
+        fields["mesh"] = List(d.columns, d.rows);
+        fields["blendmode"] = Text(d.blend);
+        fields["color"] = Color(d.color);
+        fields["zorder"] = Text(d.z);
+        break;
+    }
+    case RES_STRTABLE: fields["filename"] = static_cast<const RStringTable&>(desc).fileName; break;
+    default: break;
+    }
+    return fields;
+}
+
+// A log line about the inline script's line.
+std::string At(int line, const std::string& message) {
+    return "InternalScript, line " + std::to_string(line) + ": " + message;
+}
+
+// One script and all it leaves: every declaration (with the fields the case is about) and
+// every log line about one of its lines, each once.
+struct Declared {
+    ResKind kind;
+    std::string name;
+    Fields fields;
+};
+struct Case {
+    std::string title;
+    std::string script;
+    std::vector<Declared> declared;
+    std::vector<std::string> lines = {};
+};
+
 class ResourceScriptTest : public testing::CoreFixture {
-public:  // the damaged-input table checks through it
+protected:
     void SetUp() override {
         CoreFixture::SetUp();
         manager = new ostResourceManager;
@@ -47,6 +152,38 @@ public:  // the damaged-input table checks through it
         size_t count = 0;
         for (ResDesc* desc = manager->GetList(kind); desc; desc = desc->next) ++count;
         return count;
+    }
+
+    // Each script on its own into an empty manager and a fresh log.
+    void Expect(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.title);
+            manager->Purge();
+            testing::WriteFile(temp / "Log.txt", "");
+            Load(c.script);
+            size_t declarations = 0;
+            for (int kind = 0; kind < RES_KINDS; ++kind) declarations += Count(kind);
+            EXPECT_EQ(declarations, c.declared.size()) << "nothing more is declared";
+            for (const Declared& expected : c.declared) {
+                const ResDesc* desc = manager->FindRes(expected.kind, expected.name);
+                if (!desc) {
+                    ADD_FAILURE() << expected.name << " (kind " << expected.kind << ") is not declared";
+                    continue;
+                }
+                EXPECT_EQ(desc->name, expected.name);
+                const Fields fields = DeclaredFields(*desc);
+                for (const auto& [parameter, value] : expected.fields) {
+                    const auto field = fields.find(parameter);
+                    if (field == fields.end()) {
+                        ADD_FAILURE() << expected.name << " has no parameter " << parameter;
+                        continue;
+                    }
+                    EXPECT_EQ(field->second, value) << expected.name << " " << parameter;
+                }
+            }
+            for (const std::string& line : c.lines) EXPECT_EQ(LogCount(line), 1u) << line << "\n" << LogText();
+            EXPECT_EQ(LogCount(", line "), c.lines.size()) << LogText();
+        }
     }
 
     ostResourceManager* manager = nullptr;
@@ -133,206 +270,83 @@ TEST_F(ResourceScriptTest, ValuesReadFromTokenTexts) {
 // --- Kinds, parameters and defaults -----------------------------------------------------------
 
 TEST_F(ResourceScriptTest, EveryKindTakesItsParameters) {
-    Load(R"(
-Resource Raw { filename = "Data\raw.bin" resgroup = 3 }
-Texture Tex { filename = Data\tex.png resgroup = 2 mipmap = true }
-Sound Click { filename = "Data\Sounds\click.wav" resgroup = 4 }
-Music Theme { filename = "Data\Music\theme.it" amplify = 80 }
-Stream Voice { filename = "Data\Voices\v1.ogg" resgroup = 5 }
-Target Rt { size = 512, 128 zbuffer = true resgroup = 6 }
-Sprite Spr
-{
-    texture = Tex
-    rect = 1,2.5,30,40
-    hotspot = 15,20
-    blendmode = COLORADD
-    color = 80FF00AA
-    zorder = 0.25
-    flip = true, false
-    rotation = 1.5
-    resgroup = 7
-}
-Animation Anim
-{
-    texture = "Data\anim.png"
-    rect = 0,0,60,60
-    hotspot = 5,4
-    frames = 11
-    fps = 10
-    mode = PINGPONG,LOOP
-}
-Font Big
-{
-    filename = "Data\Fonts\big.fnt"
-    mipmap = true
-    blendmode = COLORADD,ZWRITE
-    color = FF102030
-    zorder = 0.1
-    scale = 2
-    proportion = 0.5
-    tracking = 3
-    spacing = 1.25
-    rotation = 0.75
-    resgroup = 8
-}
-Particle Sparks { filename = "Data\Particles\sparks.psi" sprite = Spr resgroup = 9 }
-Distortion Water
-{
-    texture = Tex
-    rect = 10,20,100,50
-    mesh = 16, 8
-    blendmode = COLORADD
-    color = 7F00FF00
-    zorder = 0.75
-    resgroup = 10
-}
-StringTable Strings { filename = "Data\Strings2.txt" resgroup = 11 }
-)");
-
-    auto* raw = Find<RResource>(RES_RESOURCE, "Raw");
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->fileName, "Data\\raw.bin");
-    EXPECT_EQ(raw->resgroup, 3);
-
-    auto* tex = Find<RTexture>(RES_TEXTURE, "Tex");
-    ASSERT_NE(tex, nullptr);
-    EXPECT_EQ(tex->fileName, "Data\\tex.png");
-    EXPECT_EQ(tex->resgroup, 2);
-    EXPECT_TRUE(tex->mipmap);
-
-    auto* click = Find<REffect>(RES_EFFECT, "Click");
-    ASSERT_NE(click, nullptr);
-    EXPECT_EQ(click->fileName, "Data\\Sounds\\click.wav");
-    EXPECT_EQ(click->resgroup, 4);
-    auto* theme = Find<RMusic>(RES_MUSIC, "Theme");
-    ASSERT_NE(theme, nullptr);
-    EXPECT_EQ(theme->fileName, "Data\\Music\\theme.it");
-    EXPECT_EQ(theme->amplify, 80);
-    auto* voice = Find<RStream>(RES_STREAM, "Voice");
-    ASSERT_NE(voice, nullptr);
-    EXPECT_EQ(voice->fileName, "Data\\Voices\\v1.ogg");
-    EXPECT_EQ(voice->resgroup, 5);
-
-    auto* rt = Find<RTarget>(RES_TARGET, "Rt");
-    ASSERT_NE(rt, nullptr);
-    EXPECT_EQ(rt->width, 512);
-    EXPECT_EQ(rt->height, 128);
-    EXPECT_TRUE(rt->zbuffer);
-    EXPECT_EQ(rt->resgroup, 6);
-
-    auto* spr = Find<RSprite>(RES_SPRITE, "Spr");
-    ASSERT_NE(spr, nullptr);
-    EXPECT_EQ(spr->textureName, "Tex");
-    EXPECT_FLOAT_EQ(spr->x, 1.0f);
-    EXPECT_FLOAT_EQ(spr->y, 2.5f);
-    EXPECT_FLOAT_EQ(spr->w, 30.0f);
-    EXPECT_FLOAT_EQ(spr->h, 40.0f);
-    EXPECT_FLOAT_EQ(spr->hotX, 15.0f);
-    EXPECT_FLOAT_EQ(spr->hotY, 20.0f);
-    EXPECT_EQ(spr->blend, 3);
-    EXPECT_EQ(spr->color, 0x80FF00AAu);
-    EXPECT_FLOAT_EQ(spr->z, 0.25f);
-    EXPECT_TRUE(spr->flipX);
-    EXPECT_FALSE(spr->flipY);
-    EXPECT_FLOAT_EQ(spr->rotation, 1.5f);
-    EXPECT_EQ(spr->resgroup, 7);
-
-    auto* anim = Find<RAnimation>(RES_ANIMATION, "Anim");
-    ASSERT_NE(anim, nullptr);
-    EXPECT_EQ(anim->textureName, "Data\\anim.png");
-    EXPECT_FLOAT_EQ(anim->w, 60.0f);
-    EXPECT_FLOAT_EQ(anim->hotX, 5.0f);
-    EXPECT_FLOAT_EQ(anim->hotY, 4.0f);
-    EXPECT_EQ(anim->frames, 11);
-    EXPECT_FLOAT_EQ(anim->fps, 10.0f);
-    EXPECT_EQ(anim->mode, 6);
-
-    auto* font = Find<RFont>(RES_FONT, "Big");
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->fileName, "Data\\Fonts\\big.fnt");
-    EXPECT_TRUE(font->mipmap);
-    EXPECT_EQ(font->blend, 7);
-    EXPECT_EQ(font->color, 0xFF102030u);
-    EXPECT_FLOAT_EQ(font->z, 0.1f);
-    EXPECT_FLOAT_EQ(font->scale, 2.0f);
-    EXPECT_FLOAT_EQ(font->proportion, 0.5f);
-    EXPECT_FLOAT_EQ(font->tracking, 3.0f);
-    EXPECT_FLOAT_EQ(font->spacing, 1.25f);
-    EXPECT_FLOAT_EQ(font->rotation, 0.75f);
-    EXPECT_EQ(font->resgroup, 8);
-
-    auto* sparks = Find<RParticle>(RES_PARTICLE, "Sparks");
-    ASSERT_NE(sparks, nullptr);
-    EXPECT_EQ(sparks->fileName, "Data\\Particles\\sparks.psi");
-    EXPECT_EQ(sparks->spriteName, "Spr");
-    EXPECT_EQ(sparks->resgroup, 9);
-
-    auto* water = Find<RDistort>(RES_DISTORT, "Water");
-    ASSERT_NE(water, nullptr);
-    EXPECT_EQ(water->textureName, "Tex");
-    EXPECT_FLOAT_EQ(water->x, 10.0f);
-    EXPECT_FLOAT_EQ(water->h, 50.0f);
-    EXPECT_EQ(water->columns, 16);
-    EXPECT_EQ(water->rows, 8);
-    EXPECT_EQ(water->blend, 3);
-    EXPECT_EQ(water->color, 0x7F00FF00u);
-    EXPECT_FLOAT_EQ(water->z, 0.75f);
-    EXPECT_EQ(water->resgroup, 10);
-
-    auto* strings = Find<RStringTable>(RES_STRTABLE, "Strings");
-    ASSERT_NE(strings, nullptr);
-    EXPECT_EQ(strings->fileName, "Data\\Strings2.txt");
-    EXPECT_EQ(strings->resgroup, 11);
-
-    for (int kind = RES_RESOURCE; kind < RES_KINDS; ++kind) EXPECT_EQ(Count(kind), 1u) << "kind " << kind;
-    EXPECT_EQ(Count(RES_SCRIPT), 0u) << "the record of scripts read is dropped after the load";
-    EXPECT_FALSE(Logged(", line ")) << LogText();
+    Expect({
+        {"resource", R"(Resource Raw { filename = "Data\raw.bin" resgroup = 3 })",
+         {{RES_RESOURCE, "Raw", {{"filename", "Data\\raw.bin"}, {"resgroup", "3"}}}}},
+        {"texture, its file name unquoted", R"(Texture Tex { filename = Data\tex.png resgroup = 2 mipmap = true })",
+         {{RES_TEXTURE, "Tex", {{"filename", "Data\\tex.png"}, {"resgroup", "2"}, {"mipmap", "true"}}}}},
+        {"sound", R"(Sound Click { filename = "Data\Sounds\click.wav" resgroup = 4 })",
+         {{RES_EFFECT, "Click", {{"filename", "Data\\Sounds\\click.wav"}, {"resgroup", "4"}}}}},
+        {"music", R"(Music Theme { filename = "Data\Music\theme.it" amplify = 80 })",
+         {{RES_MUSIC, "Theme", {{"filename", "Data\\Music\\theme.it"}, {"amplify", "80"}}}}},
+        {"stream", R"(Stream Voice { filename = "Data\Voices\v1.ogg" resgroup = 5 })",
+         {{RES_STREAM, "Voice", {{"filename", "Data\\Voices\\v1.ogg"}, {"resgroup", "5"}}}}},
+        {"target", "Target Rt { size = 512, 128 zbuffer = true resgroup = 6 }",
+         {{RES_TARGET, "Rt", {{"size", "512,128"}, {"zbuffer", "true"}, {"resgroup", "6"}}}}},
+        {"sprite",
+         "Sprite Spr\n{\n    texture = Tex\n    rect = 1,2.5,30,40\n    hotspot = 15,20\n    blendmode = COLORADD\n"
+         "    color = 80FF00AA\n    zorder = 0.25\n    flip = true, false\n    rotation = 1.5\n    resgroup = 7\n}",
+         {{RES_SPRITE, "Spr",
+           {{"texture", "Tex"}, {"rect", "1,2.5,30,40"}, {"hotspot", "15,20"}, {"blendmode", "3"}, {"color", "80FF00AA"},
+            {"zorder", "0.25"}, {"flip", "true,false"}, {"rotation", "1.5"}, {"resgroup", "7"}}}}},
+        {"animation",
+         R"(Animation Anim { texture = "Data\anim.png" rect = 0,0,60,60 hotspot = 5,4 frames = 11 fps = 10 mode = PINGPONG,LOOP })",
+         {{RES_ANIMATION, "Anim",
+           {{"texture", "Data\\anim.png"}, {"rect", "0,0,60,60"}, {"hotspot", "5,4"}, {"frames", "11"}, {"fps", "10"},
+            {"mode", "6"}}}}},
+        {"font",
+         R"(Font Big { filename = "Data\Fonts\big.fnt" mipmap = true blendmode = COLORADD,ZWRITE color = FF102030 )"
+         "zorder = 0.1 scale = 2 proportion = 0.5 tracking = 3 spacing = 1.25 rotation = 0.75 resgroup = 8 }",
+         {{RES_FONT, "Big",
+           {{"filename", "Data\\Fonts\\big.fnt"}, {"mipmap", "true"}, {"blendmode", "7"}, {"color", "FF102030"},
+            {"zorder", "0.1"}, {"scale", "2"}, {"proportion", "0.5"}, {"tracking", "3"}, {"spacing", "1.25"},
+            {"rotation", "0.75"}, {"resgroup", "8"}}}}},
+        {"particle system", R"(Particle Sparks { filename = "Data\Particles\sparks.psi" sprite = Spr resgroup = 9 })",
+         {{RES_PARTICLE, "Sparks", {{"filename", "Data\\Particles\\sparks.psi"}, {"sprite", "Spr"}, {"resgroup", "9"}}}}},
+        {"distortion mesh",
+         "Distortion Water { texture = Tex rect = 10,20,100,50 mesh = 16, 8 blendmode = COLORADD color = 7F00FF00 "
+         "zorder = 0.75 resgroup = 10 }",
+         {{RES_DISTORT, "Water",
+           {{"texture", "Tex"}, {"rect", "10,20,100,50"}, {"mesh", "16,8"}, {"blendmode", "3"}, {"color", "7F00FF00"},
+            {"zorder", "0.75"}, {"resgroup", "10"}}}}},
+        {"string table", R"(StringTable Strings { filename = "Data\Strings2.txt" resgroup = 11 })",
+         {{RES_STRTABLE, "Strings", {{"filename", "Data\\Strings2.txt"}, {"resgroup", "11"}}}}},
+    });
 }
 
 TEST_F(ResourceScriptTest, EmptyDeclarationsTakeTheDefaults) {
-    Load("Resource R {} Texture T {} Sound S {} Music M {} Stream St {} Target Tg {} Sprite Sp {} "
-         "Animation A {} Font F {} Particle P {} Distortion D {} StringTable ST {}");
-    EXPECT_EQ(Find<RResource>(RES_RESOURCE, "R")->fileName, "");
-    EXPECT_EQ(Find<RResource>(RES_RESOURCE, "R")->resgroup, 0);
-    EXPECT_FALSE(Find<RTexture>(RES_TEXTURE, "T")->mipmap);
-    EXPECT_EQ(Find<RMusic>(RES_MUSIC, "M")->amplify, 50);
-    auto* target = Find<RTarget>(RES_TARGET, "Tg");
-    EXPECT_EQ(target->width, 256);
-    EXPECT_EQ(target->height, 256);
-    EXPECT_FALSE(target->zbuffer);
-
-    auto* sprite = Find<RSprite>(RES_SPRITE, "Sp");
-    EXPECT_EQ(sprite->textureName, "");
-    EXPECT_FLOAT_EQ(sprite->w, 0.0f);
-    EXPECT_FLOAT_EQ(sprite->hotX, 0.0f);
-    EXPECT_EQ(sprite->blend, 2);
-    EXPECT_EQ(sprite->color, 0xFFFFFFFFu);
-    EXPECT_FLOAT_EQ(sprite->z, 0.5f);
-    EXPECT_FALSE(sprite->flipX || sprite->flipY);
-    EXPECT_FLOAT_EQ(sprite->rotation, 0.0f);
-
-    auto* animation = Find<RAnimation>(RES_ANIMATION, "A");
-    EXPECT_EQ(animation->frames, 1);
-    EXPECT_FLOAT_EQ(animation->fps, 12.0f);
-    EXPECT_EQ(animation->mode, 4);
-    EXPECT_EQ(animation->blend, 2);
-
-    auto* font = Find<RFont>(RES_FONT, "F");
-    EXPECT_EQ(font->blend, 2);
-    EXPECT_EQ(font->color, 0xFFFFFFFFu);
-    EXPECT_FLOAT_EQ(font->z, 0.5f);
-    EXPECT_FLOAT_EQ(font->scale, 1.0f);
-    EXPECT_FLOAT_EQ(font->proportion, 1.0f);
-    EXPECT_FLOAT_EQ(font->tracking, 0.0f);
-    EXPECT_FLOAT_EQ(font->spacing, 1.0f);
-
-    auto* mesh = Find<RDistort>(RES_DISTORT, "D");
-    EXPECT_EQ(mesh->columns, 2);
-    EXPECT_EQ(mesh->rows, 2);
-    EXPECT_EQ(mesh->blend, 2);
-    EXPECT_EQ(mesh->color, 0xFFFFFFFFu);
-    EXPECT_FLOAT_EQ(mesh->z, 0.5f);
-    EXPECT_FALSE(Logged(", line "));
+    const Fields sprite = {{"texture", ""},  {"rect", "0,0,0,0"}, {"hotspot", "0,0"},      {"blendmode", "2"},
+                           {"color", "FFFFFFFF"}, {"zorder", "0.5"}, {"flip", "false,false"}, {"rotation", "0"},
+                           {"resgroup", "0"}};
+    Fields animation = sprite;
+    animation.insert({{"frames", "1"}, {"fps", "12"}, {"mode", "4"}});
+    Expect({
+        {"resource", "Resource R {}", {{RES_RESOURCE, "R", {{"filename", ""}, {"resgroup", "0"}}}}},
+        {"texture", "Texture T {}", {{RES_TEXTURE, "T", {{"filename", ""}, {"mipmap", "false"}, {"resgroup", "0"}}}}},
+        {"sound", "Sound S {}", {{RES_EFFECT, "S", {{"filename", ""}, {"resgroup", "0"}}}}},
+        {"music", "Music M {}", {{RES_MUSIC, "M", {{"filename", ""}, {"amplify", "50"}, {"resgroup", "0"}}}}},
+        {"stream", "Stream St {}", {{RES_STREAM, "St", {{"filename", ""}, {"resgroup", "0"}}}}},
+        {"target", "Target Tg {}", {{RES_TARGET, "Tg", {{"size", "256,256"}, {"zbuffer", "false"}, {"resgroup", "0"}}}}},
+        {"sprite", "Sprite Sp {}", {{RES_SPRITE, "Sp", sprite}}},
+        {"animation", "Animation A {}", {{RES_ANIMATION, "A", animation}}},
+        {"font", "Font F {}",
+         {{RES_FONT, "F",
+           {{"filename", ""}, {"mipmap", "false"}, {"blendmode", "2"}, {"color", "FFFFFFFF"}, {"zorder", "0.5"},
+            {"scale", "1"}, {"proportion", "1"}, {"tracking", "0"}, {"spacing", "1"}, {"rotation", "0"},
+            {"resgroup", "0"}}}}},
+        {"particle system", "Particle P {}", {{RES_PARTICLE, "P", {{"filename", ""}, {"sprite", ""}, {"resgroup", "0"}}}}},
+        {"distortion mesh", "Distortion D {}",
+         {{RES_DISTORT, "D",
+           {{"texture", ""}, {"rect", "0,0,0,0"}, {"mesh", "2,2"}, {"blendmode", "2"}, {"color", "FFFFFFFF"},
+            {"zorder", "0.5"}, {"resgroup", "0"}}}}},
+        {"string table", "StringTable ST {}", {{RES_STRTABLE, "ST", {{"filename", ""}, {"resgroup", "0"}}}}},
+        {"every kind in one script, side by side",
+         "Resource R {} Texture T {} Sound S {} Music M {} Stream St {} Target Tg {} Sprite Sp {} "
+         "Animation A {} Font F {} Particle P {} Distortion D {} StringTable ST {}",
+         {{RES_RESOURCE, "R", {}}, {RES_TEXTURE, "T", {}}, {RES_EFFECT, "S", {}}, {RES_MUSIC, "M", {}},
+          {RES_STREAM, "St", {}}, {RES_TARGET, "Tg", {}}, {RES_SPRITE, "Sp", {}}, {RES_ANIMATION, "A", {}},
+          {RES_FONT, "F", {}}, {RES_PARTICLE, "P", {}}, {RES_DISTORT, "D", {}}, {RES_STRTABLE, "ST", {}}}},
+    });
 }
 
 TEST_F(ResourceScriptTest, FlagWordsChangeTheCurrentValue) {
@@ -398,218 +412,113 @@ TEST_F(ResourceScriptTest, IncludedScriptsAreReadOncePerLoad) {
     EXPECT_TRUE(Logged("Script 'Data\\Res\\Nothing.res' not found."));
 }
 
-TEST_F(ResourceScriptTest, NamesAreUniquePerKindAndTheFirstDefinitionWins) {
-    Load("Texture CursorEmpty { filename = a.png }\n"
+TEST_F(ResourceScriptTest, NamesAreUniquePerKindAndBasesLendTheirParameters) {
+    Expect({
+        {"the first definition wins; names keep their letter case",
+         "Texture CursorEmpty { filename = a.png }\n"
          "Animation CursorEmpty { texture = CursorEmpty }\n"
          "Texture CursorEmpty { filename = b.png resgroup = 1 }\n"
-         "Texture cursorempty { filename = c.png }\n");
-    EXPECT_EQ(Count(RES_TEXTURE), 2u) << "names are compared with their letter case";
-    EXPECT_EQ(Count(RES_ANIMATION), 1u);
-    EXPECT_EQ(Find<RTexture>(RES_TEXTURE, "CursorEmpty")->fileName, "a.png");
-    EXPECT_EQ(Find<RTexture>(RES_TEXTURE, "CursorEmpty")->resgroup, 0);
-    EXPECT_EQ(LogCount("InternalScript, line 3: Resource 'CursorEmpty' of the same type already has been defined."), 1u)
-        << LogText();
-}
-
-TEST_F(ResourceScriptTest, DerivedEntryCopiesItsBaseAndChangesOnlyWhatItSets) {
-    Load("Animation CursorDirection { texture = CursorLeft rect = 0,0,66,66 hotspot = 33,33 frames = 1 fps = 1 "
+         "Texture cursorempty { filename = c.png }\n",
+         {{RES_TEXTURE, "CursorEmpty", {{"filename", "a.png"}, {"resgroup", "0"}}},
+          {RES_ANIMATION, "CursorEmpty", {}},
+          {RES_TEXTURE, "cursorempty", {{"filename", "c.png"}}}},
+         {At(3, "Resource 'CursorEmpty' of the same type already has been defined.")}},
+        {"a derived entry copies its base and changes only what it sets; bases are of the same kind",
+         "Animation CursorDirection { texture = CursorLeft rect = 0,0,66,66 hotspot = 33,33 frames = 1 fps = 1 "
          "resgroup = 1 }\n"
          "Animation CursorRight : CursorDirection { texture = CursorRight }\n"
          "Animation CursorUp:CursorDirection { texture = CursorUp mode = REVERSE }\n"
          "Animation Orphan : Nowhere { frames = 5 }\n"
-         "Sprite Other : CursorDirection { }\n");
-    auto* right = Find<RAnimation>(RES_ANIMATION, "CursorRight");
-    ASSERT_NE(right, nullptr);
-    EXPECT_EQ(right->name, "CursorRight");
-    EXPECT_EQ(right->textureName, "CursorRight");
-    EXPECT_FLOAT_EQ(right->w, 66.0f);
-    EXPECT_FLOAT_EQ(right->hotX, 33.0f);
-    EXPECT_EQ(right->frames, 1);
-    EXPECT_FLOAT_EQ(right->fps, 1.0f);
-    EXPECT_EQ(right->resgroup, 1);
-    EXPECT_EQ(right->mode, 4);
-    EXPECT_EQ(Find<RAnimation>(RES_ANIMATION, "CursorUp")->mode, 5);
-    EXPECT_EQ(Find<RAnimation>(RES_ANIMATION, "CursorDirection")->textureName, "CursorLeft") << "the base is untouched";
-
-    auto* orphan = Find<RAnimation>(RES_ANIMATION, "Orphan");
-    ASSERT_NE(orphan, nullptr);
-    EXPECT_EQ(orphan->frames, 5);
-    EXPECT_FLOAT_EQ(orphan->fps, 12.0f);
-    EXPECT_EQ(LogCount("InternalScript, line 4: Base resource 'Nowhere' is not defined."), 1u) << LogText();
-    // Bases are looked up among resources of the same kind only.
-    EXPECT_EQ(LogCount("InternalScript, line 5: Base resource 'CursorDirection' is not defined."), 1u);
-    EXPECT_FLOAT_EQ(Find<RSprite>(RES_SPRITE, "Other")->w, 0.0f);
+         "Sprite Other : CursorDirection { }\n",
+         {{RES_ANIMATION, "CursorDirection", {{"texture", "CursorLeft"}}},
+          {RES_ANIMATION, "CursorRight",
+           {{"texture", "CursorRight"}, {"rect", "0,0,66,66"}, {"hotspot", "33,33"}, {"frames", "1"}, {"fps", "1"},
+            {"resgroup", "1"}, {"mode", "4"}}},
+          {RES_ANIMATION, "CursorUp", {{"texture", "CursorUp"}, {"mode", "5"}}},
+          {RES_ANIMATION, "Orphan", {{"frames", "5"}, {"fps", "12"}}},
+          {RES_SPRITE, "Other", {{"rect", "0,0,0,0"}}}},
+         {At(4, "Base resource 'Nowhere' is not defined."), At(5, "Base resource 'CursorDirection' is not defined.")}},
+    });
 }
 
 // --- Damaged input ----------------------------------------------------------------------------
 
 TEST_F(ResourceScriptTest, DamagedScriptsLogTheirLineAndKeepWhatCanBeRead) {
-    struct Case {
-        const char* title;
-        const char* script;
-        std::vector<std::string> lines;  // each expected once
-        std::function<void(ResourceScriptTest&)> check;
-    };
-    const Case cases[] = {
-        {"brace never closed",
-         "Texture A\n{\n filename = a.png\n",
-         {"InternalScript, line 4: '}' missed, '<EOF>' encountered."},
-         [](ResourceScriptTest& t) { EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->fileName, "a.png"); }},
-        {"next entry before the brace",
-         "Texture A { filename = a.png\nSprite B { texture = A }",
-         {"InternalScript, line 2: '}' missed, 'Sprite' encountered."},
-         [](ResourceScriptTest& t) {
-             EXPECT_NE(t.manager->FindRes(RES_TEXTURE, "A"), nullptr);
-             EXPECT_EQ(t.Find<RSprite>(RES_SPRITE, "B")->textureName, "A");
-         }},
-        {"no opening brace",
-         "Texture A filename = a.png }\nTexture B { filename = b.png }",
-         {"InternalScript, line 1: Illegal resource syntax, 'filename' found; '{' expected.",
-          "InternalScript, line 1: Unrecognized resource specificator 'filename'.",
-          "InternalScript, line 1: Unrecognized resource specificator '='.",
-          "InternalScript, line 1: Unrecognized resource specificator 'a.png'.",
-          "InternalScript, line 1: Unrecognized resource specificator '}'."},
-         [](ResourceScriptTest& t) {
-             EXPECT_EQ(t.manager->FindRes(RES_TEXTURE, "A"), nullptr);
-             EXPECT_NE(t.manager->FindRes(RES_TEXTURE, "B"), nullptr);
-         }},
-        {"parameter of another kind",
-         "\n\nSprite S\n{\n frames = 3, 4\n color = FF00FF00\n}",
-         {"InternalScript, line 5: Unsupported resource parameter 'frames'."},
-         [](ResourceScriptTest& t) { EXPECT_EQ(t.Find<RSprite>(RES_SPRITE, "S")->color, 0xFF00FF00u); }},
-        {"unknown word in a parameter list",
-         "Animation A { mode = LOOP, BOGUS, PINGPONG fps = 3 }",
-         {"InternalScript, line 1: Unsupported value 'BOGUS'."},
-         [](ResourceScriptTest& t) {
-             EXPECT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->mode, 6);
-             EXPECT_FLOAT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->fps, 3.0f);
-         }},
-        {"stray words between entries, each named",
-         "junk more\n;comment\n stuff\nTexture A {}",
-         {"InternalScript, line 1: Unrecognized resource specificator 'junk'.",
-          "InternalScript, line 1: Unrecognized resource specificator 'more'.",
-          "InternalScript, line 3: Unrecognized resource specificator 'stuff'."},
-         [](ResourceScriptTest& t) { EXPECT_NE(t.manager->FindRes(RES_TEXTURE, "A"), nullptr); }},
-        {"unclosed quote",
-         "Texture A { filename = \"a.png\n resgroup = 2 }\nTexture B {\n frames = 1 }",
-         {"InternalScript, line 4: Unsupported resource parameter 'frames'."},
-         [](ResourceScriptTest& t) {
-             EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->fileName, "a.png");
-             EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->resgroup, 2);
-         }},
+    Expect({
+        {"brace never closed", "Texture A\n{\n filename = a.png\n",
+         {{RES_TEXTURE, "A", {{"filename", "a.png"}}}},
+         {At(4, "'}' missed, '<EOF>' encountered.")}},
+        {"next entry before the brace", "Texture A { filename = a.png\nSprite B { texture = A }",
+         {{RES_TEXTURE, "A", {}}, {RES_SPRITE, "B", {{"texture", "A"}}}},
+         {At(2, "'}' missed, 'Sprite' encountered.")}},
+        {"no opening brace", "Texture A filename = a.png }\nTexture B { filename = b.png }",
+         {{RES_TEXTURE, "B", {}}},
+         {At(1, "Illegal resource syntax, 'filename' found; '{' expected."),
+          At(1, "Unrecognized resource specificator 'filename'."), At(1, "Unrecognized resource specificator '='."),
+          At(1, "Unrecognized resource specificator 'a.png'."), At(1, "Unrecognized resource specificator '}'.")}},
+        {"parameter of another kind", "\n\nSprite S\n{\n frames = 3, 4\n color = FF00FF00\n}",
+         {{RES_SPRITE, "S", {{"color", "FF00FF00"}}}},
+         {At(5, "Unsupported resource parameter 'frames'.")}},
+        {"unknown word in a parameter list", "Animation A { mode = LOOP, BOGUS, PINGPONG fps = 3 }",
+         {{RES_ANIMATION, "A", {{"mode", "6"}, {"fps", "3"}}}},
+         {At(1, "Unsupported value 'BOGUS'.")}},
+        {"stray words between entries, each named", "junk more\n;comment\n stuff\nTexture A {}",
+         {{RES_TEXTURE, "A", {}}},
+         {At(1, "Unrecognized resource specificator 'junk'."), At(1, "Unrecognized resource specificator 'more'."),
+          At(3, "Unrecognized resource specificator 'stuff'.")}},
+        {"unclosed quote", "Texture A { filename = \"a.png\n resgroup = 2 }\nTexture B {\n frames = 1 }",
+         {{RES_TEXTURE, "A", {{"filename", "a.png"}, {"resgroup", "2"}}}, {RES_TEXTURE, "B", {}}},
+         {At(4, "Unsupported resource parameter 'frames'.")}},
         {"unclosed quote on a CR LF line stops at the carriage return",
          "Texture A { filename = \"a.png\r\n resgroup = 2 }\r\nTexture B {\r\n frames = 1 }",
-         {"InternalScript, line 4: Unsupported resource parameter 'frames'."},
-         [](ResourceScriptTest& t) {
-             EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->fileName, "a.png");
-             EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->resgroup, 2);
-         }},
-        {"a quoted token put back is read again whole",
-         "Texture Arrow \"ab Texture Bogus {}\"\nTexture Real {}",
-         {"InternalScript, line 1: Illegal resource syntax, 'ab Texture Bogus {}' found; '{' expected.",
-          "InternalScript, line 1: Unrecognized resource specificator 'ab Texture Bogus {}'."},
-         [](ResourceScriptTest& t) {
-             EXPECT_EQ(t.manager->FindRes(RES_TEXTURE, "Bogus"), nullptr);
-             EXPECT_EQ(t.manager->FindRes(RES_TEXTURE, "Arrow"), nullptr);
-             EXPECT_NE(t.manager->FindRes(RES_TEXTURE, "Real"), nullptr);
-         }},
-        {"value missing before the brace",
-         "Sprite S { rect = 1, 2 }\nSprite T { texture = }",
-         {},
-         [](ResourceScriptTest& t) {
-             EXPECT_FLOAT_EQ(t.Find<RSprite>(RES_SPRITE, "S")->y, 2.0f);
-             EXPECT_FLOAT_EQ(t.Find<RSprite>(RES_SPRITE, "S")->w, 0.0f);
-             EXPECT_EQ(t.Find<RSprite>(RES_SPRITE, "T")->textureName, "");
-         }},
+         {{RES_TEXTURE, "A", {{"filename", "a.png"}, {"resgroup", "2"}}}, {RES_TEXTURE, "B", {}}},
+         {At(4, "Unsupported resource parameter 'frames'.")}},
+        {"a quoted token put back is read again whole", "Texture Arrow \"ab Texture Bogus {}\"\nTexture Real {}",
+         {{RES_TEXTURE, "Real", {}}},
+         {At(1, "Illegal resource syntax, 'ab Texture Bogus {}' found; '{' expected."),
+          At(1, "Unrecognized resource specificator 'ab Texture Bogus {}'.")}},
+        {"value missing before the brace", "Sprite S { rect = 1, 2 }\nSprite T { texture = }",
+         {{RES_SPRITE, "S", {{"rect", "1,2,0,0"}}}, {RES_SPRITE, "T", {{"texture", ""}}}},
+         {}},
+        // Whatever the token between them: a word, a comma, an "=".
         {"a missing separator: any one token between list values is skipped",
          "Sprite S { rect = 1 2 3 4 5 6 7 }\nSprite T { rect = 8 x 9 , 10 = 11 }",
-         {},
-         [](ResourceScriptTest& t) {
-             const RSprite* s = t.Find<RSprite>(RES_SPRITE, "S");
-             EXPECT_FLOAT_EQ(s->x, 1.0f);
-             EXPECT_FLOAT_EQ(s->y, 3.0f);
-             EXPECT_FLOAT_EQ(s->w, 5.0f);
-             EXPECT_FLOAT_EQ(s->h, 7.0f);
-             // Whatever the token between them: a word, a comma, an "=".
-             const RSprite* u = t.Find<RSprite>(RES_SPRITE, "T");
-             EXPECT_FLOAT_EQ(u->x, 8.0f);
-             EXPECT_FLOAT_EQ(u->y, 9.0f);
-             EXPECT_FLOAT_EQ(u->w, 10.0f);
-             EXPECT_FLOAT_EQ(u->h, 11.0f);
-         }},
+         {{RES_SPRITE, "S", {{"rect", "1,3,5,7"}}}, {RES_SPRITE, "T", {{"rect", "8,9,10,11"}}}},
+         {}},
         {"redefinition whose brace is lines below its name",
          "Texture A {}\nTexture A\n\n{ filename = b.png }\nAnimation B\n:\nNowhere\n\n{}",
-         {"InternalScript, line 2: Resource 'A' of the same type already has been defined.",
-          "InternalScript, line 7: Base resource 'Nowhere' is not defined."},
-         [](ResourceScriptTest& t) { EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->fileName, ""); }},
-        {"line feed ending an unclosed quote counts as a line",
-         "Texture A { filename = \"a.png\n}\n\"unclosed\nTexture B\n",
-         {"InternalScript, line 3: Unrecognized resource specificator 'unclosed'.",
-          "InternalScript, line 5: Illegal resource syntax, '<EOF>' found; '{' expected."},
-         [](ResourceScriptTest& t) { EXPECT_EQ(t.Find<RTexture>(RES_TEXTURE, "A")->fileName, "a.png"); }},
-        {"name at the end",
-         "Texture",
-         {"InternalScript, line 1: Illegal resource syntax, '<EOF>' found; '{' expected."},
-         [](ResourceScriptTest& t) { EXPECT_EQ(t.Count(RES_TEXTURE), 0u); }},
-        {"name too long",
-         nullptr,
-         {"InternalScript, line 1: Token '" + std::string(127, 'N') + "' is too long; cut to 127 characters."},
-         [](ResourceScriptTest& t) { EXPECT_NE(t.manager->FindRes(RES_TEXTURE, std::string(127, 'N')), nullptr); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        manager->Purge();
-        testing::WriteFile(temp / "Log.txt", "");
-        Load(c.script ? c.script : "Texture " + std::string(300, 'N') + " { filename = x.png }");
-        for (const std::string& line : c.lines) EXPECT_EQ(LogCount(line), 1u) << line << "\n" << LogText();
-        EXPECT_EQ(LogCount(", line "), c.lines.size()) << LogText();
-        c.check(*this);
-    }
+         {{RES_TEXTURE, "A", {{"filename", ""}}}, {RES_ANIMATION, "B", {}}},
+         {At(2, "Resource 'A' of the same type already has been defined."),
+          At(7, "Base resource 'Nowhere' is not defined.")}},
+        {"line feed ending an unclosed quote counts as a line", "Texture A { filename = \"a.png\n}\n\"unclosed\nTexture B\n",
+         {{RES_TEXTURE, "A", {{"filename", "a.png"}}}},
+         {At(3, "Unrecognized resource specificator 'unclosed'."),
+          At(5, "Illegal resource syntax, '<EOF>' found; '{' expected.")}},
+        {"name at the end", "Texture", {}, {At(1, "Illegal resource syntax, '<EOF>' found; '{' expected.")}},
+        {"name too long", "Texture " + std::string(300, 'N') + " { filename = x.png }",
+         {{RES_TEXTURE, std::string(127, 'N'), {{"filename", "x.png"}}}},
+         {At(1, "Token '" + std::string(127, 'N') + "' is too long; cut to 127 characters.")}},
+    });
 }
 
 TEST_F(ResourceScriptTest, NumbersThatDoNotFitAreBoundedWithALogLine) {
-    struct Case {
-        const char* script;
-        std::vector<std::string> lines;
-        std::function<void(ResourceScriptTest&)> check;
-    };
-    const Case cases[] = {
-        {"Sprite S { rect = 1e20, -1e20, 3e38, 1e39 hotspot = nan, 16777216 }",
-         {"line 1: Number '1e20' is out of range; 16777216 used.", "line 1: Number '-1e20' is out of range; -16777216 used.",
-          "line 1: Number '3e38' is out of range; 16777216 used.", "line 1: Number '1e39' is out of range; 16777216 used.",
-          "line 1: Number 'nan' is out of range; 0 used."},
-         [](ResourceScriptTest& t) {
-             auto* s = t.Find<RSprite>(RES_SPRITE, "S");
-             EXPECT_EQ(s->x, 16777216.0f);
-             EXPECT_EQ(s->y, -16777216.0f);
-             EXPECT_EQ(s->w, 16777216.0f);
-             EXPECT_EQ(s->h, 16777216.0f);
-             EXPECT_EQ(s->hotX, 0.0f);
-             EXPECT_EQ(s->hotY, 16777216.0f) << "the bound itself is kept without a line";
-         }},
-        {"Animation A { frames = 99999999999 fps = inf zorder = -1e39 }\nTarget T { size = 4294967296, -3000000000 }",
-         {"line 1: Number '99999999999' is out of range; 2147483647 used.",
-          "line 1: Number 'inf' is out of range; 16777216 used.",
-          "line 1: Number '-1e39' is out of range; -16777216 used.",
-          "line 2: Number '4294967296' is out of range; 2147483647 used.",
-          "line 2: Number '-3000000000' is out of range; -2147483648 used."},
-         [](ResourceScriptTest& t) {
-             EXPECT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->frames, INT_MAX);
-             EXPECT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->fps, 16777216.0f);
-             EXPECT_EQ(t.Find<RAnimation>(RES_ANIMATION, "A")->z, -16777216.0f);
-             EXPECT_EQ(t.Find<RTarget>(RES_TARGET, "T")->width, INT_MAX);
-             EXPECT_EQ(t.Find<RTarget>(RES_TARGET, "T")->height, INT_MIN);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        manager->Purge();
-        testing::WriteFile(temp / "Log.txt", "");
-        Load(c.script);
-        for (const std::string& line : c.lines) EXPECT_EQ(LogCount("InternalScript, " + line), 1u) << line << "\n" << LogText();
-        EXPECT_EQ(LogCount(", line "), c.lines.size()) << LogText();
-        c.check(*this);
-    }
+    Expect({
+        {"floats, and a bound itself kept without a line",
+         "Sprite S { rect = 1e20, -1e20, 3e38, 1e39 hotspot = nan, 16777216 }",
+         {{RES_SPRITE, "S", {{"rect", "16777216,-16777216,16777216,16777216"}, {"hotspot", "0,16777216"}}}},
+         {At(1, "Number '1e20' is out of range; 16777216 used."), At(1, "Number '-1e20' is out of range; -16777216 used."),
+          At(1, "Number '3e38' is out of range; 16777216 used."), At(1, "Number '1e39' is out of range; 16777216 used."),
+          At(1, "Number 'nan' is out of range; 0 used.")}},
+        {"integers and floats of other parameters",
+         "Animation A { frames = 99999999999 fps = inf zorder = -1e39 }\nTarget T { size = 4294967296, -3000000000 }",
+         {{RES_ANIMATION, "A", {{"frames", Text(INT_MAX)}, {"fps", "16777216"}, {"zorder", "-16777216"}}},
+          {RES_TARGET, "T", {{"size", List(INT_MAX, INT_MIN)}}}},
+         {At(1, "Number '99999999999' is out of range; 2147483647 used."),
+          At(1, "Number 'inf' is out of range; 16777216 used."),
+          At(1, "Number '-1e39' is out of range; -16777216 used."),
+          At(2, "Number '4294967296' is out of range; 2147483647 used."),
+          At(2, "Number '-3000000000' is out of range; -2147483648 used.")}},
+    });
 }
 
 TEST_F(ResourceScriptTest, AnyCutOfAScriptParsesWithoutHarm) {
