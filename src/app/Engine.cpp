@@ -1,3 +1,6 @@
+// Decision: process-wide objects die in one explicit order, owned by CEngineProcess: the
+// application object first (its screens hold references into the Lua state), then the game manager,
+// the script host, the deferred-call queue and the log, and the platform last (SDL_Quit).
 #include "app/Engine.h"
 
 #include "app/ScriptBindings.h"

@@ -1,3 +1,10 @@
+// Decision: the built-in resource script holds only the engine's own resources (cursors, the
+// particle picture); a game declares its own in "Data\Resources.res", read right after the built-in
+// script when the game has one, before resource group 1 is pre-loaded. A game without one is normal
+// and nothing is logged.
+// Decision: a running copy holds an advisory lock on its save folder itself, which nothing lying
+// in it can defeat ("Running.lock" in it only where the folder cannot be opened). A second copy,
+// or one that can take no lock, ends with status 1 before it writes anything, the log included.
 #include "app/GameApplication.h"
 
 #include "app/BuildFlags.h"

@@ -1,3 +1,5 @@
+// Decision: letter case is folded for ASCII letters only, whatever the locale, everywhere the
+// engine ignores it (paths, pack entries, INI and registry names).
 #include "base/CaseFold.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// Decision: the XML library's parser, and the freeing of what it builds, recurse once per element
+// level, so every text it parses is measured here first, without recursion, by the library's own
+// rules for where each node ends, so that no markup can hide an element from the count. The
+// players' files and the XML fonts share it.
 #include "base/XmlNesting.h"
 
 #include <cctype>

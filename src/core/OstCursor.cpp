@@ -1,4 +1,10 @@
 // The system cursor over the core's window: its shape, and whether it shows at all.
+//
+// Decision: the engine draws the animated game cursors itself. The system cursor over the window is
+// the arrow, the hand, or one made from the first frame of a cursor's own animation picture, which
+// stands in for cursor resources built into a program. A new shape or visibility is applied at once
+// (SetSystemCursor, the hide-mouse state, activation), so nothing has to move the pointer to show
+// it.
 #include <algorithm>
 #include <vector>
 

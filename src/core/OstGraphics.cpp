@@ -1,5 +1,8 @@
 // The core's graphics device: creation, device states, loss and restore, the scene, clearing,
 // clipping, the view transform and the back-buffer capture.
+//
+// Decision: the first presented frame is told on standard error ("First frame presented."), which
+// the start-up benchmark reads; the log keeps to the core's own lines.
 #include <cmath>
 #include <cstdio>
 

@@ -1,4 +1,8 @@
 // Input: events built from window messages, the per-frame key state, the mouse in logical pixels.
+//
+// Decision: a frame can take several key presses (a loaded machine, a software rasterizer, a fast
+// typist). Every character typed in the frame is kept in order (Input_GetChars) beside the last one
+// (Input_GetChar), and a text field takes them all, so a long frame loses nothing typed.
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,9 @@
 // Textures (empty or decoded with FreeImage), their locks, render targets and pixel shaders.
+//
+// Decision: render targets and empty textures (Target_Create, Texture_Create, a resource script's
+// "Target") have a bound each, and together at most 1 GiB of 32-bit texels, four of the largest;
+// beyond either the core refuses with a log line of the size, and a declared target adds the
+// script and line of its declaration.
 #include <FreeImage.h>
 
 #include <algorithm>

@@ -1,3 +1,10 @@
+// Decision: pictures from outside are bounded before they are decoded, so a small file can neither
+// crash a decoder nor take gigabytes. BMP, JPEG, PNG, TGA and DDS reach the image library once
+// their headers have been held against the format's rules and the file's size; a JPEG's metadata
+// segments are left out of what the library reads (it parses them with code of its own). Any other
+// format waits until its loader has survived a fuzz run of its own (LoaderCleared in
+// OstTextures.cpp) and is refused with a log line until then. Floating-point samples are tone
+// mapped, 16-bit ones scaled by their range, other numbers spread over their own range as grey.
 #include "core/PictureCheck.h"
 
 #include <FreeImage.h>

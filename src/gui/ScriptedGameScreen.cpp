@@ -1,3 +1,8 @@
+// Decision: screen and level scripts answer every event. Each is raised as a method call on the
+// screen's Lua object and a missing method is reported as an error, so a game gives its screens
+// empty handlers from one base class. A screen whose script failed or answered nil is reported once
+// and keeps an empty object: every event raised on it later fails there and is reported as any
+// failed call is, rather than falling silent where the author would not look.
 #include "gui/ScriptedGameScreen.h"
 
 #include "core/gfx/Vector.h"

@@ -1,3 +1,6 @@
+// Decision: what content and stored files see keeps Windows' vocabulary (virtual-key codes, window
+// message kinds, backslash paths). Every path the engine touches goes through this one resolver:
+// backslashes become slashes and each missing component is matched without regard to ASCII case.
 #include "platform/PathResolver.h"
 
 #include <dirent.h>

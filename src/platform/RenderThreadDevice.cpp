@@ -1,3 +1,15 @@
+// Decision: the graphics device runs on a render thread that owns the OpenGL context while it
+// exists. The engine's calls are recorded, handed over at each draw and at present, and run there
+// in order, so a frame is drawn and presented while the script makes the next; the engine is never
+// more than one frame ahead. Calls that answer something wait, except the viewport and device state
+// (changed only by calls that wait, kept beside the recording) and the window mapping (window and
+// back-buffer sizes only). A draw copies the vertices it reads, so the engine may write its buffer
+// again at once; a texture locks on the thread and its unlock is recorded. The thread is an SDL
+// thread that starts and ends with the context, so the graphics library's per-thread state goes
+// while the library is still loaded. Where the rasterizer holds frames back (more than 0.3 of the
+// time between presents spent waiting in present), the engine waits for each frame and the thread
+// takes it whole at present: running ahead would only take cores from a software rasterizer's
+// threads. Xlib's thread support is on (libX11 turns it on when it loads).
 #include "platform/RenderThreadDevice.h"
 
 #include <SDL.h>

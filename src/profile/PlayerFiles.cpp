@@ -1,3 +1,15 @@
+// Decision: saves never lose a player's progress silently. A file is written whole or not at all (a
+// temporary file renamed over the old one), and its text is first read back in memory and compared
+// with the tree, so nothing is written that the next start would read otherwise (every byte of a
+// value travels, control and zero bytes as character references). Save calls answer false when a
+// file could not be written; a failed save at exit ends with the reason on standard error and
+// status 1. A players list that is there but unreadable is never saved over: that run's players go
+// to a folder of their own beside it ("Saves/Apart-<time>"); an unreadable profile is handled the
+// same way. Profile files are found without regard to letter case, so names that differ only in
+// case are refused. A damaged save and the old profile of a name added again are moved into
+// "Damaged", never deleted. Saving all players writes and flushes every temporary file, renames the
+// profiles, flushes the folder, then does the same for the list, so the list never names a profile
+// not on disk.
 #include "profile/PlayerFiles.h"
 
 #include <boost/crc.hpp>

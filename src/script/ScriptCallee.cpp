@@ -1,3 +1,7 @@
+// Decision: a failed call into Lua is named in its report. Every call the engine makes carries a
+// callee (what is called, for what, and the script line that handed the engine its name, taken when
+// a script registers a callback or makes a screen); "Lua call failed: ..." goes to standard error
+// only, while the log keeps the console line and the report.
 #include "script/ScriptCallee.h"
 
 namespace OstrinEngine {

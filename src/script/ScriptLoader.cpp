@@ -1,3 +1,7 @@
+// Decision: a packed script's chunk is named after its entry ("Data/Scripts/InitGame.asc"), not its
+// text, so an error names the script and the line. A script that cannot be read (no pack, no entry,
+// a wrong pass phrase, a damaged entry) makes LoadScriptFromPack answer false without a log line;
+// the reason goes to standard error.
 #include "script/ScriptLoader.h"
 
 #include <algorithm>

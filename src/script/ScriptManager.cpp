@@ -1,3 +1,16 @@
+// Decision: a quit request (SIGTERM, SIGINT) that comes while scripts run gives them a second to
+// return on their own, so a script is not cut halfway through the state that the close then saves.
+// A script still running after that ends with a Lua error, reported like any script error, raised
+// again at each later instruction until the outermost script has returned, so a pcall cannot keep
+// it. A signal handler cannot find the coroutine that runs, so every coroutine carries a count hook
+// from its creation (coroutine.create and coroutine.wrap are wrapped for that), at a cost of a few
+// per cent to each of its instructions.
+// Decision: running out of memory ends the script, never the process. Lua's own exhaustion and an
+// engine object's (std::bad_alloc in a binding, turned into the same "not enough memory" error,
+// which Lua keeps and so pushes without allocating) are a Lua error. 8 MiB of address space are
+// kept aside and given back at the first failed allocation, so the report, the log and the rest of
+// the frame find room. No exception crosses Lua's C frames: the block pools answer null, and the
+// message handler drops a report that found no memory.
 #include "script/ScriptManager.h"
 
 #include <atomic>

@@ -1,3 +1,8 @@
+// Decision: entities, their animations and the Lua state take memory from pools of their own
+// (blocks by size class from 64 kB chunks; the C heap's under the address sanitizer), so a game's
+// tables and objects made in one loop do not lie interleaved. A block never goes back to the C
+// heap, so Debug builds fill a freed one with 0xDD past its free-list link: a use after free reads
+// garbage that stands out rather than the old values. Release builds (NDEBUG) leave it as it is.
 #include "util/BlockPool.h"
 
 #include <algorithm>

@@ -1,3 +1,8 @@
+// Decision: a flood is bounded. An entry that comes more than 200 times within a second among the
+// 16 most recent distinct entries is counted while its copies keep coming less than a second apart,
+// and the count ("repeated N times: ...") is written at most once a second, when the repeats stop,
+// when the entry drops out of the recent ones and when the log ends. Anything slower is written
+// entry by entry.
 #include "util/Log.h"
 
 #include <algorithm>

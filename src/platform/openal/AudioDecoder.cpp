@@ -1,3 +1,8 @@
+// Decision: a sound loaded whole has at most 2^24 frames, declared or, where the header does not
+// say, counted before anything is kept; it is held once as 16-bit mono buffers (its one side, or
+// its left and its right), which a channel's two sources, placed hard left and hard right, play. A
+// module whose length the library answers as endless or beyond any real song plays as a stream of
+// unknown length.
 #include "platform/openal/AudioDecoder.h"
 
 #include <sndfile.h>

@@ -1,5 +1,17 @@
 // The OpenGL device: its adapter, its life (context, back buffer, reset), the scene and present,
 // and the capture. Its resources are in GlDeviceResources.cpp, its states in GlDeviceStates.cpp.
+//
+// Decision: a frame is drawn into a framebuffer of the device's own, rows from the top as the
+// engine's surfaces have them, and copied onto the window at present, scaled to fit. Under Mesa's
+// software rasterizer it draws straight into the window instead when the window can hold the back
+// buffer (the same size, X8R8G8B8, no depth buffer asked for): that rasterizer finishes a frame
+// before anything may read it, so the copy held the next frame back until the last was drawn, while
+// drawn in place one frame is rasterized as the next is made. The window's rows count up, so the
+// device turns y over in the transform, the viewport and the faces' winding. A GPU keeps the copy:
+// there it costs nothing, and the copy swap effect and back-buffer reads need a window that keeps
+// its frame. The framebuffer exists only while frames go through it. A texture's pixels live only
+// in the driver: a lock reads the locked rectangle back (a new texture's zeros need no reading)
+// into a buffer that lives until the unlock.
 #include "platform/opengl/GlDevice.h"
 
 #include <SDL.h>

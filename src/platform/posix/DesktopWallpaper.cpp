@@ -1,3 +1,7 @@
+// Decision: the desktop is told about a wallpaper only through the setting program of a desktop
+// that is known (GNOME and its relatives, Cinnamon, MATE, KDE Plasma; $XDG_CURRENT_DESKTOP),
+// started with an argument vector, never a shell; elsewhere the picture is written and the log says
+// the desktop was not changed. A screen saver is recorded in the registry stand-in, never started.
 #include "platform/posix/DesktopWallpaper.h"
 
 #include <cstdio>

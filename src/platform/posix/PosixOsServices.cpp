@@ -1,3 +1,8 @@
+// Decision: the application folder, against which the core resolves relative file names, is the
+// working folder the program starts in (the game folder), not the folder of the program's file.
+// Decision: a message box is shown with SDL where there is a display and written to standard error
+// when headless; the application writes its warnings to the log as well, so a headless run keeps
+// them.
 #include "platform/posix/PosixOsServices.h"
 
 #include <SDL.h>

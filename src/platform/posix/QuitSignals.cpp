@@ -1,3 +1,9 @@
+// Decision: SIGTERM and SIGINT are handled here, SDL's handlers off. The handler records the
+// request, which the window's event pump turns into the close command once, and that close always
+// ends the game. It also calls the interrupt the engine process installs (SetQuitInterrupt), which
+// ends a script that runs on (the script host says how). A handler run on another thread hands the
+// signal to the game's thread. The window's own close is read only between scripts, so only a
+// signal can end a script that never returns.
 #include "platform/posix/QuitSignals.h"
 
 #include <pthread.h>

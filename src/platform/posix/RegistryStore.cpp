@@ -1,3 +1,4 @@
+// Decision: the "registry" is a small text store in $XDG_CONFIG_HOME/ostrin/registry.ini.
 #include "platform/posix/RegistryStore.h"
 
 #include "base/IniText.h"

@@ -1,3 +1,5 @@
+// Decision: window decorations belong to the desktop; the nominal frame used to turn a client size
+// into an outer one is 1 pixel with a 24-pixel caption.
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>

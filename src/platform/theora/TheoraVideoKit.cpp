@@ -1,3 +1,6 @@
+// Decision: a video's frame has at most 4096 x 4096 pixels, and a clip holds at most 64 MiB of
+// decoded frames whatever its precache count (never less than one frame), so a small file cannot
+// take gigabytes.
 #include "platform/theora/TheoraVideoKit.h"
 
 #include <pthread.h>
