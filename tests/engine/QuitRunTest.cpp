@@ -88,6 +88,9 @@ rlim_t AddressSpace(pid_t pid) {
 // and the game goes on; still under the limit, its next timer lets the objects go, and it closes
 // as usual, saving.
 TEST_F(QuitRunTest, EngineObjectsUntilMemoryRunsOutEndTheScriptAndTheGameGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator aborts under an address-space limit, before the engine can answer";
+#endif
     Ask("exhaust");
     test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
     ASSERT_TRUE(run.Started());
