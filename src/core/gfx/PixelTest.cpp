@@ -8,14 +8,35 @@
 
 namespace OstrinEngine {
 
+namespace {
+
+// Where a point, from the sprite's hot spot, falls on the sprite and in its texture.
+struct SpritePoint {
+    ostTexture texture{};
+    float srcX = 0.0f, srcY = 0.0f;      // the sprite's corner in its texture
+    float localX = 0.0f, localY = 0.0f;  // the point from that corner
+};
+
+// False outside the sprite or where it has no texture.
+bool PointOnSprite(const ostSprite& sprite, float x, float y, SpritePoint* point) {
+    point->localX = sprite.GetHotX() + x;
+    point->localY = sprite.GetHotY() + y;
+    if (!(point->localX >= 0.0f && point->localX < sprite.GetWidth() && point->localY >= 0.0f &&
+          point->localY < sprite.GetHeight()))
+        return false;
+    point->texture = sprite.GetTexture();
+    if (!point->texture) return false;
+    sprite.GetTextureRect(&point->srcX, &point->srcY, nullptr, nullptr);
+    return true;
+}
+
+}  // namespace
+
 bool IsSpritePixelOpaque(const ostSprite& sprite, float x, float y) {
-    const float localX = sprite.GetHotX() + x, localY = sprite.GetHotY() + y;
-    if (!(localX >= 0.0f && localX < sprite.GetWidth() && localY >= 0.0f && localY < sprite.GetHeight())) return false;
-    const ostTexture texture = sprite.GetTexture();
-    if (!texture) return false;
-    float srcX = 0.0f, srcY = 0.0f;
-    sprite.GetTextureRect(&srcX, &srcY, nullptr, nullptr);
-    const int texelX = static_cast<int>(srcX + localX), texelY = static_cast<int>(srcY + localY);
+    SpritePoint point;
+    if (!PointOnSprite(sprite, x, y, &point)) return false;
+    const ostTexture texture = point.texture;
+    const int texelX = static_cast<int>(point.srcX + point.localX), texelY = static_cast<int>(point.srcY + point.localY);
     const CoreReference core;
     bool opaque = false;
     // A texel outside the texture cannot be locked: it is no hit either.
@@ -30,16 +51,13 @@ bool IsSpritePixelOpaque(const ostSprite& sprite, float x, float y) {
 }
 
 bool CSpriteAlphaMask::IsOpaque(const ostSprite& sprite, float x, float y) {
-    const float localX = sprite.GetHotX() + x, localY = sprite.GetHotY() + y;
-    if (!(localX >= 0.0f && localX < sprite.GetWidth() && localY >= 0.0f && localY < sprite.GetHeight())) return false;
-    const ostTexture texture = sprite.GetTexture();
-    if (!texture) return false;
-    float srcX = 0.0f, srcY = 0.0f;
-    sprite.GetTextureRect(&srcX, &srcY, nullptr, nullptr);
-    if (!read_ || texture != texture_ || srcX != srcX_ || srcY != srcY_ || sprite.GetWidth() != width_ ||
-        sprite.GetHeight() != height_)
+    SpritePoint point;
+    if (!PointOnSprite(sprite, x, y, &point)) return false;
+    if (!read_ || point.texture != texture_ || point.srcX != srcX_ || point.srcY != srcY_ ||
+        sprite.GetWidth() != width_ || sprite.GetHeight() != height_)
         Read(sprite);
-    const int column = static_cast<int>(srcX + localX) - left_, row = static_cast<int>(srcY + localY) - top_;
+    const int column = static_cast<int>(point.srcX + point.localX) - left_,
+              row = static_cast<int>(point.srcY + point.localY) - top_;
     if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return false;
     return opaque_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
 }
