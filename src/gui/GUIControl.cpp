@@ -11,9 +11,6 @@
 namespace OstrinEngine {
 namespace {
 
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
-
 // A list of controls in which one taken out leaves a hole (null) at its slot: holes are closed
 // when most of it is holes, or when someone reads it and nobody walks it.
 struct SlotList {
@@ -327,7 +324,7 @@ bool CGUIControl::IsCoveredAt(float x, float y) {
               [](const CGUIControl* a, const CGUIControl* b) { return a->coverIndex_ < b->coverIndex_; });
     const uint64_t build = cover.build;
     const Cover::Key key = cover.key;
-    for (const CEntityHandle<CGUIControl> handle : std::vector<CEntityHandle<CGUIControl>>(losing.begin(), losing.end())) {
+    for (const CEntityHandle<CGUIControl>& handle : std::vector<CEntityHandle<CGUIControl>>(losing.begin(), losing.end())) {
         CGUIControl* other = handle.Get();
         if (other && other->unowned_) other->ChangeMouseOver(false);
         // A hook changed what the cover was built from: the rest asks afresh.

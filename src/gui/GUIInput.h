@@ -5,6 +5,10 @@
 
 namespace OstrinEngine {
 
+// The mouse buttons as the keys a control reads (the system's virtual-key codes).
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+
 class IGUIInput {
 public:
     virtual ~IGUIInput() = default;

@@ -15,8 +15,6 @@
 namespace OstrinEngine {
 namespace {
 
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
 constexpr float kLineHeightWithoutResource = 35.0f;
 
 CListboxEntity::FontResourceFinder g_fontFinder = nullptr;

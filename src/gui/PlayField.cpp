@@ -21,8 +21,6 @@
 namespace OstrinEngine {
 namespace {
 
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
 constexpr const char* kGlobalName = "play_field";
 
 bool g_trackObjectUnderMouse = false;

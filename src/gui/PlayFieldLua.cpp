@@ -28,10 +28,6 @@ CEntityHandle<R> ByName(const CPlayField& self, const std::string& name) {
     return (self.*Method)(name);
 }
 
-CEntityHandle<CGameObject> GetObjectUnderMouse(const CPlayField& self) {
-    return self.GetObjectUnderMouse();
-}
-
 CEntityHandle<CGameObject> FindObjectByPos(const CPlayField& self, const ostVector& point) {
     return self.FindObjectByPos(point.x, point.y);
 }
@@ -58,7 +54,7 @@ void RegisterPlayFieldLua(lua_State* L) {
                   .def("DeleteObject", &CPlayField::DeleteObject)
                   .def("RegisterGUIControl", &CPlayField::RegisterGUIControl)
                   .def("UnregisterGUIControl", &CPlayField::UnregisterGUIControl)
-                  .def("GetObjectUnderMouse", &GetObjectUnderMouse)
+                  .def("GetObjectUnderMouse", &LuaMemberHandle<&CPlayField::GetObjectUnderMouse>::Call)
                   .def("FindObjectByPos", &FindObjectByPos)
                   .def("UpdateObjectUnderMouse", &CPlayField::UpdateObjectUnderMouse)
                   .def("Go", &CPlayField::Go)

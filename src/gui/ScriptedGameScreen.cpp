@@ -13,11 +13,6 @@
 #include "util/Log.h"
 
 namespace OstrinEngine {
-namespace {
-
-constexpr int kLeftButton = 1;
-
-}  // namespace
 
 struct CScriptedGameScreen::Script {
     luabind::object object;

@@ -9,14 +9,6 @@
 namespace OstrinEngine {
 namespace {
 
-CEntityHandle<CGameObject> GetObjectUnderMouse(const CScriptedGameScreen& self) {
-    return self.GetObjectUnderMouse();
-}
-
-CEntityHandle<CRenderedEntity> GetAnyObjectUnderMouse(const CScriptedGameScreen& self) {
-    return self.GetAnyObjectUnderMouse();
-}
-
 luabind::object GetAssociatedLuaObject(const CScriptedGameScreen& self) {
     return self.GetAssociatedLuaObject();
 }
@@ -31,8 +23,8 @@ CEntityHandle<CScriptedGameScreen> CreateScriptedScreenHandle(const std::string&
 void RegisterScriptedGameScreenLua(lua_State* L) {
     using namespace luabind;
     module(L)[class_<CScriptedGameScreen, CGameScreen>("CScriptedGameScreen")
-                  .def("GetObjectUnderMouse", &GetObjectUnderMouse)
-                  .def("GetAnyObjectUnderMouse", &GetAnyObjectUnderMouse)
+                  .def("GetObjectUnderMouse", &LuaMemberHandle<&CScriptedGameScreen::GetObjectUnderMouse>::Call)
+                  .def("GetAnyObjectUnderMouse", &LuaMemberHandle<&CScriptedGameScreen::GetAnyObjectUnderMouse>::Call)
                   .def("SetObjectUnderMouse", &CScriptedGameScreen::SetObjectUnderMouse)
                   .def("GetScriptFileName", &CScriptedGameScreen::GetScriptFileName)
                   .def("GetScreenClassName", &CScriptedGameScreen::GetScreenClassName)

@@ -12,7 +12,6 @@ namespace OstrinEngine {
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
 
 uint32_t Word(const uint8_t* b) {
     return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |

@@ -11,7 +11,6 @@ namespace OstrinEngine {
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
 // Blind draws for an opaque pixel of the emitter image before one is picked from the list of
 // opaque pixels instead: a sparse image must not cost a frame.
 constexpr int kImageDraws = 64;
