@@ -2,8 +2,9 @@
 // A 2D float vector (the Lua class "Vector").
 namespace OstrinEngine {
 
-// A quarter turn in radians, as a float.
-constexpr float kHalfPi = 1.5707964f;
+// Half a turn and a quarter turn in radians, as floats.
+constexpr float kPi = 3.14159265f;
+constexpr float kHalfPi = kPi / 2;
 
 // 1 / sqrt(x) by the bit trick and one Newton step (results differ from the exact value in
 // the third or fourth digit; callers rely on these exact numbers).

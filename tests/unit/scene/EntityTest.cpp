@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "UtilTestSupport.h"
+#include "core/gfx/Vector.h"
 #include "scene/Entity.h"
 #include "scene/EntityManager.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 struct Transform {
     float x, y, angle, scaleX, scaleY;

@@ -18,6 +18,7 @@ extern "C" {
 #include "GlTestFixture.h"
 #include "ParticleFiles.h"
 #include "app/ScriptBindings.h"
+#include "core/gfx/Vector.h"
 #include "scene/EntityManager.h"
 #include "scene/GameObject.h"
 #include "scene/ParticleSystemEntity.h"
@@ -27,7 +28,6 @@ extern "C" {
 namespace OstrinEngine {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr uint32_t kClear = 0x00000000, kHalf = 0x80FFFFFF;
 
 class GameObjectTest : public testing::GlFixture {
