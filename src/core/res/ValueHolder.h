@@ -13,8 +13,8 @@
 //         static Value Get(Target*);       // what the handle answers for its target
 //     };
 //
-// The count is atomic, yet a handle is a plain pointer without a lock: handles are copied on the
-// main thread only (the platform's threads never call into the engine).
+// A handle is a plain pointer without a lock of its own: handles are copied on the main thread only
+// (the platform's threads never call into the engine).
 #include <atomic>
 #include <cstdint>
 #include <utility>
