@@ -1,39 +1,29 @@
 #pragma once
-// One reference to the core (`ostCreate`), given back when its holder dies.
+// One reference to the core (`ostCreate`), given back when its holder dies: the engine's counted
+// handle (core/res/ValueHolder.h) over the core's own count, which `ostCreate` takes and
+// `OST::Release` gives back.
 #include <cstddef>
-#include <utility>
 
 #include "core/OST.h"
+#include "core/res/ValueHolder.h"
 
 namespace OstrinEngine {
 
-// A copy takes a reference of its own; a moved-from holder holds none and gives none back, so
-// each reference taken is released exactly once.
-class CoreReference {
+struct CoreCounting {
+    static void AddRef(OST*) { ostCreate(); }
+    static void Release(OST* core) { core->Release(); }
+    static OST* Get(OST* core) { return core; }
+};
+
+class CoreReference : public CCountedRef<OST, CoreCounting> {
 public:
-    CoreReference() : core_(ostCreate()) {}
+    // Takes a reference, making the core when none exists.
+    CoreReference() : CCountedRef(Taken{}, ostCreate()) {}
     // Holds none until a reference is assigned to it.
-    explicit CoreReference(std::nullptr_t) : core_(nullptr) {}
-    CoreReference(const CoreReference& other) : core_(other.core_ ? ostCreate() : nullptr) {}
-    CoreReference(CoreReference&& other) noexcept : core_(std::exchange(other.core_, nullptr)) {}
-    CoreReference& operator=(CoreReference other) noexcept {
-        std::swap(core_, other.core_);
-        return *this;
-    }
-    ~CoreReference() { Reset(); }
+    explicit CoreReference(std::nullptr_t) {}
 
-    // Gives the reference back now.
-    void Reset() {
-        if (core_) std::exchange(core_, nullptr)->Release();
-    }
-
-    OST* Get() const { return core_; }
-    OST* operator->() const { return core_; }
-    OST& operator*() const { return *core_; }
-    explicit operator bool() const { return core_ != nullptr; }
-
-private:
-    OST* core_;
+    OST* operator->() const { return GetTarget(); }
+    OST& operator*() const { return *GetTarget(); }
 };
 
 }  // namespace OstrinEngine

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "core/OST_Impl.h"
+#include "core/res/ValueHolder.h"
 #include "platform/Platform.h"
 #include "util/Log.h"
 
 namespace OstrinEngine {
 namespace {
 OST_Impl* g_core = nullptr;
-int g_coreReferences = 0;
+CRefCounter g_coreReferences;
 constexpr size_t kMaxLogText = 255;
 constexpr size_t kMaxErrorText = 255;
 constexpr size_t kMaxTitle = 255;
@@ -21,7 +22,7 @@ OST* ostCreate() { return OST_Impl::Create(); }
 
 OST_Impl* OST_Impl::Create() {
     if (!g_core) g_core = new OST_Impl();
-    ++g_coreReferences;
+    g_coreReferences.AddRef();
     return g_core;
 }
 
@@ -35,12 +36,11 @@ OST_Impl::~OST_Impl() {
 }
 
 void OST_Impl::Release() {
-    if (--g_coreReferences > 0) return;
+    if (g_coreReferences.Release() > 0) return;
     if (window_) System_Shutdown();
     Resource_RemoveAllPacks();
     delete this;
     g_core = nullptr;
-    g_coreReferences = 0;
 }
 
 void OST_Impl::System_Log(const char* format, ...) {

@@ -84,7 +84,7 @@ void CListboxEntity::SetSelectSpriteColor(const std::string& text) { selectionCo
 void CListboxEntity::SetColor(const std::string& text) { textColor_ = HexStringToInt(text); }
 
 void CListboxEntity::SetSelectSprite(const ostSprite* sprite) {
-    selectSprite_ = sprite ? std::make_shared<ostSprite>(*sprite) : nullptr;
+    selectSprite_ = sprite ? std::make_unique<ostSprite>(*sprite) : nullptr;
 }
 
 void CListboxEntity::SetRectSize(float width, float height) {

@@ -97,7 +97,7 @@ private:
     CListboxListener* listener_ = nullptr;
     // Set when the listener is an entity: it answers null once that entity is deleted.
     std::optional<CEntityHandle<CEntity>> listenerEntity_;
-    std::shared_ptr<ostSprite> selectSprite_;
+    std::unique_ptr<ostSprite> selectSprite_;
     uint32_t textColor_ = 0xFFFFFFFF;
     float textOffsetY_ = 0.0f;
     std::optional<std::string> missingFontReported_;

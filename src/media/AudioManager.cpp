@@ -22,6 +22,13 @@ T* FindIn(const std::vector<std::unique_ptr<T>>& tracks, const std::string& name
     return nullptr;
 }
 
+// Handles on the track read null before any of its destructors runs.
+template <class T>
+void Delete(std::unique_ptr<T>& track) {
+    track->CutLink();
+    track.reset();
+}
+
 // Each track leaves its list before it is deleted, so nothing reached from its destructor sees
 // it listed.
 template <class T>
@@ -35,12 +42,13 @@ void RemoveFrom(std::vector<std::unique_ptr<T>>& tracks, const std::string& name
             ++it;
         }
     }
+    for (auto& track : removed) Delete(track);
 }
 
 // A callback may load or remove tracks, so the walk goes over handles taken beforehand.
 template <class T>
 void UpdateAll(const std::vector<std::unique_ptr<T>>& tracks, float dt) {
-    std::vector<TrackHandle<T>> handles(tracks.size());
+    std::vector<CWeakHandle<T>> handles(tracks.size());
     std::transform(tracks.begin(), tracks.end(), handles.begin(), [](const auto& track) { return track.get(); });
     for (const auto& handle : handles) {
         if (T* track = handle.Get()) track->Update(dt);
@@ -266,15 +274,15 @@ void CAudioManager::ReleaseAll() {
     voices_.clear();
     for (auto& track : sounds) {
         track->Stop();
-        track.reset();
+        Delete(track);
     }
     for (auto& track : music) {
         track->Stop();  // clears the callback first
-        track.reset();
+        Delete(track);
     }
     for (auto& track : voices) {
         track->Stop();
-        track.reset();
+        Delete(track);
     }
 }
 

@@ -5,7 +5,7 @@
 // and make nothing, lookups find nothing.
 //
 // Names are compared exactly. A lookup takes the first track of a name; removing and stopping by
-// name treat every track of it. Holders outside the manager keep a TrackHandle.
+// name treat every track of it. Holders outside the manager keep a CWeakHandle.
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,7 +13,6 @@
 
 #include "media/MusicTrack.h"
 #include "media/SoundTrack.h"
-#include "media/TrackHandle.h"
 #include "media/VoiceTrack.h"
 
 namespace OstrinEngine {
@@ -102,7 +101,7 @@ private:
     float voiceVolume_ = 1.0f;
     float fadingRate_ = 0.2f;
     bool muted_ = false;
-    TrackHandle<CMusicTrack> currentMusic_;
+    CWeakHandle<CMusicTrack> currentMusic_;
     std::unique_ptr<AudioResourceLoader> resourceLoader_;
 };
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "media/MusicTrack.h"
-#include "media/TrackHandle.h"
 #include "scene/Entity.h"
 
 namespace OstrinEngine {
@@ -31,7 +30,7 @@ public:
 
 private:
     std::string name_;
-    TrackHandle<CMusicTrack> track_;
+    CWeakHandle<CMusicTrack> track_;
 };
 
 CMusicEntity* CreateMusicEntity(const std::string& name);

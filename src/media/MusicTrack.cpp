@@ -1,7 +1,6 @@
 #include "media/MusicTrack.h"
 
 #include "media/AudioManager.h"
-#include "media/TrackHandle.h"
 #include "platform/Platform.h"
 
 namespace OstrinEngine {
@@ -95,7 +94,7 @@ bool CMusicTrack::CheckCompletion() {
 bool CMusicTrack::FireCallback() {
     const Callback callback = std::move(callback_);
     callback_ = nullptr;
-    const TrackHandle<CMusicTrack> self(this);
+    const CWeakHandle<CMusicTrack> self(this);
     if (callback) callback();
     return static_cast<bool>(self);
 }

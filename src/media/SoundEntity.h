@@ -7,7 +7,6 @@
 
 #include "media/StopsWithScreen.h"
 #include "media/SoundTrack.h"
-#include "media/TrackHandle.h"
 #include "scene/Entity.h"
 
 namespace OstrinEngine {
@@ -63,7 +62,7 @@ protected:
     // more when the track applies its volume.
     void SendVolume();
 
-    TrackHandle<CSoundTrack> track_;
+    CWeakHandle<CSoundTrack> track_;
 
 private:
     bool cyclic_ = false;

@@ -9,14 +9,14 @@
 namespace OstrinEngine {
 
 CTrack::CTrack(std::string name, CAudioManager* manager, platform::AudioHandle channel)
-    : name_(std::move(name)), manager_(manager), channel_(channel), life_(std::make_shared<CTrack*>(this)) {
+    : name_(std::move(name)), manager_(manager), channel_(channel) {
     if (channel_) {
         platform::IAudioLibrary& audio = platform::Audio();
         duration_ = static_cast<float>(audio.ChannelBytesToSeconds(channel_, audio.ChannelGetLength(channel_)));
     }
 }
 
-CTrack::~CTrack() { *life_ = nullptr; }
+CTrack::~CTrack() = default;
 
 void CTrack::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);

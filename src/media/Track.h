@@ -1,19 +1,18 @@
 #pragma once
 // One loaded audio file with its one channel of the audio library, found by the name the scripts
 // gave it. The audio manager makes and deletes every track; whoever else keeps one holds a
-// TrackHandle, which answers null once the track is gone.
-#include <memory>
+// CWeakHandle, which answers null once the manager has removed the track (by name, by the last
+// release of an auto-release track, or all at once).
 #include <string>
 
 #include "platform/AudioLibrary.h"
+#include "util/WeakHandle.h"
 
 namespace OstrinEngine {
 
 class CAudioManager;
-template <class T>
-class TrackHandle;
 
-class CTrack {
+class CTrack : public CWeakTarget {
 public:
     static constexpr float kFadeMin = 0.001f;
     static constexpr float kFadeMax = 0.999f;
@@ -79,12 +78,6 @@ protected:
     bool paused_ = false;
     bool restart_ = false;
     float duration_ = 0.0f;
-
-private:
-    template <class T>
-    friend class TrackHandle;
-    // Shared with every handle; cleared by the destructor.
-    std::shared_ptr<CTrack*> life_;
 };
 
 }  // namespace OstrinEngine

@@ -73,7 +73,7 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
         }
         entry = textures_.emplace(key, created).first;
     }
-    return TextureHandle(entry->second.holder, this, &CResourceManager::FreeTexture);
+    return TextureHandle(entry->second.holder);
 }
 
 void CResourceManager::DropTexture(std::unordered_map<std::string, TextureEntry>::iterator entry) {
@@ -166,7 +166,7 @@ CResourceManager::FontHandle CResourceManager::GetFont(const std::string& fileNa
         holder->AddRef();  // the cache's own: fonts stay until a purge
         entry = fonts_.emplace(fileName, holder).first;
     }
-    return FontHandle(entry->second, this, &CResourceManager::ReleaseFont);
+    return FontHandle(entry->second);
 }
 
 void CResourceManager::ReleaseFont(FontHolder* holder) {

@@ -39,9 +39,11 @@ public:
 
     // The load step of GetTexture and ReloadTextures: the core's texture of the file, or null.
     ostTexture LoadTexture(const std::string& fileName);
-    // The release callbacks of the handles.
+    // What the cache does when a handle gives back a holder's last reference.
     void FreeTexture(TextureHolder* holder);
     void ReleaseFont(FontHolder* holder);
+    static void LastReleased(TextureHolder* holder) { Instance().FreeTexture(holder); }
+    static void LastReleased(FontHolder* holder) { Instance().ReleaseFont(holder); }
     // Drops the pre-cache reference of a kept texture, freeing it when no handle holds it.
     // Answers the references left (0 when freed or not cached).
     int ReleaseTexture(const std::string& fileName);

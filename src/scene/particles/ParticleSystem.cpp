@@ -451,7 +451,7 @@ void qimParticleSystem::Render() { RenderParticles(1.0f, false); }
 void qimParticleSystem::RenderWithAlpha(float factor) { RenderParticles(factor, true); }
 
 void qimParticleSystem::RenderParticles(float factor, bool withAlpha) {
-    ostAnimation* picture = info.gParticle;
+    ostAnimation* picture = info.gParticle.get();
     if (!picture) return;
     const bool particleFrames = info.pFPS.mode != 0;
     const float proportion = info.pSizeProportion.value;

@@ -6,22 +6,23 @@ namespace OstrinEngine {
 
 qimParticleSystemInfo::qimParticleSystemInfo(const qimParticleSystemInfo& other)
     : qimParticleParameters(other), CWeakTarget(other) {
-    SetParticle(other.gParticle);
+    SetParticle(other.gParticle.get());
 }
 
 qimParticleSystemInfo& qimParticleSystemInfo::operator=(const qimParticleSystemInfo& other) {
     if (this == &other) return *this;
     static_cast<qimParticleParameters&>(*this) = other;
-    SetParticle(other.gParticle);
+    SetParticle(other.gParticle.get());
     return *this;
 }
 
-qimParticleSystemInfo::~qimParticleSystemInfo() { delete gParticle; }
+qimParticleSystemInfo::qimParticleSystemInfo() = default;
+
+// Here, where the animation is a complete type.
+qimParticleSystemInfo::~qimParticleSystemInfo() = default;
 
 void qimParticleSystemInfo::SetParticle(const ostAnimation* animation) {
-    ostAnimation* copy = animation ? new ostAnimation(*animation) : nullptr;
-    delete gParticle;
-    gParticle = copy;
+    gParticle = animation ? std::make_unique<ostAnimation>(*animation) : nullptr;
 }
 
 }  // namespace OstrinEngine

@@ -2,6 +2,7 @@
 // The parameters of a particle system: scalars and graphs, each graph a short list of
 // (value, time) points followed over the system's emission time or over each particle's life.
 #include <cstdint>
+#include <memory>
 
 #include "util/WeakHandle.h"
 
@@ -80,7 +81,7 @@ struct qimParticleParameters {
 // The parameters and the system's own copy of the particle picture.
 class qimParticleSystemInfo : public qimParticleParameters, public CWeakTarget {
 public:
-    qimParticleSystemInfo() = default;
+    qimParticleSystemInfo();
     // The picture belongs to one block: a copy, or a block assigned from another, takes a
     // picture of its own, so two systems never own one animation.
     qimParticleSystemInfo(const qimParticleSystemInfo& other);
@@ -90,7 +91,7 @@ public:
     // A copy of the animation (none for null) replaces the block's own.
     void SetParticle(const ostAnimation* animation);
 
-    ostAnimation* gParticle = nullptr;  // owned
+    std::unique_ptr<ostAnimation> gParticle;
 };
 
 }  // namespace OstrinEngine

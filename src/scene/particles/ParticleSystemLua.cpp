@@ -19,7 +19,7 @@ using Info = qimParticleSystemInfo;
 CWeakHandle<Info> GetInfo(qimParticleSystem& system) { return &system.info; }
 void SetInfo(qimParticleSystem& system, const Info& info) { system.info = info; }
 
-CWeakHandle<ostAnimation> GetParticle(Info& info) { return info.gParticle; }
+CWeakHandle<ostAnimation> GetParticle(Info& info) { return info.gParticle.get(); }
 // A script hands a picture over by copy: the block never owns what someone else owns.
 void SetParticle(Info& info, ostAnimation* animation) { info.SetParticle(animation); }
 

@@ -104,11 +104,11 @@ TEST_F(CoreReferenceTest, SelfAssignmentKeepsTheOneReference) {
     EXPECT_FALSE(MarkedCoreLives());
 }
 
-TEST_F(CoreReferenceTest, ResetGivesBackAtOnceAndOnlyOnce) {
+TEST_F(CoreReferenceTest, ReleaseGivesBackAtOnceAndOnlyOnce) {
     {
         CoreReference holder;
         Mark(holder);
-        holder.Reset();
+        holder.Release();
         EXPECT_FALSE(holder);
         EXPECT_FALSE(MarkedCoreLives());
     }
@@ -116,10 +116,10 @@ TEST_F(CoreReferenceTest, ResetGivesBackAtOnceAndOnlyOnce) {
     kept->System_SetStateInt(OST_FXVOLUME, kMark);
     {
         CoreReference holder;
-        holder.Reset();
-        holder.Reset();
+        holder.Release();
+        holder.Release();
     }
-    // Two Resets and the destructor gave back one reference between them, not the kept one.
+    // Two Releases and the destructor gave back one reference between them, not the kept one.
     EXPECT_TRUE(MarkedCoreLives());
     kept->Release();
     EXPECT_FALSE(MarkedCoreLives());

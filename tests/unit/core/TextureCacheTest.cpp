@@ -138,6 +138,16 @@ TEST_F(TextureCacheTest, HandlesCountTheirOwnReferenceWhateverIsDoneToThem) {
     EXPECT_EQ(handle.Get(), texture) << "releases of other handles took nothing from this one";
     EXPECT_EQ(Textures(), 1);
 
+    // A handle on another texture assigned over the last one frees the old texture only; the
+    // handle assigned from keeps its own reference.
+    WritePicture(temp / "Data/textures/other.png", 1, 1, 0xFF00FF00);
+    TextureHandle second = cache->GetTexture("Data\\Textures\\Other.png");
+    handle = second;
+    EXPECT_EQ(Textures(), 1);
+    EXPECT_EQ(handle.Get(), second.Get());
+    second.Release();
+    EXPECT_EQ(Textures(), 1);
+
     // An empty handle assigned over the last one releases the texture.
     handle = TextureHandle();
     EXPECT_FALSE(handle.IsValid());

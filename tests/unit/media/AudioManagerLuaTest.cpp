@@ -38,7 +38,7 @@ TEST_F(AudioManagerLuaTest, LoadsTakeTheNameFirstAndLoadANameOnce) {
     EXPECT_FALSE(audio->FindSound("kept")->IsAutoRelease());
     EXPECT_TRUE(audio->HasVoice("line"));
 
-    const TrackHandle<CSoundTrack> held = audio->FindSound("hum");
+    const CWeakHandle<CSoundTrack> held = audio->FindSound("hum");
     Lua().DoString("PlaySound('hum') StopSound('hum') RemoveSound('hum') RemoveSound('nothing')");
     EXPECT_FALSE(held) << "a holder of a removed track sees it gone";
     EXPECT_TRUE(audio->HasSound("kept"));

@@ -185,8 +185,8 @@ TEST_F(AudioManagerTest, AutoReleaseCountsAndHandlesThatOutliveTheirTrack) {
     ASSERT_TRUE(manager->LoadSound("click.wav", "click", true, 1.0f));
     ASSERT_TRUE(manager->LoadSound("door.wav", "door", false, 1.0f));
     ASSERT_TRUE(manager->LoadVoice("voice.ogg", "click", true, 1.0f));
-    const TrackHandle<CSoundTrack> click = manager->FindSound("click");
-    const TrackHandle<CVoiceTrack> voice = manager->FindVoice("click");
+    const CWeakHandle<CSoundTrack> click = manager->FindSound("click");
+    const CWeakHandle<CVoiceTrack> voice = manager->FindVoice("click");
     const platform::AudioHandle sample = click->GetSample();
 
     manager->AddSoundRef("click");
@@ -207,7 +207,7 @@ TEST_F(AudioManagerTest, AutoReleaseCountsAndHandlesThatOutliveTheirTrack) {
     EXPECT_TRUE(manager->HasSound("door")) << "without auto release, releases never remove";
 
     // Removed by name while still held: the holder sees it gone rather than a dead track.
-    const TrackHandle<CSoundTrack> door = manager->FindSound("door");
+    const CWeakHandle<CSoundTrack> door = manager->FindSound("door");
     manager->RemoveSound("door");
     EXPECT_EQ(door.Get(), nullptr);
 }

@@ -231,7 +231,7 @@ TEST_F(ParticleSystemTest, EachSystemOwnsItsOwnPicture) {
     auto a = Make(PointEmitter(10.0f));
     auto b = Make(PointEmitter(10.0f));
     ASSERT_NE(a->info.gParticle, nullptr);
-    EXPECT_NE(a->info.gParticle, picture.get());
+    EXPECT_NE(a->info.gParticle.get(), picture.get());
     b->info.gFrame = 3;
     a->info = b->info;
     EXPECT_NE(a->info.gParticle, b->info.gParticle);
