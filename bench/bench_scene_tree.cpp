@@ -12,9 +12,19 @@
 //             that deletes them
 //   buttons   sprite buttons without a screen stacked under the pointer: one frame (the mean of a
 //             few), every button's update and drawing
+//   nested    composition sequences each holding the next: building it, then a frame that moves
+//             the outermost, so that every transform below is recomputed (the mean of a few)
+//   siblings  the same with every sequence held by one
+//   rewind    Rewind(time) on nested sequences: each level updates all below it by 0 before its
+//             elements rewind, as the sequence's rewinding is defined, so this one grows with the
+//             square of the depth (kept small)
+//   dump      DumpEntities of a chain, then of as many siblings: each line carries one depth mark
+//             per level, so the chain's text, and its time, grow with the square of its depth,
+//             the siblings' linearly; the bytes are printed beside
 // Without arguments every section runs: chains of 2500 and 20000 links, 50000 and 200000
 // children, 150 and 600 game objects, 50000 and 200000 to hide and detach, 25000 and 100000 texts,
-// 50 and 200 buttons. Only game objects and buttons draw, on the real OpenGL device (headless
+// 50 and 200 buttons, 50000 and 200000 nested or sibling sequences, 500 and 2000 rewound, 2000
+// and 8000 dumped. Only game objects and buttons draw, on the real OpenGL device (headless
 // unless a video driver is chosen); the rest run without one.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -34,12 +45,14 @@
 #include "gui/ButtonEntity.h"
 #include "gui/GUIInput.h"
 #include "gui/TextEntity.h"
+#include "scene/CompositionSequence.h"
 #include "scene/Entity.h"
 #include "scene/EntityManager.h"
 #include "scene/GameObject.h"
 #include "scene/RenderedEntity.h"
 #include "scene/SceneAnimation.h"
 #include "util/Log.h"
+#include "util/RenderContext.h"
 
 using namespace OstrinEngine;
 
@@ -227,6 +240,80 @@ Times StackedButtons(int count) {
     return times;
 }
 
+// Sequences each held by the one before (nested) or all held by the first; the first is queued
+// as a script's attached sequence is.
+CCompositionSequence* Sequences(int count, bool nested) {
+    CCompositionSequence* top = CreateCompositionSequence();
+    CCompositionSequence* at = top;
+    for (int i = 1; i < count; ++i) {
+        CCompositionSequence* sequence = CreateCompositionSequence();
+        at->AddElement(sequence);
+        sequence->Play();
+        if (nested) at = sequence;
+    }
+    top->AttachTo(CreateRenderedEntity());
+    top->Play();
+    return top;
+}
+
+Times SequenceFrames(int count, bool nested) {
+    CEntityManager manager;
+    CRenderContext context;
+    SetRenderContext(&context);
+    Times times;
+    CCompositionSequence* top = nullptr;
+    times.first = Time([&] { top = Sequences(count, nested); });
+    manager.Update(0.01f);
+    float x = 0.0f;
+    const auto frame = [&] {
+        top->SetX(x += 1.0f);
+        manager.Update(0.01f);
+        context.NextFrame();
+        manager.Render();
+    };
+    frame();
+    constexpr int kFrames = 4;
+    times.second = Time([&] {
+                       for (int i = 0; i < kFrames; ++i) frame();
+                   }) /
+                   kFrames;
+    SetRenderContext(nullptr);
+    return times;
+}
+
+Times RewindNested(int depth) {
+    CEntityManager manager;
+    Times times;
+    CCompositionSequence* top = Sequences(depth, true);
+    times.first = Time([&] { top->Rewind(true); });
+    times.second = Time([&] { top->Rewind(0.5f); });
+    return times;
+}
+
+// The dump's bytes, for the table.
+uintmax_t g_dumpBytes[2];
+
+Times Dump(int count, int slot) {
+    Times times;
+    const std::string path = CLog::Instance().GetPath();
+    for (int shape = 0; shape < 2; ++shape) {
+        CEntityManager manager;
+        CEntity* previous = Queued();
+        CEntity* first = previous;
+        for (int i = 1; i < count; ++i) {
+            CEntity* entity = Queued();
+            entity->SetName("link" + std::to_string(i));
+            entity->AttachTo(shape == 0 ? previous : first);
+            previous = entity;
+        }
+        manager.Update(0.01f);
+        std::ofstream(path, std::ios::trunc).close();
+        (shape == 0 ? times.first : times.second) = Time([&] { manager.DumpEntities(); });
+        if (shape == 0) g_dumpBytes[slot] = std::filesystem::file_size(path);
+    }
+    return times;
+}
+
 void Print(const char* title, const char* unit, const int sizes[2], const Times times[2]) {
     std::printf("%-44s %10s %12s %14s\n", title, "first ms", "second ms", "us per item");
     for (int i = 0; i < 2; ++i)
@@ -259,6 +346,19 @@ void Run(const std::string& section, const int sizes[2]) {
     } else if (section == "buttons") {
         for (int i = 0; i < 2; ++i) times[i] = StackedButtons(sizes[i]);
         Print("stacked buttons: make, frame", "buttons", sizes, times);
+    } else if (section == "nested") {
+        for (int i = 0; i < 2; ++i) times[i] = SequenceFrames(sizes[i], true);
+        Print("nested sequences: build, frame", "sequences", sizes, times);
+    } else if (section == "siblings") {
+        for (int i = 0; i < 2; ++i) times[i] = SequenceFrames(sizes[i], false);
+        Print("sibling sequences: build, frame", "sequences", sizes, times);
+    } else if (section == "rewind") {
+        for (int i = 0; i < 2; ++i) times[i] = RewindNested(sizes[i]);
+        Print("nested sequences: Rewind(end), Rewind(time)", "sequences", sizes, times);
+    } else if (section == "dump") {
+        for (int i = 0; i < 2; ++i) times[i] = Dump(sizes[i], i);
+        Print("DumpEntities: a chain, siblings", "entities", sizes, times);
+        std::printf("  the chain's dump: %ju and %ju bytes\n", g_dumpBytes[0], g_dumpBytes[1]);
     }
 }
 
@@ -266,7 +366,7 @@ void Run(const std::string& section, const int sizes[2]) {
 
 int main(int argc, char** argv) {
     if (argc != 1 && argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: %s [chain|queued|children|objects|hide|texts|buttons [SMALL LARGE]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [chain|queued|children|objects|hide|texts|buttons|nested|siblings|rewind|dump [SMALL LARGE]]\n", argv[0]);
         return 2;
     }
     const std::string run = std::string(P_tmpdir) + "/bench_scene_tree-" + std::to_string(getpid());
@@ -279,7 +379,8 @@ int main(int argc, char** argv) {
     };
     const Section sections[] = {{"chain", 2500, 20000},   {"queued", 2500, 20000}, {"children", 50000, 200000},
                                 {"objects", 150, 600},    {"hide", 50000, 200000}, {"texts", 25000, 100000},
-                                {"buttons", 50, 200}};
+                                {"buttons", 50, 200},     {"nested", 50000, 200000}, {"siblings", 50000, 200000},
+                                {"rewind", 500, 2000},    {"dump", 2000, 8000}};
     for (const Section& section : sections) {
         if (argc > 1 && section.name != std::string(argv[1])) continue;
         const std::string name = section.name;

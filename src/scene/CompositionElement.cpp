@@ -50,6 +50,24 @@ void CCompositionElement::OnDestroy() {
     MoveChildToBack(effector_.Get());
 }
 
+void CCompositionElement::SetTransformDirty(bool dirty) {
+    if (!dirty) {
+        TransformCleaned();
+        return;
+    }
+    transformDirty_ = true;
+    whollyDirty_ = true;
+}
+
+void CCompositionElement::TransformCleaned() {
+    transformDirty_ = false;
+    NotWhollyDirty();
+}
+
+void CCompositionElement::NotWhollyDirty() {
+    for (CCompositionElement* at = this; at && at->whollyDirty_; at = at->GetSequence()) at->whollyDirty_ = false;
+}
+
 void CCompositionElement::DestroyEffectors() {
     CAnimationEffectorEx* own = effector_.Get();
     if (own) own->Detach();
@@ -205,7 +223,7 @@ void CCompositionElement::UpdateOwnTransform(int frame) {
         cachedScaleX_ = sx;
         cachedScaleY_ = sy;
         cachedAngle_ = angle;
-        transformDirty_ = false;
+        TransformCleaned();
         localTransform_.SetIdentity();
         localTransform_.Translate(-hotX_, -hotY_);
         if (sx != 1.0f || sy != 1.0f) localTransform_.Scale(sx, sy);

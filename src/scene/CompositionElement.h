@@ -34,7 +34,7 @@ public:
     void Update(float dt) override;
     void Render() override;
 
-    virtual void SetTransformDirty(bool dirty) { transformDirty_ = dirty; }
+    virtual void SetTransformDirty(bool dirty);
     // Destroys the effectors that others attached; the own one stays, as the last child.
     virtual void DestroyEffectors();
     // The element's own visibility: while clear it neither advances nor is drawn by its sequence.
@@ -77,6 +77,9 @@ public:
     // Builds the transform and the quad once per render-context frame, the parent elements' first.
     void UpdateTransform();
 
+    // This element as a sequence (which holds elements of its own), or null.
+    virtual CCompositionSequence* AsSequence() { return nullptr; }
+
     // Whether an element is driving its own effector just now: the effector's life-time window
     // then shows and hides the element through SetVisible above.
     static bool IsCompositionUpdate();
@@ -104,10 +107,21 @@ protected:
     void RewindOwn(bool toEnd);
 
 private:
+    friend class CCompositionSequence;
+
+    // The transform is clean again.
+    void TransformCleaned();
+    // Something within this element is clean: neither it nor the sequences holding it are wholly
+    // dirty any more.
+    void NotWhollyDirty();
     void UpdateOwnTransform(int frame);
 
     bool blendColorSet_ = false;
     bool transformDirty_ = true;
+    // Set while the transform is dirty and, for a sequence, every element's within it too (at any
+    // depth), so that marking it dirty again need not walk down; a clear flag says nothing. Set
+    // on a sequence, it is set on every element that the sequence holds.
+    bool whollyDirty_ = true;
     std::shared_ptr<CAnimation> animation_;
     CEntityHandle<CAnimationEffectorEx> effector_;
     CEntityHandle<CCompositionElement> parentElement_;

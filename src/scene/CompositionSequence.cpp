@@ -26,10 +26,12 @@ CCompositionSequence::~CCompositionSequence() {
 
 CCompositionSequence* CreateCompositionSequence() { return new CCompositionSequence(); }
 
-void CCompositionSequence::OnDestroy() {
-    // The elements go with the sequence, in the same manager update.
-    for (const auto& handle : Snapshot()) handle->Destroy();
-    CCompositionElement::OnDestroy();
+std::vector<CEntityHandle<CEntity>> CCompositionSequence::DestroyedAlong() const {
+    std::vector<CEntityHandle<CEntity>> along;
+    along.reserve(elements_.size());
+    for (const auto& handle : elements_)
+        if (handle) along.emplace_back(handle);
+    return along;
 }
 
 void CCompositionSequence::OnAttached() {
@@ -65,8 +67,7 @@ bool CCompositionSequence::AddElement(CCompositionElement* element) {
     if (!refusal) {
         if (auto* sequence = dynamic_cast<CCompositionSequence*>(element)) {
             if (sequence->IsRegistered()) refusal = "the entity manager updates it";
-            for (const CCompositionSequence* at = this; at && !refusal; at = at->GetSequence())
-                if (at == sequence) refusal = "the sequence would hold itself";
+            if (!refusal && Holds(sequence, this)) refusal = "the sequence would hold itself";
         }
     }
     if (refusal) {
@@ -76,7 +77,33 @@ bool CCompositionSequence::AddElement(CCompositionElement* element) {
     }
     elements_.emplace_back(element);
     element->SetSequence(this);
+    // A clean element: this sequence and those holding it are no longer wholly dirty.
+    if (!element->whollyDirty_) NotWhollyDirty();
     return true;
+}
+
+bool CCompositionSequence::Holds(const CCompositionSequence* outer, const CCompositionSequence* inner) {
+    // Up from the inner one and down from the outer one in turn, until either side has seen all
+    // it can reach: a fresh sequence added to the innermost of a deep nesting, or the outermost
+    // added to a fresh one, takes a few steps. Membership is a tree, so neither side repeats.
+    const CCompositionSequence* up = inner;
+    std::vector<const CCompositionSequence*> down{outer};
+    size_t downAt = 0, elementAt = 0;
+    for (;;) {
+        if (up == outer) return true;
+        up = up->GetSequence();
+        if (!up) return false;
+        // One element further down.
+        while (downAt < down.size() && elementAt >= down[downAt]->elements_.size()) {
+            ++downAt;
+            elementAt = 0;
+        }
+        if (downAt == down.size()) return false;
+        CCompositionElement* element = down[downAt]->elements_[elementAt++].Get();
+        if (!element) continue;
+        if (element == inner) return true;
+        if (const CCompositionSequence* sequence = element->AsSequence()) down.push_back(sequence);
+    }
 }
 
 void CCompositionSequence::RemoveElement(CCompositionElement* element) {
@@ -156,10 +183,27 @@ void CCompositionSequence::SetEndAction(const std::string& name, const luabind::
 }
 
 void CCompositionSequence::SetTransformDirty(bool dirty) {
-    CCompositionElement::SetTransformDirty(dirty);
-    if (!dirty) return;
-    for (const auto& handle : elements_)
-        if (CCompositionElement* element = handle.Get()) element->SetTransformDirty(true);
+    if (!dirty) {
+        CCompositionElement::SetTransformDirty(false);
+        return;
+    }
+    // Every element at every depth; a sequence that is wholly dirty already is not entered.
+    std::vector<CCompositionSequence*> open{this};
+    while (!open.empty()) {
+        CCompositionSequence* sequence = open.back();
+        open.pop_back();
+        sequence->transformDirty_ = true;
+        if (sequence->whollyDirty_) continue;
+        sequence->whollyDirty_ = true;
+        for (const auto& handle : sequence->elements_) {
+            CCompositionElement* element = handle.Get();
+            if (!element) continue;
+            if (CCompositionSequence* inner = element->AsSequence())
+                open.push_back(inner);
+            else
+                element->SetTransformDirty(true);
+        }
+    }
 }
 
 void CCompositionSequence::SetVisible(bool visible) {
@@ -199,21 +243,78 @@ void CCompositionSequence::Resume() {
         Play();
 }
 
+namespace {
+
+// A sequence's place in a pass over nested sequences: the elements as they were when the pass
+// reached it, the next one, and what the pass hands them.
+template <class Value>
+struct Level {
+    CCompositionSequence* sequence;
+    std::vector<CEntityHandle<CCompositionElement>> elements;
+    Value value;
+    size_t next = 0;
+};
+
+}  // namespace
+
 void CCompositionSequence::Rewind(bool toEnd) {
+    // The own part, the elements (each sequence among them wholly), then the time.
     RewindOwn(toEnd);
-    for (const auto& handle : Snapshot()) handle->Rewind(toEnd);
-    currentTime_ = toEnd ? duration_ : 0.0f;
+    std::vector<Level<bool>> stack;
+    stack.push_back({this, Snapshot(), toEnd});
+    while (!stack.empty()) {
+        Level<bool>& level = stack.back();
+        if (level.next >= level.elements.size()) {
+            CCompositionSequence* done = level.sequence;
+            done->currentTime_ = toEnd ? done->duration_ : 0.0f;
+            stack.pop_back();
+            continue;
+        }
+        CCompositionElement* element = level.elements[level.next++].Get();
+        if (!element) continue;
+        if (CCompositionSequence* inner = element->AsSequence()) {
+            inner->RewindOwn(toEnd);
+            stack.push_back({inner, inner->Snapshot(), toEnd});
+        } else {
+            element->Rewind(toEnd);
+        }
+    }
 }
 
-void CCompositionSequence::Rewind(float time) {
+float CCompositionSequence::BeginRewind(float time) {
     CAnimationEffectorEx* effector = GetEffector();
     float b = time - (effector ? effector->GetLifeStart() : 0.0f);
     if (b < 0.0f) b = 0.0f;
     if (effector) effector->SetCurrentTime(time);
     Update(0.0f);
     if (CAnimationEffectorEx* own = GetEffector()) own->Go();
-    for (const auto& handle : Snapshot()) handle->Rewind(b);
-    currentTime_ = std::min(b, duration_);
+    return b;
+}
+
+void CCompositionSequence::Rewind(float time) {
+    // The own part (which updates the whole sequence by 0), the elements to the time that part
+    // gives them (each sequence among them wholly), then the time.
+    std::vector<Level<float>> stack;
+    const float b = BeginRewind(time);
+    stack.push_back({this, Snapshot(), b});
+    while (!stack.empty()) {
+        Level<float>& level = stack.back();
+        if (level.next >= level.elements.size()) {
+            CCompositionSequence* done = level.sequence;
+            done->currentTime_ = std::min(level.value, done->duration_);
+            stack.pop_back();
+            continue;
+        }
+        const float elementTime = level.value;
+        CCompositionElement* element = level.elements[level.next++].Get();
+        if (!element) continue;
+        if (CCompositionSequence* inner = element->AsSequence()) {
+            const float innerTime = inner->BeginRewind(elementTime);
+            stack.push_back({inner, inner->Snapshot(), innerTime});
+        } else {
+            element->Rewind(elementTime);
+        }
+    }
 }
 
 void CCompositionSequence::RunEndAction() {
@@ -230,16 +331,16 @@ void CCompositionSequence::RunEndAction() {
     }
 }
 
-void CCompositionSequence::Update(float dt) {
+bool CCompositionSequence::BeginUpdate(float& dt) {
     if (delayPending_) {
         delay_ -= dt;
-        if (delay_ > 0.0f) return;
+        if (delay_ > 0.0f) return false;
         delayPending_ = false;
     }
-    if (sequencePaused_) return;
+    if (sequencePaused_) return false;
     CCompositionElement::Update(dt);
     if (speedSet_) dt *= speed_;
-    if (!IsOwnVisible()) return;
+    if (!IsOwnVisible()) return false;
     if (durationSet_) {
         currentTime_ += dt;
         if (currentTime_ > duration_) {
@@ -254,7 +355,7 @@ void CCompositionSequence::Update(float dt) {
                     Stop();
                 RunEndAction();
             }
-            return;
+            return false;
         }
         if (stopAt_ != -1.0f && currentTime_ >= stopAt_) {
             stopAt_ = -1.0f;
@@ -262,13 +363,35 @@ void CCompositionSequence::Update(float dt) {
         }
     }
     ResolveParentInfo();
-    for (const auto& handle : Snapshot()) {
-        CCompositionElement* element = handle.Get();
-        if (element && element->IsAlive() && element->GetSequence() == this && !element->IsPaused()) element->Update(dt);
+    return true;
+}
+
+void CCompositionSequence::Update(float dt) {
+    // The own part, then the elements that still belong here and are not paused (each sequence
+    // among them wholly) with the time step that part gives them.
+    std::vector<Level<float>> stack;
+    float step = dt;
+    if (!BeginUpdate(step)) return;
+    stack.push_back({this, Snapshot(), step});
+    while (!stack.empty()) {
+        Level<float>& level = stack.back();
+        if (level.next >= level.elements.size()) {
+            stack.pop_back();
+            continue;
+        }
+        CCompositionSequence* holder = level.sequence;
+        float elementStep = level.value;
+        CCompositionElement* element = level.elements[level.next++].Get();
+        if (!element || !element->IsAlive() || element->GetSequence() != holder || element->IsPaused()) continue;
+        if (CCompositionSequence* inner = element->AsSequence()) {
+            if (inner->BeginUpdate(elementStep)) stack.push_back({inner, inner->Snapshot(), elementStep});
+        } else {
+            element->Update(elementStep);
+        }
     }
 }
 
-void CCompositionSequence::Render() {
+bool CCompositionSequence::BeginRender(float& opacityFactor) {
     SetRenderStatus(kRenderNone);
     ResolveParentInfo();
     UpdateTransform();
@@ -282,22 +405,50 @@ void CCompositionSequence::Render() {
     const float d = a * f;
     if (f < 0.01f || (propagateOpacity_ && d < 0.01f)) {
         SetRenderStatus(kRenderTransparent);
-        return;
+        return false;
     }
-    if (!BeginRenderBoxClip()) return;
+    if (!BeginRenderBoxClip()) return false;
     SetRenderStatus(kRenderDrawn);
-    for (const auto& handle : elements_) {
-        CCompositionElement* element = handle.Get();
+    opacityFactor = d;
+    return true;
+}
+
+void CCompositionSequence::Render() {
+    // The own part, then the elements in order (each sequence among them wholly, within its own
+    // clip), then the clip ends.
+    struct Open {
+        CCompositionSequence* sequence;
+        float opacityFactor;
+        size_t next;
+    };
+    std::vector<Open> stack;
+    float d = 0.0f;
+    if (!BeginRender(d)) return;
+    stack.push_back({this, d, 0});
+    while (!stack.empty()) {
+        Open& open = stack.back();
+        CCompositionSequence* holder = open.sequence;
+        if (open.next >= holder->elements_.size()) {
+            holder->EndRenderBoxClip();
+            stack.pop_back();
+            continue;
+        }
+        CCompositionElement* element = holder->elements_[open.next++].Get();
+        const float factor = open.opacityFactor;
         if (!element || !element->IsAlive()) continue;
         if (!element->IsOwnVisible()) {
             element->SetRenderStatus(kRenderNotOwnVisible);
             continue;
         }
-        if (propagateOpacity_) element->SetOpacityFactor(d);
-        if (IsBlendColorSet()) element->SetBlendColor(GetBlendColor());
-        element->Render();
+        if (holder->propagateOpacity_) element->SetOpacityFactor(factor);
+        if (holder->IsBlendColorSet()) element->SetBlendColor(holder->GetBlendColor());
+        if (CCompositionSequence* inner = element->AsSequence()) {
+            float innerFactor = 0.0f;
+            if (inner->BeginRender(innerFactor)) stack.push_back({inner, innerFactor, 0});
+        } else {
+            element->Render();
+        }
     }
-    EndRenderBoxClip();
 }
 
 }  // namespace OstrinEngine

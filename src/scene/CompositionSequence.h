@@ -9,6 +9,10 @@
 // one go. An element belongs to one sequence, once; a sequence the manager already updates
 // (one attached to an entity) is refused as an element, and one held as an element is not
 // queued when attached. Removing an element unhooks every element that hung below it.
+//
+// Sequences nest as deep as a script makes them: every pass over the elements (update, drawing,
+// rewinding, marking transforms dirty, destruction) is a loop over an explicit stack that visits
+// them in the order a pass of each sequence over its own elements would.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,7 +29,8 @@ public:
     CCompositionSequence();
     ~CCompositionSequence() override;
 
-    void OnDestroy() override;
+    // The elements go with the sequence, in the same manager update.
+    std::vector<CEntityHandle<CEntity>> DestroyedAlong() const override;
     void Update(float dt) override;
     void Render() override;
     void OnAttached() override;
@@ -33,6 +38,7 @@ public:
     void SetVisible(bool visible) override;
     void Rewind(float time) override;
     void Rewind(bool toEnd) override;
+    CCompositionSequence* AsSequence() override { return this; }
 
     // False, with a warning, when refused (see above).
     bool AddElement(CCompositionElement* element);
@@ -73,6 +79,13 @@ public:
     void Resume();
 
 private:
+    // The sequence's own part of each pass, before its elements: whether the elements take
+    // part, and with what (the scaled time step, the opacity factor, the elements' time).
+    bool BeginUpdate(float& dt);
+    bool BeginRender(float& opacityFactor);
+    float BeginRewind(float time);
+    // Whether `inner` is `outer` or held within it, at any depth.
+    static bool Holds(const CCompositionSequence* outer, const CCompositionSequence* inner);
     void RunEndAction();
     // The live elements, as handles taken before a pass that may reach scripts.
     std::vector<CEntityHandle<CCompositionElement>> Snapshot() const;

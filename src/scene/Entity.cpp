@@ -468,28 +468,47 @@ void CEntity::MoveChildToBack(CEntity* child) {
 // --- Destruction -------------------------------------------------------------------------------
 
 void CEntity::MarkDestroyed(CEntity* entity) {
-    // Each entity flagged before its children, the children by index as the list stands when
-    // it is reached; a subtree flagged before is walked again for children attached since.
-    std::vector<std::pair<CEntity*, size_t>> stack;
+    // Each entity flagged before what goes with it, that before its OnDestroy, and that before
+    // its children, by index as the list stands when it is reached; a subtree flagged before is
+    // walked again for children attached since.
+    struct Frame {
+        CEntity* at;
+        size_t next = 0;
+        std::vector<CEntityHandle<CEntity>> along;
+        size_t nextAlong = 0;
+        bool onDestroyDue = false;
+    };
+    std::vector<Frame> stack;
     const auto enter = [&stack](CEntity* at) {
+        Frame frame{at};
         // The class's OnDestroy runs once only, however often the entity is destroyed.
         if (!at->destroyed_) {
             at->destroyed_ = true;
             ++g_screenGeneration;
             CEntityManager::ListDead(at);
-            at->OnDestroy();
+            frame.along = at->DestroyedAlong();
+            frame.onDestroyDue = true;
         }
-        stack.emplace_back(at, 0);
+        stack.push_back(std::move(frame));
     };
     enter(entity);
     while (!stack.empty()) {
-        auto& [at, next] = stack.back();
-        const std::vector<CEntity*>& children = at->GetChildren();
-        if (next >= children.size()) {
+        Frame& frame = stack.back();
+        if (frame.nextAlong < frame.along.size()) {
+            if (CEntity* along = frame.along[frame.nextAlong++].Get()) enter(along);
+            continue;
+        }
+        if (frame.onDestroyDue) {
+            frame.onDestroyDue = false;
+            frame.at->OnDestroy();
+            continue;
+        }
+        const std::vector<CEntity*>& children = frame.at->GetChildren();
+        if (frame.next >= children.size()) {
             stack.pop_back();
             continue;
         }
-        enter(children[next++]);
+        enter(children[frame.next++]);
     }
 }
 

@@ -35,6 +35,10 @@ public:
     virtual ~CEntity();
 
     virtual void OnDestroy() {}
+    // Entities that go with this one when it is destroyed, each wholly (its subtree and what goes
+    // with it) before this one's OnDestroy: a composition sequence's elements. Asked once, as the
+    // entity is flagged, so that the walk stays a loop however deep such holders nest.
+    virtual std::vector<CEntityHandle<CEntity>> DestroyedAlong() const { return {}; }
     virtual void Update(float) {}
     virtual void Render() {}
     virtual bool IsAlive() const { return !destroyed_; }

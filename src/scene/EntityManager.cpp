@@ -486,6 +486,8 @@ std::string CEntityManager::DumpLine(const CEntity* entity, int depth) {
     return prefix + line + "\n";
 }
 
+// Each line carries one depth mark per level, as the dump's readers know it: a chain's dump holds
+// text, and takes time, in proportion to the square of its depth, and no more than its text.
 void CEntityManager::DumpEntities() const {
     CLog::Instance().Info("Entities:\n");
     for (CEntity* entity : all_)

@@ -2,9 +2,9 @@
 // return on their own, so a script is not cut halfway through the state that the close then saves.
 // A script still running after that ends with a Lua error, reported like any script error, raised
 // again at each later instruction until the outermost script has returned, so a pcall cannot keep
-// it. A signal handler cannot find the coroutine that runs, so every coroutine carries a count hook
-// from its creation (coroutine.create and coroutine.wrap are wrapped for that), at a cost of a few
-// per cent to each of its instructions.
+// it. Only the thread that runs is watched, and only while a request stands: entering and leaving
+// a coroutine (coroutine.resume and the functions coroutine.wrap makes, replaced for that) keeps
+// the running thread where the signal handler finds it, so an idle script pays nothing.
 // Decision: running out of memory ends the script, never the process. Lua's own exhaustion and an
 // engine object's (std::bad_alloc in a binding, turned into the same "not enough memory" error,
 // which Lua keeps and so pushes without allocating) are a Lua error. 8 MiB of address space are
@@ -89,11 +89,13 @@ bool PushTraceback(lua_State* L) {
 // own; past it the thread that runs raises, and from then on raises at each instruction (a pcall
 // cannot keep it) until the outermost script has returned to the engine, where the request is
 // cleared. Threads are watched through a count hook that looks every kQuitCheckInstructions
-// instructions: the signal handler sets it on the main thread, and every coroutine carries one
-// from its creation, since a handler cannot reach a coroutine that runs (a hook costs each
-// instruction of its thread a count, so the main thread carries none between requests).
+// instructions, set only while a request stands: by the signal handler on the main thread and on
+// the thread that runs, and on each thread that starts or goes on running from then on (a hook
+// costs each instruction of its thread a count, so no thread carries one between requests).
 constexpr int kQuitCheckInstructions = 1000;
 std::atomic<lua_State*> g_mainThread{nullptr};
+// The thread that runs: the main thread, or the coroutine it resumed, or the one that resumed...
+std::atomic<lua_State*> g_runningThread{nullptr};
 std::atomic<int> g_runDepth{0};
 std::atomic<bool> g_quitAsked{false};
 static_assert(std::atomic<lua_State*>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
@@ -106,19 +108,84 @@ void QuitHook(lua_State* L, lua_Debug*);
 
 void SetQuitChecks(lua_State* L, int instructions) { lua_sethook(L, &QuitHook, LUA_MASKCOUNT, instructions); }
 
-// The library's coroutine.create or coroutine.wrap (upvalue 1), whose new thread then carries
-// the quit checks: create answers the thread, wrap a function that holds it as its upvalue.
-int CreateCoroutineWithQuitChecks(lua_State* L) {
+// `L` runs from now on. Marked first, then the request read: a request that comes in between
+// finds the thread marked, one that came before is read here.
+void Running(lua_State* L) {
+    g_runningThread.store(L);
+    if (g_quitAsked.load() && lua_gethook(L) != &QuitHook) SetQuitChecks(L, kQuitCheckInstructions);
+}
+
+// Resuming as the base library does (its checks, messages and results), with the running thread
+// marked while `co` runs. Answers the number of results moved to `L`, or -1 with the error
+// message on top of `L`.
+int ResumeWatched(lua_State* L, lua_State* co, int nargs) {
+    static const char* const kStates[] = {"running", "suspended", "normal", "dead"};
+    int state = 3;
+    if (co == L) {
+        state = 0;
+    } else if (lua_status(co) == LUA_YIELD) {
+        state = 1;
+    } else if (lua_status(co) == 0) {
+        lua_Debug frame;
+        state = lua_getstack(co, 0, &frame) > 0 ? 2 : lua_gettop(co) == 0 ? 3 : 1;
+    }
+    if (!lua_checkstack(co, nargs)) luaL_error(L, "too many arguments to resume");
+    if (state != 1) {
+        lua_pushfstring(L, "cannot resume %s coroutine", kStates[state]);
+        return -1;
+    }
+    lua_xmove(L, co, nargs);
+    lua_setlevel(L, co);
+    Running(co);
+    const int status = lua_resume(co, nargs);
+    Running(L);
+    if (status != 0 && status != LUA_YIELD) {
+        lua_xmove(co, L, 1);
+        return -1;
+    }
+    const int results = lua_gettop(co);
+    if (!lua_checkstack(L, results + 1)) luaL_error(L, "too many results to resume");
+    lua_xmove(co, L, results);
+    return results;
+}
+
+int CoroutineResume(lua_State* L) {
+    lua_State* co = lua_tothread(L, 1);
+    luaL_argcheck(L, co, 1, "coroutine expected");
+    const int results = ResumeWatched(L, co, lua_gettop(L) - 1);
+    lua_pushboolean(L, results >= 0);
+    lua_insert(L, results >= 0 ? -(results + 1) : -2);
+    return results >= 0 ? results + 1 : 2;
+}
+
+// The function coroutine.wrap answers: the thread is its upvalue; an error is raised again,
+// with the caller's position in front of a message.
+int ResumeWrapped(lua_State* L) {
+    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
+    const int results = ResumeWatched(L, co, lua_gettop(L));
+    if (results < 0) {
+        if (lua_isstring(L, -1)) {
+            luaL_where(L, 1);
+            lua_insert(L, -2);
+            lua_concat(L, 2);
+        }
+        lua_error(L);
+    }
+    return results;
+}
+
+// The library's coroutine.wrap (upvalue 1) makes the thread; the answer resumes it watched.
+int CoroutineWrap(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    lua_State* thread = lua_tothread(L, 1);
-    if (!thread && lua_iscfunction(L, 1) && lua_getupvalue(L, 1, 1)) {
-        thread = lua_tothread(L, -1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    if (!lua_iscfunction(L, -1) || !lua_getupvalue(L, -1, 1)) return 1;
+    if (!lua_isthread(L, -1)) {
         lua_pop(L, 1);
+        return 1;
     }
-    if (thread) SetQuitChecks(thread, kQuitCheckInstructions);
-    return lua_gettop(L);
+    lua_pushcclosure(L, &ResumeWrapped, 1);
+    return 1;
 }
 
 void WatchCoroutines(lua_State* L) {
@@ -127,11 +194,11 @@ void WatchCoroutines(lua_State* L) {
         lua_pop(L, 1);
         return;
     }
-    for (const char* name : {"create", "wrap"}) {
-        lua_getfield(L, -1, name);
-        lua_pushcclosure(L, &CreateCoroutineWithQuitChecks, 1);
-        lua_setfield(L, -2, name);
-    }
+    lua_pushcfunction(L, &CoroutineResume);
+    lua_setfield(L, -2, "resume");
+    lua_getfield(L, -1, "wrap");
+    lua_pushcclosure(L, &CoroutineWrap, 1);
+    lua_setfield(L, -2, "wrap");
     lua_pop(L, 1);
 }
 
@@ -150,11 +217,8 @@ void PushScriptPosition(lua_State* L) {
 
 void QuitHook(lua_State* L, lua_Debug*) {
     if (!g_quitAsked.load()) {
-        // Left by the last request: a coroutine keeps its checks, the main thread drops them.
-        if (L == g_mainThread.load())
-            lua_sethook(L, nullptr, 0, 0);
-        else if (lua_gethookcount(L) != kQuitCheckInstructions)
-            SetQuitChecks(L, kQuitCheckInstructions);
+        // Left by the last request on a thread that was not running when it ended.
+        lua_sethook(L, nullptr, 0, 0);
         return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -294,6 +358,7 @@ CScriptManager::CScriptManager() : memory_(std::make_unique<BlockPool>()) {
     luaL_openlibs(state_);
     WatchCoroutines(state_);
     g_mainThread = state_;
+    g_runningThread = state_;
     // The debug library's table stays at the bottom of the main stack for the life of the
     // state: an error reported from engine code then finds no message at index 1 of the frame
     // and is reported as the message alone, without a traceback of the engine's own call.
@@ -306,6 +371,7 @@ CScriptManager::CScriptManager() : memory_(std::make_unique<BlockPool>()) {
 
 CScriptManager::~CScriptManager() {
     g_mainThread = nullptr;
+    g_runningThread = nullptr;
     if (state_) lua_close(state_);
     ReleaseMemoryReserve();
 }
@@ -439,7 +505,9 @@ bool CScriptManager::IsScriptRunning() {
 void CScriptManager::InterruptForQuit() {
     if (g_runDepth.load() == 0) return;
     g_quitAsked.store(true);
+    // The main thread too: the engine may call back into it from a coroutine's call.
     if (lua_State* L = g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
+    if (lua_State* L = g_runningThread.load(); L && L != g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
 }
 
 void CScriptManager::SetQuitGrace(std::chrono::steady_clock::duration grace) { g_quitGrace = grace; }

@@ -431,5 +431,188 @@ TEST_F(CompositionTest, ALiveElementAnswersItsTexture) {
         << GlobalText("state");
 }
 
+// A sequence that notes when its own part of the destruction ran, after everything that goes
+// with it.
+class NotingSequence : public CCompositionSequence {
+public:
+    explicit NotingSequence(std::vector<std::string>& notes) : notes_(notes) {}
+    void OnDestroy() override {
+        CCompositionSequence::OnDestroy();
+        notes_.push_back(GetName());
+    }
+
+private:
+    std::vector<std::string>& notes_;
+};
+
+// Sequences held by sequences: each pass handles an inner sequence wholly, in its place among
+// its holder's elements, before the holder's next element.
+TEST_F(CompositionTest, NestedSequencesArePassedDepthFirstInElementOrder) {
+    Host().DoString(R"(
+        ended = ""
+        local Marker = {}
+        Marker.__index = Marker
+        function Marker:Done() ended = ended .. self.name .. ";" end
+        local function Sequence(name, duration)
+            local s = CreateCompositionSequence()
+            s:SetName(name)
+            if duration then
+                s:SetDuration(duration)
+                s:SetDestroysOnEnd(false)
+                s:SetEndAction("Done", setmetatable({ name = name }, Marker))
+            end
+            return s
+        end
+        top = Sequence("top", 4)
+        a, b = Sequence("a", 2), Sequence("b", 0.5)
+        a1, a2 = Sequence("a1", 0.5), Sequence("a2", 0.5)
+        top:AddElement(a)
+        top:AddElement(b)
+        a:AddElement(a1)
+        a:AddElement(a2)
+        for _, s in ipairs({ a1, a2, a, b, top }) do s:Play() end
+        top:AttachTo(CreateRenderedEntity())
+    )");
+    manager->Update(0.0f);
+    Frame(1.0f);
+    EXPECT_EQ(GlobalText("ended"), "a1;a2;b;") << LogText();
+
+    CCompositionSequence* top = nullptr;
+    for (CEntity* entity : manager->GetRenderList())
+        if (entity->GetName() == "top") top = dynamic_cast<CCompositionSequence*>(entity);
+    ASSERT_NE(top, nullptr);
+    auto* a = dynamic_cast<CCompositionSequence*>(top->GetElementByName("a"));
+    ASSERT_NE(a, nullptr);
+    // A faded inner sequence draws none of its elements; the holder goes on with the next one.
+    for (CCompositionElement* e : {static_cast<CCompositionElement*>(top), static_cast<CCompositionElement*>(a),
+                                   a->GetElement(0), a->GetElement(1), top->GetElement(1)})
+        e->SetRenderStatus(CCompositionElement::kRenderNone);
+    a->SetOpacity(0.0f);
+    Frame(0.0f);
+    EXPECT_EQ(top->GetRenderStatus(), CCompositionElement::kRenderDrawn);
+    EXPECT_EQ(a->GetRenderStatus(), CCompositionElement::kRenderTransparent);
+    EXPECT_EQ(a->GetElement(0)->GetRenderStatus(), CCompositionElement::kRenderNone);
+    EXPECT_EQ(a->GetElement(1)->GetRenderStatus(), CCompositionElement::kRenderNone);
+    EXPECT_EQ(top->GetElement(1)->GetRenderStatus(), CCompositionElement::kRenderDrawn);
+
+    // Rewinding reaches every depth; each takes the time its holder's effector leaves it.
+    Host().DoString(R"(
+        top:Rewind(true)
+        at_end = table.concat({ top:GetCurrentTime(), a:GetCurrentTime(), a1:GetCurrentTime(), b:GetCurrentTime() }, " ")
+        top:Rewind(0.25)
+        at_time = table.concat({ top:GetCurrentTime(), a:GetCurrentTime(), a1:GetCurrentTime(), b:GetCurrentTime() }, " ")
+    )");
+    EXPECT_EQ(GlobalText("at_end"), "4 2 0.5 0.5");
+    EXPECT_EQ(GlobalText("at_time"), "0.25 0.25 0.25 0.25");
+
+    // Destruction: each sequence's own part after all that it holds.
+    std::vector<std::string> notes;
+    auto* outer = new NotingSequence(notes);
+    outer->SetName("outer");
+    std::vector<NotingSequence*> made;
+    for (const char* name : {"x", "x1", "x2", "y"}) {
+        made.push_back(new NotingSequence(notes));
+        made.back()->SetName(name);
+    }
+    ASSERT_TRUE(outer->AddElement(made[0]));
+    ASSERT_TRUE(made[0]->AddElement(made[1]));
+    ASSERT_TRUE(made[0]->AddElement(made[2]));
+    ASSERT_TRUE(outer->AddElement(made[3]));
+    outer->Destroy();
+    EXPECT_EQ(notes, (std::vector<std::string>{"x1", "x2", "x", "y", "outer"}));
+    manager->Update(0.0f);
+    EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
+}
+
+// Sequences nested as deep as a script can make them, and as many side by side: made, updated,
+// drawn, moved, scaled, hidden, rewound and destroyed, each pass a loop (the sanitized build's
+// stack shows recursion) and each frame linear in the sequences.
+TEST_F(CompositionTest, SequencesNestedThreeHundredThousandDeepOrTwoHundredThousandWide) {
+    const struct {
+        const char* name;
+        int count;
+        const char* build;  // leaves `top` and `last`, the sequence an update reaches last
+    } shapes[] = {
+        {"deep", 300000, R"(
+            local at = top
+            for i = 2, count do
+                local s = CreateCompositionSequence()
+                at:AddElement(s)
+                s:Play()
+                at = s
+            end
+            last = at)"},
+        {"wide", 200000, R"(
+            for i = 2, count do
+                last = CreateCompositionSequence()
+                top:AddElement(last)
+                last:Play()
+            end)"},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Host().DoString("count = " + std::to_string(shape.count) + R"(
+            reached = 0
+            function Reached() reached = reached + 1 end
+            holder = CreateRenderedEntity()
+            top = CreateCompositionSequence()
+            top:SetName("top")
+        )" + shape.build + R"(
+            last:SetDuration(0.25)
+            last:SetDestroysOnEnd(false)
+            last:SetEndAction("Reached")
+            top:AttachTo(holder)
+            top:Play()
+        )");
+        manager->Update(0.0f);
+        CCompositionSequence* top = nullptr;
+        for (CEntity* entity : manager->GetRenderList())
+            if (entity->GetName() == "top") top = dynamic_cast<CCompositionSequence*>(entity);
+        ASSERT_NE(top, nullptr) << LogText();
+        // The last sequence, found as the update finds it.
+        CCompositionSequence* last = top;
+        size_t sequences = 1;
+        while (last->GetElementCount() > 0) {
+            last = last->GetElement(last->GetElementCount() - 1)->AsSequence();
+            sequences += last->GetElementCount() > 0 ? 1 : top->GetElementCount();
+        }
+        EXPECT_EQ(sequences, static_cast<size_t>(shape.count));
+
+        Frame(0.5f);
+        EXPECT_EQ(GlobalNumber("reached"), 1) << "the update reached the last sequence";
+        EXPECT_EQ(last->GetRenderStatus(), CCompositionElement::kRenderDrawn);
+        EXPECT_EQ(last->GetTransformStamp(), context.GetFrame());
+        Frame(0.5f);
+        EXPECT_EQ(last->GetTransformStamp(), context.GetFrame() - 1) << "nothing moved: nothing recomputed";
+
+        // The outermost moves and scales: every transform below is recomputed in that frame.
+        Host().DoString("top:SetXY(3, 4) top:SetScale(2)");
+        Frame(0.5f);
+        EXPECT_EQ(last->GetTransformStamp(), context.GetFrame());
+
+        Host().DoString("top:Hide()");
+        last->SetRenderStatus(CCompositionElement::kRenderNone);
+        Frame(0.5f);
+        EXPECT_EQ(last->GetRenderStatus(), CCompositionElement::kRenderNone);
+        Host().DoString("top:Show() top:Rewind(true) top:Rewind(false) top:Play() last:Play()");
+        Frame(0.5f);
+        EXPECT_EQ(last->GetRenderStatus(), CCompositionElement::kRenderDrawn);
+        EXPECT_EQ(GlobalNumber("reached"), 2) << "played again from the start";
+
+        const CEntityHandle<CCompositionSequence> lastHandle(last);
+        Host().DoString("top:Destroy() holder:Destroy()");
+        EXPECT_TRUE(last->IsDestroyed());
+        manager->Update(0.0f);
+        EXPECT_FALSE(lastHandle);
+        Host().DoString(R"(
+            local ok, message = pcall(function() return last:GetName() end)
+            state = ok and "alive" or message
+            top, last, holder = nil, nil, nil
+        )");
+        EXPECT_NE(GlobalText("state").find("the object was destroyed"), std::string::npos) << GlobalText("state");
+        EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
+    }
+}
+
 }  // namespace
 }  // namespace OstrinEngine

@@ -177,7 +177,8 @@ TEST_F(QuitInterruptTest, EndsOnlyTheScriptsThatRun) {
 }
 
 // However the script loops: a pcall takes the error, and the next instruction raises it again;
-// a coroutine's thread has its own hook, created before the request or after it.
+// the thread running when the request comes is watched, a coroutine or not, and so is each one
+// that starts or goes on running while it stands.
 TEST_F(QuitInterruptTest, ReachesLoopsInsidePcallsAndCoroutines) {
     CScriptManager::SetQuitGrace(std::chrono::seconds(0));
     Host().DoString("early = coroutine.create(function() while true do end end)");
@@ -192,6 +193,11 @@ TEST_F(QuitInterruptTest, ReachesLoopsInsidePcallsAndCoroutines) {
         {"coroutines in a pcall loop", "while true do pcall(coroutine.wrap(function() while true do end end)) end"},
         {"coroutine in a coroutine",
          "coroutine.wrap(function() while true do coroutine.resume(coroutine.create(function() while true do end end)) end end)()"},
+        {"request inside a coroutine", "coroutine.wrap(function() Interrupt() while true do end end)()"},
+        {"request two coroutines deep",
+         "coroutine.wrap(function() coroutine.wrap(function() Interrupt() while true do end end)() end)()"},
+        {"request in a coroutine that yields to a loop",
+         "local co = coroutine.wrap(function() Interrupt() coroutine.yield() end) co() while true do end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +211,27 @@ TEST_F(QuitInterruptTest, ReachesLoopsInsidePcallsAndCoroutines) {
     // The threads left raising at every instruction are set back once the request is over.
     Host().DoString("for i = 1, 10000 do end\nco = coroutine.wrap(function() for i = 1, 10000 do end return 'done' end)\nresult = co()");
     EXPECT_EQ(GlobalText("result"), "done");
+}
+
+// Between requests no thread is watched, so coroutines run at full speed; the library's
+// answers stay as they were.
+TEST_F(QuitInterruptTest, IdleThreadsCarryNoHookAndCoroutinesBehaveAsBefore) {
+    Host().DoString(R"(
+        local co = coroutine.create(function(a, b) local c = coroutine.yield(a + b) return c * 2 end)
+        local w = coroutine.wrap(function() return debug.gethook() end)
+        local ok1, sum = coroutine.resume(co, 1, 2)
+        local ok2, double = coroutine.resume(co, 5)
+        local ok3, dead = coroutine.resume(co)
+        local ok4, message = pcall(coroutine.wrap(function() error("boom") end))
+        local ok5, bad = pcall(coroutine.resume, 42)
+        local ok6, placed = pcall(function() return coroutine.wrap(function() error("deep") end)() end)
+        answers = table.concat({tostring(debug.gethook(co)), tostring(w()), tostring(debug.gethook()),
+                                tostring(ok1), sum, tostring(ok2), double, tostring(ok3), dead,
+                                tostring(ok4), message, tostring(ok5), bad, tostring(ok6), placed}, "|")
+    )", "=idle");
+    EXPECT_EQ(GlobalText("answers"), "nil|nil|nil|true|3|true|10|false|cannot resume dead coroutine|false|"
+                                     "idle:7: boom|false|bad argument #1 to '?' (coroutine expected)|false|idle:9: idle:9: deep")
+        << LogText();
 }
 
 // Within the grace a script that returns on its own is not cut, and the request ends with it.
