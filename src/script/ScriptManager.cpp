@@ -115,55 +115,31 @@ void Running(lua_State* L) {
     if (g_quitAsked.load() && lua_gethook(L) != &QuitHook) SetQuitChecks(L, kQuitCheckInstructions);
 }
 
-// Resuming as the base library does (its checks, messages and results), with the running thread
-// marked while `co` runs. Answers the number of results moved to `L`, or -1 with the error
-// message on top of `L`.
-int ResumeWatched(lua_State* L, lua_State* co, int nargs) {
-    static const char* const kStates[] = {"running", "suspended", "normal", "dead"};
-    int state = 3;
-    if (co == L) {
-        state = 0;
-    } else if (lua_status(co) == LUA_YIELD) {
-        state = 1;
-    } else if (lua_status(co) == 0) {
-        lua_Debug frame;
-        state = lua_getstack(co, 0, &frame) > 0 ? 2 : lua_gettop(co) == 0 ? 3 : 1;
-    }
-    if (!lua_checkstack(co, nargs)) luaL_error(L, "too many arguments to resume");
-    if (state != 1) {
-        lua_pushfstring(L, "cannot resume %s coroutine", kStates[state]);
-        return -1;
-    }
-    lua_xmove(L, co, nargs);
-    lua_setlevel(L, co);
+// Calls the library's function (upvalue 1) on the arguments, with `co` marked as the running
+// thread until it returns; answers lua_pcall's status, with the results or the error on the stack.
+int CallWatched(lua_State* L, lua_State* co) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
     Running(co);
-    const int status = lua_resume(co, nargs);
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
     Running(L);
-    if (status != 0 && status != LUA_YIELD) {
-        lua_xmove(co, L, 1);
-        return -1;
-    }
-    const int results = lua_gettop(co);
-    if (!lua_checkstack(L, results + 1)) luaL_error(L, "too many results to resume");
-    lua_xmove(co, L, results);
-    return results;
+    return status;
 }
 
+// coroutine.resume: the thread is checked here, so a bad one is refused with the library's
+// message under the caller's name for it; the library's own errors are raised again as they are.
 int CoroutineResume(lua_State* L) {
     lua_State* co = lua_tothread(L, 1);
     luaL_argcheck(L, co, 1, "coroutine expected");
-    const int results = ResumeWatched(L, co, lua_gettop(L) - 1);
-    lua_pushboolean(L, results >= 0);
-    lua_insert(L, results >= 0 ? -(results + 1) : -2);
-    return results >= 0 ? results + 1 : 2;
+    if (CallWatched(L, co) != 0) lua_error(L);
+    return lua_gettop(L);
 }
 
-// The function coroutine.wrap answers: the thread is its upvalue; an error is raised again,
-// with the caller's position in front of a message.
+// The function coroutine.wrap answers, around the library's (upvalue 1; the thread is upvalue 2).
+// Called from here, the library's function finds no script position to put in front of an error
+// that the coroutine raised: it is put there as the library would.
 int ResumeWrapped(lua_State* L) {
-    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
-    const int results = ResumeWatched(L, co, lua_gettop(L));
-    if (results < 0) {
+    if (CallWatched(L, lua_tothread(L, lua_upvalueindex(2))) != 0) {
         if (lua_isstring(L, -1)) {
             luaL_where(L, 1);
             lua_insert(L, -2);
@@ -171,11 +147,13 @@ int ResumeWrapped(lua_State* L) {
         }
         lua_error(L);
     }
-    return results;
+    return lua_gettop(L);
 }
 
-// The library's coroutine.wrap (upvalue 1) makes the thread; the answer resumes it watched.
+// The library's coroutine.wrap (upvalue 1) makes the thread and the function that resumes it;
+// the answer calls that function watched.
 int CoroutineWrap(lua_State* L) {
+    luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, 1);
@@ -184,7 +162,7 @@ int CoroutineWrap(lua_State* L) {
         lua_pop(L, 1);
         return 1;
     }
-    lua_pushcclosure(L, &ResumeWrapped, 1);
+    lua_pushcclosure(L, &ResumeWrapped, 2);
     return 1;
 }
 
@@ -194,7 +172,8 @@ void WatchCoroutines(lua_State* L) {
         lua_pop(L, 1);
         return;
     }
-    lua_pushcfunction(L, &CoroutineResume);
+    lua_getfield(L, -1, "resume");
+    lua_pushcclosure(L, &CoroutineResume, 1);
     lua_setfield(L, -2, "resume");
     lua_getfield(L, -1, "wrap");
     lua_pushcclosure(L, &CoroutineWrap, 1);
