@@ -21,7 +21,7 @@ bool CGameState::CGameStateRecord::HasValue(const std::string& value) const {
 
 CGameState::CGameState(const std::string& path) : path_(path) { Load(path); }
 
-CGameState::CGameState(const CGameState& other) : path_(other.path_) { CopyStatesFrom(other); }
+CGameState::CGameState(const CGameState& other) : CWeakTarget(), path_(other.path_) { CopyStatesFrom(other); }
 
 CGameState& CGameState::operator=(const CGameState& other) {
     if (this != &other) {

@@ -472,7 +472,7 @@ void CEntity::MarkDestroyed(CEntity* entity) {
     // its children, by index as the list stands when it is reached; a subtree flagged before is
     // walked again for children attached since.
     struct Frame {
-        CEntity* at;
+        CEntity* at = nullptr;
         size_t next = 0;
         std::vector<CEntityHandle<CEntity>> along;
         size_t nextAlong = 0;
@@ -480,7 +480,8 @@ void CEntity::MarkDestroyed(CEntity* entity) {
     };
     std::vector<Frame> stack;
     const auto enter = [&stack](CEntity* at) {
-        Frame frame{at};
+        Frame frame;
+        frame.at = at;
         // The class's OnDestroy runs once only, however often the entity is destroyed.
         if (!at->destroyed_) {
             at->destroyed_ = true;
