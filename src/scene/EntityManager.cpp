@@ -87,6 +87,7 @@ CEntityManager::CEntityManager(OST* core) : core_(core) {
 }
 
 CEntityManager::~CEntityManager() {
+    closing_ = true;
     for (CEntity* entity : listedDead_) entity->listedDead_ = false;
     listedDead_.clear();
     for (CEntity* entity : nextPassDead_) entity->listedDead_ = false;
@@ -219,7 +220,7 @@ void CEntityManager::EraseFirst(std::vector<CEntity*>& list, CEntity* entity) {
 }
 
 void CEntityManager::ListDead(CEntity* entity) {
-    if (!g_current || entity->listedDead_) return;
+    if (!g_current || g_current->closing_ || entity->listedDead_) return;
     const bool behindTheWalk = g_current->walkedTo_ != 0 && entity->registry_ == CEntity::Registry::All &&
                                entity->joinOrder_ < g_current->walkedTo_;
     (behindTheWalk ? g_current->nextPassDead_ : g_current->listedDead_).push_back(entity);

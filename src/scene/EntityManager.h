@@ -126,6 +126,8 @@ private:
     // the entities destroyed behind it, which wait for the next pass.
     uint64_t walkedTo_ = 0;
     std::vector<CEntity*> nextPassDead_;
+    // Set by the destructor, which deletes every entity: none is listed dead any more.
+    bool closing_ = false;
     bool resortFlag_ = false;
     OST* core_ = nullptr;
 };

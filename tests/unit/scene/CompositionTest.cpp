@@ -612,6 +612,32 @@ TEST_F(CompositionTest, SequencesNestedThreeHundredThousandDeepOrTwoHundredThous
         EXPECT_NE(GlobalText("state").find("the object was destroyed"), std::string::npos) << GlobalText("state");
         EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
     }
+
+    // Left alive, the deep nesting goes with the manager: each sequence's elements are destroyed by
+    // its destructor, at a cost that does not grow with what is still to be deleted.
+    Host().DoString(R"(
+        holder = CreateRenderedEntity()
+        top = CreateCompositionSequence()
+        top:SetName("kept")
+        local at = top
+        for i = 2, 300000 do
+            local s = CreateCompositionSequence()
+            at:AddElement(s)
+            at = s
+        end
+        top:AttachTo(holder)
+    )");
+    manager->Update(0.0f);
+    CCompositionSequence* deepest = nullptr;
+    for (CEntity* entity : manager->GetRenderList())
+        if (entity->GetName() == "kept") deepest = dynamic_cast<CCompositionSequence*>(entity);
+    ASSERT_NE(deepest, nullptr) << LogText();
+    size_t depth = 1;
+    for (; deepest->GetElementCount() > 0; ++depth) deepest = deepest->GetElement(0)->AsSequence();
+    EXPECT_EQ(depth, 300000u);
+    const CEntityHandle<CCompositionSequence> deepestHandle(deepest);
+    manager.reset();
+    EXPECT_FALSE(deepestHandle);
 }
 
 }  // namespace
