@@ -60,10 +60,28 @@ std::optional<PictureFormat> CheckedFormat(FREE_IMAGE_FORMAT format) {
     }
 }
 
-// The image library's other loaders are read once a fuzz run of their own has found them sound;
-// until then, and for those a small damaged file makes write past their buffers (the icon
-// loader), their pictures are refused unread (docs/CONTENT.md).
-bool LoaderCleared(FREE_IMAGE_FORMAT) { return false; }
+// The image library's other loaders that survived a fuzz run of their own (ten minutes or more
+// each). The rest are refused unread: a small damaged file makes theirs write past a buffer,
+// allocate gigabytes or stall (docs/CONTENT.md has the table).
+#ifdef OSTRIN_FUZZ_EVERY_LOADER
+// A fuzz build made with `tools/fuzz --every-loader` tries every loader, the refused ones too,
+// which is how a loader is found sound or not; no other build defines this.
+bool LoaderCleared(FREE_IMAGE_FORMAT) { return true; }
+#else
+bool LoaderCleared(FREE_IMAGE_FORMAT format) {
+    switch (format) {
+    case FIF_PBM:  // every PNM picture reads as this one
+    case FIF_TIFF:
+    case FIF_HDR:
+    case FIF_PFM:
+    case FIF_WEBP:
+    case FIF_J2K:
+    case FIF_JP2:
+    case FIF_SGI: return true;
+    default: return false;
+    }
+}
+#endif
 
 // The size a picture's header declares, read without its pixels where the loader can do so;
 // false where it cannot, or where the header does not read.

@@ -108,29 +108,37 @@ TEST_F(CoreTexturesTest, ImagesGivenInMemoryAndImagesNoDecoderReads) {
     EXPECT_STREQ(core->System_GetErrorMessage(), "Can't load resource: missing.png");
 }
 
+// Numbers as their bytes, most significant first (big-endian) or last.
+std::string BigEndian(uint32_t v, int bytes = 4) {
+    std::string s;
+    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+std::string LittleEndian(uint32_t v, int bytes = 4) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// A chunk of a PNG (or MNG) file: length, type, content, check sum.
+std::string PngChunk(const std::string& type, const std::string& content) {
+    const std::string body = type + content;
+    return BigEndian(static_cast<uint32_t>(content.size())) + body +
+           BigEndian(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
 // The header of a PNG picture of any declared size, with a few bytes of pixel data that are
 // far from enough.
 std::string PngHeader(uint32_t width, uint32_t height) {
-    auto u32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    };
-    auto chunk = [&u32](const std::string& type, const std::string& content) {
-        const std::string body = type + content;
-        return u32(static_cast<uint32_t>(content.size())) + body +
-               u32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
-    };
-    const std::string ihdr = u32(width) + u32(height) + std::string("\x08\x06\x00\x00\x00", 5);
-    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr) + chunk("IDAT", std::string("\x78\x9c\x63\x00", 4)) +
-           chunk("IEND", "");
+    const std::string ihdr = BigEndian(width) + BigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", ihdr) + PngChunk("IDAT", std::string("\x78\x9c\x63\x00", 4)) +
+           PngChunk("IEND", "");
 }
 
 // A BMP header of any declared size, without its pixels.
 std::string BmpHeader(int32_t width, int32_t height) {
     std::string s = "BM";
-    auto put = [&s](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
+    auto put = [&s](uint32_t v, int bytes) { s += LittleEndian(v, bytes); };
     put(54 + 64, 4), put(0, 4), put(54, 4);                       // file header
     put(40, 4), put(static_cast<uint32_t>(width), 4), put(static_cast<uint32_t>(height), 4);
     put(1, 2), put(32, 2), put(0, 4), put(0, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
@@ -232,10 +240,12 @@ std::string CorpusPicture(const std::string& name) {
     return testing::ReadFile(std::string(OSTRIN_TEST_SOURCE_DIR) + "/fuzz/corpus/fuzz_picture/" + name);
 }
 
-// Two small files the image library misreads (a 45-byte icon whose bitmap header lies over its
+// Small files the image library misreads (a 45-byte icon whose bitmap header lies over its
 // directory made it write past a row; an 18-byte targa without its colour map made it ask for
-// -3 bytes), a format whose loader has not been cleared, and any picture whose header breaks its
-// format's rules: each is refused before the library reads it, with a log line and no texture.
+// -3 bytes), the formats whose loaders a fuzz run found unsafe (each row a file that made its
+// loader copy a negative length, allocate gigabytes or stall), and any picture whose header
+// breaks its format's rules: each is refused before the library reads it, with a log line and
+// no texture.
 TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLine) {
     std::string cutBitmap = SavedBytes(Bitmap(kPicture, 24), FIF_BMP);
     cutBitmap.resize(cutBitmap.size() - 8);
@@ -248,10 +258,27 @@ TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLi
          "refused: the engine reads no ICO pictures"},
         {"targa without its colour map", CorpusPicture("targa-colour-map-missing.tga"),
          "refused: its identification or colour map runs past the end of the file"},
-        {"float picture", SavedBytes(Samples<float>(FIT_FLOAT, {0.0f, 0.25f, 0.5f, 1.0f}), FIF_PFM),
-         "refused: the engine reads no PFM pictures"},
-        {"float TIFF", SavedBytes(Samples<float>(FIT_FLOAT, {0.0f, 0.25f, 0.5f, 1.0f}), FIF_TIFF),
-         "refused: the engine reads no TIFF pictures"},
+        {"Photoshop picture whose channel copy is negative", CorpusPicture("psd-channel-copy-negative.psd"),
+         "refused: the engine reads no PSD pictures"},
+        {"GIF of a 1.3 GB frame", CorpusPicture("gif-frame-of-gigabytes.gif"),
+         "refused: the engine reads no GIF pictures"},
+        {"OpenEXR of a 1.8 GB attribute", CorpusPicture("exr-attribute-of-gigabytes.exr"),
+         "refused: the engine reads no EXR pictures"},
+        {"IFF whose decoding stalls", CorpusPicture("iff-stall.iff"), "refused: the engine reads no IFF pictures"},
+        {"Sun raster of 11 GB", CorpusPicture("ras-header-of-gigabytes.ras"),
+         "refused: the engine reads no RAS pictures"},
+        {"XPM whose decoding writes past a row", CorpusPicture("xpm-row-past-its-buffer.xpm"),
+         "refused: the engine reads no XPM pictures"},
+        {"X bitmap whose decoding stalls", CorpusPicture("xbm-stall.xbm"), "refused: the engine reads no XBM pictures"},
+        {"10-byte MNG asking for 2.3 GB", CorpusPicture("mng-chunk-of-gigabytes.mng"),
+         "refused: the engine reads no MNG pictures"},
+        {"12-byte JNG asking for 2.9 GB", CorpusPicture("jng-chunk-of-gigabytes.jng"),
+         "refused: the engine reads no JNG pictures"},
+        {"PCX whose decoding reads past its buffer", CorpusPicture("pcx-read-past-a-row.pcx"),
+         "refused: the engine reads no PCX pictures"},
+        {"2-byte Koala picture, decoded from memory it never read", CorpusPicture("koala-truncated.koa"),
+         "refused: the engine reads no KOALA pictures"},
+        {"a valid GIF", SavedBytes(Bitmap(kPicture, 8), FIF_GIF), "refused: the engine reads no GIF pictures"},
         {"bitmap cut short", cutBitmap, "refused: its pixels run past the end of the file"},
     };
     ASSERT_EQ(cases[0].bytes.size(), 45u);
@@ -323,6 +350,120 @@ TEST_F(CoreTexturesTest, EveryFormatOfTheGamesPicturesLoadsThroughTheChecks) {
         core->Texture_Free(texture);
     }
     EXPECT_FALSE(Logged("refused"));
+}
+
+// kPicture (red, green, blue over white, black, yellow) as an SGI image, a format the image
+// library cannot write, made byte by byte from its definition.
+std::string SgiPicture() {
+    std::string s = BigEndian(474, 2) + std::string{0, 1} + BigEndian(3, 2) + BigEndian(3, 2) + BigEndian(2, 2) +
+                    BigEndian(3, 2) + BigEndian(0) + BigEndian(255) + std::string(84, '\0') + BigEndian(0) +
+                    std::string(404, '\0');
+    for (int channel = 2; channel >= 0; --channel)  // red, green, blue planes; rows from the bottom
+        for (int y = 1; y >= 0; --y)
+            for (int x = 0; x < 3; ++x) s += static_cast<char>(kPicture.pixels[y * 3 + x] >> (8 * channel));
+    return s;
+}
+
+// Each texel of an image as a square block of texels.
+Image Blocks(const Image& image, int side) {
+    Image blocks{image.width * side, image.height * side, {}};
+    for (int y = 0; y < blocks.height; ++y)
+        for (int x = 0; x < blocks.width; ++x) blocks.pixels.push_back(image.pixels[y / side * image.width + x / side]);
+    return blocks;
+}
+
+// A bitmap of kPicture's texels, each written by `put` (line, column, 0xAARRGGBB); rows from the
+// top.
+template <typename Put>
+FIBITMAP* PictureOf(FREE_IMAGE_TYPE type, int bpp, Put put) {
+    FIBITMAP* bitmap = FreeImage_AllocateT(type, 3, 2, bpp);
+    for (int y = 0; y < 2; ++y) {
+        BYTE* line = FreeImage_GetScanLine(bitmap, 1 - y);
+        for (int x = 0; x < 3; ++x) put(line, x, kPicture.pixels[y * 3 + x]);
+    }
+    return bitmap;
+}
+
+// kPicture as floats: linear light that tone mapping brings to the display.
+FIBITMAP* FloatPicture() {
+    return PictureOf(FIT_RGBF, 96, [](BYTE* line, int x, uint32_t p) {
+        reinterpret_cast<FIRGBF*>(line)[x] = FIRGBF{(p >> 16 & 0xFF) / 255.0f, (p >> 8 & 0xFF) / 255.0f, (p & 0xFF) / 255.0f};
+    });
+}
+
+// kPicture as 16-bit samples, with an alpha of its own or without.
+FIBITMAP* WordPicture(FREE_IMAGE_TYPE type) {
+    return PictureOf(type, type == FIT_RGB16 ? 48 : 64, [type](BYTE* line, int x, uint32_t p) {
+        const WORD r = (p >> 16 & 0xFF) * 257, g = (p >> 8 & 0xFF) * 257, b = (p & 0xFF) * 257;
+        if (type == FIT_RGB16) reinterpret_cast<FIRGB16*>(line)[x] = FIRGB16{r, g, b};
+        else reinterpret_cast<FIRGBA16*>(line)[x] = FIRGBA16{r, g, b, 0xFFFF};
+    });
+}
+
+// kPicture in CMYK inks: the image library gives such a TIFF back as red, green and blue.
+FIBITMAP* CmykPicture() {
+    FIBITMAP* bitmap = PictureOf(FIT_BITMAP, 32, [](BYTE* line, int x, uint32_t p) {
+        const BYTE inks[] = {static_cast<BYTE>(255 - (p >> 16 & 0xFF)), static_cast<BYTE>(255 - (p >> 8 & 0xFF)),
+                             static_cast<BYTE>(255 - (p & 0xFF)), 0};
+        std::copy(inks, inks + 4, line + 4 * x);
+    });
+    FreeImage_GetICCProfile(bitmap)->flags |= FIICC_COLOR_IS_CMYK;
+    return bitmap;
+}
+
+// Every format beyond the checked ones that the image library reads and whose loader has been
+// cleared: a small real file of each decodes to its size and colours, whatever its samples are
+// (paletted, grey, 16-bit, floats of high dynamic range, CMYK inks). Lossy coding and tone
+// mapping are allowed their distance from the exact colour.
+TEST_F(CoreTexturesTest, EveryFormatWhoseLoaderIsClearedLoadsInItsColours) {
+    const Image greys{2, 2, {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}};
+    // The WebP coder drops the colour of wholly transparent texels: these are all partly seen.
+    const Image seeThrough{3, 2, {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xFFFFFFFF, 0xFF000000, 0x40FFFF00}};
+    // The JPEG 2000 coder needs 32 texels a side: kPicture's colours in blocks of 16.
+    const Image blocks = Blocks(kPicture, 16), greyBlocks = Blocks(greys, 16);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const Image& expected;
+        int tolerance;  // of each channel
+    } cases[] = {
+        {"ASCII PPM", SavedBytes(Bitmap(kPicture, 24), FIF_PPM), kPicture, 0},
+        {"binary PPM", SavedBytes(Bitmap(kPicture, 24), FIF_PPMRAW), kPicture, 0},
+        {"binary PGM", SavedBytes(Bitmap(greys, 8), FIF_PGMRAW), greys, 0},
+        {"16-bit PGM", SavedBytes(Samples<uint16_t>(FIT_UINT16, {0, 0x4000, 0x8000, 0xFFFF}), FIF_PGMRAW), greys, 0},
+        {"16-bit PPM", SavedBytes(WordPicture(FIT_RGB16), FIF_PPMRAW), kPicture, 0},
+        {"TIFF", SavedBytes(Bitmap(kPicture, 24), FIF_TIFF), kPicture, 0},
+        {"paletted TIFF", SavedBytes(Bitmap(greys, 8), FIF_TIFF), greys, 0},
+        {"16-bit TIFF with alpha", SavedBytes(WordPicture(FIT_RGBA16), FIF_TIFF), kPicture, 0},
+        {"float TIFF", SavedBytes(FloatPicture(), FIF_TIFF), kPicture, 0x7F},
+        {"CMYK TIFF", SavedBytes(CmykPicture(), FIF_TIFF), kPicture, 0},
+        {"HDR", SavedBytes(FloatPicture(), FIF_HDR), kPicture, 0x7F},
+        {"PFM", SavedBytes(FloatPicture(), FIF_PFM), kPicture, 0x7F},
+        {"grey PFM", SavedBytes(Samples<float>(FIT_FLOAT, {0.0f, 0.0f, 1.0f, 1.0f}), FIF_PFM),
+         Image{2, 2, {0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF}}, 0},
+        {"lossless WebP", SavedBytes(Bitmap(seeThrough, 32), FIF_WEBP, WEBP_LOSSLESS), seeThrough, 0},
+        {"JPEG 2000 code stream", SavedBytes(Bitmap(blocks, 24), FIF_J2K, 1), blocks, 0},
+        {"JPEG 2000", SavedBytes(Bitmap(blocks, 24), FIF_JP2, 1), blocks, 0},
+        {"grey JPEG 2000", SavedBytes(Bitmap(greyBlocks, 8), FIF_JP2, 1), greyBlocks, 0},
+        {"SGI", SgiPicture(), kPicture, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::WriteFile(temp / "Log.txt", "");
+        const ostTexture texture = core->Texture_Load(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        ASSERT_NE(texture, nullptr) << LogText();
+        ASSERT_EQ(core->Texture_GetWidth(texture, true), c.expected.width);
+        ASSERT_EQ(core->Texture_GetHeight(texture, true), c.expected.height);
+        const std::vector<uint32_t> pixels = Pixels(texture);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            for (int shift : {0, 8, 16, 24}) {
+                const int got = pixels[i] >> shift & 0xFF, expected = c.expected.pixels[i] >> shift & 0xFF;
+                ASSERT_LE(std::abs(got - expected), c.tolerance)
+                    << "texel " << i << ": " << std::hex << pixels[i] << ", expected " << c.expected.pixels[i];
+            }
+        EXPECT_FALSE(Logged("refused")) << LogText();
+        core->Texture_Free(texture);
+    }
 }
 
 TEST_F(CoreTexturesTest, ImageSizeAndSurfaceSizeDifferOnADeviceThatEnlarges) {
