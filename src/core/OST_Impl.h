@@ -316,7 +316,6 @@ private:
     void ForgetTexture(ostTexture texture);
     bool ReadDesktopFormat();
     bool CurrentTargetHasDepth() const;
-    void ApplyZEnable();
     void ApplyTextureFilter();
     void ApplyTextureClamp();
     void ApplyStencilMode(int mode);

@@ -49,8 +49,6 @@ public:
     CScreenEx* AsScreen() override { return this; }
 
 private:
-    void ReportFinished();
-
     bool finished_ = false;
     Timer timer_;
     bool timerPaused_ = false;
