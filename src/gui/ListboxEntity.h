@@ -72,9 +72,6 @@ public:
     bool IsMouseOver() const { return mouseOver_; }
     bool IsPressed() const { return pressed_; }
 
-    // The list boxes, in order of construction.
-    static const std::vector<CListboxEntity*>& GetListboxes();
-
 private:
     struct Item {
         int number = 0;
