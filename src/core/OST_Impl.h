@@ -340,11 +340,12 @@ private:
     void ShowCursorState();
     void ClearQueue();
 
-    // Sound: started with the window while OST_USESOUND is on. Silent when no output opened; the
-    // slots then answer as if nothing were loaded, but loads of effects and streams answer 1.
+    // Sound: started with the window while OST_USESOUND is on. Silent when the sound card did not
+    // open: loads of effects and streams then answer 1. Without an output of its own (the audio
+    // manager holds the one there is) the slots answer as if nothing were loaded.
     void SoundStart();
     void SoundStop();
-    bool SoundPlays() const { return soundLoaded_ && !soundSilent_; }
+    bool SoundPlays() const { return soundOpen_; }
     void ApplySoundVolume(platform::ChannelGroup group, int volume);
     template <class Open>
     uint32_t LoadSound(const char* fileNameOrData, uint32_t size, Open open);
@@ -378,7 +379,7 @@ private:
     std::string iniFile_, logFile_;
 
     bool useSound_ = true;
-    bool soundLoaded_ = false, soundSilent_ = false;
+    bool soundLoaded_ = false, soundSilent_ = false, soundOpen_ = false;
     int sampleRate_ = 44100, fxVolume_ = 100, musicVolume_ = 100, streamVolume_ = 100;
     int frameRateLimit_ = 0;
     bool hideMouse_ = true, dontSuspend_ = false;
