@@ -53,8 +53,6 @@ public:
     std::string GetSaveFolder() const { return saveFolder_; }
     OST* GetOST() const { return ost_.Get(); }
     bool IsQuitting() const { return quit_; }
-    float GetMouseX() const { return mouseX_; }
-    float GetMouseY() const { return mouseY_; }
     void SetMousePos(float x, float y) {
         mouseX_ = x;
         mouseY_ = y;

@@ -100,7 +100,6 @@ public:
     ostWindowHandle System_GetStateHwnd(ostHwndState state) override;
     int System_GetStateInt(ostIntState state) override;
     const char* System_GetStateString(ostStringState state) override;
-    std::u16string System_GetStateTitle() override { return title_; }
 
     void* Resource_Load(const char* name, uint32_t* size = nullptr) override;
     void Resource_Free(void* data) override;
@@ -249,7 +248,6 @@ public:
     int TopVisibleLimit() const;
     // The presentation record of a pair of flags and the current one.
     const platform::PresentParams& PresentationRecord(bool windowed, bool widescreen) const;
-    const platform::PresentParams& CurrentPresentation() const { return current_->params; }
     const platform::Rect& WindowPlacement(bool windowed, bool widescreen) const;
 
 private:

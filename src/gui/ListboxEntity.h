@@ -64,7 +64,6 @@ public:
     void RemoveAllItems();
     // Ignored outside the items.
     void SetSelectedPos(int index);
-    int GetSelectedPos() const { return selected_; }
     // Empty when nothing is selected.
     std::string GetSelectedName() const;
     size_t GetItemCount() const { return items_.size(); }
