@@ -90,7 +90,6 @@ private:
     void PauseVideos(bool pause);
     // The hide-mouse state and the system cursor of a display mode, whatever the stored mode.
     void ApplyCursorMode(int mode);
-    void SetCursorState(bool hideMouse, platform::CursorHandle cursor);
     bool cursorModeSaved_ = false;
     int savedCursorMode_ = 0;
     bool savedHideMouse_ = false;

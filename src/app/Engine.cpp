@@ -85,7 +85,7 @@ bool CEngine::FrameFunc() {
     CEngine* engine = g_engine;
     if (!engine) return true;
     OST* ost = engine->ost_.Get();
-    const float dt = ost->Timer_GetDelta() * engine->timeScale_;
+    const float dt = ost->Timer_GetDelta() * kTimeScale;
     ost->Input_GetMousePos(&engine->mouseX_, &engine->mouseY_);
     if (engine->entityManager_) engine->entityManager_->Update(dt);
     if (engine->audioManager_) engine->audioManager_->Update(dt);

@@ -53,10 +53,6 @@ public:
     std::string GetSaveFolder() const { return saveFolder_; }
     OST* GetOST() const { return ost_.Get(); }
     bool IsQuitting() const { return quit_; }
-    float GetTimeScale() const { return timeScale_; }
-    void SetTimeScale(float scale) { timeScale_ = scale; }
-    float GetMouseX() const { return mouseX_; }
-    float GetMouseY() const { return mouseY_; }
     void SetMousePos(float x, float y) {
         mouseX_ = x;
         mouseY_ = y;
@@ -90,7 +86,8 @@ protected:
     float logicalWidth_ = 1024.0f, logicalHeight_ = 768.0f;
     float displayWidth_ = 1024.0f, displayHeight_ = 768.0f;
     float mouseX_ = 0.0f, mouseY_ = 0.0f;
-    float timeScale_ = 1.0f;
+    // Every frame step is multiplied by it; no game changes it.
+    static constexpr float kTimeScale = 1.0f;
     // Made by start-up; the destructor ends them in its own order.
     std::unique_ptr<ostResourceManager> resourceManager_;
     std::unique_ptr<CEntityManager> entityManager_;

@@ -41,7 +41,6 @@ public:
     void SetCustomCursor(const std::string& name, float delay);
     using CApplication::RunFile;
     void RunFile(const std::string& file, const std::string& folder);
-    bool IsInitComplete() const { return initComplete_; }
     // Why the players' progress was not saved at exit, naming the file; empty when it was (or
     // the game has not exited).
     const std::string& GetExitSaveFailure() const { return exitSaveFailure_; }

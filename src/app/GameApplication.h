@@ -18,8 +18,6 @@ public:
     // for that, this file in it.
     static constexpr const char* kSaveFolderLock = "Running.lock";
 
-    bool IsGildedEdition() const { return gildedEdition_; }
-
 private:
     bool gildedEdition_ = false;
 };

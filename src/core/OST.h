@@ -251,7 +251,6 @@ public:
     virtual ostWindowHandle System_GetStateHwnd(ostHwndState state) = 0;
     virtual int System_GetStateInt(ostIntState state) = 0;
     virtual const char* System_GetStateString(ostStringState state) = 0;
-    virtual std::u16string System_GetStateTitle() = 0;
 
     // Files: from disk (relative names below the application folder), else the attached packs.
     virtual void* Resource_Load(const char* name, uint32_t* size = nullptr) = 0;

@@ -100,7 +100,6 @@ public:
     ostWindowHandle System_GetStateHwnd(ostHwndState state) override;
     int System_GetStateInt(ostIntState state) override;
     const char* System_GetStateString(ostStringState state) override;
-    std::u16string System_GetStateTitle() override { return title_; }
 
     void* Resource_Load(const char* name, uint32_t* size = nullptr) override;
     void Resource_Free(void* data) override;
@@ -249,7 +248,6 @@ public:
     int TopVisibleLimit() const;
     // The presentation record of a pair of flags and the current one.
     const platform::PresentParams& PresentationRecord(bool windowed, bool widescreen) const;
-    const platform::PresentParams& CurrentPresentation() const { return current_->params; }
     const platform::Rect& WindowPlacement(bool windowed, bool widescreen) const;
 
 private:
@@ -316,7 +314,6 @@ private:
     void ForgetTexture(ostTexture texture);
     bool ReadDesktopFormat();
     bool CurrentTargetHasDepth() const;
-    void ApplyZEnable();
     void ApplyTextureFilter();
     void ApplyTextureClamp();
     void ApplyStencilMode(int mode);
@@ -341,11 +338,12 @@ private:
     void ShowCursorState();
     void ClearQueue();
 
-    // Sound: started with the window while OST_USESOUND is on. Silent when no output opened; the
-    // slots then answer as if nothing were loaded, but loads of effects and streams answer 1.
+    // Sound: started with the window while OST_USESOUND is on. Silent when the sound card did not
+    // open: loads of effects and streams then answer 1. Without an output of its own (the audio
+    // manager holds the one there is) the slots answer as if nothing were loaded.
     void SoundStart();
     void SoundStop();
-    bool SoundPlays() const { return soundLoaded_ && !soundSilent_; }
+    bool SoundPlays() const { return soundOpen_; }
     void ApplySoundVolume(platform::ChannelGroup group, int volume);
     template <class Open>
     uint32_t LoadSound(const char* fileNameOrData, uint32_t size, Open open);
@@ -379,7 +377,7 @@ private:
     std::string iniFile_, logFile_;
 
     bool useSound_ = true;
-    bool soundLoaded_ = false, soundSilent_ = false;
+    bool soundLoaded_ = false, soundSilent_ = false, soundOpen_ = false;
     int sampleRate_ = 44100, fxVolume_ = 100, musicVolume_ = 100, streamVolume_ = 100;
     int frameRateLimit_ = 0;
     bool hideMouse_ = true, dontSuspend_ = false;

@@ -1,6 +1,8 @@
 // The core's own sound facility: effects, tracker music, streams and their channels over the
 // audio library. It runs only while OST_USESOUND is on; the application turns it off, so a game's
 // sound goes through the audio manager instead. Handles are the library's own checked handles.
+// Without a sound card it opens the output into nothing: music still loads and plays there, while
+// effects and streams answer 1 without loading.
 #include <algorithm>
 #include <cmath>
 
@@ -27,18 +29,26 @@ platform::IAudioLibrary& Audio() { return platform::Audio(); }
 float Volume(int volume) { return static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f; }
 float Pan(int pan) { return static_cast<float>(std::clamp(pan, -100, 100)) / 100.0f; }
 int Percent(float value) { return static_cast<int>(std::lround(value * 100.0f)); }
+// -1 for a length or position the library could not give.
+float Seconds(ostChannel channel, int64_t bytes) {
+    return bytes < 0 ? -1.0f : static_cast<float>(Audio().ChannelBytesToSeconds(channel, bytes));
+}
 
 }  // namespace
 
 void OST_Impl::SoundStart() {
     if (!useSound_ || soundLoaded_) return;
     soundLoaded_ = true;
-    soundSilent_ = !Audio().Init(platform::kDefaultAudioDevice, static_cast<uint32_t>(sampleRate_), 0, window_);
-    if (soundSilent_) {
-        System_Log("BASS Init failed, using no sound");
-    } else {
+    const auto rate = static_cast<uint32_t>(sampleRate_);
+    soundOpen_ = Audio().Init(platform::kDefaultAudioDevice, rate, 0, window_);
+    if (soundOpen_) {
         System_Log("Sound Device: %s", Audio().DeviceDescription().c_str());
         System_Log("Sample rate: %ld\n", static_cast<long>(sampleRate_));
+    } else {
+        System_Log("BASS Init failed, using no sound");
+        soundSilent_ = true;
+        // Fails too while the audio manager holds the one output: the core then has none.
+        soundOpen_ = Audio().Init(platform::kNoSoundDevice, rate, 0, window_);
     }
     ApplySoundVolume(ChannelGroup::Samples, fxVolume_);
     ApplySoundVolume(ChannelGroup::Modules, musicVolume_);
@@ -46,13 +56,12 @@ void OST_Impl::SoundStart() {
 }
 
 void OST_Impl::SoundStop() {
-    if (!soundLoaded_) return;
-    // Without an output of its own the core must not close one the audio manager holds.
-    if (!soundSilent_) {
+    // Only an output of the core's own: never the one the audio manager holds.
+    if (soundOpen_) {
         Audio().Stop();
         Audio().Free();
     }
-    soundLoaded_ = soundSilent_ = false;
+    soundLoaded_ = soundSilent_ = soundOpen_ = false;
 }
 
 void OST_Impl::ApplySoundVolume(ChannelGroup group, int volume) {
@@ -113,7 +122,7 @@ ostChannel OST_Impl::Effect_PlayEx(ostEffect effect, int volume, int pan, float 
 ostMusic OST_Impl::Music_Load(const char* fileNameOrData, uint32_t size) {
     if (!soundLoaded_) return 0;
     return LoadSound(fileNameOrData, size, [this](const AudioSource& source) -> uint32_t {
-        const uint32_t music = Audio().ModuleLoad(source, 0);
+        const uint32_t music = SoundPlays() ? Audio().ModuleLoad(source, 0) : 0;
         if (!music) PostError("Can't load music");
         return music;
     });
@@ -264,15 +273,11 @@ bool OST_Impl::Channel_IsPlaying(ostChannel channel) {
 }
 
 float OST_Impl::Channel_GetLength(ostChannel channel) {
-    if (!SoundPlays()) return -1.0f;
-    const int64_t bytes = Audio().ChannelGetLength(channel);
-    return bytes < 0 ? -1.0f : static_cast<float>(Audio().ChannelBytesToSeconds(channel, bytes));
+    return SoundPlays() ? Seconds(channel, Audio().ChannelGetLength(channel)) : -1.0f;
 }
 
 float OST_Impl::Channel_GetPos(ostChannel channel) {
-    if (!SoundPlays()) return -1.0f;
-    const int64_t bytes = Audio().ChannelGetPosition(channel);
-    return bytes < 0 ? -1.0f : static_cast<float>(Audio().ChannelBytesToSeconds(channel, bytes));
+    return SoundPlays() ? Seconds(channel, Audio().ChannelGetPosition(channel)) : -1.0f;
 }
 
 void OST_Impl::Channel_SetPos(ostChannel channel, float seconds) {

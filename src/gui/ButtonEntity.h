@@ -48,12 +48,10 @@ public:
     ostSprite* GetCurrentSprite() const { return current_; }
 
     void SetMouseOverScale(float scale) { mouseOverScale_ = scale; }
-    float GetMouseOverScale() const { return mouseOverScale_; }
     // The button's own flags, written without hooks or handlers.
     void SetPressed(bool pressed) { ownPressed_ = pressed; }
     void SetOver(bool over) { ownOver_ = over; }
     bool IsMouseOver() const { return ownOver_; }
-    bool IsOwnPressed() const { return ownPressed_; }
     void UseRectAndTextureTestpoint(bool on) {
         rectAndTexture_ = on;
         HitAreaChanged();

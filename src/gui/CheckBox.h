@@ -23,7 +23,6 @@ public:
     int GetState() const { return state_; }
     // Stores the value; no action.
     void SetState(int state) { state_ = state; }
-    CAnimation* GetOnPicture() const { return on_.Get(); }
     CAnimation* GetOffPicture() const { return off_.Get(); }
 
 private:

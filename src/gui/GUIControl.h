@@ -41,7 +41,6 @@ public:
     void ChangeRightPressed(bool pressed);
     bool IsMouseOver() const { return mouseOver_; }
     bool IsPressed() const { return pressed_; }
-    bool IsRightPressed() const { return rightPressed_; }
 
     // Plays the sound and calls the handler's method (or the global function) of the action's
     // name; nothing while disabled.
@@ -50,7 +49,6 @@ public:
     void SetAction(const std::string& name);
     void SetAction(const std::string& name, const luabind::object& handler);
     void SetAction(const std::string& name, const luabind::object& handler, const luabind::object& argument);
-    const std::string& GetActionName() const { return actionName_; }
     void SetActionSound(const std::string& name) { actionSound_ = name; }
     void SetTag(int tag) { tag_ = tag; }
     int GetTag() const { return tag_; }

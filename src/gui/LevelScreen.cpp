@@ -90,7 +90,6 @@ ScriptCallee CLevelScreen::EventCallee(const char* event) const {
 CScriptedGameScreen* CLevelScreen::GetPanel() const { return panel_.Get(); }
 CScriptedGameScreen* CLevelScreen::GetInventory() const { return inventory_.Get(); }
 CScriptedGameScreen* CLevelScreen::GetCutscene() const { return cutscene_.Get(); }
-CPlayField* CLevelScreen::GetPlayField() const { return playField_.Get(); }
 
 luabind::object CLevelScreen::GetLuaObject() const { return script_->object; }
 

@@ -56,7 +56,6 @@ public:
     CScriptedGameScreen* GetPanel() const;
     CScriptedGameScreen* GetInventory() const;
     CScriptedGameScreen* GetCutscene() const;
-    CPlayField* GetPlayField() const;
     luabind::object GetLuaObject() const;
     // An event of the level's script object, as a failed call names it.
     ScriptCallee EventCallee(const char* event) const;

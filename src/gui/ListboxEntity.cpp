@@ -46,8 +46,6 @@ private:
 
 void CListboxEntity::SetFontResourceFinder(FontResourceFinder finder) { g_fontFinder = finder; }
 
-const std::vector<CListboxEntity*>& CListboxEntity::GetListboxes() { return Listboxes(); }
-
 CListboxEntity* CreateListBoxEntity(const std::string& name, CListboxListener* listener) {
     auto* listbox = new CListboxEntity(name, listener);
     CEntityManager::Enqueue(listbox);

@@ -64,16 +64,12 @@ public:
     void RemoveAllItems();
     // Ignored outside the items.
     void SetSelectedPos(int index);
-    int GetSelectedPos() const { return selected_; }
     // Empty when nothing is selected.
     std::string GetSelectedName() const;
     size_t GetItemCount() const { return items_.size(); }
 
     bool IsMouseOver() const { return mouseOver_; }
     bool IsPressed() const { return pressed_; }
-
-    // The list boxes, in order of construction.
-    static const std::vector<CListboxEntity*>& GetListboxes();
 
 private:
     struct Item {

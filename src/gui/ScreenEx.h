@@ -29,7 +29,6 @@ public:
     bool IsFinished() const { return finished_; }
     Timer& GetTimer() { return timer_; }
     void SetTimerPaused(bool paused) { timerPaused_ = paused; }
-    bool IsTimerPaused() const { return timerPaused_; }
 
     // Registers the entity with the entity manager (one the manager only kept, such as a
     // script-made text or rendered entity, is updated from then on) and makes it the last child
@@ -49,8 +48,6 @@ public:
     CScreenEx* AsScreen() override { return this; }
 
 private:
-    void ReportFinished();
-
     bool finished_ = false;
     Timer timer_;
     bool timerPaused_ = false;

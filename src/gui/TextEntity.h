@@ -37,10 +37,7 @@ public:
     void SetText(const std::string& text);
     const std::string& GetText() const { return text_; }
     void SetBorderSize(float width, float height);
-    float GetBorderWidth() const { return boxWidth_; }
-    float GetBorderHeight() const { return boxHeight_; }
     void SetTextAlignment(int flags) { alignment_ = flags; }
-    int GetTextAlignment() const { return alignment_; }
 
     // Hexadecimal digits, no prefix (the last eight give ARGB).
     void SetColor(const std::string& hex);
@@ -64,7 +61,6 @@ public:
     float GetFontScaleX() const { return fontScaleX_; }
     void SetBlendMode(int blend) { blend_ = blend; }
     void SetAutoScale(bool on);
-    bool GetAutoScale() const { return autoScale_; }
     void EnableStroke(bool on) { stroke_ = on; }
     void SetInternalScaleX(float scale) { innerScaleX_ = scale; }
     void SetInternalScaleY(float scale) { innerScaleY_ = scale; }

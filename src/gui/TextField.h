@@ -26,7 +26,6 @@ public:
     void SetText(const std::string& text);
     const std::string& GetText() const { return text_; }
     void SetFontName(const std::string& name);
-    const std::string& GetFontName() const { return fontName_; }
     bool IsEditable() const { return editable_; }
     void SetEditable(bool editable) { editable_ = editable; }
     // In characters; negative: no limit.

@@ -32,7 +32,6 @@ public:
 
     CVideoEntity(const std::string& fileName, const std::string& soundName, const std::string& voiceName, bool alpha);
     ~CVideoEntity() override;
-    bool IsAlphaVideo() const { return alpha_; }
 
     void Update(float dt) override;
     void Render() override;
@@ -82,7 +81,6 @@ public:
     void DestroyAll();
 
     bool HasClip() const { return static_cast<bool>(clip_); }
-    bool HasFrame() const { return hasFrame_; }
     ostTexture GetTexture() const { return texture_; }
     const std::vector<uint8_t>& GetMask() const { return mask_; }
     bool IsMaskOn() const { return maskOn_; }

@@ -57,6 +57,8 @@ enum class ChannelGroup : int { Samples = 0, Streams = 1, Modules = 2 };
 
 constexpr uint32_t kAudioLibraryVersion = 0x02040000;  // the interface version the engine checks
 constexpr int kDefaultAudioDevice = -1;
+// An output into nothing: everything loads and plays, and nothing is heard.
+constexpr int kNoSoundDevice = 0;
 constexpr uint32_t kChannelLoop = 4;
 constexpr uint32_t kSampleOverrideQuietest = 0x10000;  // a new playback takes over the quietest
 
@@ -83,7 +85,7 @@ public:
     virtual uint32_t Version() = 0;
     virtual AudioError ErrorCode() = 0;  // of the last call
 
-    // Opens the output; only kDefaultAudioDevice exists. The window is not needed here.
+    // Opens the output: kDefaultAudioDevice or kNoSoundDevice. The window is not needed here.
     virtual bool Init(int device, uint32_t frequency, uint32_t flags, IWindow* window) = 0;
     virtual bool Stop() = 0;  // pauses every playing channel
     // Pause holds every playing channel; Start resumes the ones Pause held.

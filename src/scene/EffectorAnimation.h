@@ -44,7 +44,6 @@ public:
     void SetMode(int mode) { mode_ = mode; }
     int GetMode() const { return mode_; }
     void SetKeysMode(int mode) { keysMode_ = mode; }
-    int GetKeysMode() const { return keysMode_; }
     bool IsSmoothMode(int track) const;
     void SetSmoothMode(int track, bool smooth);
     void SetAnimationTime(float duration) { duration_ = duration; }
@@ -67,7 +66,6 @@ public:
     // Called once per setting: cleared before it runs.
     void SetOnFinishCallback(std::function<void()> callback) { onFinish_ = std::move(callback); }
     void SetOnDestroyCallback(std::function<void()> callback) { onDestroy_ = std::move(callback); }
-    bool HasOnFinishCallback() const { return static_cast<bool>(onFinish_); }
 
     // Sorts every track and cuts the part before time 0 (see the .cpp).
     void PrepareKeys();

@@ -27,7 +27,6 @@ public:
 
     bool IsDelayActive() const { return delayActive_; }
     float GetDelay() const { return delay_; }
-    bool IsLifeTimeActive() const { return lifeTimeActive_; }
     float GetLifeStart() const { return lifeStart_; }
     float GetLifeEnd() const { return lifeEnd_; }
 

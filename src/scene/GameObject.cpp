@@ -146,11 +146,6 @@ bool CGameObject::HasParticleSystem() {
     return !particleSystems_.empty();
 }
 
-int CGameObject::GetParticleSystemCount() {
-    DropLostParticleSystems();
-    return static_cast<int>(particleSystems_.size());
-}
-
 CParticleSystemEntity* CGameObject::GetParticleSystem(int index) {
     DropLostParticleSystems();
     if (index < 0 || index >= static_cast<int>(particleSystems_.size())) {

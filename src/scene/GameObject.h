@@ -60,7 +60,6 @@ public:
     bool HasParticleSystem();
     // Null, with a warning, for an index outside the list.
     CParticleSystemEntity* GetParticleSystem(int index);
-    int GetParticleSystemCount();
     // Stops the system with its particles killed and destroys its entity.
     void DeleteParticleSystem(int index);
     void ResetParticleSystem();

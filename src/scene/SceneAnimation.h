@@ -40,7 +40,6 @@ public:
     // once, by "DeleteAnimation"; the object itself lives on with its Lua value, drawing
     // nothing, so a script that keeps using it reaches no freed memory.
     void MarkScriptOwned() { scriptState_ = ScriptState::Owned; }
-    bool IsScriptOwned() const { return scriptState_ == ScriptState::Owned; }
     bool IsScriptReleased() const { return scriptState_ == ScriptState::Released; }
     // Drops both handles and draws from no texture and no mask from then on. Answers false,
     // changing nothing, when the animation is not a script's own or was released already.

@@ -31,13 +31,6 @@ public:
 
     void SetOnFinish(Callback onFinish) { onFinish_ = std::move(onFinish); }
 
-    float GetStartDelay() const { return startDelay_; }
-    void SetStartDelay(float delay) { startDelay_ = delay; }
-    bool IsRepeat() const { return repeat_; }
-    void SetRepeat(bool repeat) { repeat_ = repeat; }
-    float GetPeriod() const { return period_; }
-    void SetPeriod(float period) { period_ = remainingPeriod_ = period; }
-    float GetRunTime() const { return runTime_; }
     const std::string& GetName() const { return name_; }
 
 protected:

@@ -24,8 +24,6 @@ public:
     // order, replacing the file; nothing when the file cannot be written.
     void LogResults(const std::string& fileName) const;
 
-    const std::map<std::string, Section>& GetSections() const { return sections_; }
-
 private:
     std::map<std::string, Section> sections_;
 };

@@ -15,7 +15,6 @@ public:
     // cannot be written.
     bool SetString(const std::string& text, const std::string& valueName);
 
-    const std::string& GetSubKey() const { return subKey_; }
     bool IsOpen() const { return open_; }
     // Whether the key was new; known once a value has been written, since the store makes a
     // key with its first value.

@@ -33,7 +33,6 @@ public:
     CRenderState* GetState();
     // Into the top state; nothing on an empty stack.
     void SetState(float v0, float v1, float v2, float v3);
-    size_t GetStateCount() const { return states_.size(); }
 
 private:
     int frame_ = 0;

@@ -16,7 +16,6 @@ public:
     bool Step(float dt) override;
     void Reset() override;
 
-    float GetRemainingDuration() const { return remainingDuration_; }
     float GetDuration() const { return duration_; }
 
 private:

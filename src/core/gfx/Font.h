@@ -151,7 +151,6 @@ public:
     bool HasPage(int page) const;
     const std::vector<SPage>& GetPages() const { return pages_; }
 
-    const std::string& GetFileName() const { return fileName_; }
     float GetHeight() const { return height_; }
     void SetHeight(float height) { height_ = height; }
     bool HasBitmapMetrics() const { return bitmapMetrics_; }
@@ -179,7 +178,6 @@ public:
     // A negative scale X draws right to left.
     float GetScaleX() const { return scaleX_; }
     void SetScaleX(float scaleX) { scaleX_ = scaleX; }
-    float GetProportion() const { return proportion_; }
     void SetProportion(float proportion) { proportion_ = proportion; }
     float GetRotation() const { return rotation_; }
     void SetRotation(float rotation) { rotation_ = rotation; }
@@ -189,15 +187,11 @@ public:
     void SetSpacing(float spacing) { spacing_ = spacing; }
     float GetJustifyWidth() const { return justifyWidth_; }
     void SetJustifyWidth(float width) { justifyWidth_ = width; }
-    bool GetStroke() const { return stroke_; }
     void SetStroke(bool stroke) { stroke_ = stroke; }
-    float GetInnerScaleX() const { return innerScaleX_; }
-    float GetInnerScaleY() const { return innerScaleY_; }
     void SetInnerScale(float x, float y) {
         innerScaleX_ = x;
         innerScaleY_ = y;
     }
-    uint32_t GetInnerColor() const { return innerColor_; }
     void SetInnerColor(uint32_t color) { innerColor_ = color; }
 
 private:

@@ -47,14 +47,10 @@ public:
     void GetMaskPosition(float* x, float* y) const;
     // Scale of the mask coordinates (the quad's own, which SetMask leaves alone).
     void SetMaskScale(float x, float y);
-    void SetStencilMode(int mode) { quad_.stencilMode = mode; }
-    int GetStencilMode() const { return quad_.stencilMode; }
-    void SetMaskSampler(bool on) { quad_.maskSampler = on; }
 
     // With hotSpotFollows the hot spot is mirrored with the picture.
     void SetFlip(bool horizontal, bool vertical, bool hotSpotFollows = false);
     void GetFlip(bool* horizontal, bool* vertical) const;
-    bool GetHotSpotFollowsFlip() const { return hotSpotFlip_; }
 
     // All four vertices, or one (0..3: top-left, top-right, bottom-right, bottom-left).
     void SetColor(uint32_t color, int vertex = -1);

@@ -82,11 +82,12 @@ uint32_t FakeAudioLibrary::Version() {
 }
 
 bool FakeAudioLibrary::Init(int device, uint32_t frequency, uint32_t, IWindow*) {
-    Record("Init", 0, frequency);
+    Record("Init", 0, frequency, device);
     if (open_) return Fail(AudioError::Already);
-    if (device != kDefaultAudioDevice) return Fail(AudioError::Device);
-    if (initFails) return Fail(AudioError::Driver);
+    if (device != kDefaultAudioDevice && device != kNoSoundDevice) return Fail(AudioError::Device);
+    if (initFails && device == kDefaultAudioDevice) return Fail(AudioError::Driver);
     open_ = true;
+    noSound_ = device == kNoSoundDevice;
     groupVolumes_.clear();
     return Done();
 }

@@ -16,7 +16,7 @@ public:
         std::string operation;  // the interface's name, e.g. "ChannelSetAttribute"
         AudioHandle handle = 0;
         double value = 0.0;     // volume, flags, bytes, seconds or restart, where the call has one
-        int attribute = 0;      // the attribute, group or order, where the call has one
+        int attribute = 0;      // the attribute, group, order or device, where the call has one
     };
 
     struct Slide {
@@ -45,7 +45,7 @@ public:
     };
 
     // Set by tests.
-    bool initFails = false;
+    bool initFails = false;  // of the default device only
     std::vector<Call> calls;
 
     // A file that loads (as sample, stream or module) with this length, by name or, with `bytes`,
@@ -93,7 +93,7 @@ public:
     int64_t ChannelSecondsToBytes(AudioHandle channel, double seconds) override;
     bool SetGroupVolume(ChannelGroup group, float volume) override;
     float GetGroupVolume(ChannelGroup group) override;
-    std::string DeviceDescription() override { return open_ ? "Fake audio output" : ""; }
+    std::string DeviceDescription() override { return open_ && !noSound_ ? "Fake audio output" : ""; }
 
 private:
     struct File {
@@ -110,7 +110,7 @@ private:
     Object* FindChannel(AudioHandle handle);
     AudioHandle Load(const AudioSource& source, Object::Kind kind, uint32_t flags);
 
-    bool open_ = false;
+    bool open_ = false, noSound_ = false;
     AudioError error_ = AudioError::Ok;
     AudioHandle next_ = 1;  // handles are never reused
     std::map<std::string, File> files_, memoryFiles_;

@@ -149,7 +149,7 @@ bool AlAudioLibrary::Init(int device, uint32_t frequency, uint32_t, IWindow*) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     Impl& self = *impl_;
     if (self.device) return self.Fail(AudioError::Already);
-    if (device != kDefaultAudioDevice) return self.Fail(AudioError::Device);
+    if (device != kDefaultAudioDevice && device != kNoSoundDevice) return self.Fail(AudioError::Device);
     if (frequency == 0 || frequency > 192000) return self.Fail(AudioError::IllegalParam);
     if (gOutputTaken.exchange(true)) return self.Fail(AudioError::Already);
 
@@ -162,7 +162,8 @@ bool AlAudioLibrary::Init(int device, uint32_t frequency, uint32_t, IWindow*) {
     std::vector<ALCint> attributes = {ALC_FREQUENCY,      rate,     ALC_MONO_SOURCES,         0,
                                       ALC_STEREO_SOURCES, kSources, ALC_MAX_AUXILIARY_SENDS, 0,
                                       ALC_HRTF_SOFT,      ALC_FALSE};
-    if (self.output == Output::Loopback) {
+    // A loopback device that nobody renders is the output into nothing.
+    if (self.output == Output::Loopback || device == kNoSoundDevice) {
         opened = alcLoopbackOpenDeviceSOFT(nullptr);
         if (opened && !alcIsRenderFormatSupportedSOFT(opened, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
             alcCloseDevice(opened);

@@ -4,6 +4,7 @@
 // while the main thread is busy or asleep, and which Free joins.
 //
 // With Output::Loopback nothing reaches a sound card: the mix is rendered into memory on request.
+// kNoSoundDevice opens such a device that nobody renders.
 #include <memory>
 
 #include "platform/AudioLibrary.h"

@@ -17,8 +17,6 @@ public:
                    bool* created);
     std::optional<std::string> GetString(const std::string& subKey, const std::string& valueName) const;
 
-    const std::string& FilePath() const { return filePath_; }
-
 private:
     std::string filePath_;
 };

@@ -38,7 +38,6 @@ public:
     void SetSteps(uint32_t steps);
     void SetClosed(bool closed);
     uint32_t GetSteps() const { return steps_; }
-    bool IsClosed() const { return closed_; }
 
     float GetLength() const { return length_; }
     // The point at path distance t: the first control point before the path, the last after.

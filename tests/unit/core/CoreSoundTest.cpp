@@ -118,22 +118,64 @@ TEST_F(CoreSoundTest, StartOpensTheOutputWithTheStatesAndTheStateSwitchesItWhile
     EXPECT_EQ(Audio().CallCount("Free"), 2);
 }
 
-TEST_F(CoreSoundTest, WithoutAnOutputEffectsAndStreamsLoadAsOneAndNothingElseActs) {
-    Audio().initFails = true;
+// The sound card opens, cannot be opened, or is already held by the audio manager: what the core
+// logs, which outputs it asks for, what each load answers and what it closes.
+TEST_F(CoreSoundTest, WithoutASoundCardTheCoreIsSilentOnTheOutputIntoNothing) {
     AddSoundFile("boom.wav", 1.0);
-    ASSERT_TRUE(StartWithSound(true)) << "a missing device only makes the core silent";
-    EXPECT_TRUE(Logged("BASS Init failed, using no sound"));
-    EXPECT_FALSE(Logged("Sound Device"));
-    EXPECT_EQ(core->Effect_Load("boom.wav"), 1u);
-    EXPECT_EQ(core->Stream_Load("boom.wav"), 1u);
-    EXPECT_EQ(Audio().CallCount("SampleLoad") + Audio().CallCount("StreamCreate"), 0);
-    EXPECT_EQ(core->Music_Load("boom.wav"), 0u);
-    EXPECT_TRUE(Logged("Can't load music"));
-    EXPECT_EQ(core->Effect_Play(1), 0u);
-    EXPECT_FALSE(core->Channel_IsPlaying(1));
-    EXPECT_FLOAT_EQ(core->Channel_GetLength(1), -1.0f);
-    core->System_Shutdown();
-    EXPECT_EQ(Audio().CallCount("Free"), 0) << "nothing of the core's to close";
+    AddSoundFile("tune.mod", 3.0);
+    ASSERT_TRUE(StartWithSound(false));
+    struct Case {
+        const char* what;
+        bool cardFails, managerHolds;
+        const char* logged;
+        std::vector<int> devices;  // asked for, in order
+        bool silent;               // effects and streams answer 1 without loading
+        bool musicLoads;
+    };
+    for (const Case& c : {Case{"a sound card", false, false, "Sound Device: Fake audio output", {-1}, false, true},
+                          Case{"no sound card", true, false, "BASS Init failed, using no sound", {-1, 0}, true, true},
+                          Case{"the output held by the audio manager", false, true, "BASS Init failed, using no sound",
+                               {-1, 0}, true, false}}) {
+        SCOPED_TRACE(c.what);
+        Audio().initFails = c.cardFails;
+        if (c.managerHolds) {
+            ASSERT_TRUE(Audio().Init(platform::kDefaultAudioDevice, 44100, 0, nullptr));
+        }
+        Audio().calls.clear();
+        const size_t lines = LogCount(c.logged), musicErrors = LogCount("Can't load music");
+        core->System_SetStateBool(OST_USESOUND, true);
+        EXPECT_EQ(LogCount(c.logged), lines + 1);
+        std::vector<int> devices;
+        for (const auto& call : Audio().calls)
+            if (call.operation == "Init") devices.push_back(call.attribute);
+        EXPECT_EQ(devices, c.devices);
+
+        const ostEffect effect = core->Effect_Load("boom.wav");
+        const ostStream stream = core->Stream_Load("boom.wav");
+        if (c.silent) {
+            EXPECT_EQ(effect, 1u);
+            EXPECT_EQ(stream, 1u);
+            EXPECT_EQ(Audio().CallCount("SampleLoad") + Audio().CallCount("StreamCreate"), 0);
+            EXPECT_EQ(core->Effect_Play(effect), 0u);
+        } else {
+            EXPECT_NE(Audio().Find(effect), nullptr);
+            EXPECT_NE(Audio().Find(stream), nullptr);
+        }
+        const ostMusic music = core->Music_Load("tune.mod");
+        if (c.musicLoads) {
+            ASSERT_NE(music, 0u);
+            EXPECT_EQ(core->Music_Play(music, false, 100), music);
+            EXPECT_TRUE(core->Channel_IsPlaying(music));
+        } else {
+            EXPECT_EQ(music, 0u);
+            EXPECT_EQ(LogCount("Can't load music"), musicErrors + 1);
+            EXPECT_EQ(Audio().CallCount("ModuleLoad"), 0) << "nothing of the core's in the manager's output";
+        }
+
+        core->System_SetStateBool(OST_USESOUND, false);
+        EXPECT_EQ(Audio().IsOpen(), c.managerHolds) << "the core closes its own output only";
+        if (c.managerHolds) Audio().Free();
+    }
 }
 
 // The audio manager opens the one output before the window exists; the core's own sound then

@@ -677,6 +677,24 @@ TEST(AudioLibraryTest, DeviceOutputPlaysClosesAndRefusesWhatItHeld) {
     EXPECT_TRUE(other.Init(kDefaultAudioDevice, kRate, 0, nullptr)) << "free again once closed";
 }
 
+// What the core opens when the sound card does not: modules load and play there, nothing reaches a
+// card, and it holds the one output as a card does.
+TEST(AudioLibraryTest, TheOutputIntoNothingLoadsPlaysAndHoldsTheOutput) {
+    AlAudioLibrary audio;
+    ASSERT_TRUE(audio.Init(kNoSoundDevice, kRate, 0, nullptr)) << int(audio.ErrorCode());
+    AlAudioLibrary other(AlAudioLibrary::Output::Loopback);
+    EXPECT_FALSE(other.Init(kDefaultAudioDevice, kRate, 0, nullptr));
+    EXPECT_EQ(other.ErrorCode(), AudioError::Already);
+    const std::string bytes = MakeModule(2);
+    const AudioHandle module = audio.ModuleLoad(AudioSource::Memory(bytes.data(), bytes.size()), 0);
+    ASSERT_NE(module, 0u) << int(audio.ErrorCode());
+    EXPECT_EQ(audio.ModuleOrderCount(module), 2);
+    EXPECT_TRUE(audio.ChannelPlay(module, true));
+    EXPECT_EQ(audio.ChannelIsActive(module), ChannelState::Playing);
+    EXPECT_TRUE(audio.Free());
+    EXPECT_TRUE(other.Init(kDefaultAudioDevice, kRate, 0, nullptr)) << "free again once closed";
+}
+
 TEST(AudioHandleTableTest, NoHandleEverNamesALaterObject) {
     using Table = AudioHandleTable<int>;
     Table table;
