@@ -21,7 +21,6 @@ class Bytes {
 public:
     Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-    size_t Size() const { return size_; }
     bool Has(uint64_t offset, uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
     uint8_t U8(size_t at) const { return data_[at]; }
     uint32_t Le16(size_t at) const { return data_[at] | data_[at + 1] << 8; }

@@ -59,7 +59,6 @@ public:
     float GetHotX() const { return hotX_; }
     float GetHotY() const { return hotY_; }
     void SetFrameSynchronizationActive(bool active) { frameSync_ = active; }
-    bool IsFrameSynchronizationActive() const { return frameSync_; }
     bool IsOwnVisible() const { return ownVisible_; }
     void SetOpacityFactor(float factor) { opacityFactor_ = factor; }
     float GetOpacityFactor() const { return opacityFactor_; }

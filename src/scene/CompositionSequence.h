@@ -62,7 +62,6 @@ public:
     float GetCurrentTime() const { return currentTime_; }
     // Whether the elements take the sequence's opacity.
     void SetPropagateOpacity(bool propagate) { propagateOpacity_ = propagate; }
-    bool IsPropagateOpacity() const { return propagateOpacity_; }
     bool IsRegistered() const { return registered_; }
     bool IsSequencePaused() const { return sequencePaused_; }
 
