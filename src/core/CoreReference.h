@@ -17,7 +17,7 @@ struct CoreCounting {
 
 class CoreReference : public CCountedRef<OST, CoreCounting> {
 public:
-    // Takes a reference, making the core when none exists.
+    // ostCreate makes the core on its first reference, so a holder also starts it.
     CoreReference() : CCountedRef(Taken{}, ostCreate()) {}
     // Holds none until a reference is assigned to it.
     explicit CoreReference(std::nullptr_t) {}

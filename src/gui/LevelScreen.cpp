@@ -50,7 +50,6 @@ CLevelScreen::CLevelScreen(const std::string& className, const std::string& scri
     if (!HasScriptObject()) {
         const std::string why = "Level \"" + className + "\" (" + scriptFile +
                                 "): its function made no object; every event of the level fails.";
-        CLog::Instance().Error(why);
         CScriptManager::TellAuthor(why + " Does " + className + " return the level's object?", script_->position);
     }
     SavePlayers();

@@ -35,8 +35,8 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
     if (!HasScriptObject()) {
         const std::string why = "Screen \"" + className_ + "\" (" + scriptFile_ +
                                 "): its function made no object; every event of the screen fails.";
-        CLog::Instance().Error(why);
-        // The failures that follow, many a second, reach the terminal; so does their reason.
+        // Not a line of the log: the failures that follow, many a second, reach the terminal, and
+        // so does their reason.
         CScriptManager::TellAuthor(why + " Does " + className_ + " return the screen's object?", script_->position);
     }
 }

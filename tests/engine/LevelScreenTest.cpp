@@ -577,11 +577,7 @@ TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectReportsEachLaterEventAsASc
           {14, [&] {
                const std::string log = Log();
                EXPECT_EQ(count(log, "Lua error: Data/Scripts/Levels/Broken.asc:17: CFailing failed"), 2u) << log;
-               EXPECT_EQ(count(log, "its function made no object"), 2u) << log;
-               EXPECT_NE(log.find("Level \"CFailing\" (Data/Scripts/Levels/Broken.lua): its function made no object; "
-                                  "every event of the level fails."),
-                         std::string::npos)
-                   << log;
+               EXPECT_EQ(count(log, "its function made no object"), 0u) << "named on standard error alone";
                // The level's events from its building and the click, then the screen's, frame
                // after frame.
                EXPECT_GT(afterLevel, 0u) << log;
@@ -590,6 +586,13 @@ TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectReportsEachLaterEventAsASc
            }}},
          true);
     const std::string standardError = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(standardError.find("Level \"CFailing\" (Data/Scripts/Levels/Broken.lua): its function made no object; "
+                                 "every event of the level fails."),
+              std::string::npos)
+        << standardError;
+    EXPECT_NE(standardError.find("Screen \"CFailing\" (Data/Scripts/Levels/Broken.lua): its function made no object"),
+              std::string::npos)
+        << standardError;
     for (const char* event : {"OnGainFocus", "OnUpdate", "OnMouseMove"}) {
         EXPECT_NE(standardError.find(std::string("Error: Lua call failed: event '") + event +
                                      "' of the screen object made by 'CFailing'"),

@@ -125,7 +125,8 @@ TEST_F(ScriptErrorReportTest, FailedCallsAreNamedOnStandardErrorAndAFloodIsBound
 
 // What an author meets most often has its reason on standard error with the script's line, once:
 // a screen whose class function made no object (its events then fail every frame) and a picture
-// file that is not there. The log keeps its own lines, without these notes.
+// file that is not there. The log keeps its own lines, without these notes; a screen without its
+// object has none there (its later failures are reported as any failed call is).
 TEST_F(AuthorNotesTest, AScreenWithoutItsObjectAndAMissingPictureAreToldOnceWithTheLine) {
     const char* const script =
         "function CBroken(name, screen) end\n"                                                     // 1
@@ -155,8 +156,7 @@ TEST_F(AuthorNotesTest, AScreenWithoutItsObjectAndAMissingPictureAreToldOnceWith
         EXPECT_EQ(CountOf(told, line), 1) << line << "\n" << told;
         EXPECT_EQ(log.find(line), std::string::npos) << "the log keeps its own texts: " << line;
     }
-    EXPECT_NE(log.find("Error: Screen \"CBroken\" (Data/Scripts/Broken.lua): its function made no object"), std::string::npos)
-        << log;
+    EXPECT_EQ(log.find("its function made no object"), std::string::npos) << "no line of the log: " << log;
 }
 
 }  // namespace
