@@ -27,7 +27,8 @@ class LuaLifetimeRuleTest : public testing::ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        BuildPack({{"Data/Scripts/InitGame.lua", "-- the game manager's first script"}});
+        BuildPack({{"Data/Scripts/InitGame.lua", "-- the game manager's first script"},
+                   {"Data/Scripts/Screen.lua", "function CScreen(name, screen) return {} end"}});
         // A core on the fake device, so that controls whose pictures must load get them.
         fakes_.os->moduleFileName = Folder() / "ostrin";
         core = ostCreate();
@@ -64,6 +65,9 @@ TEST_F(LuaLifetimeRuleTest, AKeptValueIsRefusedOnceItsOwnerIsGone) {
         "owner = CreateButton(picture, picture, picture, 'button', nil) ";
     const std::string slider = "owner = CreateSlider() owner:SetNumbersTexture('Data/Pictures/Digits.png', 4, 4) ";
     const std::string particles = "owner = CreateParticleSystemEntity('fx.psf', 'spark') ";
+    const std::string underMouse = gameObject +
+                                   "screen = CreateScriptedScreen('Data/Scripts/Screen.lua', 'CScreen') "
+                                   "screen:SetObjectUnderMouse(owner) ";
     const struct Case {
         const char* what;
         std::string make;     // leaves the owner in `owner`, the value in `kept`
@@ -98,6 +102,10 @@ TEST_F(LuaLifetimeRuleTest, AKeptValueIsRefusedOnceItsOwnerIsGone) {
          "return kept.ePartLimit", "qimParticleSystemInfo.ePartLimit"},
         {"a particle system's picture", particles + "kept = owner:GetParticleSystem().info.gParticle",
          "owner:Destroy()", "kept:GetFrames()", "Animation:GetFrames"},
+        {"the object under a screen's mouse", underMouse + "kept = screen:GetObjectUnderMouse()", "owner:Destroy()",
+         "kept:GetName()", "CGameObject:GetName"},
+        {"any object under a screen's mouse", underMouse + "kept = screen:GetAnyObjectUnderMouse()", "owner:Destroy()",
+         "kept:GetName()", "CGameObject:GetName"},
         {"an entity given as an argument", gameObject + "kept = owner", "owner:Destroy()",
          "IsIntersect(kept, kept, 0)", "IsIntersect: argument 1 (CGameObject)"},
         {"an entity given as a method's argument", "owner = CreateCheckBox() kept = owner", "owner:Destroy()",
