@@ -70,8 +70,8 @@ CAnimation* Clone(const CAnimation* animation) { return animation ? CloneAnimati
 }  // namespace
 
 void TellAuthorOfMissingPicture(const char* call, const std::string& fileName) {
-    CScriptManager::TellAuthor(std::string(call) + "(\"" + fileName + "\"): no picture of that name (the log says " +
-                               "\"Can't load resource\"), so it draws nothing");
+    CScriptManager::TellAuthor(std::string(call) + "(\"" + fileName + "\"): no picture of that name could be read (missing, or damaged: "
+                               "the log says which), so it draws nothing");
 }
 
 void RegisterSceneAnimationLua(lua_State* L) {
