@@ -48,41 +48,6 @@ std::string SizeRefusal(int64_t width, int64_t height) {
     return "is " + std::to_string(width) + " x " + std::to_string(height) + " texels, more than a texture can hold";
 }
 
-// The formats whose headers are held against their rules before the image library reads them.
-std::optional<PictureFormat> CheckedFormat(FREE_IMAGE_FORMAT format) {
-    switch (format) {
-    case FIF_BMP: return PictureFormat::Bmp;
-    case FIF_JPEG: return PictureFormat::Jpeg;
-    case FIF_PNG: return PictureFormat::Png;
-    case FIF_TARGA: return PictureFormat::Targa;
-    case FIF_DDS: return PictureFormat::Dds;
-    default: return std::nullopt;
-    }
-}
-
-// The image library's other loaders that survived a fuzz run of their own (ten minutes or more
-// each). The rest are refused unread: a small damaged file makes theirs write past a buffer,
-// allocate gigabytes or stall (docs/CONTENT.md has the table).
-#ifdef OSTRIN_FUZZ_EVERY_LOADER
-// A fuzz build made with `tools/fuzz --every-loader` tries every loader, the refused ones too,
-// which is how a loader is found sound or not; no other build defines this.
-bool LoaderCleared(FREE_IMAGE_FORMAT) { return true; }
-#else
-bool LoaderCleared(FREE_IMAGE_FORMAT format) {
-    switch (format) {
-    case FIF_PBM:  // every PNM picture reads as this one
-    case FIF_TIFF:
-    case FIF_HDR:
-    case FIF_PFM:
-    case FIF_WEBP:
-    case FIF_J2K:
-    case FIF_JP2:
-    case FIF_SGI: return true;
-    default: return false;
-    }
-}
-#endif
-
 // The size a picture's header declares, read without its pixels where the loader can do so;
 // false where it cannot, or where the header does not read.
 bool DeclaredSize(FREE_IMAGE_FORMAT format, const uint8_t* bytes, uint32_t size, int64_t* width, int64_t* height) {
@@ -231,8 +196,8 @@ ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, boo
     // The header is checked before the decoder sees it; the size it declares is refused first.
     FIBITMAP* bitmap = nullptr;
     if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
-        const std::optional<PictureFormat> checked = CheckedFormat(format);
-        if (!checked && !LoaderCleared(format))
+        const std::optional<PictureFormat> checked = CheckedFormatOf(format);
+        if (ReadingOf(format) == PictureReading::Refused)
             return refuse(std::string("refused: the engine reads no ") + FreeImage_GetFormatFromFIF(format) +
                           " pictures");
         PictureCheck check;

@@ -1,15 +1,17 @@
 // Decision: pictures from outside are bounded before they are decoded, so a small file can neither
-// crash a decoder nor take gigabytes. BMP, JPEG, PNG, TGA and DDS reach the image library once
-// their headers have been held against the format's rules and the file's size; a JPEG's metadata
+// crash a decoder nor take gigabytes. BMP, JPEG, PNG, TGA, DDS, SGI, HDR, TIFF and JPEG 2000 reach
+// the image library once their headers have been held against the format's rules and the file's
+// size (JPEG 2000 against an estimate of what its decoder allocates); a JPEG's metadata
 // segments are left out of what the library reads (it parses them with code of its own). Any other
-// format waits until its loader has survived a fuzz run of its own (LoaderCleared in
-// OstTextures.cpp) and is refused with a log line until then. Floating-point samples are tone
-// mapped, 16-bit ones scaled by their range, other numbers spread over their own range as grey.
+// format waits until its loader has survived a fuzz run of its own (ReadingOf) and is refused with
+// a log line until then. Floating-point samples are tone mapped, 16-bit ones scaled by their
+// range, other numbers spread over their own range as grey.
 #include "core/PictureCheck.h"
 
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -344,6 +346,337 @@ PictureCheck CheckDds(const Bytes& bytes) {
     return Sized(width, height);
 }
 
+// --- SGI --------------------------------------------------------------------------------------
+
+// The loader reads no header alone: everything it allocates follows from these 512 bytes, and
+// a file's rows are all in it before it is decoded.
+PictureCheck CheckSgi(const Bytes& bytes) {
+    constexpr size_t kHeader = 512;
+    if (!bytes.Has(0, kHeader)) return Fault("the file is shorter than its header");
+    if (bytes.Be16(0) != 474) return Fault("it lacks the SGI magic number");
+    const uint32_t storage = bytes.U8(2), bytesPerSample = bytes.U8(3), dimension = bytes.Be16(4);
+    // Whatever the dimension, the loader allocates by all three sizes.
+    const int64_t width = bytes.Be16(6), height = bytes.Be16(8);
+    const uint64_t channels = std::max<uint32_t>(bytes.Be16(10), 1);
+    if (storage > 1) return Fault("its storage " + std::to_string(storage) + " is neither plain nor run-length");
+    if (bytesPerSample != 1 && bytesPerSample != 2)
+        return Fault("its samples of " + std::to_string(bytesPerSample) + " bytes are not read");
+    if (dimension < 1 || dimension > 3) return Fault("its dimension " + std::to_string(dimension) + " is not read");
+    if (!SidesInRange(width, height))
+        return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) + " is not a picture's");
+    if (channels < 1 || channels > 4) return Fault("its " + std::to_string(channels) + " channels are not a picture's");
+    const uint64_t rows = static_cast<uint64_t>(height) * channels;
+    if (storage == 0) {
+        if (!bytes.Has(kHeader, rows * static_cast<uint64_t>(width) * bytesPerSample))
+            return Fault(kShortPixels, width, height);
+        return Sized(width, height);
+    }
+    // A table of where each row of each channel starts, then one of their lengths.
+    if (!bytes.Has(kHeader, rows * 8)) return Fault("its table of rows runs past the end of the file", width, height);
+    for (uint64_t row = 0; row < rows; ++row) {
+        const uint64_t start = bytes.Be32(static_cast<size_t>(kHeader + 4 * row));
+        const uint64_t length = bytes.Be32(static_cast<size_t>(kHeader + 4 * (rows + row)));
+        if (start < kHeader + rows * 8 || !bytes.Has(start, length)) return Fault(kShortPixels, width, height);
+    }
+    return Sized(width, height);
+}
+
+// --- HDR --------------------------------------------------------------------------------------
+
+// The loader reads the size line with signs of its own: a negative number passes its header read
+// as its absolute value and then sends its pixels outside the bitmap. The engine reads the one
+// layout writers use, rows top down ("-Y height +X width"), in plain decimal numbers.
+PictureCheck CheckHdr(const Bytes& bytes, const uint8_t* data, size_t size) {
+    if (!bytes.Equals(0, "#?", 2)) return Fault("it lacks the Radiance signature");
+    constexpr size_t kMaxHeader = 64 * 1024;
+    size_t at = 0;
+    bool blank = false;
+    while (!blank) {
+        const auto* end = static_cast<const uint8_t*>(std::memchr(data + at, '\n', size - at));
+        if (!end || static_cast<size_t>(end - data) > kMaxHeader) return Fault("its header has no end");
+        blank = end == data + at;
+        at = static_cast<size_t>(end - data) + 1;
+    }
+    const auto* end = static_cast<const uint8_t*>(std::memchr(data + at, '\n', std::min(size - at, size_t{64})));
+    if (!end) return Fault("its size line is missing or too long");
+    const std::string line(reinterpret_cast<const char*>(data + at), static_cast<size_t>(end - data) - at);
+    int64_t numbers[2] = {0, 0};
+    size_t i = 0;
+    for (int n = 0; n < 2; ++n) {
+        const char* axis = n == 0 ? "-Y " : " +X ";
+        if (line.compare(i, std::strlen(axis), axis) != 0)
+            return Fault("its size line \"" + line + "\" is not \"-Y height +X width\"");
+        i += std::strlen(axis);
+        const size_t digits = i;
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - digits < 8)
+            numbers[n] = numbers[n] * 10 + (line[i++] - '0');
+        if (i == digits || (i < line.size() && line[i] != ' '))
+            return Fault("its size line \"" + line + "\" is not \"-Y height +X width\"");
+    }
+    if (i != line.size()) return Fault("its size line \"" + line + "\" is not \"-Y height +X width\"");
+    if (!SidesInRange(numbers[1], numbers[0]))
+        return Fault("its size " + std::to_string(numbers[1]) + " x " + std::to_string(numbers[0]) +
+                     " is not a picture's");
+    return Sized(numbers[1], numbers[0]);
+}
+
+// --- TIFF -------------------------------------------------------------------------------------
+
+// A TIFF's first directory in either byte order, classic or big. The loader reads separate planes
+// of fewer than 8 bits a sample with code that stops the process (a legal 216-byte file does).
+class TiffReader {
+public:
+    explicit TiffReader(const Bytes& bytes) : bytes_(bytes) {}
+
+    PictureCheck Check() {
+        if (!bytes_.Has(0, 8)) return Fault("the file is shorter than its header");
+        if (bytes_.Equals(0, "II", 2)) little_ = true;
+        else if (bytes_.Equals(0, "MM", 2)) little_ = false;
+        else return Fault("it lacks the TIFF byte order");
+        const uint32_t version = U16(2);
+        uint64_t directory;
+        if (version == 42) {
+            directory = U32(4);
+        } else if (version == 43) {
+            if (!bytes_.Has(0, 16) || U16(4) != 8) return Fault("its header is not a big TIFF's");
+            big_ = true;
+            directory = U64(8);
+        } else {
+            return Fault("its version " + std::to_string(version) + " is not a TIFF's");
+        }
+        const uint64_t countBytes = big_ ? 8 : 2, entryBytes = big_ ? 20 : 12;
+        if (!bytes_.Has(directory, countBytes)) return Fault("its first directory lies past the end of the file");
+        const uint64_t count = big_ ? U64(directory) : U16(directory);
+        if (count == 0 || !bytes_.Has(directory + countBytes, count * entryBytes))
+            return Fault("its first directory runs past the end of the file");
+
+        uint64_t width = 0, height = 0, bits = 1, samples = 1, planar = 1;
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t entry = directory + countBytes + i * entryBytes;
+            uint64_t* field = nullptr;
+            switch (U16(entry)) {
+            case 256: field = &width; break;
+            case 257: field = &height; break;
+            case 258: field = &bits; break;
+            case 277: field = &samples; break;
+            case 284: field = &planar; break;
+            default: continue;
+            }
+            if (!FirstValue(entry, field))
+                return Fault("its tag " + std::to_string(U16(entry)) + " is not a number in the file");
+        }
+        const auto w = static_cast<int64_t>(std::min<uint64_t>(width, INT64_MAX));
+        const auto h = static_cast<int64_t>(std::min<uint64_t>(height, INT64_MAX));
+        if (!SidesInRange(w, h)) return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) +
+                                              " is not a picture's");
+        if (planar == 2 && bits < 8)
+            return Fault("its samples of " + std::to_string(bits) + " bits lie in separate planes", w, h);
+        return Sized(w, h);
+    }
+
+private:
+    uint32_t U16(uint64_t at) const {
+        const auto i = static_cast<size_t>(at);
+        return little_ ? bytes_.Le16(i) : bytes_.Be16(i);
+    }
+    uint32_t U32(uint64_t at) const {
+        const auto i = static_cast<size_t>(at);
+        return little_ ? bytes_.Le32(i) : bytes_.Be32(i);
+    }
+    uint64_t U64(uint64_t at) const {
+        const uint64_t first = U32(at), second = U32(at + 4);
+        return little_ ? first | second << 32 : first << 32 | second;
+    }
+
+    // An entry's first value, in its entry or where the entry points; false where it is not an
+    // unsigned number or lies outside the file.
+    bool FirstValue(uint64_t entry, uint64_t* value) const {
+        const uint32_t type = U16(entry + 2);
+        const uint64_t count = big_ ? U64(entry + 4) : U32(entry + 4);
+        const uint64_t size = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
+        if (size == 0 || count == 0) return false;
+        const uint64_t field = entry + (big_ ? 12 : 8), fieldBytes = big_ ? 8 : 4;
+        uint64_t at = field;
+        if (count > fieldBytes / size || count * size > fieldBytes) {
+            at = big_ ? U64(field) : U32(field);
+            if (count > (uint64_t{1} << 32) || !bytes_.Has(at, count * size)) return false;
+        }
+        *value = size == 1 ? bytes_.U8(static_cast<size_t>(at)) : size == 2 ? U16(at) : size == 4 ? U32(at) : U64(at);
+        return true;
+    }
+
+    const Bytes& bytes_;
+    bool little_ = true, big_ = false;
+};
+
+// --- JPEG 2000 --------------------------------------------------------------------------------
+
+// The coding choices of a code stream that decide how many structures the decoder allocates:
+// the smallest code blocks and precincts named anywhere in it, and the most resolution levels.
+struct J2kCoding {
+    uint32_t blockWidth = 15, blockHeight = 15, precinctWidth = 15, precinctHeight = 15, levels = 0;
+};
+
+// A coding style segment (COD, or COC when `component` is set): its levels, code-block exponents
+// and precinct sizes taken into the coding's worst case.
+bool ReadJ2kCodingStyle(const Bytes& bytes, size_t body, size_t length, bool component, J2kCoding& coding) {
+    // A component's index is one byte: a picture has at most four.
+    const size_t styleAt = body + (component ? 1 : 0);
+    const size_t spAt = styleAt + 1 + (component ? 0 : 4);
+    if (spAt + 5 > body + length) return false;
+    const uint32_t style = bytes.U8(styleAt), levels = bytes.U8(spAt);
+    if (levels > 32) return false;
+    coding.levels = std::max(coding.levels, levels);
+    coding.blockWidth = std::min(coding.blockWidth, bytes.U8(spAt + 1) + 2u);
+    coding.blockHeight = std::min(coding.blockHeight, bytes.U8(spAt + 2) + 2u);
+    if (style & 1) {
+        if (spAt + 5 + levels + 1 > body + length) return false;
+        for (uint32_t r = 0; r <= levels; ++r) {
+            const uint32_t sizes = bytes.U8(spAt + 5 + r);
+            coding.precinctWidth = std::min(coding.precinctWidth, sizes & 15);
+            coding.precinctHeight = std::min(coding.precinctHeight, sizes >> 4);
+        }
+    }
+    return true;
+}
+
+// The code stream's SIZ (size, tiles, components) and every coding style of its main header and
+// tile-part headers, held against what decoding them would cost.
+PictureCheck CheckJ2k(const Bytes& bytes, size_t at, size_t end) {
+    if (!bytes.Has(at, 4) || bytes.Be16(at) != 0xFF4F || bytes.Be16(at + 2) != 0xFF51)
+        return Fault("its code stream does not start with its size segment");
+    const size_t siz = at + 4;
+    if (!bytes.Has(siz, 40) || siz + 40 > end) return Fault("its size segment is cut short");
+    const uint32_t length = bytes.Be16(siz), components = bytes.Be16(siz + 36);
+    const uint64_t x = bytes.Be32(siz + 4), y = bytes.Be32(siz + 8), x0 = bytes.Be32(siz + 12),
+                   y0 = bytes.Be32(siz + 16), tileW = bytes.Be32(siz + 20), tileH = bytes.Be32(siz + 24),
+                   tileX0 = bytes.Be32(siz + 28), tileY0 = bytes.Be32(siz + 32);
+    if (components < 1 || components > 4)
+        return Fault("its " + std::to_string(components) + " components are not a picture's one to four");
+    if (length != 38 + 3 * components || siz + length > end) return Fault("its size segment is cut short");
+    if (x <= x0 || y <= y0 || tileW == 0 || tileH == 0 || tileX0 > x0 || tileY0 > y0 || tileX0 + tileW <= x0 ||
+        tileY0 + tileH <= y0)
+        return Fault("its picture and tile grid do not fit together");
+    const auto width = static_cast<int64_t>(x - x0), height = static_cast<int64_t>(y - y0);
+    if (!SidesInRange(width, height))
+        return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) + " is not a picture's");
+    const uint64_t tiles = ((x - tileX0 + tileW - 1) / tileW) * ((y - tileY0 + tileH - 1) / tileH);
+    uint64_t samples = 0;
+    for (uint32_t c = 0; c < components; ++c) {
+        const uint32_t depth = (bytes.U8(siz + 38 + 3 * c) & 0x7F) + 1;
+        const uint64_t dx = bytes.U8(siz + 39 + 3 * c), dy = bytes.U8(siz + 40 + 3 * c);
+        if (depth > 16 || dx == 0 || dy == 0) return Fault("a component's depth or sampling is not read");
+        samples += ((x + dx - 1) / dx - (x0 + dx - 1) / dx) * ((y + dy - 1) / dy - (y0 + dy - 1) / dy);
+    }
+
+    // The main header, then each tile-part header; the packets between are skipped.
+    J2kCoding coding;
+    bool coded = false;
+    for (size_t marker = siz + length; bytes.Has(marker, 4) && marker + 4 <= end;) {
+        const uint32_t code = bytes.Be16(marker);
+        if (code == 0xFFD9) break;
+        const size_t body = marker + 4, segment = bytes.Be16(marker + 2);
+        if (code < 0xFF30 || segment < 2 || marker + 2 + segment > end || !bytes.Has(marker + 2, segment))
+            return Fault("a segment of its code stream runs past its end", width, height);
+        if (code == 0xFF52 || code == 0xFF53) {
+            if (!ReadJ2kCodingStyle(bytes, body, segment - 2, code == 0xFF53, coding))
+                return Fault("a coding style segment is cut short", width, height);
+            coded = coded || code == 0xFF52;
+        }
+        if (code == 0xFF90) {  // a tile part: its length covers its header and its packets
+            if (segment != 10) return Fault("a tile-part header is cut short", width, height);
+            const uint64_t partLength = bytes.Be32(body + 2);
+            size_t header = marker + 2 + segment;
+            while (bytes.Has(header, 4) && header + 4 <= end && bytes.Be16(header) != 0xFF93) {
+                const uint32_t inner = bytes.Be16(header);
+                const size_t innerLength = bytes.Be16(header + 2);
+                if (inner < 0xFF30 || innerLength < 2 || header + 2 + innerLength > end)
+                    return Fault("a segment of its code stream runs past its end", width, height);
+                if ((inner == 0xFF52 || inner == 0xFF53) &&
+                    !ReadJ2kCodingStyle(bytes, header + 4, innerLength - 2, inner == 0xFF53, coding))
+                    return Fault("a coding style segment is cut short", width, height);
+                header += 2 + innerLength;
+            }
+            if (partLength < 14) break;  // 0: the last part runs to the stream's end
+            marker += static_cast<size_t>(std::min<uint64_t>(partLength, end - marker));
+            continue;
+        }
+        marker += 2 + segment;
+    }
+    if (!coded) return Fault("its code stream has no coding style", width, height);
+
+    // The decoder's own structures, as measured on it: about 6 bytes a sample, 400 a code block,
+    // 1 KiB a precinct, 8 KiB a tile's component. Blocks are bounded by their precinct: half its
+    // size beyond the lowest resolution.
+    const uint32_t blockW = std::min(coding.blockWidth, coding.precinctWidth > 0 ? coding.precinctWidth - 1 : 0);
+    const uint32_t blockH = std::min(coding.blockHeight, coding.precinctHeight > 0 ? coding.precinctHeight - 1 : 0);
+    const uint64_t perTile = uint64_t{components} * (coding.levels + 1);
+    if (tiles > 4096) return Fault("its " + std::to_string(tiles) + " tiles are more than 4096", width, height);
+    const uint64_t blocks = (samples >> (blockW + blockH)) + tiles * perTile * 3;
+    const uint64_t precincts = ((2 * samples) >> (coding.precinctWidth + coding.precinctHeight)) + tiles * perTile;
+    const uint64_t cost = 6 * samples + 400 * blocks + 1024 * precincts + 8192 * tiles * components;
+    if (cost > static_cast<uint64_t>(kMaxPictureDecodeBytes))
+        return Fault("decoding it would take " + std::to_string(cost >> 20) + " MiB, more than the " +
+                         std::to_string(kMaxPictureDecodeBytes >> 20) + " MiB a picture may",
+                     width, height);
+    return Sized(width, height);
+}
+
+// A JP2 file: boxes, among them the header's (size, components, palette) and the code stream,
+// which is what the decoder reads and is checked as a code stream of its own.
+PictureCheck CheckJp2(const Bytes& bytes, size_t size) {
+    if (!bytes.Equals(0, "\0\0\0\x0CjP  \r\n\x87\n", 12)) return Fault("it lacks the JP2 signature");
+    // The box at `at` within [.., end): its contents' start and end; false where it runs past.
+    const auto box = [&bytes](size_t at, size_t end, size_t* body, size_t* next) {
+        if (at + 8 > end) return false;
+        uint64_t length = bytes.Be32(at);
+        *body = at + 8;
+        if (length == 1) {
+            if (at + 16 > end) return false;
+            length = uint64_t{bytes.Be32(at + 8)} << 32 | bytes.Be32(at + 12);
+            *body = at + 16;
+            if (length < 16) return false;
+        } else if (length == 0) {
+            length = end - at;
+        } else if (length < 8) {
+            return false;
+        }
+        if (length > end - at) return false;
+        *next = at + static_cast<size_t>(length);
+        return true;
+    };
+    bool header = false;
+    for (size_t at = 0, body = 0, next = 0; at < size; at = next) {
+        if (!box(at, size, &body, &next)) return Fault("a box runs past the end of the file");
+        if (bytes.Equals(at + 4, "jp2h", 4)) {
+            for (size_t inner = body, innerBody = 0, innerNext = 0; inner < next; inner = innerNext) {
+                if (!box(inner, next, &innerBody, &innerNext)) return Fault("a box runs past the end of its header");
+                if (bytes.Equals(inner + 4, "ihdr", 4)) {
+                    if (innerNext - innerBody < 14) return Fault("its image header is cut short");
+                    const int64_t height = bytes.Be32(innerBody), width = bytes.Be32(innerBody + 4);
+                    const uint32_t components = bytes.Be16(innerBody + 8);
+                    if (!SidesInRange(width, height))
+                        return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) +
+                                     " is not a picture's");
+                    if (components < 1 || components > 4)
+                        return Fault("its " + std::to_string(components) + " components are not a picture's one to four");
+                    header = true;
+                } else if (bytes.Equals(inner + 4, "pclr", 4)) {
+                    // A palette makes a whole component of the picture's size for each of its columns.
+                    if (innerNext - innerBody < 3) return Fault("its palette is cut short");
+                    const uint32_t columns = bytes.U8(innerBody + 2);
+                    if (columns < 1 || columns > 4)
+                        return Fault("its palette's " + std::to_string(columns) + " columns are not a picture's one to four");
+                }
+            }
+        } else if (bytes.Equals(at + 4, "jp2c", 4)) {
+            if (!header) return Fault("its code stream comes before its image header");
+            return CheckJ2k(bytes, body, next);
+        }
+    }
+    return Fault("it has no code stream");
+}
+
 uint8_t UnitToByte(float value) {
     if (!(value > 0.0f)) return 0;  // NaN too
     if (value >= 1.0f) return 255;
@@ -360,8 +693,52 @@ PictureCheck CheckPicture(PictureFormat format, const uint8_t* data, size_t size
         case PictureFormat::Png: return CheckPng(bytes);
         case PictureFormat::Targa: return CheckTarga(bytes);
         case PictureFormat::Dds: return CheckDds(bytes);
+        case PictureFormat::Sgi: return CheckSgi(bytes);
+        case PictureFormat::Hdr: return CheckHdr(bytes, data, data ? size : 0);
+        case PictureFormat::Tiff: return TiffReader(bytes).Check();
+        case PictureFormat::J2k: return CheckJ2k(bytes, 0, data ? size : 0);
+        case PictureFormat::Jp2: return CheckJp2(bytes, data ? size : 0);
     }
     return Fault("its format is not read");
+}
+
+std::optional<PictureFormat> CheckedFormatOf(int imageLibraryFormat) {
+    switch (imageLibraryFormat) {
+    case FIF_BMP: return PictureFormat::Bmp;
+    case FIF_JPEG: return PictureFormat::Jpeg;
+    case FIF_PNG: return PictureFormat::Png;
+    case FIF_TARGA: return PictureFormat::Targa;
+    case FIF_DDS: return PictureFormat::Dds;
+    case FIF_SGI: return PictureFormat::Sgi;
+    case FIF_HDR: return PictureFormat::Hdr;
+    case FIF_TIFF: return PictureFormat::Tiff;
+    case FIF_J2K: return PictureFormat::J2k;
+    case FIF_JP2: return PictureFormat::Jp2;
+    default: return std::nullopt;
+    }
+}
+
+PictureReading ReadingOf(int imageLibraryFormat) {
+    if (CheckedFormatOf(imageLibraryFormat)) return PictureReading::Checked;
+#ifdef OSTRIN_FUZZ_EVERY_LOADER
+    // A fuzz build made with `tools/fuzz --every-loader` tries every loader, the refused ones too,
+    // which is how a loader is found sound or not; no other build defines this.
+    return PictureReading::Cleared;
+#else
+    // The loaders that survived a fuzz run of their own (ten minutes or more each); the others'
+    // damaged files write past a buffer, allocate gigabytes or stall.
+    switch (imageLibraryFormat) {
+    case FIF_PBM:  // every PNM picture reads as this one; the others are named for the table
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW:
+    case FIF_PFM:
+    case FIF_WEBP: return PictureReading::Cleared;
+    default: return PictureReading::Refused;
+    }
+#endif
 }
 
 std::vector<uint8_t> WithoutMetadata(const PictureCheck& check, const uint8_t* data, size_t size) {

@@ -242,8 +242,10 @@ std::string CorpusPicture(const std::string& name) {
 
 // Small files the image library misreads (a 45-byte icon whose bitmap header lies over its
 // directory made it write past a row; an 18-byte targa without its colour map made it ask for
-// -3 bytes), the formats whose loaders a fuzz run found unsafe (each row a file that made its
-// loader copy a negative length, allocate gigabytes or stall), and any picture whose header
+// -3 bytes; SGI, HDR, TIFF and JPEG 2000 files that made it stall, write outside its bitmap, stop
+// the process or ask for gigabytes), the formats whose loaders a fuzz run found unsafe (each row a
+// file that made its loader copy a negative length, allocate gigabytes or stall, or a valid file
+// of a loader never cleared), and any picture whose header
 // breaks its format's rules: each is refused before the library reads it, with a log line and
 // no texture.
 TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLine) {
@@ -280,6 +282,28 @@ TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLi
          "refused: the engine reads no KOALA pictures"},
         {"a valid GIF", SavedBytes(Bitmap(kPicture, 8), FIF_GIF), "refused: the engine reads no GIF pictures"},
         {"bitmap cut short", cutBitmap, "refused: its pixels run past the end of the file"},
+        {"515-byte SGI of 60000 x 60000 that stalled the loader", CorpusPicture("sgi-size-of-gigabytes.sgi"),
+         "is 60000 x 60000 texels, more than a texture can hold"},
+        {"HDR whose negative size line made the loader write outside its bitmap",
+         CorpusPicture("hdr-size-line-negative.hdr"),
+         "refused: its size line \"-Y -4 +X 8\" is not \"-Y height +X width\""},
+        {"TIFF of 1-bit samples in separate planes, which stopped the process", CorpusPicture("tiff-planes-of-1-bit.tif"),
+         "refused: its samples of 1 bits lie in separate planes"},
+        {"TIFF of 4-bit samples in separate planes", CorpusPicture("tiff-planes-of-4-bits.tif"),
+         "refused: its samples of 4 bits lie in separate planes"},
+        {"102-byte J2K of one-sample code blocks asking for 0.6 GB", CorpusPicture("j2k-precincts-of-gigabytes.j2k"),
+         "refused: decoding it would take"},
+        {"96-byte J2K of 20000 x 20000", CorpusPicture("j2k-size-of-gigabytes.j2k"), "is 20000 x 20000 texels"},
+        {"J2K of 1000 x 1000 in 16384 components asking for 2 GB", CorpusPicture("j2k-16384-components.j2k"),
+         "refused: its 16384 components are not a picture's one to four"},
+        {"102-byte J2K of 62500 tiles asking for 0.8 GB", CorpusPicture("j2k-tiles-of-gigabytes.j2k"),
+         "refused: its 62500 tiles are more than 4096"},
+        {"193-byte JP2 of one-sample code blocks asking for 1.7 GB", CorpusPicture("jp2-precincts-of-gigabytes.jp2"),
+         "refused: decoding it would take"},
+        // Told from their first bytes; a loader that read them would fail them without the line.
+        {"camera RAW", std::string("\0MRM", 4) + std::string(124, '\0'), "refused: the engine reads no RAW pictures"},
+        {"JPEG-XR", std::string("II\xBC\x01\x08\0\0\0", 8) + std::string(64, '\0'),
+         "refused: the engine reads no JPEG-XR pictures"},
     };
     ASSERT_EQ(cases[0].bytes.size(), 45u);
     ASSERT_EQ(cases[1].bytes.size(), 18u);
@@ -297,6 +321,12 @@ TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLi
         EXPECT_FALSE(Logged("FreeImage can't create bitmap"));
         EXPECT_EQ(fakes.gfx->LiveTextures(), before);
     }
+    // The game goes on: the next picture loads.
+    const std::string png = SavedBytes(Bitmap(kPicture, 32), FIF_PNG);
+    const ostTexture texture = core->Texture_Load(png.data(), static_cast<uint32_t>(png.size()));
+    ASSERT_NE(texture, nullptr) << LogText();
+    EXPECT_EQ(Pixels(texture), kPicture.pixels);
+    core->Texture_Free(texture);
 }
 
 // The formats a game's pictures come in load upright in their colours through the checks; 16-bit

@@ -1,11 +1,16 @@
 // The checks pictures pass before the image library reads them: files the library writes itself,
-// and those files damaged one rule at a time; and the conversion of samples that are not colours.
+// and those files damaged one rule at a time; the table of formats the engine reads; and the
+// conversion of samples that are not colours.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -259,6 +264,267 @@ TEST(PictureCheckTest, EachBrokenRuleIsAFaultNamedBeforeAnyDecoderRuns) {
         const PictureCheck check = CheckPicture(c.format, c.bytes.data(), c.bytes.size());
         EXPECT_EQ(check.fault.compare(0, std::strlen(c.fault), c.fault), 0) << check.fault;
         EXPECT_EQ(check.width > 0 && check.height > 0, c.sized) << check.width << " x " << check.height;
+    }
+}
+
+void PutBe(Bytes& bytes, uint64_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// An SGI header of the sizes given; plain storage unless `runs`.
+Bytes SgiHeader(uint32_t width, uint32_t height, uint32_t channels, bool runs = false) {
+    Bytes bytes;
+    PutBe(bytes, 474, 2);
+    bytes.push_back(runs ? 1 : 0);
+    bytes.push_back(1);
+    PutBe(bytes, 3, 2), PutBe(bytes, width, 2), PutBe(bytes, height, 2), PutBe(bytes, channels, 2);
+    PutBe(bytes, 0, 4), PutBe(bytes, 255, 4);
+    bytes.resize(512, 0);
+    return bytes;
+}
+
+// A plain SGI picture of grey rows, whole.
+Bytes Sgi(uint32_t width, uint32_t height, uint32_t channels) {
+    Bytes bytes = SgiHeader(width, height, channels);
+    bytes.resize(bytes.size() + size_t{width} * height * channels, 0x40);
+    return bytes;
+}
+
+// A run-length SGI picture whose rows all share one run of `width` texels at `rowAt`.
+Bytes SgiRuns(uint32_t width, uint32_t height, uint64_t rowAt, uint32_t rowLength) {
+    Bytes bytes = SgiHeader(width, height, 1, true);
+    for (uint32_t row = 0; row < height; ++row) PutBe(bytes, rowAt, 4);
+    for (uint32_t row = 0; row < height; ++row) PutBe(bytes, rowLength, 4);
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(width), 0x40, 0});
+    return bytes;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A Radiance picture whose size line is `sizeLine`, with pixels for 4 x 8 flat ones.
+Bytes Hdr(const std::string& sizeLine) {
+    return Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n" + sizeLine + "\n" + std::string(128, '\x80'));
+}
+
+// A TIFF of 8 x 8 whose first directory holds the tags given (a tag, then its short value), in
+// either byte order; BitsPerSample as given, for one sample.
+Bytes Tiff(bool little, std::vector<std::pair<uint16_t, uint16_t>> tags) {
+    Bytes bytes;
+    const auto put = [&bytes, little](uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(static_cast<uint8_t>(value >> (8 * (little ? i : count - 1 - i))));
+    };
+    bytes.insert(bytes.end(), {uint8_t(little ? 'I' : 'M'), uint8_t(little ? 'I' : 'M')});
+    put(42, 2), put(8, 4), put(static_cast<uint32_t>(tags.size()), 2);
+    const uint32_t pixelsAt = static_cast<uint32_t>(8 + 2 + 12 * tags.size() + 4);
+    for (auto [tag, value] : tags) {
+        put(tag, 2);
+        if (tag == 273) {  // where its one strip starts
+            put(4, 2), put(1, 4), put(pixelsAt, 4);
+        } else {
+            put(3, 2), put(1, 4), put(value, 2), put(0, 2);
+        }
+    }
+    put(0, 4);
+    bytes.resize(bytes.size() + 64, 0x55);
+    return bytes;
+}
+
+// The tags of an 8 x 8 grey picture of `bits` bits a sample in planes of `planar` (1 together, 2
+// separate).
+std::vector<std::pair<uint16_t, uint16_t>> TiffTags(uint16_t bits, uint16_t planar) {
+    return {{256, 8}, {257, 8}, {258, bits}, {259, 1}, {262, 1}, {273, 0}, {277, 1}, {278, 8}, {279, 64}, {284, planar}};
+}
+
+// A JPEG 2000 code stream of the size given, with `components` components, tiles of the size
+// given (0: one tile), code blocks and precincts of the exponents given (precincts 0: none named)
+// and one empty tile part.
+struct J2kShape {
+    uint32_t width, height, components = 1, tileWidth = 0, tileHeight = 0, block = 6, precinct = 0;
+};
+Bytes J2k(const J2kShape& shape) {
+    Bytes bytes{0xFF, 0x4F, 0xFF, 0x51};
+    PutBe(bytes, 38 + 3 * shape.components, 2), PutBe(bytes, 0, 2);
+    PutBe(bytes, shape.width, 4), PutBe(bytes, shape.height, 4), PutBe(bytes, 0, 4), PutBe(bytes, 0, 4);
+    PutBe(bytes, shape.tileWidth ? shape.tileWidth : shape.width, 4);
+    PutBe(bytes, shape.tileHeight ? shape.tileHeight : shape.height, 4), PutBe(bytes, 0, 4), PutBe(bytes, 0, 4);
+    PutBe(bytes, shape.components, 2);
+    for (uint32_t c = 0; c < shape.components; ++c) bytes.insert(bytes.end(), {7, 1, 1});
+    const uint32_t levels = 5;
+    PutBe(bytes, 0xFF52, 2), PutBe(bytes, 12 + (shape.precinct ? levels + 1 : 0), 2);
+    bytes.insert(bytes.end(), {uint8_t(shape.precinct ? 1 : 0), 0, 0, 1, 0, levels, uint8_t(shape.block - 2),
+                               uint8_t(shape.block - 2), 0, 1});
+    for (uint32_t r = 0; shape.precinct && r <= levels; ++r)
+        bytes.push_back(static_cast<uint8_t>(shape.precinct | shape.precinct << 4));
+    PutBe(bytes, 0xFF5C, 2), PutBe(bytes, 3 + 3 * levels + 1, 2), bytes.push_back(0x40);
+    for (uint32_t i = 0; i < 3 * levels + 1; ++i) bytes.push_back(8 << 3);
+    PutBe(bytes, 0xFF90, 2), PutBe(bytes, 10, 2), PutBe(bytes, 0, 2), PutBe(bytes, 14, 4);
+    bytes.insert(bytes.end(), {0, 1, 0xFF, 0x93, 0xFF, 0xD9});
+    return bytes;
+}
+
+Bytes Box(const char* type, const Bytes& body) {
+    Bytes bytes;
+    PutBe(bytes, body.size() + 8, 4);
+    bytes.insert(bytes.end(), type, type + 4);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+    Bytes bytes;
+    for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+// A JP2 file around a code stream: its header's size and components as given, a palette of
+// `paletteColumns` columns where not 0.
+Bytes Jp2(const Bytes& codeStream, uint32_t width, uint32_t height, uint32_t components, uint32_t paletteColumns = 0) {
+    Bytes header;
+    PutBe(header, height, 4), PutBe(header, width, 4), PutBe(header, components, 2);
+    header.insert(header.end(), {7, 7, 0, 0});
+    Bytes headerBoxes = Box("ihdr", header);
+    if (paletteColumns) {
+        Bytes palette;
+        PutBe(palette, 2, 2), palette.push_back(static_cast<uint8_t>(paletteColumns));
+        for (uint32_t i = 0; i < paletteColumns; ++i) palette.push_back(7);
+        palette.resize(palette.size() + 2 * paletteColumns, 0x80);
+        headerBoxes = Joined({headerBoxes, Box("pclr", palette)});
+    }
+    return Joined({Box("jP  ", {'\r', '\n', 0x87, '\n'}), Box("ftyp", Text("jp2 \0\0\0\0jp2 ")),
+                   Box("jp2h", Joined({headerBoxes, Box("colr", {1, 0, 0, 0, 0, 0, 17})})), Box("jp2c", codeStream)});
+}
+
+// Pictures the engine reads its own header of: those the image library writes and the
+// reproducers of the faults (each a few hundred bytes that made the library stall, abort, write
+// outside its bitmap or ask for gigabytes), refused before any decoder runs.
+TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders) {
+    const Bytes j2k = SaveToMemory(Pattern(40, 33, 24), FIF_J2K);
+    const Bytes jp2 = SaveToMemory(Pattern(40, 33, 32), FIF_JP2);
+    const Bytes hdr = SaveToMemory(FreeImage_AllocateT(FIT_RGBF, 9, 7), FIF_HDR);
+    const Bytes tiffCut = Changed(Tiff(true, TiffTags(8, 1)), [](Bytes& b) { b[8] = 200; });
+    const struct {
+        const char* what;
+        PictureFormat format;
+        Bytes bytes;
+        int64_t width, height;
+        const char* fault;  // empty: read
+    } cases[] = {
+        {"plain SGI", PictureFormat::Sgi, Sgi(5, 3, 4), 5, 3, ""},
+        {"run-length SGI", PictureFormat::Sgi, SgiRuns(7, 2, 512 + 16, 3), 7, 2, ""},
+        {"515-byte SGI of 60000 x 60000", PictureFormat::Sgi, Joined({SgiHeader(60000, 60000, 4), {1, 2, 3}}), 60000,
+         60000, "its pixels run past the end of the file"},
+        {"SGI cut by a byte", PictureFormat::Sgi, Cut(Sgi(5, 3, 4), 1), 5, 3, "its pixels run past the end of the file"},
+        {"SGI of 5 channels", PictureFormat::Sgi, Sgi(2, 2, 5), 0, 0, "its 5 channels are not a picture's"},
+        {"SGI header cut", PictureFormat::Sgi, Bytes(511, 0), 0, 0, "the file is shorter than its header"},
+        {"run-length SGI whose row lies past the end", PictureFormat::Sgi, SgiRuns(7, 2, 1 << 20, 3), 7, 2,
+         "its pixels run past the end of the file"},
+        {"run-length SGI whose row lies over its table", PictureFormat::Sgi, SgiRuns(7, 2, 512, 3), 7, 2,
+         "its pixels run past the end of the file"},
+        {"HDR the library writes", PictureFormat::Hdr, hdr, 9, 7, ""},
+        {"HDR of a negative height", PictureFormat::Hdr, Hdr("-Y -4 +X 8"), 0, 0,
+         "its size line \"-Y -4 +X 8\" is not \"-Y height +X width\""},
+        {"HDR of a signed width", PictureFormat::Hdr, Hdr("-Y 4 +X +8"), 0, 0, "its size line"},
+        {"HDR of rows bottom up", PictureFormat::Hdr, Hdr("+Y 4 +X 8"), 0, 0, "its size line"},
+        {"HDR of columns first", PictureFormat::Hdr, Hdr("+X 8 -Y 4"), 0, 0, "its size line"},
+        {"HDR of more after its size", PictureFormat::Hdr, Hdr("-Y 4 +X 8 9"), 0, 0, "its size line"},
+        {"HDR of a nine-digit height", PictureFormat::Hdr, Hdr("-Y 123456789 +X 8"), 0, 0, "its size line"},
+        {"HDR of width 0", PictureFormat::Hdr, Hdr("-Y 4 +X 0"), 0, 0, "its size 0 x 4 is not a picture's"},
+        {"HDR whose header never ends", PictureFormat::Hdr, Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n"), 0, 0,
+         "its header has no end"},
+        {"little-endian TIFF", PictureFormat::Tiff, Tiff(true, TiffTags(8, 1)), 8, 8, ""},
+        {"big-endian TIFF of 8-bit planes", PictureFormat::Tiff, Tiff(false, TiffTags(8, 2)), 8, 8, ""},
+        {"TIFF of 1-bit planes", PictureFormat::Tiff, Tiff(true, TiffTags(1, 2)), 8, 8,
+         "its samples of 1 bits lie in separate planes"},
+        {"big-endian TIFF of 4-bit planes", PictureFormat::Tiff, Tiff(false, TiffTags(4, 2)), 8, 8,
+         "its samples of 4 bits lie in separate planes"},
+        {"TIFF of 1 bit in one plane", PictureFormat::Tiff, Tiff(true, TiffTags(1, 1)), 8, 8, ""},
+        {"TIFF whose directory lies past the end", PictureFormat::Tiff, tiffCut, 0, 0,
+         "its first directory runs past the end of the file"},
+        {"TIFF of no width", PictureFormat::Tiff, Tiff(true, {{257, 8}}), 0, 0, "its size 0 x 8 is not a picture's"},
+        {"J2K the library writes", PictureFormat::J2k, j2k, 40, 33, ""},
+        {"JP2 the library writes", PictureFormat::Jp2, jp2, 40, 33, ""},
+        {"J2K of 1000 x 1000 in 16384 components", PictureFormat::J2k, J2k({1000, 1000, 16384}), 0, 0,
+         "its 16384 components are not a picture's one to four"},
+        {"J2K of code blocks of one sample", PictureFormat::J2k, J2k({1000, 1000, 1, 0, 0, 4, 1}), 1000, 1000,
+         "decoding it would take"},
+        {"J2K of 62500 tiles", PictureFormat::J2k, J2k({1000, 1000, 3, 4, 4}), 1000, 1000,
+         "its 62500 tiles are more than 4096"},
+        {"J2K of 20000 x 20000", PictureFormat::J2k, J2k({20000, 20000}), 20000, 20000, "decoding it would take"},
+        {"J2K of 2048 x 2048 in 64 tiles", PictureFormat::J2k, J2k({2048, 2048, 3, 256, 256}), 2048, 2048, ""},
+        {"J2K without a coding style", PictureFormat::J2k,
+         Changed(J2k({8, 8}), [](Bytes& b) { b[4 + 41 + 1] = 0x53; }), 8, 8, "its code stream has no coding style"},
+        {"J2K whose size segment is cut", PictureFormat::J2k, Bytes(j2k.begin(), j2k.begin() + 30), 0, 0,
+         "its size segment is cut short"},
+        {"JP2 of code blocks of one sample", PictureFormat::Jp2, Jp2(J2k({1000, 1000, 3, 0, 0, 4, 1}), 1000, 1000, 3),
+         1000, 1000, "decoding it would take"},
+        {"JP2 whose header declares 16384 components", PictureFormat::Jp2, Jp2(J2k({64, 64}), 64, 64, 16384), 0, 0,
+         "its 16384 components are not a picture's one to four"},
+        {"JP2 of a palette of 200 columns", PictureFormat::Jp2, Jp2(J2k({64, 64}), 64, 64, 1, 200), 0, 0,
+         "its palette's 200 columns"},
+        {"JP2 of a palette of 3 columns", PictureFormat::Jp2, Jp2(J2k({64, 64}), 64, 64, 1, 3), 64, 64, ""},
+        {"JP2 without a code stream", PictureFormat::Jp2,
+         Changed(Jp2(J2k({64, 64}), 64, 64, 1), [](Bytes& b) {
+             const Bytes type = Text("jp2c");
+             std::memcpy(&*std::search(b.begin(), b.end(), type.begin(), type.end()), "free", 4);
+         }), 0, 0,
+         "it has no code stream"},
+        {"JP2 whose code stream box runs past the end", PictureFormat::Jp2, Cut(jp2, 1), 0, 0,
+         "a box runs past the end of the file"},
+        {"JP2 whose code stream is not one", PictureFormat::Jp2, Jp2(Text("not a code stream"), 64, 64, 1), 0, 0,
+         "its code stream does not start with its size segment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PictureCheck check = CheckPicture(c.format, c.bytes.data(), c.bytes.size());
+        if (*c.fault) {
+            EXPECT_EQ(check.fault.compare(0, std::strlen(c.fault), c.fault), 0) << check.fault;
+        } else {
+            EXPECT_EQ(check.fault, "");
+        }
+        EXPECT_EQ(check.width, c.width);
+        EXPECT_EQ(check.height, c.height);
+    }
+}
+
+// docs/CONTENT.md's table of picture formats says what the engine does with each format the image
+// library reads: every such format has its row, and each row holds for every format it names.
+TEST(PictureCheckTest, TheTableOfPictureFormatsSaysWhatTheEngineReads) {
+    const std::string text = [] {
+        std::ifstream in(std::string(OSTRIN_TEST_SOURCE_DIR) + "/../docs/CONTENT.md");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    const size_t table = text.find("| Format | Read | Why |");
+    ASSERT_NE(table, std::string::npos);
+    std::map<int, PictureReading> rows;
+    std::istringstream lines(text.substr(table));
+    std::string line;
+    std::getline(lines, line), std::getline(lines, line);
+    while (std::getline(lines, line) && line.rfind("| ", 0) == 0) {
+        const size_t second = line.find(" | ", 2), third = line.find(" | ", second + 3);
+        ASSERT_NE(third, std::string::npos) << line;
+        const std::string formats = line.substr(2, std::min(second, line.find(" (")) - 2);
+        const std::string reading = line.substr(second + 3, third - second - 3);
+        const PictureReading expected = reading == "checked" ? PictureReading::Checked
+                                        : reading == "kept"  ? PictureReading::Cleared
+                                                             : PictureReading::Refused;
+        EXPECT_TRUE(reading == "checked" || reading == "kept" || reading == "refused" || reading == "never read")
+            << line;
+        std::istringstream names(formats);
+        for (std::string name; std::getline(names, name, ',');) {
+            name.erase(0, name.find_first_not_of(' '));
+            const int format = FreeImage_GetFIFFromFormat(name.c_str());
+            ASSERT_NE(format, FIF_UNKNOWN) << name << " in " << line;
+            rows[format] = expected;
+            EXPECT_EQ(static_cast<int>(ReadingOf(format)), static_cast<int>(expected)) << name << " in " << line;
+        }
+    }
+    for (int format = 0; format < FreeImage_GetFIFCount(); ++format) {
+        if (!FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format))) continue;
+        const bool named = rows.count(format) > 0;
+        // The binary and other PNM names read as PBM and need no row of their own.
+        EXPECT_TRUE(named || ReadingOf(format) == PictureReading::Cleared)
+            << FreeImage_GetFormatFromFIF(static_cast<FREE_IMAGE_FORMAT>(format)) << " has no row";
     }
 }
 
