@@ -62,6 +62,15 @@ bool IsPlayerNameUsable(const std::string& name, std::string* why) {
     return reason == nullptr;
 }
 
+bool IsListedNameUsable(const std::string& name, std::string* why) {
+    const char* reason = name.empty()                                    ? "it is empty"
+                         : name.find_first_of("/\\") != std::string::npos ? "it holds a path separator"
+                         : name.find('\0') != std::string::npos          ? "it holds a zero byte"
+                                                                          : nullptr;
+    if (reason && why) *why = reason;
+    return reason == nullptr;
+}
+
 std::string PrintableName(const std::string& name) {
     std::string out = name.substr(0, kMaxPlayerNameLength);
     for (char& c : out)
@@ -72,12 +81,14 @@ std::string PrintableName(const std::string& name) {
 
 bool MoveDamagedSave(const std::string& path) { return MoveSaveAside(path, "Damaged save moved aside"); }
 
-bool MoveSaveAside(const std::string& path, const std::string& what) {
+bool MoveSaveAside(const std::string& path, const std::string& what, std::string* movedTo,
+                   const std::string& damagedFolder) {
     namespace fs = std::filesystem;
     const fs::path real(platform::Os().ResolvePath(path));
     std::error_code error;
     if (!fs::exists(real, error)) return true;
-    const fs::path folder = real.parent_path() / "Damaged";
+    const fs::path folder = damagedFolder.empty() ? real.parent_path() / "Damaged"
+                                                  : fs::path(platform::Os().ResolvePath(damagedFolder));
     fs::create_directories(folder, error);
     const std::string stamp = FileTimeStamp();
     fs::path target = folder / (real.filename().string() + "." + stamp);
@@ -89,6 +100,7 @@ bool MoveSaveAside(const std::string& path, const std::string& what) {
         return false;
     }
     CLog::Instance().Warning(what + ": " + real.string() + " -> " + target.string());
+    if (movedTo) *movedTo = target.string();
     return true;
 }
 
