@@ -3,9 +3,10 @@
 // with the tree, so nothing is written that the next start would read otherwise (every byte of a
 // value travels, control and zero bytes as character references). Save calls answer false when a
 // file could not be written; a failed save at exit ends with the reason on standard error and
-// status 1. A players list that is there but unreadable is never saved over: that run's players go
-// to a folder of their own beside it ("Saves/Apart-<time>"); an unreadable profile is handled the
-// same way. Profile files are found without regard to letter case, so names that differ only in
+// status 1. A players list that is there but unreadable, or damaged and impossible to move aside,
+// is never saved over: that run's players go to a folder of their own beside it
+// ("Saves/Apart-<time>"); an unreadable profile is handled the same way. A deleted player's
+// profile goes with the save whose list forgets the player. Profile files are found without regard to letter case, so names that differ only in
 // case are refused. A damaged save and the old profile of a name added again are moved into
 // "Damaged", never deleted. Saving all players writes and flushes every temporary file, renames the
 // profiles, flushes the folder, then does the same for the list, so the list never names a profile
