@@ -94,7 +94,19 @@ void CGameState::Clear(const std::string& tag) {
         states_[tag].clear();
 }
 
+namespace {
+CGameState::ProfileWriter g_profileWriter = nullptr;
+}  // namespace
+
+void CGameState::SetProfileWriter(ProfileWriter writer) { g_profileWriter = writer; }
+
 bool CGameState::Save(const std::string& path) {
+    // Without its name, options and check, the next start would drop the player as damaged.
+    if (g_profileWriter) {
+        bool handled = false;
+        const bool saved = g_profileWriter(*this, path, &handled);
+        if (handled) return saved;
+    }
     const std::string kept = path_;
     path_ = path;
     XMLDocument document(kXmlPlayerProfile);

@@ -58,8 +58,12 @@ public:
 
     const std::string& GetPath() const { return path_; }
     // Writes a "PlayerProfile" document holding only "Data"; false, with a log line, when it
-    // cannot be written.
+    // cannot be written. A player's own profile gets that player's whole profile instead.
     bool Save(const std::string& path);
+    // Who writes a save to a player's own profile (the players' manager): it answers whether the
+    // path is one (*handled) and whether the save was written.
+    using ProfileWriter = bool (*)(const CGameState& states, const std::string& path, bool* handled);
+    static void SetProfileWriter(ProfileWriter writer);
     // Replaces the content from the file; false, keeping the content, when it cannot be read.
     // A damaged file (one that does not parse, cut short or nested too deep) is logged and moved
     // aside; a file that is there but cannot be read is logged and left where it is.

@@ -3,9 +3,10 @@
 // with the tree, so nothing is written that the next start would read otherwise (every byte of a
 // value travels, control and zero bytes as character references). Save calls answer false when a
 // file could not be written; a failed save at exit ends with the reason on standard error and
-// status 1. A players list that is there but unreadable is never saved over: that run's players go
-// to a folder of their own beside it ("Saves/Apart-<time>"); an unreadable profile is handled the
-// same way. Profile files are found without regard to letter case, so names that differ only in
+// status 1. A players list that is there but unreadable, or damaged and impossible to move aside,
+// is never saved over: that run's players go to a folder of their own beside it
+// ("Saves/Apart-<time>"); an unreadable profile is handled the same way. A deleted player's
+// profile goes with the save whose list forgets the player. Profile files are found without regard to letter case, so names that differ only in
 // case are refused. A damaged save and the old profile of a name added again are moved into
 // "Damaged", never deleted. Saving all players writes and flushes every temporary file, renames the
 // profiles, flushes the folder, then does the same for the list, so the list never names a profile
@@ -62,6 +63,15 @@ bool IsPlayerNameUsable(const std::string& name, std::string* why) {
     return reason == nullptr;
 }
 
+bool IsListedNameUsable(const std::string& name, std::string* why) {
+    const char* reason = name.empty()                                    ? "it is empty"
+                         : name.find_first_of("/\\") != std::string::npos ? "it holds a path separator"
+                         : name.find('\0') != std::string::npos          ? "it holds a zero byte"
+                                                                          : nullptr;
+    if (reason && why) *why = reason;
+    return reason == nullptr;
+}
+
 std::string PrintableName(const std::string& name) {
     std::string out = name.substr(0, kMaxPlayerNameLength);
     for (char& c : out)
@@ -72,12 +82,14 @@ std::string PrintableName(const std::string& name) {
 
 bool MoveDamagedSave(const std::string& path) { return MoveSaveAside(path, "Damaged save moved aside"); }
 
-bool MoveSaveAside(const std::string& path, const std::string& what) {
+bool MoveSaveAside(const std::string& path, const std::string& what, std::string* movedTo,
+                   const std::string& damagedFolder) {
     namespace fs = std::filesystem;
     const fs::path real(platform::Os().ResolvePath(path));
     std::error_code error;
     if (!fs::exists(real, error)) return true;
-    const fs::path folder = real.parent_path() / "Damaged";
+    const fs::path folder = damagedFolder.empty() ? real.parent_path() / "Damaged"
+                                                  : fs::path(platform::Os().ResolvePath(damagedFolder));
     fs::create_directories(folder, error);
     const std::string stamp = FileTimeStamp();
     fs::path target = folder / (real.filename().string() + "." + stamp);
@@ -89,6 +101,7 @@ bool MoveSaveAside(const std::string& path, const std::string& what) {
         return false;
     }
     CLog::Instance().Warning(what + ": " + real.string() + " -> " + target.string());
+    if (movedTo) *movedTo = target.string();
     return true;
 }
 

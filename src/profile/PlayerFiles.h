@@ -22,14 +22,19 @@ bool IsXmlDocumentCorrupted(const XMLDocument& document, const std::string& key)
 // refused goes into *why.
 constexpr size_t kMaxPlayerNameLength = 64;
 bool IsPlayerNameUsable(const std::string& name, std::string* why);
+// What a players list may name although the rules for new names refuse it (an older version's
+// or a hand-written list): anything that names a file in the saves folder and nowhere else.
+bool IsListedNameUsable(const std::string& name, std::string* why);
 // The name as a log line may show it: control bytes replaced, a long name shortened.
 std::string PrintableName(const std::string& name);
 
 // Moves a damaged save into the "Damaged" folder beside it, under a name that keeps earlier
 // copies; logs where it went. False, with a log line, when it cannot be moved (it then stays).
 bool MoveDamagedSave(const std::string& path);
-// The same for any save that must not be lost; the log line starts with `what`.
-bool MoveSaveAside(const std::string& path, const std::string& what);
+// The same for any save that must not be lost; the log line starts with `what`. *movedTo gets
+// the real path it went to; `damagedFolder`, when given, is the folder instead of the one beside it.
+bool MoveSaveAside(const std::string& path, const std::string& what, std::string* movedTo = nullptr,
+                   const std::string& damagedFolder = "");
 // The local time as the names of kept files carry it: "20240131-235959".
 std::string FileTimeStamp();
 

@@ -22,6 +22,7 @@ namespace {
 PlayerProfilesManager* g_manager = nullptr;
 
 const char* const kProfileSuffix = "_profile.xml";
+const char* const kDeletedSuffix = ".deleted";
 
 bool IsProfileFileName(const std::string& file) {
     const size_t suffix = std::strlen(kProfileSuffix);
@@ -51,6 +52,7 @@ PlayerProfilesManager& PlayerProfilesManager::Instance() {
         if (CScriptManager::IsClosing()) throw std::runtime_error("the players' manager is gone: the scripts are closing");
         CScriptManager& host = CScriptManager::Instance();
         g_manager = new PlayerProfilesManager();
+        CGameState::SetProfileWriter(&PlayerProfilesManager::SaveStatesToProfile);
         // The records go with the manager, before the state closes; scripts hold handles.
         host.AddCloseHandler(&PlayerProfilesManager::Destroy);
         host.SetGlobal("PlayerProfilesManager", CWeakHandle<PlayerProfilesManager>(g_manager));
@@ -63,6 +65,7 @@ bool PlayerProfilesManager::Exists() { return g_manager != nullptr; }
 void PlayerProfilesManager::Destroy() {
     PlayerProfilesManager* manager = g_manager;
     g_manager = nullptr;
+    if (manager) CGameState::SetProfileWriter(nullptr);
     delete manager;
 }
 
@@ -137,6 +140,41 @@ void PlayerProfilesManager::RemoveUnfinishedSaves() const {
     for (const fs::path& file : unfinished) fs::remove(file, error);
 }
 
+void PlayerProfilesManager::RemoveFinishedDeletions() const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder(platform::Os().ResolvePath(savesFolder_.empty() ? "." : savesFolder_));
+    const size_t suffix = std::strlen(kDeletedSuffix);
+    std::vector<fs::path> finished;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() <= suffix || file.compare(file.size() - suffix, suffix, kDeletedSuffix) != 0 ||
+            !IsProfileFileName(file.substr(0, file.size() - suffix)))
+            continue;
+        const std::string profile = it->path().string().substr(0, it->path().string().size() - suffix);
+        const bool listed = std::any_of(deletedProfiles_.begin(), deletedProfiles_.end(), [&](const std::string& path) {
+            return platform::Os().ResolvePath(path) == profile;
+        });
+        if (!listed) finished.push_back(it->path());
+    }
+    for (const fs::path& file : finished) fs::remove(file, error);
+}
+
+bool PlayerProfilesManager::SaveStatesToProfile(const CGameState& states, const std::string& path, bool* handled) {
+    *handled = false;
+    if (!g_manager || path.empty()) return false;
+    namespace fs = std::filesystem;
+    const std::string real = platform::Os().ResolvePath(path);
+    std::error_code error;
+    for (const PlayerProfile* player : g_manager->players_) {
+        const std::string own = platform::Os().ResolvePath(player->gameState.GetPath());
+        if (own != real && !fs::equivalent(own, real, error)) continue;
+        *handled = true;
+        return g_manager->MakeProfileDocument(*player, states)->Save(player->gameState.GetPath());
+    }
+    return false;
+}
+
 bool PlayerProfilesManager::LoadPlayers() {
     last_players_load_result_.clear();
     RemoveUnfinishedSaves();
@@ -149,9 +187,9 @@ bool PlayerProfilesManager::LoadPlayers() {
                                       " is missing while " +
                                       (found.size() == 1 ? std::string("a profile file lies")
                                                          : std::to_string(found.size()) + " profile files lie") +
-                                      " beside it (" + found.front() +
-                                      (found.size() > 1 ? ", ..." : "") +
-                                      "); the game starts without players and leaves those files as they are.");
+                                      " beside it (" + found.front() + (found.size() > 1 ? ", ..." : "") + ").");
+        RemoveFinishedDeletions();
+        RecoverProfiles();
         return true;
     }
     if (list.GetErrorId() == XMLDocument::kErrorReadingFile) {
@@ -165,8 +203,15 @@ bool PlayerProfilesManager::LoadPlayers() {
         CLog::Instance().Warning("The players list " + playersFile_ + " is damaged (" + why +
                                   "); the game starts without players.");
         // Kept for recovery rather than deleted; the profiles go with the list that named them.
-        MoveDamagedSave(playersFile_);
+        // A list that stays where it is must not be saved over either.
+        if (!MoveDamagedSave(playersFile_)) {
+            SaveApartFrom("The damaged players list " + platform::Os().ResolvePath(playersFile_) +
+                          " cannot be moved aside");
+            return true;
+        }
         MoveAllProfilesAside();
+        RemoveFinishedDeletions();
+        RecoverProfiles();
         return true;
     }
     players_.clear();
@@ -187,7 +232,14 @@ bool PlayerProfilesManager::LoadPlayers() {
             continue;
         }
         const std::string name = child->GetAttributeValue("Key");
-        if (!CheckName(name)) continue;
+        // The rules for new names do not drop a player already listed; only a name that would
+        // lead out of the saves folder is skipped.
+        std::string unusable;
+        if (!IsListedNameUsable(name, &unusable)) {
+            CLog::Instance().Warning("Player name \"" + PrintableName(name) + "\" in " + platform::Os().ResolvePath(playersFile_) +
+                                      " skipped: " + unusable + ".");
+            continue;
+        }
         // Profile files are found without regard to letter case: the second name would read,
         // move or write the first one's file.
         if (const PlayerProfile* same = GetPlayer(name)) {
@@ -206,9 +258,18 @@ bool PlayerProfilesManager::LoadPlayers() {
             players_.clear();
             pending.clear();
             last_players_load_result_.clear();
+            deletedProfiles_.clear();
             SaveApartFrom("the profile " + platform::Os().ResolvePath(path) + " cannot be read (" +
                           profile.GetErrorText() + ")");
             return true;
+        }
+        std::error_code status;
+        if (error == XMLDocument::kErrorOpeningFile &&
+            std::filesystem::exists(platform::Os().ResolvePath(path + kDeletedSuffix), status)) {
+            // Deleted by a save cut short before its list was written: the deletion goes on.
+            if (pending == name) pending.clear();
+            deletedProfiles_.push_back(path);
+            continue;
         }
         if (error == XMLDocument::kErrorOpeningFile || IsXmlDocumentCorrupted(profile, "Data")) {
             if (pending == name) pending.clear();
@@ -225,6 +286,8 @@ bool PlayerProfilesManager::LoadPlayers() {
         players_.push_back(player);
     }
     if (!pending.empty()) pendingName_ = pending;
+    RemoveFinishedDeletions();
+    RecoverProfiles();
     return true;
 }
 
@@ -245,13 +308,14 @@ void PlayerProfilesManager::SaveApartFrom(const std::string& why) {
     std::fputs((line + "\n").c_str(), stderr);
 }
 
-std::unique_ptr<XMLDocument> PlayerProfilesManager::MakeProfileDocument(const PlayerProfile& player) const {
+std::unique_ptr<XMLDocument> PlayerProfilesManager::MakeProfileDocument(const PlayerProfile& player,
+                                                                         const CGameState& states) const {
     auto document = std::make_unique<XMLDocument>(kXmlPlayerProfile);
     XMLDocument::XMLElement& root = *document->GetRootElement();
     root.AppendElement(Leaf("Name", player.name));
     root.AppendElement(Leaf("Version", versionText_));
     root.AppendElement(Leaf("ModifyDate", ModifyDate()));
-    player.gameState.SaveToElement(root);
+    states.SaveToElement(root);
     PlayerOptions::Save(player.options, root);
     root.AppendElement(Leaf("CRC", CrcToText(ComputeElementCrc(root.FindLastElement(kXmlData)))));
     return document;
@@ -270,7 +334,7 @@ bool PlayerProfilesManager::SavePlayers() const {
     std::vector<std::unique_ptr<XMLDocument>> documents;
     std::vector<std::pair<const XMLDocument*, std::string>> files;
     for (const PlayerProfile* player : players_) {
-        documents.push_back(MakeProfileDocument(*player));
+        documents.push_back(MakeProfileDocument(*player, player->gameState));
         files.emplace_back(documents.back().get(), player->gameState.GetPath());
     }
     std::vector<std::string> whys(players_.size());
@@ -309,8 +373,21 @@ bool PlayerProfilesManager::SavePlayers() const {
         profiles->AppendElement(entry);
     }
     crc->SetText(CrcToText(ComputeElementCrc(profiles)));
+    // A deleted player's profile takes another name before the list forgets the player, and goes
+    // once the list is written: no start finds a listed player without a profile, or a profile
+    // to list again.
+    for (const std::string& deleted : deletedProfiles_) {
+        const std::string real = platform::Os().ResolvePath(deleted);
+        if (std::filesystem::is_regular_file(real, error)) std::filesystem::rename(real, real + kDeletedSuffix, error);
+    }
     std::string why;
-    if (!list.Save(playersFile_, &why)) failed(playersFile_, why);
+    if (!list.Save(playersFile_, &why)) {
+        failed(playersFile_, why);
+    } else {
+        for (const std::string& deleted : deletedProfiles_)
+            std::filesystem::remove(platform::Os().ResolvePath(deleted + kDeletedSuffix), error);
+        deletedProfiles_.clear();
+    }
     if (lastSaveError_.empty()) return true;
     CLog::Instance().Error("The players could not all be saved.");
     return false;
@@ -383,11 +460,20 @@ bool PlayerProfilesManager::AddPlayer(const std::string& name) {
                                   "\" has that name in other letter case, and the two would share one profile file.");
         return false;
     }
+    // The profile of a player deleted since the last save is that player's, whom the list on
+    // disk still names: it stays until the new player's save replaces it.
+    const std::string real = platform::Os().ResolvePath(ProfilePath(name));
+    const auto deleted = std::find_if(deletedProfiles_.begin(), deletedProfiles_.end(),
+                                      [&](const std::string& path) { return platform::Os().ResolvePath(path) == real; });
+    const bool replacesDeleted = deleted != deletedProfiles_.end();
+    if (replacesDeleted) deletedProfiles_.erase(deleted);
     // The new player starts empty, and the old file may be someone's progress that a lost list
     // no longer names: it is kept aside, never deleted.
-    if (!MoveSaveAside(ProfilePath(name), "An earlier profile of the new player " + PrintableName(name) + " moved aside"))
+    if (!replacesDeleted &&
+        !MoveSaveAside(ProfilePath(name), "An earlier profile of the new player " + PrintableName(name) + " moved aside"))
         return false;
     PlayerProfile* player = MakeProfile(name);
+    player->gameState.Clear();
     if (const IPlayerEnvironment* env = environment_) {
         player->options.FullScreenMode = !env->IsWindowed();
         player->options.WideScreenMode = env->IsWideScreen();
@@ -401,7 +487,7 @@ bool PlayerProfilesManager::DeletePlayer(const std::string& name) {
     PlayerProfile* player = FindExact(name);
     if (!player) return false;
     players_.erase(std::find(players_.begin(), players_.end(), player));
-    platform::Os().DeleteFile(player->gameState.GetPath());
+    deletedProfiles_.push_back(player->gameState.GetPath());
     if (current_ && current_->name == name) SelectPlayer(players_.empty() ? std::string() : players_.back()->name, false);
     return true;
 }

@@ -39,8 +39,10 @@ public:
 
     // Reads the players list and the profiles it names; damaged files are moved aside and
     // reported in last_players_load_result_. A list or a profile that is there but cannot be
-    // read is never saved over in this run: the run starts without players, which are saved
-    // apart, in a folder of their own beside the list (IsSavingApart).
+    // read, or a damaged list that cannot be moved aside, is never saved over in this run: the
+    // run starts without players, which are saved apart, in a folder of their own beside the list
+    // (IsSavingApart). Otherwise every intact profile that no list names, in the saves folder or
+    // in a folder saved apart earlier, is listed again.
     bool LoadPlayers();
     // Writes every profile and then the list; false, with log lines, when a file cannot be
     // written (the old one then stays). GetLastSaveError then names the first file that failed
@@ -58,6 +60,8 @@ public:
     PlayerProfile* GetCurrPlayer() const { return current_; }
     bool SetCurrPlayer(const std::string& name) { return SelectPlayer(name, false); }
     bool AddPlayer(const std::string& name);
+    // The profile goes at the next save, with the list's entry: until then a kill leaves the
+    // player as the last save had it.
     bool DeletePlayer(const std::string& name);
     int GetProfilesCount() const { return static_cast<int>(players_.size()); }
     std::vector<PlayerProfile*>& GetPlayers() { return players_; }
@@ -73,7 +77,19 @@ private:
     PlayerProfile* MakeProfile(const std::string& name);
     // True when the name may become a file name; otherwise a log line says why.
     static bool CheckName(const std::string& name);
-    std::unique_ptr<XMLDocument> MakeProfileDocument(const PlayerProfile& player) const;
+    // The player's whole profile, holding the states of `states`.
+    std::unique_ptr<XMLDocument> MakeProfileDocument(const PlayerProfile& player, const CGameState& states) const;
+    // A script's save of a store to a player's own profile: that player's whole profile, with
+    // its check (*handled); other paths are the store's own.
+    static bool SaveStatesToProfile(const CGameState& states, const std::string& path, bool* handled);
+    // Lists again the intact profiles that no list names (see LoadPlayers).
+    void RecoverProfiles();
+    void RecoverApartProfile(const std::string& file, const std::string& name);
+    // Two intact copies of one player's profile that differ: the newer stays the player's.
+    void SettleTwoCopies(PlayerProfile& player, const std::string& apartFile);
+    PlayerProfile* AdoptProfile(const std::string& name);
+    // The deleted players' profiles that no list names any more: gone at start.
+    void RemoveFinishedDeletions() const;
     // The list or a profile cannot be read (`why`, a sentence without its full stop): this
     // run's players go to a folder of their own.
     void SaveApartFrom(const std::string& why);
@@ -91,6 +107,9 @@ private:
     std::string versionText_;
     bool savingApart_ = false;
     mutable std::string lastSaveError_;
+    // Profiles of deleted players, removed once a saved list no longer names them. On the way
+    // they carry kDeletedSuffix, so no start reads one as damaged or as a player to list again.
+    mutable std::vector<std::string> deletedProfiles_;
     IPlayerEnvironment* environment_ = nullptr;
     // Every record ever made: one dropped from the list stays valid for the scripts that still
     // hold it, until the manager goes.

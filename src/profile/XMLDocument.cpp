@@ -151,7 +151,14 @@ std::string FirstDifference(const XMLDocument::XMLElement& a, const XMLDocument:
 // made "\n", bytes taken as they stand (a save holds whatever bytes its names were written
 // with). 0, with the tree, when it parses; else the error id, with the reason in *why.
 int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& root, std::string* why) {
-    text.resize(std::strlen(text.c_str()));
+    const size_t zero = std::strlen(text.c_str());
+    // Zero bytes at the end are what a disk may leave after a crash; content behind one would be
+    // lost unseen, and saved over.
+    if (zero < text.size() && !std::all_of(text.begin() + zero, text.end(), [](char c) { return c == '\0' || IsBlank(c); })) {
+        *why = "its content goes on past a zero byte at byte " + std::to_string(zero);
+        return XMLDocument::kErrorStopsEarly;
+    }
+    text.resize(zero);
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     std::string normalised;
     normalised.reserve(text.size());
@@ -170,11 +177,23 @@ int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& ro
         return XMLDocument::kErrorTooDeep;
     }
     TiXmlDocument parsed;
-    parsed.Parse(parsedText.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    const char* stop = parsed.Parse(parsedText.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (parsed.Error()) {
         *why = std::string(parsed.ErrorDesc()) + " (line " + std::to_string(parsed.ErrorRow()) + ", column " +
                std::to_string(parsed.ErrorCol()) + ")";
         return parsed.ErrorId();
+    }
+    // The parser ends without an error at the first top-level thing it cannot read (a stray byte,
+    // the rest of a declaration it took for an unknown node): what lies behind would otherwise
+    // read as nothing, and the next save would write nothing over it.
+    const size_t end = stop ? static_cast<size_t>(stop - parsedText.c_str()) : parsedText.size();
+    if (!std::all_of(parsedText.begin() + std::min(end, parsedText.size()), parsedText.end(), IsBlank)) {
+        const size_t line = 1 + std::count(parsedText.begin(), parsedText.begin() + end, '\n');
+        const size_t lineStart = parsedText.rfind('\n', end == 0 ? 0 : end - 1);
+        const size_t column = end - (lineStart == std::string::npos || end == 0 ? 0 : lineStart + 1) + 1;
+        *why = "its content goes on past line " + std::to_string(line) + ", column " + std::to_string(column) +
+               ", where the reader stops";
+        return XMLDocument::kErrorStopsEarly;
     }
     const TiXmlElement* first = parsed.RootElement();
     // Only a declaration or comments: it parses, and there is no element to make a root of.

@@ -75,7 +75,8 @@ public:
 
     // True when the file was read and parsed; otherwise the tree stays as it was. The error id
     // tells why: 0 none, kErrorOpeningFile no such file, kErrorReadingFile a file that is there
-    // but cannot be read, else the file is damaged (the parser's code, or kErrorTooDeep).
+    // but cannot be read, else the file is damaged (the parser's code, kErrorTooDeep or
+    // kErrorStopsEarly).
     bool Load(const std::string& path);
     // Writes the tree through a temporary file that replaces the old one only once it is
     // complete on disk, creating missing folders. Refuses a tree whose file would not read back
@@ -95,6 +96,8 @@ public:
     static constexpr int kErrorOpeningFile = 2;
     static constexpr int kErrorReadingFile = 1001;
     static constexpr int kErrorTooDeep = 1002;
+    // Content the reader does not reach: behind where it stops, or behind a zero byte.
+    static constexpr int kErrorStopsEarly = 1003;
     // Player files are a few kilobytes; anything near this is not one of ours.
     static constexpr long kMaxFileSize = 16L * 1024 * 1024;
     // Player files nest four levels.

@@ -22,19 +22,8 @@ std::string FolderWriteFault(const std::string& folder) {
 
     auto& os = platform::Os();
     const std::string resolved = os.ResolvePath(path);
-    std::string fault;
-    if (std::FILE* file = std::fopen(resolved.c_str(), "wb")) {
-        const char probe[5] = {'t', 'e', 's', 't', '\n'};
-        const bool wrote = std::fwrite(probe, 1, sizeof probe, file) > 0;
-        if (!wrote) fault = std::strerror(errno);
-        // Buffered bytes reach the disk at close, so a full or read-only disk shows there.
-        if (std::fclose(file) != 0 && fault.empty()) fault = std::strerror(errno);
-        if (!wrote && fault.empty()) fault = "nothing could be written";
-    } else {
-        fault = std::strerror(errno);
-    }
-    os.DeleteFile(resolved);
-    return fault;
+    const int error = os.WriteTestFile(resolved);
+    return error ? std::strerror(error) : std::string();
 }
 
 // A folder as the person reading the log finds it on disk.

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,11 @@ protected:
         return count;
     }
     size_t Started() const { return CountStarts(Trace()); }
+    // The program run, and variables set for it, as ReachableByOthers leaves them.
+    std::string program_ = OSTRIN_PROGRAM;
+    std::map<std::string, std::string> overrides_;
+    testing::TempFolder shared_;
+
     // Waits until the game has started more often than `before` times.
     bool WaitStarted(test::ProgramRun& run, size_t before) const {
         return run.WaitFor([&] { return Started() > before; });
@@ -54,7 +61,7 @@ protected:
     // instead of the signal (it inherits both).
     int RunAndStop(rlim_t fileSizeLimit = RLIM_INFINITY) { return RunAndStopWith({}, fileSizeLimit); }
     // The same, the program started by way of `prefix` (a program and its arguments).
-    int RunAndStopWith(const std::vector<std::string>& prefix, rlim_t fileSizeLimit = RLIM_INFINITY) {
+    int RunAndStopWith(const std::vector<std::string>& prefix, rlim_t fileSizeLimit = RLIM_INFINITY, int signal = SIGTERM) {
         const size_t before = Started();
         rlimit kept{};
         getrlimit(RLIMIT_FSIZE, &kept);
@@ -63,14 +70,95 @@ protected:
         setrlimit(RLIMIT_FSIZE, &limited);
         const auto keptSignal = std::signal(SIGXFSZ, SIG_IGN);
         std::vector<std::string> arguments(prefix.begin() + (prefix.empty() ? 0 : 1), prefix.end());
-        if (!prefix.empty()) arguments.push_back(OSTRIN_PROGRAM);
-        test::ProgramRun run(prefix.empty() ? OSTRIN_PROGRAM : prefix[0], game.Path(), Environment(), ErrorFile(),
-                             arguments);
+        if (!prefix.empty()) arguments.push_back(program_);
+        std::map<std::string, std::string> environment = Environment();
+        for (const auto& [key, value] : overrides_) environment[key] = value;
+        test::ProgramRun run(prefix.empty() ? program_ : prefix[0], game.Path(), environment, ErrorFile(), arguments);
         setrlimit(RLIMIT_FSIZE, &kept);
         std::signal(SIGXFSZ, keptSignal);
         if (!WaitStarted(run, before)) return -2;
-        run.Signal(SIGTERM);
+        run.Signal(signal);
         return run.Wait();
+    }
+    // Runs the game until it has started, then kills it: no exit, no save.
+    int RunAndKill() { return RunAndStopWith({}, RLIM_INFINITY, SIGKILL); }
+    // Runs the game once with these requests (ask.txt), ended with SIGTERM.
+    int RunAsking(const std::string& ask) {
+        testing::WriteFile(game / "ask.txt", ask);
+        const int status = RunAndStop();
+        fs::remove(game / "ask.txt");
+        return status;
+    }
+    // A fresh start for the next case of a table.
+    void Forget() {
+        fs::remove_all(SaveFolder());
+        fs::remove(game / "trace.txt");
+    }
+    // The files of a folder, by name, with their bytes.
+    static std::map<std::string, std::string> Files(const std::string& folder) {
+        std::map<std::string, std::string> files;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->is_regular_file()) files[it->path().filename().string()] = testing::ReadFile(it->path().string());
+        return files;
+    }
+    std::vector<std::string> ApartFolders() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(Saves("")))
+            if (entry.is_directory() && entry.path().filename().string().rfind("Apart-", 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    }
+    // The program and what the environment has it load (a preload library, a sanitizer's
+    // suppressions), where another user can reach them: a build inside a folder of mode 0700 is
+    // copied into one of its own. False, with the reason, when that user still cannot run it.
+    bool ReachableByOthers(const std::vector<std::string>& asOther, std::string* why) {
+        const auto reachable = [&](const std::string& test, const std::string& path) {
+            std::vector<std::string> probe = asOther;
+            probe.insert(probe.end(), {"/usr/bin/test", test, path});
+            test::ProgramRun run(probe[0], "/", {}, "", std::vector<std::string>(probe.begin() + 1, probe.end()));
+            return run.Wait() == 0;
+        };
+        // What a variable holds around the path: "LSAN_OPTIONS=a:suppressions=PATH:b".
+        struct Need {
+            std::string variable, before, path, after, test;
+        };
+        std::vector<Need> needs = {{"", "", program_, "", "-x"}};
+        if (const char* preload = std::getenv("LD_PRELOAD"); preload && *preload)
+            needs.push_back({"LD_PRELOAD", "", preload, "", "-r"});
+        if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+            const std::string options = lsan, key = "suppressions=";
+            const size_t at = options.find(key);
+            if (at != std::string::npos) {
+                const size_t start = at + key.size(), end = std::min(options.find(':', start), options.size());
+                needs.push_back({"LSAN_OPTIONS", options.substr(0, start), options.substr(start, end - start),
+                                 options.substr(end), "-r"});
+            }
+        }
+        fs::permissions(shared_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+        for (Need& need : needs) {
+            if (reachable(need.test, need.path)) continue;
+            const std::string copy = shared_ / fs::path(need.path).filename().string();
+            std::error_code error;
+            fs::copy_file(need.path, copy, fs::copy_options::overwrite_existing, error);
+            fs::permissions(copy, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
+                                      fs::perms::group_read | fs::perms::group_exec, error);
+            if (error || !reachable(need.test, copy)) {
+                *why = "another user cannot reach " + need.path + ", nor a copy of it in " + shared_.Path();
+                return false;
+            }
+            if (need.variable.empty())
+                program_ = copy;
+            else
+                overrides_[need.variable] = need.before + copy + need.after;
+        }
+        return true;
+    }
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
     }
 
     // The first run: Anna at level 1, saved at exit.
@@ -197,29 +285,214 @@ TEST_F(SavesRunTest, ACopyThatWasKilledLeavesTheSaveFolderFree) {
     EXPECT_EQ(Started(), 3u);
 }
 
-// The players list deleted while Anna's profile lies there: the game starts without players and
-// the log says why; adding Anna again keeps her old profile aside instead of deleting it.
-TEST_F(SavesRunTest, AMissingListIsLoggedAndAddingThePlayerAgainKeepsHerOldProfile) {
+// Players the engine saved whom no list names, each state a way a list loses them: every start
+// lists them again, and only the start that finds them says so.
+TEST_F(SavesRunTest, PlayersWhomNoListNamesAreListedAgain) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& earlierList)> lose;
+        // No list tells who played last: the game's script then chooses Anna again.
+        const char* start;
+    } cases[] = {
+        {"the list deleted", [&](const std::string&) { fs::remove(Saves("Players.xml")); }, "created, load result ''"},
+        {"the list a dangling link",
+         [&](const std::string&) {
+             fs::remove(Saves("Players.xml"));
+             fs::create_symlink("gone.xml", Saves("Players.xml"));
+         },
+         "created, load result ''"},
+        {"a save cut before its list named Bob",
+         [&](const std::string& earlierList) { testing::WriteFile(Saves("Players.xml"), earlierList); }, "found level=1"},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        CreateAnna();
+        const std::string earlierList = testing::ReadFile(Saves("Players.xml"));
+        ASSERT_EQ(RunAsking("add Bob"), 0) << c.what;
+        c.lose(earlierList);
+
+        ASSERT_EQ(RunAsking("list"), 0) << c.what << Errors();
+        EXPECT_NE(Trace().rfind(std::string("PerformExit\n") + c.start + "\nplayers=Anna,Bob\nstarted\nPerformExit\n"),
+                  std::string::npos)
+            << c.what << ": " << Trace();
+        EXPECT_NE(testing::ReadFile(Saves("Players.xml")).find("<Profile Key=\"Bob\"/>"), std::string::npos)
+            << c.what << ": the next list names Bob";
+        const size_t told = Count(Log(), "whose intact profile");
+        EXPECT_GE(told, 1u) << c.what << Log();
+        ASSERT_EQ(RunAsking("list"), 0) << c.what;
+        EXPECT_NE(Trace().rfind("found level=1\nplayers=Anna,Bob\nstarted\nPerformExit\n"), std::string::npos) << c.what;
+        EXPECT_EQ(Count(Log(), "whose intact profile"), told) << c.what << ": said by the start that found them";
+        EXPECT_FALSE(fs::exists(Saves("Damaged"))) << c.what;
+    }
+}
+
+// What the XML reader stops short of without an error of its own: the file is damaged, kept
+// whole in "Damaged", and the game starts over instead of saving nothing over it.
+TEST_F(SavesRunTest, AFileTheReaderStopsShortOfIsKeptWholeAsDamaged) {
+    const struct {
+        const char* what;
+        const char* file;
+        std::string before;
+        const char* result;
+    } cases[] = {
+        {"a stray byte after the list's declaration", "Players.xml", "<?xml version=\"1.0\"?>x", "profiles list corrupted"},
+        {"an entity declared before the list", "Players.xml", "<!DOCTYPE ProfilesMain [<!ENTITY e \"x\">]>",
+         "profiles list corrupted"},
+        {"a stray byte after the profile's declaration", "Anna_profile.xml", "<?xml version=\"1.0\"?>x",
+         "profile corrupted:Anna"},
+        {"a zero byte after the profile's declaration", "Anna_profile.xml", std::string("<?xml version=\"1.0\"?>\0", 22),
+         "profile corrupted:Anna"},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        CreateAnna();
+        const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
+        const std::string spoiled = c.before + testing::ReadFile(Saves(c.file));
+        testing::WriteFile(Saves(c.file), spoiled);
+
+        ASSERT_EQ(RunAndStop(), 0) << c.what << Errors();
+        EXPECT_NE(Trace().find(std::string("PerformExit\ncreated, load result '") + c.result + "'\n"), std::string::npos)
+            << c.what << ": " << Trace();
+        std::map<std::string, std::string> kept;
+        for (const auto& [name, bytes] : Files(Saves("Damaged"))) kept[name.substr(0, name.find(".xml.") + 4)] = bytes;
+        EXPECT_TRUE(kept[c.file] == spoiled) << c.what << ": kept byte for byte";
+        if (std::string(c.file) == "Players.xml") EXPECT_EQ(kept["Anna_profile.xml"], anna) << c.what;
+    }
+}
+
+// A damaged list that cannot be moved aside is treated as an unreadable one: nothing beside it is
+// saved over, the run saves apart, and once the list can go, the players saved apart are back.
+TEST_F(SavesRunTest, ADamagedListThatCannotBeMovedAsideIsNeverSavedOver) {
+    const struct {
+        const char* what;
+        std::function<void()> block;
+    } cases[] = {
+        {"Damaged is a file", [&] { testing::WriteFile(Saves("Damaged"), "not a folder"); }},
+        {"Damaged is a link to no folder", [&] { fs::create_symlink("/nonexistent/damaged", Saves("Damaged")); }},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        CreateAnna();
+        std::string list = testing::ReadFile(Saves("Players.xml"));
+        list.replace(list.find("<CRC>") + 5, 0, "1");
+        testing::WriteFile(Saves("Players.xml"), list);
+        c.block();
+        const std::map<std::string, std::string> before = Files(Saves(""));
+
+        ASSERT_EQ(RunAsking("level 7"), 0) << c.what << Errors();
+        EXPECT_NE(Trace().find("PerformExit\ncreated, load result 'profiles list corrupted'\n"), std::string::npos)
+            << c.what << ": " << Trace();
+        EXPECT_TRUE(Files(Saves("")) == before) << c.what << ": every file beside the list is as it was";
+        EXPECT_NE(Errors().find("cannot be moved aside. Nothing beside " + Saves("Players.xml") + " is moved or saved over"),
+                  std::string::npos)
+            << c.what << ": " << Errors();
+        ASSERT_EQ(ApartFolders().size(), 1u) << c.what;
+
+        // The list moves aside now, and with it the profile it named; no list tells who played
+        // last, so the game's script chooses Anna again, and finds her saved apart.
+        fs::remove(Saves("Damaged"));
+        ASSERT_EQ(RunAndStop(), 0) << c.what << Errors();
+        EXPECT_NE(Log().find("The player Anna, saved apart in " + ApartFolders()[0] + "/Anna_profile.xml, is listed again"),
+                  std::string::npos)
+            << c.what << Log();
+        ASSERT_EQ(RunAndStop(), 0) << c.what << Errors();
+        EXPECT_NE(Trace().rfind("PerformExit\nfound level=7\nstarted\nPerformExit\n"), std::string::npos)
+            << c.what << ": the player saved apart is back: " << Trace();
+    }
+}
+
+// A run that could not read the list saved its player apart; once the list reads again, the two
+// copies of Anna differ, and the one saved later is played, the other kept and named in a box.
+TEST_F(SavesRunTest, OfTwoCopiesOfAPlayerTheNewerIsPlayedAndTheOtherKept) {
+    const struct {
+        const char* what;
+        bool apartDatedBack;
+        const char* level;
+    } cases[] = {
+        {"the copy saved apart is newer", false, "7"},
+        {"the copy saved apart is dated back", true, "1"},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        CreateAnna();
+        const std::string list = testing::ReadFile(Saves("Players.xml"));
+        testing::WriteFile(Saves("Players.xml"), list + std::string(17 << 20, ' '));
+        ASSERT_EQ(RunAsking("level 7"), 0) << c.what << Errors();
+        testing::WriteFile(Saves("Players.xml"), list);
+        ASSERT_EQ(ApartFolders().size(), 1u) << c.what;
+        const std::string apartFile = ApartFolders()[0] + "/Anna_profile.xml";
+        if (c.apartDatedBack) {
+            std::string apart = testing::ReadFile(apartFile);
+            const size_t date = apart.find("<ModifyDate>") + 12;
+            apart.replace(date, apart.find("</ModifyDate>") - date, "01.01.2001 00:00:00");
+            testing::WriteFile(apartFile, apart);
+        }
+        const std::string older = c.apartDatedBack ? testing::ReadFile(apartFile) : testing::ReadFile(Saves("Anna_profile.xml"));
+
+        ASSERT_EQ(RunAndStop(), 0) << c.what << Errors();
+        EXPECT_NE(Trace().rfind(std::string("PerformExit\nfound level=") + c.level + "\nstarted\nPerformExit\n"),
+                  std::string::npos)
+            << c.what << ": " << Trace();
+        const std::map<std::string, std::string> kept = Files(Saves("Damaged"));
+        ASSERT_EQ(kept.size(), 1u) << c.what;
+        EXPECT_EQ(kept.begin()->second, older) << c.what << ": kept byte for byte";
+        EXPECT_NE(Errors().find("Message box [Warning]: Two saves of the player Anna differ."), std::string::npos)
+            << c.what << ": " << Errors();
+        EXPECT_NE(Errors().find("is kept in " + Saves("Damaged/" + kept.begin()->first)), std::string::npos) << Errors();
+        EXPECT_FALSE(fs::exists(apartFile)) << c.what;
+
+        ASSERT_EQ(RunAndStop(), 0) << c.what;
+        EXPECT_NE(Trace().rfind(std::string("PerformExit\nfound level=") + c.level + "\nstarted\nPerformExit\n"),
+                  std::string::npos)
+            << c.what;
+        EXPECT_EQ(Errors().find("Message box"), std::string::npos) << c.what << ": told once: " << Errors();
+    }
+}
+
+// A player deleted and the game killed before its next save: the list on disk still names her,
+// and her profile is still there. The save that forgets her takes her profile too.
+TEST_F(SavesRunTest, ADeletedPlayerGoesWithTheSaveThatForgetsHer) {
     CreateAnna();
     const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
-    fs::remove(Saves("Players.xml"));
-    EXPECT_EQ(RunAndStop(), 0) << Errors();
-    EXPECT_NE(Trace().find("PerformExit\ncreated, load result ''\nstarted\nPerformExit\n"), std::string::npos) << Trace();
-    const std::string told = "The players list " + Saves("Players.xml") + " is missing while a profile file lies beside it (" +
-                             Saves("Anna_profile.xml") + ")";
-    const std::string log = Log();
-    ASSERT_NE(log.find(told), std::string::npos) << log;
-    EXPECT_EQ(log.find(told, log.find(told) + 1), std::string::npos) << "said once";
-    std::vector<fs::path> aside;
-    for (const auto& entry : fs::directory_iterator(Saves("Damaged"))) aside.push_back(entry.path());
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(aside[0].filename().string().rfind("Anna_profile.xml.", 0), 0u) << aside[0];
-    EXPECT_EQ(testing::ReadFile(aside[0].string()), anna) << "her old progress is kept byte for byte";
-    EXPECT_NE(log.find("An earlier profile of the new player Anna moved aside: " + Saves("Anna_profile.xml") + " -> " +
-                       aside[0].string()),
-              std::string::npos)
-        << log;
-    EXPECT_TRUE(fs::exists(Saves("Anna_profile.xml"))) << "the new Anna is saved";
+    testing::WriteFile(game / "ask.txt", "delete Anna");
+    EXPECT_EQ(RunAndKill(), -1);
+    fs::remove(game / "ask.txt");
+    EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna);
+
+    ASSERT_EQ(RunAsking("delete Anna"), 0) << Errors();
+    EXPECT_NE(Trace().rfind("started\nfound level=1\ndelete Anna=true\nstarted\nPerformExit\n"), std::string::npos)
+        << "not reported damaged: " << Trace();
+    EXPECT_EQ(Files(Saves("")).count("Anna_profile.xml"), 0u);
+    EXPECT_EQ(Files(Saves("")).size(), 1u) << "only the list is left";
+    EXPECT_EQ(testing::ReadFile(Saves("Players.xml")).find("Anna"), std::string::npos);
+}
+
+// The store saved by the script into its player's own profile, then the game killed before its
+// exit save: the file is the player's whole profile, and the next start finds her progress.
+TEST_F(SavesRunTest, AStoreSavedIntoItsOwnProfileWritesTheWholeProfile) {
+    CreateAnna();
+    testing::WriteFile(game / "ask.txt", "selfsave 5");
+    EXPECT_EQ(RunAndKill(), -1);
+    fs::remove(game / "ask.txt");
+    EXPECT_NE(Trace().rfind("found level=1\nselfsave=true\nstarted\n"), std::string::npos) << Trace();
+    const std::string profile = testing::ReadFile(Saves("Anna_profile.xml"));
+    for (const char* part : {"<Name>Anna</Name>", "<Options>", "<CRC>", "Value=\"5\""})
+        EXPECT_NE(profile.find(part), std::string::npos) << part << "\n" << profile;
+
+    ASSERT_EQ(RunAndStop(), 0) << Errors();
+    EXPECT_NE(Trace().rfind("selfsave=true\nstarted\nfound level=5\nstarted\nPerformExit\n"), std::string::npos) << Trace();
+    EXPECT_FALSE(fs::exists(Saves("Damaged")));
+}
+
+// The save folder's write test follows no link placed under its name.
+TEST_F(SavesRunTest, TheWriteTestFollowsNoLink) {
+    fs::create_directories(SaveFolder());
+    testing::WriteFile(game / "outside.txt", "precious");
+    fs::create_symlink(game / "outside.txt", SaveFolder() + "writetest.dat");
+    CreateAnna();
+    EXPECT_EQ(testing::ReadFile(game / "outside.txt"), "precious");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(SaveFolder() + "writetest.dat")));
+    EXPECT_NE(Log().find("Log entry"), std::string::npos) << "the folder was used";
 }
 
 // Anna's profile unreadable to the player who runs the game (root reads every file, so the game
@@ -229,6 +502,8 @@ TEST_F(SavesRunTest, AnUnreadableProfileIsNeverMovedOrSavedOver) {
     if (geteuid() != 0) GTEST_SKIP() << "the game must run as another user than the files' owner, which needs root";
     if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv (util-linux) is not installed";
     const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::string unreachable;
+    if (!ReachableByOthers(asNobody, &unreachable)) GTEST_SKIP() << unreachable;
     const auto handOver = [&] {
         for (const std::string& root : {home.Path(), game.Path()}) {
             ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0);

@@ -1,5 +1,6 @@
 // The players list and the profiles it names: what loads, saved and loaded again, gives the same
-// players, options, game states and current player, and the second load finds nothing damaged.
+// players, options, game states and current player, and the second load finds nothing damaged
+// (unless the first saved apart, leaving the list as it was).
 // The input's first part is "Saves/Players.xml"; further parts ("--8<-- NAME") are files of the
 // saves folder, the profiles "NAME_profile.xml" among them. "<CRC>?</CRC>" in a file is signed.
 #include "FuzzSaves.h"
@@ -45,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loaded.InitCurrPlayer();
     const std::string first = Snapshot(loaded);
     OSTRIN_FUZZ_CHECK(loaded.SavePlayers());
+    // A list the run could not read or move aside stays as it was: the run saved apart.
+    if (loaded.IsSavingApart()) {
+        PlayerProfilesManager::Destroy();
+        return 0;
+    }
 
     PlayerProfilesManager& again = StartManager();
     again.LoadPlayers();

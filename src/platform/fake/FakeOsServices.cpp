@@ -41,6 +41,8 @@ bool FakeOsServices::ReplaceFile(const std::string& path, const std::string& con
     return posix::ReplaceFile(ResolvePath(path), content);
 }
 
+int FakeOsServices::WriteTestFile(const std::string& path) { return posix::WriteTestFile(path); }
+
 std::FILE* FakeOsServices::OpenRegularFile(const std::string& path) {
     if (const auto injected = openErrors.find(path); injected != openErrors.end()) {
         errno = injected->second;

@@ -56,6 +56,27 @@ std::FILE* OpenRegularFile(const std::string& path) {
     return file;
 }
 
+int WriteTestFile(const std::string& path) {
+    if (path.empty()) return ENOENT;
+    // A link placed under the test's name would otherwise lead the write, and a truncation, to
+    // any file its owner may write.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != EISDIR) return errno;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return errno;
+    int error = 0;
+    static const char kProbe[5] = {'t', 'e', 's', 't', '\n'};
+    struct stat info;
+    if (::fstat(fd, &info) != 0) error = errno;
+    ssize_t written = -1;
+    while (!error && (written = ::write(fd, kProbe, sizeof kProbe)) < 0) {
+        if (errno != EINTR) error = errno;
+    }
+    if (!error && written == 0) error = ENOSPC;
+    if (::close(fd) != 0 && !error) error = errno;
+    ::unlink(path.c_str());
+    return error;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

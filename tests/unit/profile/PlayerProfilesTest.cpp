@@ -325,9 +325,70 @@ TEST_F(PlayerProfilesTest, NamesThatCannotBeFileNamesAreRefusedWithALogLine) {
     testing::WriteFile(Saves("Players.xml"), "<ProfilesMain>\n    " +
                                                  std::regex_replace(list, std::regex("\n"), "\n    ") +
                                                  "\n    <CRC>" + Crc(list) + "</CRC>\n</ProfilesMain>");
-    EXPECT_EQ(Restart().GetProfilesCount(), 0);
+    const size_t warnings = LogEntries("Warning").size();
+    EXPECT_EQ(Restart().GetProfilesCount(), 5) << "the players the list lost are listed again";
+    EXPECT_EQ(Players().GetPlayer("../outside"), nullptr);
     EXPECT_EQ(testing::ReadFile(Folder() / "outside_profile.xml"), "precious");
-    EXPECT_THAT(LogEntries("Warning").back(), HasSubstr("without a name"));
+    const std::vector<std::string> told = LogEntries("Warning");
+    ASSERT_GE(told.size(), warnings + 2);
+    EXPECT_THAT(told[warnings], AllOf(HasSubstr("\"../outside\" in "), HasSubstr("skipped: it holds a path separator")));
+    EXPECT_THAT(told[warnings + 1], HasSubstr("without a name"));
+}
+
+// Names an older version or a hand-written list holds stay listed although new names may not be
+// so; only a name that leads out of the saves folder is skipped.
+TEST_F(PlayerProfilesTest, ListedPlayersStayWhateverTheRulesForNewNames) {
+    const std::vector<std::string> kept = {std::string(65, 'n'), "tab\tname", "Ann..a", ".."};
+    for (const std::string& name : kept) {
+        testing::WriteFile(Saves(name + "_profile.xml"), "<PlayerProfile><Name>" + name + "</Name><Data/><CRC>" +
+                                                             Crc("<Data/>") + "</CRC></PlayerProfile>");
+    }
+    WriteList(kept);
+    PlayerProfilesManager& players = Restart();
+    EXPECT_EQ(players.last_players_load_result_, "");
+    ASSERT_EQ(players.GetProfilesCount(), static_cast<int>(kept.size()));
+    ASSERT_TRUE(players.SavePlayers());
+    EXPECT_EQ(Restart().GetProfilesCount(), static_cast<int>(kept.size())) << "the save names them all again";
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(Players().GetPlayers()[i]->name, kept[i]);
+}
+
+// A deleted player's profile goes with the save that forgets her. A save cut between the two
+// leaves her profile under another name: the next start neither reports her damaged nor lists
+// her again, and the deletion completes.
+TEST_F(PlayerProfilesTest, ADeletedPlayerGoesOnlyWithTheListThatForgetsHer) {
+    for (const char* name : {"Anna", "Bob"}) ASSERT_TRUE(Players().AddPlayer(name));
+    ASSERT_TRUE(Players().SavePlayers());
+    ASSERT_TRUE(Players().DeletePlayer("Bob"));
+    EXPECT_TRUE(fs::exists(Saves("Bob_profile.xml"))) << "nothing changes on disk before the save";
+
+    // The profile renamed, the list not yet written.
+    fs::rename(Saves("Bob_profile.xml"), Saves("Bob_profile.xml.deleted"));
+    PlayerProfilesManager& players = Restart();
+    EXPECT_EQ(players.last_players_load_result_, "");
+    ASSERT_EQ(players.GetProfilesCount(), 1);
+    EXPECT_TRUE(fs::exists(Saves("Bob_profile.xml.deleted"))) << "the list on disk still names Bob";
+    ASSERT_TRUE(players.SavePlayers());
+    EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml", "Players.xml"));
+
+    // The list written, the renamed profile left: the next start removes it.
+    testing::WriteFile(Saves("Bob_profile.xml.deleted"), "old Bob");
+    EXPECT_EQ(Restart().GetProfilesCount(), 1);
+    EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml", "Players.xml"));
+
+    // Added again before the save: the old file, still named by the list on disk, stays until
+    // the new player's save replaces it, and the new player starts empty.
+    Players().GetPlayer("Anna")->gameState.AddState("level", "4");
+    ASSERT_TRUE(Players().SavePlayers());
+    const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
+    ASSERT_TRUE(Players().DeletePlayer("Anna"));
+    ASSERT_TRUE(Players().AddPlayer("Anna"));
+    EXPECT_FALSE(Players().GetPlayer("Anna")->gameState.HasState("level"));
+    EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna);
+    ASSERT_TRUE(Players().SavePlayers());
+    ASSERT_EQ(Restart().GetProfilesCount(), 1);
+    EXPECT_FALSE(Players().GetPlayer("Anna")->gameState.HasState("level"));
+    EXPECT_FALSE(fs::exists(Saves("Damaged")));
+    EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml", "Players.xml"));
 }
 
 TEST_F(PlayerProfilesTest, ApplyingAPlayerSetsTheEngineAndKeepsWhatReallyHolds) {
@@ -778,7 +839,8 @@ TEST_F(PlayerProfilesTest, ADamagedGameStateIsLoggedAndMovedAside) {
 }
 
 // A players list gone (deleted, a dangling link, a folder in its place) while the profiles are
-// still there: one log line says so, and adding a player of an old name keeps the old file aside.
+// still there: a log line says so and the intact profiles are listed again; adding a player of
+// an old name keeps an old file that is no one's aside.
 TEST_F(PlayerProfilesTest, AMissingListIsToldAndAnOldProfileOfANewPlayerIsKeptAside) {
     const struct {
         const char* what;
@@ -797,23 +859,35 @@ TEST_F(PlayerProfilesTest, AMissingListIsToldAndAnOldProfileOfANewPlayerIsKeptAs
         const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
         c.lose();
 
-        const size_t warnings = LogEntries("Warning").size();
-        PlayerProfilesManager& players = Restart();
-        EXPECT_EQ(players.GetProfilesCount(), 0) << c.what;
-        EXPECT_EQ(players.last_players_load_result_, "") << c.what;
-        const std::vector<std::string> told = LogEntries("Warning");
-        ASSERT_EQ(told.size(), warnings + 1) << c.what;
-        EXPECT_THAT(told.back(), AllOf(HasSubstr(Saves("Players.xml") + " is missing"), HasSubstr("is missing while a profile file lies beside it"),
+        size_t warnings = LogEntries("Warning").size();
+        PlayerProfilesManager* players = &Restart();
+        ASSERT_EQ(players->GetProfilesCount(), 1) << c.what << ": her intact profile is listed again";
+        EXPECT_EQ(players->GetPlayers()[0]->gameState.GetState("level")->Get(0), "7") << c.what;
+        EXPECT_EQ(players->last_players_load_result_, "") << c.what;
+        std::vector<std::string> told = LogEntries("Warning");
+        ASSERT_EQ(told.size(), warnings + 2) << c.what;
+        EXPECT_THAT(told[warnings], AllOf(HasSubstr(Saves("Players.xml") + " is missing"), HasSubstr("is missing while a profile file lies beside it"),
                                        HasSubstr(Saves("Anna_profile.xml"))))
             << c.what;
+        EXPECT_THAT(told.back(), HasSubstr("The player Anna, whose intact profile " + Saves("Anna_profile.xml"))) << c.what;
+        EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna) << c.what;
+
+        // A profile that does not name its player is no one's to list again.
+        const std::string other = Replace(anna, "<Name>Anna</Name>", "<Name>Other</Name>");
+        testing::WriteFile(Saves("Anna_profile.xml"), other);
+        warnings = LogEntries("Warning").size();
+        players = &Restart();
+        EXPECT_EQ(players->GetProfilesCount(), 0) << c.what;
+        told = LogEntries("Warning");
+        ASSERT_EQ(told.size(), warnings + 1) << c.what;
 
         Host().DoString("added = PlayerProfilesManager:AddPlayer('Anna')");
         EXPECT_TRUE(Host().IsGlobalTrue("added")) << c.what;
-        EXPECT_FALSE(players.GetPlayer("Anna")->gameState.HasState("level")) << c.what << ": the new player starts empty";
+        EXPECT_FALSE(players->GetPlayer("Anna")->gameState.HasState("level")) << c.what << ": the new player starts empty";
         EXPECT_FALSE(fs::exists(Saves("Anna_profile.xml"))) << c.what;
         const std::vector<std::string> aside = Files(Saves("Damaged"));
         ASSERT_EQ(aside.size(), 1u) << c.what;
-        EXPECT_EQ(testing::ReadFile(Saves("Damaged/" + aside[0])), anna) << c.what << ": kept byte for byte";
+        EXPECT_EQ(testing::ReadFile(Saves("Damaged/" + aside[0])), other) << c.what << ": kept byte for byte";
         EXPECT_THAT(LogEntries("Warning").back(), HasSubstr("earlier profile of the new player Anna moved aside")) << c.what;
     }
     // No profile lying there: a first start, and nothing to tell.

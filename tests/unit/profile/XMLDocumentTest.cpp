@@ -1,5 +1,6 @@
 #include "profile/XMLDocument.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +193,38 @@ TEST_F(XMLDocumentTest, AFileWithoutAnElementLoadsAsAnEmptyRootWithErrorIdZero) 
         ASSERT_NE(document.GetRootElement(), nullptr);
         EXPECT_EQ(document.GetRootElement()->GetName(), "Kept");
         EXPECT_TRUE(document.GetRootElement()->GetElements().empty()) << text;
+    }
+}
+
+// Content the parser stops short of without an error of its own would read as nothing and be
+// saved over: the file is damaged. Blanks and zero bytes at the very end are not content.
+TEST_F(XMLDocumentTest, ContentBehindWhereTheReaderStopsMakesTheFileDamaged) {
+    const std::string root = "<Root><Child Key=\"1\"/></Root>";
+    const struct {
+        std::string text;
+        bool damaged;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>x" + root, true},
+        {"<?xml version=\"1.0\"?>\r\n]" + root, true},
+        {"<!DOCTYPE Root [<!ENTITY e \"x\">]>" + root, true},
+        {root + "trailing", true},
+        {std::string("<?xml version=\"1.0\"?>\0", 22) + root, true},
+        {root + std::string("\0", 1) + root, true},
+        {"<?xml version=\"1.0\"?>\r\n" + root + "\r\n  ", false},
+        {root + std::string("\0\0\n\0", 4), false},
+        {"<!DOCTYPE Root>" + root, false},
+    };
+    for (const auto& c : cases) {
+        testing::WriteFile(Path("file.xml"), c.text);
+        XMLDocument document("Kept");
+        EXPECT_EQ(document.Load(Path("file.xml")), !c.damaged) << c.text;
+        EXPECT_EQ(document.GetErrorId(), c.damaged ? XMLDocument::kErrorStopsEarly : 0) << c.text;
+        if (c.damaged) {
+            EXPECT_THAT(document.GetErrorText(), ::testing::HasSubstr("goes on past")) << c.text;
+            EXPECT_EQ(document.GetRootElement()->GetName(), "Kept") << c.text;
+        } else {
+            EXPECT_EQ(document.GetRootElement()->GetName(), "Root") << c.text;
+        }
     }
 }
 
