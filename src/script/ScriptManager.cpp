@@ -26,6 +26,7 @@
 #include <lua.hpp>
 #include <luabind/exception_handler.hpp>
 
+#include "script/ChunkNames.h"
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptCalls.h"
 #include "util/BlockPool.h"
@@ -302,6 +303,7 @@ void CScriptManager::Destroy(bool dropQueuedCalls) {
     // new host made during teardown.
     delete host;
     g_toldAuthor.clear();
+    CChunkNames::Forget();
     g_host = nullptr;
     g_closing = false;
     if (dropQueuedCalls) CDeferredCallQueue::Instance().Clear();
@@ -455,7 +457,9 @@ std::string CScriptManager::ScriptPosition() {
     lua_Debug frame;
     for (int level = 0; lua_getstack(L, level, &frame); ++level) {
         lua_getinfo(L, "Sl", &frame);
-        if (frame.currentline > 0) return std::string(frame.short_src) + ":" + std::to_string(frame.currentline);
+        if (frame.currentline <= 0) continue;
+        const std::string file = CChunkNames::FileOfSource(frame.source);
+        return (file.empty() ? std::string(frame.short_src) : file) + ":" + std::to_string(frame.currentline);
     }
     return std::string();
 }
@@ -528,10 +532,12 @@ void CScriptManager::ReportError(lua_State* L) {
     if (PushTraceback(L)) traceback = lua_isstring(L, -1) ? ErrorValueText(L, -1) : std::string();
     lua_settop(L, top);
 
-    if (traceback.compare(0, message.size(), message) == 0)
-        CLog::Instance().ErrorAlsoToStandardError("Lua error: " + traceback);
-    else
-        CLog::Instance().ErrorAlsoToStandardError("Lua error: " + message + "\nstack:\n" + traceback);
+    const std::string report = traceback.compare(0, message.size(), message) == 0
+                                   ? "Lua error: " + traceback
+                                   : "Lua error: " + message + "\nstack:\n" + traceback;
+    // The log names a packed script as Lua does, by its first line; the author reads its file.
+    CLog::Instance().Error(report);
+    CLog::Instance().ErrorToStandardErrorOnly(CChunkNames::ForAuthor(report, L));
 }
 
 void CScriptManager::PrintToConsole(const std::string& text) {

@@ -350,8 +350,14 @@ TEST_F(LogTest, AFloodCountsWhileOtherEntriesComeBetweenButNotAfterAPause) {
     EXPECT_EQ(std::count(flood.begin(), flood.end(), "Error: Lua error: attempt to call a nil value"),
               CLog::kFloodCopies);
     EXPECT_EQ(flood.size(), 2u * CLog::kFloodCopies) << "what was called stays out of the file";
-    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnUpdate'\n"), size_t{CLog::kFloodCopies});
-    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnMouseMove'\n"), size_t{CLog::kFloodCopies});
+    // Standard error shows each once and counts the rest.
+    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnUpdate'\n"), 1u) << standardError;
+    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnMouseMove'\n"), 1u) << standardError;
+    ::testing::internal::CaptureStderr();
+    log().FlushRepeats();
+    const std::string counts = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(counts, "Error: repeated 299 times: Lua call failed: event 'OnUpdate'\n"
+                      "Error: repeated 299 times: Lua call failed: event 'OnMouseMove'\n");
 
     // A second later the same failure is news again: the counts first, then the copy itself.
     clock->SetMilliseconds(6000);
@@ -383,11 +389,14 @@ TEST_F(LogTest, ScriptErrorsGoToStandardErrorTooCountsIncluded) {
     for (int i = 0; i < CLog::kFloodCopies + 2; ++i) log().ErrorAlsoToStandardError("Lua error: boom");
     log().ErrorToStandardErrorOnly("Lua call failed: global function 'Boom'");
     log().FlushRepeats();
-    std::string expected;
-    for (int i = 0; i < CLog::kFloodCopies; ++i) expected += "Error: Lua error: boom\n";
-    expected += "Error: Lua call failed: global function 'Boom'\nError: repeated 2 times: Lua error: boom\n";
+    // A second later the entry is news again.
+    clock->Advance(CLog::kRepeatInterval);
+    log().ErrorAlsoToStandardError("Lua error: boom");
+    const std::string expected = "Error: Lua error: boom\nError: Lua call failed: global function 'Boom'\n"
+                                 "Error: repeated " + std::to_string(CLog::kFloodCopies + 1) +
+                                 " times: Lua error: boom\nError: Lua error: boom\n";
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
-    EXPECT_EQ(Count(Text(), "Lua error: boom"), size_t{CLog::kFloodCopies} + 1);
+    EXPECT_EQ(Count(Text(), "Lua error: boom"), size_t{CLog::kFloodCopies} + 2);
     EXPECT_EQ(Count(Text(), "Lua call failed"), 0u) << "standard error alone";
 }
 
