@@ -38,6 +38,8 @@ namespace {
 CScriptManager* g_host = nullptr;
 // The lines told to the author by this host (TellAuthor), and how many it tells at most.
 std::set<std::string> g_toldAuthor;
+// The last error reported, for the note on the call that failed with it.
+std::string g_lastReport;
 constexpr size_t kMostToldLines = 1000;
 bool g_closing = false;
 void (*g_queueBindings)(CDeferredCallQueue&) = nullptr;
@@ -303,6 +305,7 @@ void CScriptManager::Destroy(bool dropQueuedCalls) {
     // new host made during teardown.
     delete host;
     g_toldAuthor.clear();
+    g_lastReport.clear();
     CChunkNames::Forget();
     g_host = nullptr;
     g_closing = false;
@@ -476,8 +479,9 @@ void CScriptManager::TellAuthor(const std::string& text, const std::string& wher
 }
 
 void CScriptManager::ReportFailedCall(const ScriptCallee& callee) {
-    // For the author only: the log keeps the report alone.
-    CLog::Instance().ErrorToStandardErrorOnly("Lua call failed: " + callee.Describe());
+    // For the author only: the log keeps the report alone. The note repeats only with its error.
+    CLog::Instance().ErrorToStandardErrorOnly("Lua call failed: " + callee.Describe(), g_lastReport);
+    g_lastReport.clear();
 }
 
 bool CScriptManager::IsScriptRunning() {
@@ -537,7 +541,8 @@ void CScriptManager::ReportError(lua_State* L) {
                                    : "Lua error: " + message + "\nstack:\n" + traceback;
     // The log names a packed script as Lua does, by its first line; the author reads its file.
     CLog::Instance().Error(report);
-    CLog::Instance().ErrorToStandardErrorOnly(CChunkNames::ForAuthor(report, L));
+    g_lastReport = CChunkNames::ForAuthor(report, L);
+    CLog::Instance().ErrorToStandardErrorOnly(g_lastReport);
 }
 
 void CScriptManager::PrintToConsole(const std::string& text) {

@@ -135,13 +135,15 @@ void CLog::Debug(const std::string& text) { Write("Debug: " + text); }
 void CLog::Warning(const std::string& text) { Write("Warning: " + text); }
 void CLog::Error(const std::string& text) { Write("Error: " + text); }
 void CLog::ErrorAlsoToStandardError(const std::string& text) { Write("Error: " + text, Target::FileAndStandardError); }
-void CLog::ErrorToStandardErrorOnly(const std::string& text) { Write("Error: " + text, Target::StandardError); }
+void CLog::ErrorToStandardErrorOnly(const std::string& text, const std::string& cause) {
+    Write("Error: " + text, Target::StandardError, cause);
+}
 void CLog::WarningToStandardErrorOnly(const std::string& text) { Write("Warning: " + text, Target::StandardError); }
 
 void CLog::Write(const std::string& text) { Write(text, Target::File); }
 
-void CLog::Write(const std::string& text, Target target) {
-    if (target != Target::File) Tell(text);
+void CLog::Write(const std::string& text, Target target, const std::string& cause) {
+    if (target != Target::File) Tell(text, cause);
     if (target == Target::StandardError) return;
     const uint32_t now = platform::Clock().Milliseconds();
     auto found = std::find_if(recent_.begin(), recent_.end(),
@@ -213,9 +215,10 @@ void CLog::EmitCount(RecentEntry& entry) {
     entry.counted = 0;
 }
 
-void CLog::Tell(const std::string& text) {
+void CLog::Tell(const std::string& text, const std::string& cause) {
     const uint32_t now = platform::Clock().Milliseconds();
-    auto found = std::find_if(terminal_.begin(), terminal_.end(), [&](const TerminalEntry& e) { return e.text == text; });
+    auto found = std::find_if(terminal_.begin(), terminal_.end(),
+                              [&](const TerminalEntry& e) { return e.text == text && e.cause == cause; });
     if (found != terminal_.end()) {
         TerminalEntry entry = std::move(*found);
         terminal_.erase(found);
@@ -229,7 +232,7 @@ void CLog::Tell(const std::string& text) {
         TellCount(entry);
         terminal_.push_front(std::move(entry));
     } else {
-        terminal_.push_front(TerminalEntry{text, 0, now});
+        terminal_.push_front(TerminalEntry{text, cause, 0, now});
         if (terminal_.size() > kRecentTerminalEntries) {
             TellCount(terminal_.back());
             terminal_.pop_back();

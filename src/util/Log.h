@@ -34,7 +34,9 @@ public:
     // error as well (script errors).
     void ErrorAlsoToStandardError(const std::string& text);
     // An error for the author alone: standard error, never the file; bounded as entries are.
-    void ErrorToStandardErrorOnly(const std::string& text);
+    // An entry that follows another and tells more about it (which call failed) gives that one as
+    // its cause: it repeats only where its cause does too.
+    void ErrorToStandardErrorOnly(const std::string& text, const std::string& cause = std::string());
     void WarningToStandardErrorOnly(const std::string& text);
 
     // A flood: more copies of one entry than this within a second. The copies beyond them are
@@ -89,13 +91,14 @@ private:
 
     struct TerminalEntry {
         std::string text;
+        std::string cause;
         int counted = 0;  // copies not written since the last count was
         uint32_t lastSeen = 0;
     };
 
-    void Write(const std::string& entry, Target target);
+    void Write(const std::string& entry, Target target, const std::string& cause = std::string());
     // Writes one entry on standard error unless it repeats.
-    void Tell(const std::string& entry);
+    void Tell(const std::string& entry, const std::string& cause);
     void TellCount(TerminalEntry& entry);
     // Stamps and writes (or holds) one entry; no repeat check.
     void Emit(const std::string& entry, Target target);

@@ -351,22 +351,24 @@ TEST_F(LogTest, AFloodCountsWhileOtherEntriesComeBetweenButNotAfterAPause) {
               CLog::kFloodCopies);
     EXPECT_EQ(flood.size(), 2u * CLog::kFloodCopies) << "what was called stays out of the file";
     // Standard error shows each once and counts the rest.
-    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnUpdate'\n"), 1u) << standardError;
-    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnMouseMove'\n"), 1u) << standardError;
-    ::testing::internal::CaptureStderr();
-    log().FlushRepeats();
-    const std::string counts = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(counts, "Error: repeated 299 times: Lua call failed: event 'OnUpdate'\n"
-                      "Error: repeated 299 times: Lua call failed: event 'OnMouseMove'\n");
+    EXPECT_EQ(standardError, "Error: Lua call failed: event 'OnUpdate'\nError: Lua call failed: event 'OnMouseMove'\n");
 
     // A second later the same failure is news again: the counts first, then the copy itself.
     clock->SetMilliseconds(6000);
+    ::testing::internal::CaptureStderr();
     log().Info("attempt to call a nil value");
+    log().ErrorToStandardErrorOnly("Lua call failed: event 'OnUpdate'");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: repeated 299 times: Lua call failed: event 'OnUpdate'\nError: Lua call failed: event 'OnUpdate'\n");
     const std::vector<std::string> after = EntryTexts(Text());
     ASSERT_EQ(after.size(), flood.size() + 2);
     EXPECT_EQ(after[after.size() - 2],
               "Info: repeated " + std::to_string(600 - CLog::kFloodCopies) + " times: attempt to call a nil value");
     EXPECT_EQ(after.back(), "Info: attempt to call a nil value");
+    // The other is counted when the log ends.
+    ::testing::internal::CaptureStderr();
+    log().FlushRepeats();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: repeated 299 times: Lua call failed: event 'OnMouseMove'\n");
 }
 
 TEST_F(LogTest, AnEntryPushedOutOfTheRecentOnesIsWrittenAgainAfterItsCount) {
@@ -380,6 +382,22 @@ TEST_F(LogTest, AnEntryPushedOutOfTheRecentOnesIsWrittenAgainAfterItsCount) {
               "Warning: repeated 2 times: Can't load sound. file = a.wav")
         << "counted when it dropped out, before the entry that pushed it out";
     EXPECT_EQ(entries.back(), "Warning: Can't load sound. file = a.wav");
+}
+
+// A note on what failed is a repeat only where the error it follows repeats too: two calls that
+// fail with different errors are each named.
+TEST_F(LogTest, OnStandardErrorANoteRepeatsOnlyWithTheErrorItFollows) {
+    log().WriteHeader();
+    ::testing::internal::CaptureStderr();
+    for (const char* error : {"Lua error: a", "Lua error: b", "Lua error: a"}) {
+        log().ErrorToStandardErrorOnly(error);
+        log().ErrorToStandardErrorOnly("Lua call failed: event 'OnUpdate'", error);
+    }
+    log().FlushRepeats();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: Lua error: a\nError: Lua call failed: event 'OnUpdate'\n"
+              "Error: Lua error: b\nError: Lua call failed: event 'OnUpdate'\n"
+              "Error: repeated 1 times: Lua error: a\nError: repeated 1 times: Lua call failed: event 'OnUpdate'\n");
 }
 
 TEST_F(LogTest, ScriptErrorsGoToStandardErrorTooCountsIncluded) {
