@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "GameAppFixture.h"
 #include "platform/WindowMessages.h"
@@ -110,7 +111,8 @@ TEST_F(ScriptErrorReportTest, FailedCallsAreNamedOnStandardErrorAndAFloodIsBound
     // Every frame's failure: whatever was written in full and whatever was counted add up.
     const auto written = [](const std::string& text, const std::string& entry, const std::string& end) {
         int total = CountOf(text, "Error: " + entry + end);
-        const std::regex counted("Error: repeated ([0-9]+) times: " + entry);
+        const std::regex counted("Error: repeated ([0-9]+) times: " +
+                                 std::regex_replace(entry, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"));
         for (auto it = std::sregex_iterator(text.begin(), text.end(), counted); it != std::sregex_iterator(); ++it)
             total += std::stoi((*it)[1].str());
         return total;
@@ -202,17 +204,21 @@ TEST_F(AuthorNotesTest, AMisspeltCallInAScreenFunctionIsToldOnceWhileItsEventsFa
     const size_t note = told.find("CTitle raised an error before its return (reported above) or returned nothing");
     EXPECT_NE(note, std::string::npos) << told;
     EXPECT_GT(note, told.find(mistake));
-    // Each entry is written once; its repeats are counted.
+    // Each entry, with its stack lines, is written once; its repeats are counted.
     std::istringstream lines(told);
-    std::set<std::string> entries;
-    int written = 0;
+    std::vector<std::string> written;
+    bool inEntry = false;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("Error: ", 0) != 0 || line.rfind("Error: repeated ", 0) == 0) continue;
-        ++written;
-        entries.insert(line);
+        if (inEntry && (line.rfind("stack", 0) == 0 || line.rfind("\t", 0) == 0)) {
+            written.back() += "\n" + line;
+            continue;
+        }
+        inEntry = line.rfind("Error: ", 0) == 0 && line.rfind("Error: repeated ", 0) != 0;
+        if (inEntry) written.push_back(line);
     }
+    const std::set<std::string> entries(written.begin(), written.end());
     EXPECT_GT(CountOf(told, "Error: Lua call failed: event 'OnUpdate'"), 0) << told;
-    EXPECT_EQ(written, static_cast<int>(entries.size())) << told;
+    EXPECT_EQ(written.size(), entries.size()) << told;
     EXPECT_GT(CountOf(told, "Error: repeated "), 0) << told;
 }
 

@@ -110,9 +110,10 @@ TEST_F(ScriptLoaderTest, PackedScriptWithAnErrorStillCountsAsLoadedAndNamesItsel
     EXPECT_THAT(errors[0], HasSubstr("[string \"first = true...\"]:3: attempt to index local 't' (a nil value)"));
     // Called from a script, the report's stack part starts with the name asked for.
     EXPECT_THAT(errors[0], HasSubstr("\nstack:\nData/Scripts/Bad.asc\nstack traceback:"));
-    // The author reads the file instead.
+    // The author reads the file instead; the calling chunk, run from text, keeps Lua's name.
     EXPECT_THAT(told, HasSubstr("Lua error: Data/Scripts/Bad.asc:3: attempt to index local 't' (a nil value)"));
-    EXPECT_THAT(told, Not(HasSubstr("[string")));
+    EXPECT_THAT(told, Not(HasSubstr("[string \"first = true")));
+    EXPECT_THAT(told, HasSubstr("[string \"loaded = LoadScriptFromPack("));
 }
 
 // Two scripts that begin with the same line have the same chunk name in Lua's messages. Standard
