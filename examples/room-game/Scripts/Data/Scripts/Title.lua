@@ -37,7 +37,7 @@ function CTitle(name, screen)
     local book = CreateCompositionElement("Data\\Textures\\Objects\\Book.png")
     local slide = book:GetEffector()
     slide:SetKey(1, 0, -200)
-    slide:SetKey(1, 1.5, SCR_W / 2 - 64)
+    slide:SetKey(1, 1.2, SCR_W / 2 - 40)  -- the book is 80 wide
     slide:SetKey(2, 0, 200)
     slide:SetSmoothMode(1, true)
     local sequence = CreateCompositionSequence()
@@ -46,7 +46,10 @@ function CTitle(name, screen)
     sequence:SetEndAction("BookShown", self)
     sequence:SetLayer(LAYER_OVERLAYS)
     sequence:AttachTo(screen)
-    sequence:Play()  -- it destroys itself at its end: no handle to it is kept
+    -- By default a sequence destroys itself, with its elements, at its end, and a handle kept
+    -- to it dies then; this one stays, and the book with it.
+    sequence:SetDestroysOnEnd(false)
+    sequence:Play()
 
     -- The start picture, found by the mouse once registered, grows and shrinks for ever.
     local start = Picture("start", "Data\\Textures\\Gui\\ButtonUp.png", START_X, START_Y, LAYER_OVERLAYS)
@@ -94,5 +97,7 @@ function Title:OnObjectMouseDown(object)
     if object:GetName() ~= "start" then return end
     PlaySound("click")
     Say("title left")
-    GoTo("CHall", "Data/Scripts/Levels/Hall.lua")
+    -- A scripted screen goes with Destroy (at the start of the next frame); the level is built now.
+    self.screen:Destroy()
+    load_level("CHall", "Data/Scripts/Levels/Hall.lua")
 end
