@@ -37,7 +37,9 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
                                 "): its function made no object; every event of the screen fails.";
         // Not a line of the log: the failures that follow, many a second, reach the terminal, and
         // so does their reason.
-        CScriptManager::TellAuthor(why + " Does " + className_ + " return the screen's object?", script_->position);
+        CScriptManager::TellAuthor(why + " " + className_ + " raised an error before its return (reported above) or " +
+                                       "returned nothing; it must return the screen's object.",
+                                   script_->position);
     }
 }
 

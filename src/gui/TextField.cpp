@@ -128,7 +128,7 @@ void CTextField::Render() {
         ReportMissingFont("text field", GetName(), fontName_, missingFontReported_);
         return;
     }
-    if (!BeginRenderBoxClip()) return;
+    // Unlike the other controls the field draws without clipping to a render box.
     const uint32_t color = font->GetColor();
     const float scale = font->GetScale(), tracking = font->GetTracking();
     font->SetColor(ColorWithOpacity(color, GetScrOpacity()));
@@ -139,8 +139,8 @@ void CTextField::Render() {
     const float y = GetRectY() + GetRectHeight() * 0.5f - font->GetHeight() * font->GetScale() * 0.5f;
     if (editable_) {
         // Measured without the caret, so the text stays put while the caret blinks. The width
-        // already carries the font's scale.
-        const float half = std::trunc(0.5f * font->GetStringWidthUtf8(text_));
+        // carries the font's scale, and the screen scale is applied to it once more.
+        const float half = std::trunc(0.5f * GetScrScale() * font->GetStringWidthUtf8(text_));
         font->RenderUtf8(x + width * 0.5f - half, y, OSTTEXT_LEFT, caretVisible_ ? text_ + "|" : text_);
     } else {
         font->RenderUtf8(x + width * 0.5f, y, OSTTEXT_CENTER, text_);
@@ -149,7 +149,6 @@ void CTextField::Render() {
     font->SetScale(scale);
     font->SetTracking(tracking);
     font->SetColor(color);
-    EndRenderBoxClip();
 }
 
 }  // namespace OstrinEngine

@@ -1,7 +1,7 @@
-// Decision: a packed script's chunk is named after its entry ("Data/Scripts/InitGame.asc"), not its
-// text, so an error names the script and the line. A script that cannot be read (no pack, no entry,
-// a wrong pass phrase, a damaged entry) makes LoadScriptFromPack answer false without a log line;
-// the reason goes to standard error.
+// Decision: a packed script's chunk is named by its own text, so Lua's messages in the log name it
+// by its first line ([string "..."]); standard error names its file instead (CChunkNames). A
+// script that cannot be read (no pack, no entry, a wrong pass phrase, a damaged entry) makes
+// LoadScriptFromPack answer false without a log line; the reason goes to standard error.
 #include "script/ScriptLoader.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "base/CaseFold.h"
 #include "platform/Platform.h"
+#include "script/ChunkNames.h"
 #include "script/ScriptCrypto.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptPack.h"
@@ -73,8 +74,11 @@ bool ReadScriptFromPack(const std::string& name, std::string* source) {
 bool LoadScriptFromPack(const std::string& name) {
     std::string source;
     if (!ReadScriptFromPack(name, &source)) return false;
-    // Named after the script, so messages read "Data/Scripts/InitGame.asc:12: ...".
-    CScriptManager::Instance().DoString(source, "@" + name);
+    CScriptManager& host = CScriptManager::Instance();
+    {
+        CChunkNames::Loading loading(host.GetState(), source, name);
+        host.DoString(source);
+    }
     std::fill(source.begin(), source.end(), '\0');
     return true;
 }

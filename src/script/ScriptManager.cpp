@@ -26,6 +26,7 @@
 #include <lua.hpp>
 #include <luabind/exception_handler.hpp>
 
+#include "script/ChunkNames.h"
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptCalls.h"
 #include "util/BlockPool.h"
@@ -37,6 +38,8 @@ namespace {
 CScriptManager* g_host = nullptr;
 // The lines told to the author by this host (TellAuthor), and how many it tells at most.
 std::set<std::string> g_toldAuthor;
+// The last error reported, for the note on the call that failed with it.
+std::string g_lastReport;
 constexpr size_t kMostToldLines = 1000;
 bool g_closing = false;
 void (*g_queueBindings)(CDeferredCallQueue&) = nullptr;
@@ -302,6 +305,8 @@ void CScriptManager::Destroy(bool dropQueuedCalls) {
     // new host made during teardown.
     delete host;
     g_toldAuthor.clear();
+    g_lastReport.clear();
+    CChunkNames::Forget();
     g_host = nullptr;
     g_closing = false;
     if (dropQueuedCalls) CDeferredCallQueue::Instance().Clear();
@@ -455,7 +460,9 @@ std::string CScriptManager::ScriptPosition() {
     lua_Debug frame;
     for (int level = 0; lua_getstack(L, level, &frame); ++level) {
         lua_getinfo(L, "Sl", &frame);
-        if (frame.currentline > 0) return std::string(frame.short_src) + ":" + std::to_string(frame.currentline);
+        if (frame.currentline <= 0) continue;
+        const std::string file = CChunkNames::FileOfSource(frame.source);
+        return (file.empty() ? std::string(frame.short_src) : file) + ":" + std::to_string(frame.currentline);
     }
     return std::string();
 }
@@ -472,8 +479,9 @@ void CScriptManager::TellAuthor(const std::string& text, const std::string& wher
 }
 
 void CScriptManager::ReportFailedCall(const ScriptCallee& callee) {
-    // For the author only: the log keeps the report alone.
-    CLog::Instance().ErrorToStandardErrorOnly("Lua call failed: " + callee.Describe());
+    // For the author only: the log keeps the report alone. The note repeats only with its error.
+    CLog::Instance().ErrorToStandardErrorOnly("Lua call failed: " + callee.Describe(), g_lastReport);
+    g_lastReport.clear();
 }
 
 bool CScriptManager::IsScriptRunning() {
@@ -528,10 +536,13 @@ void CScriptManager::ReportError(lua_State* L) {
     if (PushTraceback(L)) traceback = lua_isstring(L, -1) ? ErrorValueText(L, -1) : std::string();
     lua_settop(L, top);
 
-    if (traceback.compare(0, message.size(), message) == 0)
-        CLog::Instance().ErrorAlsoToStandardError("Lua error: " + traceback);
-    else
-        CLog::Instance().ErrorAlsoToStandardError("Lua error: " + message + "\nstack:\n" + traceback);
+    const std::string report = traceback.compare(0, message.size(), message) == 0
+                                   ? "Lua error: " + traceback
+                                   : "Lua error: " + message + "\nstack:\n" + traceback;
+    // The log names a packed script as Lua does, by its first line; the author reads its file.
+    CLog::Instance().Error(report);
+    g_lastReport = CChunkNames::ForAuthor(report, L);
+    CLog::Instance().ErrorToStandardErrorOnly(g_lastReport);
 }
 
 void CScriptManager::PrintToConsole(const std::string& text) {

@@ -3,6 +3,9 @@
 // and the count ("repeated N times: ...") is written at most once a second, when the repeats stop,
 // when the entry drops out of the recent ones and when the log ends. Anything slower is written
 // entry by entry.
+// Decision: standard error shows each entry once while it repeats. There an author looks for the
+// first failure, which a screen failing every event of every frame would scroll away; the log keeps
+// its copies for whoever reads it afterwards.
 #include "util/Log.h"
 
 #include <algorithm>
@@ -132,11 +135,16 @@ void CLog::Debug(const std::string& text) { Write("Debug: " + text); }
 void CLog::Warning(const std::string& text) { Write("Warning: " + text); }
 void CLog::Error(const std::string& text) { Write("Error: " + text); }
 void CLog::ErrorAlsoToStandardError(const std::string& text) { Write("Error: " + text, Target::FileAndStandardError); }
-void CLog::ErrorToStandardErrorOnly(const std::string& text) { Write("Error: " + text, Target::StandardError); }
+void CLog::ErrorToStandardErrorOnly(const std::string& text, const std::string& cause) {
+    Write("Error: " + text, Target::StandardError, cause);
+}
+void CLog::WarningToStandardErrorOnly(const std::string& text) { Write("Warning: " + text, Target::StandardError); }
 
 void CLog::Write(const std::string& text) { Write(text, Target::File); }
 
-void CLog::Write(const std::string& text, Target target) {
+void CLog::Write(const std::string& text, Target target, const std::string& cause) {
+    if (target != Target::File) Tell(text, cause);
+    if (target == Target::StandardError) return;
     const uint32_t now = platform::Clock().Milliseconds();
     auto found = std::find_if(recent_.begin(), recent_.end(),
                               [&](const RecentEntry& e) { return e.text == text && e.target == target; });
@@ -182,10 +190,11 @@ void CLog::Write(const std::string& text, Target target) {
     recent_.push_front(std::move(entry));
 }
 
-void CLog::EmitCount(RecentEntry& entry) {
-    if (entry.counted == 0) return;
-    // The level stays in front; the text is named by its first line.
-    std::string level, text = entry.text;
+namespace {
+
+// "repeated N times: " and the entry's first line, its level in front.
+std::string CountText(const std::string& entry, int count) {
+    std::string level, text = entry;
     for (const char* prefix : {"Info: ", "Debug: ", "Warning: ", "Error: "}) {
         if (text.compare(0, std::strlen(prefix), prefix) == 0) {
             level = prefix;
@@ -195,17 +204,56 @@ void CLog::EmitCount(RecentEntry& entry) {
     }
     const size_t lineEnd = text.find('\n');
     if (lineEnd != std::string::npos) text.erase(lineEnd);
-    Emit(level + "repeated " + std::to_string(entry.counted) + " times: " + text, entry.target);
+    return level + "repeated " + std::to_string(count) + " times: " + text;
+}
+
+}  // namespace
+
+void CLog::EmitCount(RecentEntry& entry) {
+    if (entry.counted == 0) return;
+    Emit(CountText(entry.text, entry.counted), entry.target);
+    entry.counted = 0;
+}
+
+void CLog::Tell(const std::string& text, const std::string& cause) {
+    const uint32_t now = platform::Clock().Milliseconds();
+    auto found = std::find_if(terminal_.begin(), terminal_.end(),
+                              [&](const TerminalEntry& e) { return e.text == text && e.cause == cause; });
+    if (found != terminal_.end()) {
+        TerminalEntry entry = std::move(*found);
+        terminal_.erase(found);
+        const bool repeating = now - entry.lastSeen < kRepeatInterval;
+        entry.lastSeen = now;
+        if (repeating) {
+            ++entry.counted;
+            terminal_.push_front(std::move(entry));
+            return;
+        }
+        TellCount(entry);
+        terminal_.push_front(std::move(entry));
+    } else {
+        terminal_.push_front(TerminalEntry{text, cause, 0, now});
+        if (terminal_.size() > kRecentTerminalEntries) {
+            TellCount(terminal_.back());
+            terminal_.pop_back();
+        }
+    }
+    std::fputs((text + "\n").c_str(), stderr);
+}
+
+void CLog::TellCount(TerminalEntry& entry) {
+    if (entry.counted == 0) return;
+    std::fputs((CountText(entry.text, entry.counted) + "\n").c_str(), stderr);
     entry.counted = 0;
 }
 
 void CLog::FlushRepeats() {
     // Oldest first, as they were last seen.
     for (auto it = recent_.rbegin(); it != recent_.rend(); ++it) EmitCount(*it);
+    for (auto it = terminal_.rbegin(); it != terminal_.rend(); ++it) TellCount(*it);
 }
 
 void CLog::Emit(const std::string& text, Target target) {
-    if (target != Target::File) std::fputs((text + "\n").c_str(), stderr);
     if (target == Target::StandardError) return;
     const platform::LocalTime now = platform::Clock().Now();
     const std::string entry = "\n" + Padded(now.hour, 2) + ":" + Padded(now.minute, 2) + ":" + Padded(now.second, 2) +

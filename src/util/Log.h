@@ -8,6 +8,10 @@
 // for as long as its copies keep coming less than a second apart; the count is written as one
 // "repeated N times" entry at most once a second, when the entry stops repeating or drops out of
 // the recent ones, and when the log ends. Anything slower is written entry by entry as given.
+//
+// Standard error is read as it scrolls, so it is stricter: an entry is written there once, and its
+// copies that follow less than a second apart are counted, the count written when they pause,
+// when the entry drops out of the recent ones and when the log ends.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -30,7 +34,10 @@ public:
     // error as well (script errors).
     void ErrorAlsoToStandardError(const std::string& text);
     // An error for the author alone: standard error, never the file; bounded as entries are.
-    void ErrorToStandardErrorOnly(const std::string& text);
+    // An entry that follows another and tells more about it (which call failed) gives that one as
+    // its cause: it repeats only where its cause does too.
+    void ErrorToStandardErrorOnly(const std::string& text, const std::string& cause = std::string());
+    void WarningToStandardErrorOnly(const std::string& text);
 
     // A flood: more copies of one entry than this within a second. The copies beyond them are
     // counted while they keep coming less than a second apart.
@@ -44,6 +51,8 @@ public:
     // path from the save folder and writes the run's header. While the save folder is not
     // chosen yet (see HoldUntilSaveFolder) entries are held, stamped with their own time.
     void Write(const std::string& entry);
+    // Distinct entries on standard error among which a repeat is counted.
+    static constexpr size_t kRecentTerminalEntries = 64;
     // Writes the counts of repeated entries that are still waiting.
     void FlushRepeats();
     // Rewrites the file with the six most recent earlier runs and a new header block.
@@ -80,13 +89,24 @@ private:
         uint32_t countingSince = 0;
     };
 
-    void Write(const std::string& entry, Target target);
+    struct TerminalEntry {
+        std::string text;
+        std::string cause;
+        int counted = 0;  // copies not written since the last count was
+        uint32_t lastSeen = 0;
+    };
+
+    void Write(const std::string& entry, Target target, const std::string& cause = std::string());
+    // Writes one entry on standard error unless it repeats.
+    void Tell(const std::string& entry, const std::string& cause);
+    void TellCount(TerminalEntry& entry);
     // Stamps and writes (or holds) one entry; no repeat check.
     void Emit(const std::string& entry, Target target);
     void EmitCount(RecentEntry& entry);
     void Append(const std::string& entry);
 
     std::deque<RecentEntry> recent_;  // most recent first
+    std::deque<TerminalEntry> terminal_;  // most recent first
     std::string path_;
     std::string saveFolder_;
     bool holding_ = false;

@@ -46,7 +46,8 @@ TEST_F(EngineFunctionsTest, ScriptsReachFlagsDisplayStringsTimersFocusAndTheLog)
         {"GTimer.first", "false"},
         {"GTimer.second", "1"},
         // Called through pcall, the refusal still names the script line that made the call.
-        {"ReleaseFocus.dead", "Data/Scripts/InitGame.asc:14: RenderedEntity: the object was destroyed"},
+        {"ReleaseFocus.dead",
+         "[string \"-- Calls the engine-level functions once th...\"]:14: RenderedEntity: the object was destroyed"},
         {"ReleaseFocus", "none"},
         {"SetFocusTo.nil", "none"},
         {"done", "true"},

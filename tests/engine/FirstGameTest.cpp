@@ -146,9 +146,11 @@ TEST_F(RunGameTest, RunsTheFirstGameFromItsFolderHeadless) {
 }
 
 TEST_F(RunGameTest, RunsTheRoomGameFromItsFolderHeadless) {
-    const std::string log = RunUntil(OSTRIN_BUILD_DIR "/examples/room-game", "Room game: hall shown");
-    testing::ExpectInOrder(log, {"Room game: started, the door is locked", "Room game: hall entered, inventory: ",
-                                 "Room game: goodbye", "Graphic engine is shutdown."});
+    // Without a click it stays on its title, where the book's slide ends.
+    const std::string log = RunUntil(OSTRIN_BUILD_DIR "/examples/room-game", "Room game: the book is in place");
+    testing::ExpectInOrder(log, {"Room game: started, the door is locked", "Room game: title shown",
+                                 "Room game: the book is in place", "Room game: goodbye",
+                                 "Graphic engine is shutdown."});
     EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
 }
 

@@ -576,7 +576,7 @@ TEST_F(LevelScreenTest, ALevelOrScreenWithoutItsObjectReportsEachLaterEventAsASc
           {9, [&] { Click(); }},
           {14, [&] {
                const std::string log = Log();
-               EXPECT_EQ(count(log, "Lua error: Data/Scripts/Levels/Broken.asc:17: CFailing failed"), 2u) << log;
+               EXPECT_EQ(count(log, "Lua error: [string \"-- A level whose focus and destruction even...\"]:17: CFailing failed"), 2u) << log;
                EXPECT_EQ(count(log, "its function made no object"), 0u) << "named on standard error alone";
                // The level's events from its building and the click, then the screen's, frame
                // after frame.

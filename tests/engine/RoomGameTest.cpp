@@ -1,5 +1,6 @@
 // The tutorial's room chapter (examples/room-game, docs/FIRST-GAME.md), played to its end
-// in-process on the fake window with a player's clicks: the locked door, the key and the lamp
+// in-process on the fake window with a player's clicks: the title with its check box, its
+// composition and the start that leads to the hall, the locked door, the key and the lamp
 // into the inventory, the door that opens with a glow, the garden beyond; then started again,
 // where the saved flag keeps the door open and the inventory full.
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ using namespace platform;
 struct Spot {
     int x, y;
 };
-constexpr Spot kKey{680, 600}, kLamp{860, 450}, kDoor{200, 400};
+constexpr Spot kKey{680, 600}, kLamp{860, 450}, kDoor{200, 400}, kHints{412, 510}, kStart{512, 600};
 
 class RoomGameTest : public testing::ScriptedGameTest {
 protected:
@@ -83,6 +84,12 @@ protected:
 
 TEST_F(RoomGameTest, TakesTwoThingsOpensTheDoorWithTheKeyAndTheSavedFlagKeepsItOpen) {
     Await("started, the door is locked");
+    Await("title shown");
+    Await("the book is in place");
+    Click(kHints);
+    Await("hints on");
+    Click(kStart);
+    Await("title left");
     Await("hall entered, inventory: ");
     Click(kDoor);
     Await("the door is locked");
@@ -97,7 +104,9 @@ TEST_F(RoomGameTest, TakesTwoThingsOpensTheDoorWithTheKeyAndTheSavedFlagKeepsItO
     Await("hall left");
     EXPECT_TRUE(Play()) << "the music was loaded and played";
     const std::string first = Log();
-    testing::ExpectInOrder(first, {"Room game: the door is locked", "Room game: took the key, inventory: key",
+    testing::ExpectInOrder(first, {"Room game: title shown", "Room game: the book is in place", "Room game: hints on",
+                                   "Room game: title left", "Room game: hall entered, inventory: ",
+                                   "Room game: the door is locked", "Room game: took the key, inventory: key",
                                    "Room game: took the lamp, inventory: key, lamp", "Room game: a glow where the door was",
                                    "Room game: the door opens", "Room game: through the door",
                                    "Room game: garden entered, visit 1, inventory: key, lamp", "Room game: goodbye"});
@@ -106,6 +115,8 @@ TEST_F(RoomGameTest, TakesTwoThingsOpensTheDoorWithTheKeyAndTheSavedFlagKeepsItO
 
     // The next start: the door stands open, the things taken are in the inventory.
     Await("started, the door is open");
+    Await("title shown");
+    Click(kStart);
     Await("hall entered, inventory: key, lamp");
     Click(kDoor);
     Await("garden entered, visit 2, inventory: key, lamp");

@@ -4,7 +4,11 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+
+#include <lua.hpp>
 
 #include "EngineRunFixture.h"
 
@@ -13,14 +17,27 @@ namespace {
 
 constexpr char kScript[] = OSTRIN_TEST_SOURCE_DIR "/fixtures/engine/runaway/Data/Scripts/InitGame.lua";
 
-// "Lua error: <chunk>:<line>: ..." for the line of the fixture's script that holds `text`.
+// Lua's name of a chunk whose name is its own text.
+std::string ChunkOf(const std::string& text) {
+    lua_State* L = luaL_newstate();
+    std::string chunk;
+    lua_Debug info;
+    if (luaL_loadbuffer(L, "", 0, text.c_str()) == 0 && lua_getinfo(L, ">S", &info)) chunk = info.short_src;
+    lua_close(L);
+    return chunk;
+}
+
+// "Lua error: <chunk>:<line>: ..." for the line of the fixture's script that holds `text`; the
+// packed script's chunk is named by its text.
 std::string InterruptionAt(const std::string& text) {
     std::ifstream script(kScript);
+    const std::string whole{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
+    std::istringstream lines(whole);
     int number = 0;
-    for (std::string line; std::getline(script, line);) {
+    for (std::string line; std::getline(lines, line);) {
         ++number;
         if (line.find(text) != std::string::npos)
-            return "\tError: Lua error: Data/Scripts/InitGame.asc:" + std::to_string(number) +
+            return "\tError: Lua error: " + ChunkOf(whole) + ":" + std::to_string(number) +
                    ": interrupted: the game is quitting";
     }
     ADD_FAILURE() << "no line holds " << text;

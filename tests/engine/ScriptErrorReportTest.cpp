@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "GameAppFixture.h"
 #include "platform/WindowMessages.h"
@@ -90,12 +92,17 @@ TEST_F(ScriptErrorReportTest, FailedCallsAreNamedOnStandardErrorAndAFloodIsBound
                                                  "(registered at Data/Scripts/InitGame.asc:10)")}) {
         EXPECT_NE(standardError.find("Error: " + named + "\n"), std::string::npos) << named << "\n" << standardError;
     }
-    EXPECT_NE(log.find("Data/Scripts/InitGame.asc:15: CGameObject:SetX: the object was destroyed"), std::string::npos)
-        << log;
+    // The log names the packed script as Lua does, by its first line; standard error by its file.
+    const std::string chunk = "[string \"function CMenuScreen(name, screen)...\"]";
+    EXPECT_NE(log.find(chunk + ":15: CGameObject:SetX: the object was destroyed"), std::string::npos) << log;
+    EXPECT_NE(standardError.find("Data/Scripts/InitGame.asc:15: CGameObject:SetX: the object was destroyed"),
+              std::string::npos);
+    EXPECT_NE(log.find("Lua error: " + chunk + ":2: broken update"), std::string::npos) << log;
     EXPECT_NE(standardError.find("Lua error: Data/Scripts/InitGame.asc:2: broken update"), std::string::npos);
+    EXPECT_EQ(standardError.find("[string"), std::string::npos) << standardError;
     // Called through pcall, the use still names the script's line (and the class).
     const std::string caught = luabind::object_cast<std::string>(host.GetGlobal("caught"));
-    EXPECT_EQ(caught.rfind("Data/Scripts/InitGame.asc:16: CGameObject", 0), 0u) << caught;
+    EXPECT_EQ(caught.rfind(chunk + ":16: CGameObject", 0), 0u) << caught;
     EXPECT_NE(caught.find("the object was destroyed"), std::string::npos) << caught;
 
     // What the engine called is named on standard error alone.
@@ -104,7 +111,8 @@ TEST_F(ScriptErrorReportTest, FailedCallsAreNamedOnStandardErrorAndAFloodIsBound
     // Every frame's failure: whatever was written in full and whatever was counted add up.
     const auto written = [](const std::string& text, const std::string& entry, const std::string& end) {
         int total = CountOf(text, "Error: " + entry + end);
-        const std::regex counted("Error: repeated ([0-9]+) times: " + entry);
+        const std::regex counted("Error: repeated ([0-9]+) times: " +
+                                 std::regex_replace(entry, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"));
         for (auto it = std::sregex_iterator(text.begin(), text.end(), counted); it != std::sregex_iterator(); ++it)
             total += std::stoi((*it)[1].str());
         return total;
@@ -113,13 +121,14 @@ TEST_F(ScriptErrorReportTest, FailedCallsAreNamedOnStandardErrorAndAFloodIsBound
     ASSERT_GT(updates, kFrames / 2);
     EXPECT_EQ(written(standardError, "Lua call failed: event 'OnUpdate' " + screen, "\n"), static_cast<int>(updates));
 
-    // The flood: written in full up to the bound, the rest counted, in the log and on standard
-    // error alike.
-    const std::string report = "Lua error: Data/Scripts/InitGame.asc:20: flooding";
+    // The flood: in the log written in full up to the bound and the rest counted; on standard
+    // error written once and the rest counted.
+    const std::string report = "Lua error: " + chunk + ":20: flooding";
     EXPECT_EQ(CountOf(log, "\tError: " + report + "\r\n"), CLog::kFloodCopies) << log;
     EXPECT_EQ(written(log, report, "\r\n"), 1000);
-    EXPECT_EQ(CountOf(standardError, "Error: Lua call failed: global function 'Flood'\n"), CLog::kFloodCopies);
+    EXPECT_EQ(CountOf(standardError, "Error: Lua call failed: global function 'Flood'\n"), 1);
     EXPECT_EQ(written(standardError, "Lua call failed: global function 'Flood'", "\n"), 1000);
+    EXPECT_EQ(CountOf(standardError, "Error: Lua call failed: event 'OnUpdate' " + screen + "\n"), 1);
     EXPECT_LT(CountOf(log, "\tError: "), 2 * CLog::kFloodCopies + 4 * static_cast<int>(updates) + 50);
 }
 
@@ -157,6 +166,60 @@ TEST_F(AuthorNotesTest, AScreenWithoutItsObjectAndAMissingPictureAreToldOnceWith
         EXPECT_EQ(log.find(line), std::string::npos) << "the log keeps its own texts: " << line;
     }
     EXPECT_EQ(log.find("its function made no object"), std::string::npos) << "no line of the log: " << log;
+}
+
+// One mistake, one message: a misspelt call in a screen's class function is told first with its
+// file and line, then the note; every event of the screen then fails every frame, and standard
+// error shows each failure once and counts its repeats, so the first message stays in sight.
+TEST_F(AuthorNotesTest, AMisspeltCallInAScreenFunctionIsToldOnceWhileItsEventsFailEveryFrame) {
+    const char* const title =
+        "-- The title screen\n"                  // 1
+        "function CTitle(name, screen)\n"        // 2
+        "    screen:SetBackgrond('Title.png')\n"  // 3
+        "    return {}\n"
+        "end\n";
+    const char* const script =
+        "function StartApplication()\n"
+        "    GM:SetCurrentScreen(CreateScriptedScreen('Data/Scripts/Title.lua', 'CTitle'))\n"
+        "end\n"
+        "function InitResources() end\n"
+        "function RegisterConsoleCommands() end\n"
+        "function PerformExit() end\n";
+    WritePack({{"Data\\Scripts\\InitGame.asc", script}, {"Data\\Scripts\\Title.asc", title}});
+    testing::CountingApp app(temp.Path() + "/");
+    ::testing::internal::CaptureStderr();
+    const bool started = app.Init();
+    app.onUpdate = [&](int frame) {
+        fakes.window->Inject(platform::WM_MOUSEMOVE, 0, 100 + frame % 50 + (200 << 16));
+        if (frame == 300) fakes.window->Inject(platform::WM_SYSCOMMAND, platform::SC_CLOSE);
+    };
+    if (started) app.Run();
+    CLog::Instance().FlushRepeats();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started) << Log();
+
+    const std::string mistake = "Lua error: Data/Scripts/Title.asc:3: attempt to call method 'SetBackgrond' (a nil value)";
+    EXPECT_EQ(told.find("Error: "), told.find("Error: " + mistake)) << "the mistake comes first:\n" << told;
+    EXPECT_EQ(CountOf(told, mistake), 1) << told;
+    const size_t note = told.find("CTitle raised an error before its return (reported above) or returned nothing");
+    EXPECT_NE(note, std::string::npos) << told;
+    EXPECT_GT(note, told.find(mistake));
+    // Each entry, with its stack lines, is written once; its repeats are counted.
+    std::istringstream lines(told);
+    std::vector<std::string> written;
+    bool inEntry = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (inEntry && (line.rfind("stack", 0) == 0 || line.rfind("\t", 0) == 0)) {
+            written.back() += "\n" + line;
+            continue;
+        }
+        inEntry = line.rfind("Error: ", 0) == 0 && line.rfind("Error: repeated ", 0) != 0;
+        if (inEntry) written.push_back(line);
+    }
+    const std::set<std::string> entries(written.begin(), written.end());
+    EXPECT_GT(CountOf(told, "Error: Lua call failed: event 'OnUpdate'"), 0) << told;
+    EXPECT_EQ(written.size(), entries.size()) << told;
+    EXPECT_GT(CountOf(told, "Error: repeated "), 0) << told;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GameAppFixture.h"
@@ -396,6 +398,42 @@ TEST_F(TextInputTest, TextIsDrawnAsItIsWithTheScreenOpacity) {
             Lua("field:SetOpacity(0.5) field:SetText('%s')");
         },
         [&] { EXPECT_EQ(QuadsByColour(), (std::map<uint32_t, int>{{0x7FFFFFFF, 2}})); },
+    });
+    EXPECT_EQ(Events(), "end\n") << Log();
+}
+
+// The text field draws without clipping to a render box, where a text entity clips to its box.
+TEST_F(TextInputTest, TheFieldDrawsOutsideARenderBoxWhereATextIsClipped) {
+    // The viewport of the draws of each colour: white the field's, green the text's.
+    const auto viewports = [&] {
+        fakes.gfx->ForgetCalls();
+        CEngine::RenderFunc();
+        std::map<uint32_t, std::set<std::tuple<int, int, int, int>>> seen;
+        for (const auto& draw : fakes.gfx->draws) {
+            const auto& v = draw.state.viewport;
+            for (const auto& vertex : draw.vertices) seen[vertex.color].insert({v.x, v.y, v.width, v.height});
+        }
+        return seen;
+    };
+    std::set<std::tuple<int, int, int, int>> whole;
+    Run({
+        [&] {
+            Lua(std::string("MakeField('") + kFont + "') field:SetEditable(false) field:SetText('abc') "
+                "label = CreateTextEntityWOLocalization('" + kFont + "', 'abc') label:SetXY(300, 300) "
+                "label:SetColor('FF00FF00') label:AttachTo(page)");
+        },
+        [&] {
+            whole = viewports()[0xFFFFFFFF];
+            ASSERT_EQ(whole, viewports()[0xFF00FF00]) << "without boxes both draw on the whole frame";
+            Lua("field:SetRenderBox(0, 0, 4, 4) label:SetRenderBox(0, 0, 4, 4)");
+        },
+        [&] {
+            const auto seen = viewports();
+            ASSERT_EQ(seen.count(0xFFFFFFFF), 1u);
+            EXPECT_EQ(seen.at(0xFFFFFFFF), whole);
+            ASSERT_EQ(seen.count(0xFF00FF00), 1u) << "the text still draws, clipped";
+            EXPECT_NE(seen.at(0xFF00FF00), whole);
+        },
     });
     EXPECT_EQ(Events(), "end\n") << Log();
 }

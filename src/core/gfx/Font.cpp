@@ -78,11 +78,12 @@ void ostFont::BuildFromDescription(const fontFiles::SFontDescription& descriptio
     height_ = description.heightOfTallestGlyph ? 0.0f : description.scale * description.lineHeight;
     glyphs_.reserve(description.chars.size() + description.glyphRecords.size());
     auto add = [&](int id, const fontFiles::SCharDescription& record) {
-        // The loaders refuse records on pictures the file does not name.
-        if (record.page < 0 || static_cast<size_t>(record.page) >= pictures.size()) return;
         SGlyph glyph;
-        glyph.page = description.pageNumbers.empty() ? record.page : description.pageNumbers[record.page];
-        glyph.texture = pictures[record.page];
+        // A record on a page beyond the pictures keeps its glyph without a texture.
+        if (record.page >= 0 && static_cast<size_t>(record.page) < pictures.size()) {
+            glyph.page = description.pageNumbers.empty() ? record.page : description.pageNumbers[record.page];
+            glyph.texture = pictures[record.page];
+        }
         glyph.x = static_cast<float>(record.x);
         glyph.y = static_cast<float>(record.y);
         glyph.width = static_cast<float>(record.width);

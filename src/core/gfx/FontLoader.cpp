@@ -29,24 +29,22 @@ std::string CFontLoader::MakePagePath(const std::string& fontFile, const std::st
 
 int CFontLoader::Fail(const std::string& reason) {
     description_.Clear();
-    CLog::Instance().Warning("Font file '" + fontFile_ + "' is damaged: " + reason + ".");
+    CLog::Instance().WarningToStandardErrorOnly("Font file '" + fontFile_ + "' is damaged: " + reason + ".");
     return -1;
 }
 
 void CFontLoader::Skip(const std::string& what) {
-    CLog::Instance().Warning("Font file '" + fontFile_ + "': " + what + "; skipped.");
+    CLog::Instance().WarningToStandardErrorOnly("Font file '" + fontFile_ + "': " + what + "; skipped.");
 }
 
 int CFontLoader::Finish() {
-    auto& chars = description_.chars;
-    for (auto it = chars.begin(); it != chars.end();) {
-        if (static_cast<size_t>(it->second.page) < description_.pages.size()) {
-            ++it;
-            continue;
-        }
-        Skip("char " + std::to_string(it->first) + " on page " + std::to_string(it->second.page) + " of " +
-             std::to_string(description_.pages.size()));
-        it = chars.erase(it);
+    // A char on a page the file does not have is kept: it becomes a glyph without a picture,
+    // which takes its room in a line and draws nothing.
+    for (const auto& [id, record] : description_.chars) {
+        if (static_cast<size_t>(record.page) < description_.pages.size()) continue;
+        CLog::Instance().WarningToStandardErrorOnly("Font file '" + fontFile_ + "': char " + std::to_string(id) +
+                                                    " on page " + std::to_string(record.page) + " of " +
+                                                    std::to_string(description_.pages.size()) + " draws nothing.");
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Reads one font file form into a font description. The loaders check every count, size, id and
 // block length against the file and against the tables they index. A damaged record is skipped
-// (with a log line in the bitmap-font forms) and the rest of the file is kept; only a file that
+// (told on standard error: the log stays silent about fonts) and the rest of the file is kept; only a file that
 // cannot be read on safely (a binary block that runs past the end, an XML document too deep or
 // unreadable, an XML page picture that cannot be loaded) leaves the description empty and
 // answers -1.

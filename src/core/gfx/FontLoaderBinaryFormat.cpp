@@ -29,7 +29,7 @@ int CFontLoaderBinaryFormat::Load() {
     const size_t size = data_.size();
     if (size < 4 || data_.compare(0, 3, "BMF") != 0) return Fail("no binary font header");
     if (bytes[3] != 3) {
-        CLog::Instance().Warning("Font file '" + fontFile_ + "' has the unsupported binary version " +
+        CLog::Instance().WarningToStandardErrorOnly("Font file '" + fontFile_ + "' has the unsupported binary version " +
                                   std::to_string(bytes[3]) + ".");
         return -1;
     }
@@ -121,7 +121,7 @@ int CFontLoaderBinaryFormat::Load() {
                 break;
             default:
                 // A block this reader does not know ends the load; what came before stays.
-                CLog::Instance().Warning("Font file '" + fontFile_ + "' has the unknown block type " +
+                CLog::Instance().WarningToStandardErrorOnly("Font file '" + fontFile_ + "' has the unknown block type " +
                                           std::to_string(type) + "; the rest is skipped.");
                 return Finish();
         }

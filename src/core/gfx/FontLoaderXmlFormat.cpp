@@ -69,14 +69,14 @@ int CFontLoaderXmlFormat::Load() {
     const std::string text = WholeUtf8(data_);
     // The XML library recurses once per nested element; its depth is measured first.
     if (!XmlNestingWithin(text, kMaxXmlDepth, XmlParseEncoding::Detect)) {
-        CLog::Instance().Warning("Font file '" + fontFile_ + "' nests its elements deeper than a font does.");
+        CLog::Instance().WarningToStandardErrorOnly("Font file '" + fontFile_ + "' nests its elements deeper than a font does.");
         return refuse();
     }
     TiXmlDocument document;
     document.Parse(text.c_str());
     const TiXmlElement* root = document.RootElement();
     if (document.Error() || !root) {
-        CLog::Instance().Warning("Font file '" + fontFile_ + "' is not a readable XML document.");
+        CLog::Instance().WarningToStandardErrorOnly("Font file '" + fontFile_ + "' is not a readable XML document.");
         return refuse();
     }
     const std::string folder = ExtractFilePath(fontFile_);

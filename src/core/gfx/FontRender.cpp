@@ -9,7 +9,8 @@ namespace OstrinEngine {
 
 void ostFont::Draw(const std::vector<SGlyphPlacement>& placements) {
     for (const SGlyphPlacement& placement : placements) {
-        ostSprite* sprite = placement.glyph ? placement.glyph->sprite.get() : nullptr;
+        // A glyph without a texture (its page is missing) draws nothing rather than a blank quad.
+        ostSprite* sprite = placement.glyph && placement.glyph->texture ? placement.glyph->sprite.get() : nullptr;
         if (!sprite) continue;
         sprite->SetColor(placement.color);
         sprite->RenderEx(placement.x, placement.y, placement.rotation, placement.hscale, placement.vscale);

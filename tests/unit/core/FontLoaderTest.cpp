@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,15 @@ protected:
         platform::Reset();
     }
     std::string Log() const { return ReadFile(logFolder / "Log.txt"); }
+    // What a step tells the author on standard error (the log stays silent about fonts). The
+    // clock moves on a second, so the next step's notes are news even when they repeat these.
+    std::string Told(const std::function<void()>& step) {
+        ::testing::internal::CaptureStderr();
+        step();
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        fakes.clock->Advance(CLog::kRepeatInterval);
+        return told;
+    }
 
     // Writes the font file and whatever page files it names.
     std::string WriteFont(const std::string& name, const std::string& content,
@@ -164,29 +175,21 @@ TEST_F(FontLoaderTest, DamagedTextRecordsAreSkippedAndTheRestKept) {
         {"negative page id", common + "page id=-1 file=\"q.png\"\n" + good, {"p.png"}, "page id -1 beyond"},
         {"page without file", common + "page id=0\n" + good, {"p.png"}, "page 0 without a file name; skipped."},
         {"page before common", "page id=0 file=\"q.png\"\n" + common + good, {"p.png"}, "page id 0 beyond"},
-        {"char on a page beyond the count", common + "char id=65 width=5 height=5 xadvance=6 page=3\n" + good,
-         {"p.png"}, "char 65 on page 3 of 1; skipped."},
         {"negative char id", common + "char id=-7 width=5 page=0\n" + good, {"p.png"}, "char id -7; skipped."},
         {"width beyond 16 bits", common + "char id=65 width=70000 page=0\n" + good, {"p.png"},
          "char 65 with values out of range; skipped."},
         {"offset beyond 16 bits", common + "char id=65 xoffset=-40000 page=0\n" + good, {"p.png"},
          "char 65 with values out of range"},
-        // A later common record lowers the page count below a page that a character uses:
-        // the characters are checked against the final count.
-        {"page count lowered later",
-         "common pages=2\npage id=0 file=\"p.png\"\npage id=1 file=\"q.png\"\n"
-         "char id=65 width=5 height=5 xadvance=6 page=1\n" +
-             good + "common lineHeight=10 pages=1\n",
-         {"p.png"}, "char 65 on page 1 of 1; skipped."},
     };
     for (const Case& c : cases) {
         SFontDescription d;
         CFontLoaderTextFormat loader(c.data, d, "d.fnt");
-        EXPECT_EQ(loader.Load(), 0) << c.what;
+        const std::string told = Told([&] { EXPECT_EQ(loader.Load(), 0) << c.what; });
         EXPECT_EQ(d.pages, c.pages) << c.what;
         ASSERT_EQ(d.chars.size(), 1u) << c.what;
         EXPECT_EQ(d.chars.count(66), 1u) << c.what;
-        EXPECT_NE(Log().find(std::string("Font file 'd.fnt': ") + c.logLine), std::string::npos) << c.what;
+        EXPECT_NE(told.find(std::string("Warning: Font file 'd.fnt': ") + c.logLine), std::string::npos) << c.what;
+        EXPECT_EQ(Log().find(c.logLine), std::string::npos) << c.what;
     }
 }
 
@@ -329,14 +332,16 @@ TEST_F(FontLoaderTest, BinaryBlocksThatCannotBeReadOnRefuseTheFileWhole) {
         {"block size beyond the file", hugeBlock},
         {"block header cut short", Binary(good) + "\x04\x10"},
     };
+    std::string told;
     for (const Case& c : cases) {
         SFontDescription d;
         CFontLoaderBinaryFormat loader(c.data, d, "b.fnt");
-        EXPECT_EQ(loader.Load(), -1) << c.what;
+        told += Told([&] { EXPECT_EQ(loader.Load(), -1) << c.what; });
         EXPECT_TRUE(d.pages.empty() && d.chars.empty() && d.lineHeight == 0) << c.what;
     }
-    EXPECT_NE(Log().find("Font file 'b.fnt' is damaged: block 4 runs past the end of the file."), std::string::npos)
-        << Log();
+    EXPECT_NE(told.find("Font file 'b.fnt' is damaged: block 4 runs past the end of the file."), std::string::npos)
+        << told;
+    EXPECT_EQ(Log().find("is damaged"), std::string::npos);
 }
 
 TEST_F(FontLoaderTest, DamagedBinaryRecordsAreSkippedAndTheRestKept) {
@@ -358,28 +363,24 @@ TEST_F(FontLoaderTest, DamagedBinaryRecordsAreSkippedAndTheRestKept) {
          "page names beyond the page count; skipped."},
         {"page name without its end", Binary(common + pages + Block(3, "x.png") + chars),
          "page name without its end"},
-        {"char on a page beyond the count", Binary(common + pages + chars + CharsBlock({kCharB})),
-         "char 66 on page 1 of 1; skipped."},
         {"negative char id", Binary(common + pages + chars + CharsBlock({{0x80000000u, 0, 0, 1, 1, 0, 0, 1, 0, 0}})),
          "char id -2147483648; skipped."},
         {"info block too short", Binary(Block(1, std::string(5, '\0')) + common + pages + chars),
          "info block of 5 bytes; skipped."},
         {"common block too short", Binary(common + pages + Block(2, std::string(6, '\0')) + chars),
          "common block of 6 bytes"},
-        {"page count lowered later",
-         Binary(CommonBlock(18, 2) + PagesBlock({"b_0.png", "b_1.png"}) + CharsBlock({kCharA, kCharB}) + common),
-         "char 66 on page 1 of 1; skipped."},
     };
     for (const Case& c : cases) {
         SFontDescription d;
         CFontLoaderBinaryFormat loader(c.data, d, "b.fnt");
-        EXPECT_EQ(loader.Load(), 0) << c.what;
+        const std::string told = Told([&] { EXPECT_EQ(loader.Load(), 0) << c.what; });
         ASSERT_EQ(d.pages.size(), 1u) << c.what;
         EXPECT_EQ(d.pages[0], "b_0.png") << c.what;
         EXPECT_EQ(d.lineHeight, 18) << c.what;
         ASSERT_EQ(d.chars.size(), 1u) << c.what;
         EXPECT_EQ(d.chars.begin()->first, 65) << c.what;
-        EXPECT_NE(Log().find(std::string("Font file 'b.fnt': ") + c.logLine), std::string::npos) << c.what;
+        EXPECT_NE(told.find(std::string("Warning: Font file 'b.fnt': ") + c.logLine), std::string::npos) << c.what;
+        EXPECT_EQ(Log().find(c.logLine), std::string::npos) << c.what;
     }
 }
 
@@ -400,16 +401,36 @@ TEST_F(FontLoaderTest, AFontKeepsTheGlyphsOnItsPagesWhateverTheForm) {
     };
     const std::string xml = "<?xml version=\"1.0\"?>\n<font><pages><page id=\"0\" file=\"t_0.png\"/></pages><chars>" +
                             xmlChar(65, 1, 0) + xmlChar(66, 20, 7) + xmlChar(67, 30, 0) + "</chars></font>\n";
+    // The text and binary forms keep a glyph on a page beyond the page count, without a
+    // texture: it takes its room in a line and draws nothing. The XML form makes no glyph there.
     for (const std::string& data : {text, binary, xml}) {
-        ostFont font(WriteFont("t.fnt", data, {"t_0.png"}), false);
         const std::string form = data.substr(0, 3);
-        EXPECT_EQ(font.GetGlyphCount(), 2u) << form;
-        ASSERT_NE(font.GetGlyph(U'A'), nullptr) << form;
-        EXPECT_EQ(font.GetGlyph(U'A')->texture, font.GetTexture(0)) << form;
-        EXPECT_EQ(font.GetGlyph(U'B'), nullptr) << form;
-        ASSERT_NE(font.GetGlyph(U'C'), nullptr) << form;
-        EXPECT_EQ(font.GetGlyph(U'C')->x, 30.0f) << form;
-        EXPECT_NE(Log().find("char 66 on page 7"), std::string::npos) << form;
+        const bool kept = form != "<?x";
+        std::unique_ptr<ostFont> font;
+        const std::string told = Told([&] { font = std::make_unique<ostFont>(WriteFont("t.fnt", data, {"t_0.png"}), false); });
+        EXPECT_EQ(font->GetGlyphCount(), kept ? 3u : 2u) << form;
+        ASSERT_NE(font->GetGlyph(U'A'), nullptr) << form;
+        EXPECT_EQ(font->GetGlyph(U'A')->texture, font->GetTexture(0)) << form;
+        ASSERT_NE(font->GetGlyph(U'C'), nullptr) << form;
+        EXPECT_EQ(font->GetGlyph(U'C')->x, 30.0f) << form;
+        if (kept) {
+            ASSERT_NE(font->GetGlyph(U'B'), nullptr) << form;
+            EXPECT_EQ(font->GetGlyph(U'B')->texture, nullptr) << form;
+            EXPECT_EQ(font->GetGlyph(U'B')->xAdvance, 10.0f) << form;
+        } else {
+            EXPECT_EQ(font->GetGlyph(U'B'), nullptr) << form;
+        }
+        EXPECT_NE(told.find("char 66 on page 7"), std::string::npos) << form << told;
+        EXPECT_EQ(Log().find("char 66"), std::string::npos) << form;
+        // Drawn, "ABCB" makes the two quads of A and C, and nothing for either B.
+        fakes.gfx->ForgetCalls();
+        core->Gfx_BeginScene();
+        font->Render(100, 100, OSTTEXT_LEFT, u"ABCB");
+        core->Gfx_EndScene();
+        size_t quads = 0;
+        for (const auto& draw : fakes.gfx->draws) quads += draw.vertices.size() / 4;
+        EXPECT_EQ(quads, 2u) << form;
+        EXPECT_EQ(font->GetStringWidth(u"ABC") - font->GetStringWidth(u"AC"), kept ? 10.0f : 0.0f) << form;
     }
 }
 
@@ -423,19 +444,24 @@ TEST_F(FontLoaderTest, BinaryFontsThroughTheFont) {
     }
     {
         // Another version: no pages and no glyphs, but the bitmap-font metrics all the same.
-        ostFont font(WriteFont("v4.fnt", Binary(blocks, 4), {"b_0.png", "b_1.png"}), false);
-        EXPECT_EQ(font.GetGlyphCount(), 0u);
-        EXPECT_TRUE(font.GetPages().empty());
-        EXPECT_TRUE(font.HasBitmapMetrics());
-        EXPECT_NE(Log().find("has the unsupported binary version 4."), std::string::npos);
+        std::unique_ptr<ostFont> font;
+        const std::string told = Told([&] { font = std::make_unique<ostFont>(WriteFont("v4.fnt", Binary(blocks, 4), {"b_0.png", "b_1.png"}), false); });
+        EXPECT_EQ(font->GetGlyphCount(), 0u);
+        EXPECT_TRUE(font->GetPages().empty());
+        EXPECT_TRUE(font->HasBitmapMetrics());
+        EXPECT_NE(told.find("has the unsupported binary version 4."), std::string::npos);
     }
     {
         // An unknown block ends the load; what came before it stays.
-        ostFont font(WriteFont("u.fnt", Binary(blocks + Block(9, "xyz") + KerningBlock(65, 66, 1)),
-                               {"b_0.png", "b_1.png"}),
-                     false);
-        EXPECT_EQ(font.GetGlyphCount(), 2u);
-        EXPECT_NE(Log().find("has the unknown block type 9; the rest is skipped."), std::string::npos);
+        std::unique_ptr<ostFont> font;
+        const std::string told = Told([&] {
+            font = std::make_unique<ostFont>(
+                WriteFont("u.fnt", Binary(blocks + Block(9, "xyz") + KerningBlock(65, 66, 1)), {"b_0.png", "b_1.png"}),
+                false);
+        });
+        EXPECT_EQ(font->GetGlyphCount(), 2u);
+        EXPECT_NE(told.find("has the unknown block type 9; the rest is skipped."), std::string::npos);
+        EXPECT_EQ(Log().find("unknown block type"), std::string::npos);
     }
     {
         std::string damaged = Binary(blocks);
@@ -526,12 +552,16 @@ TEST_F(FontLoaderTest, DamagedXmlEntriesAreSkippedAndTheRestKept) {
          "a page without its id or file; skipped."},
     };
     for (const Case& c : cases) {
-        ostFont font(WriteFont("x.xml", XmlFont("", c.pages, c.chars), {"x_0.png"}), false);
-        EXPECT_EQ(font.GetGlyphCount(), 1u) << c.what;
-        EXPECT_NE(font.GetGlyph(U'B'), nullptr) << c.what;
-        EXPECT_EQ(font.GetGlyph(U'A'), nullptr) << c.what;
-        EXPECT_EQ(font.GetHeight(), 15.0f) << c.what;
-        EXPECT_NE(Log().find("Font file '" + (folder / "x.xml") + "': " + c.logLine), std::string::npos) << c.what;
+        std::unique_ptr<ostFont> font;
+        const std::string told = Told([&] {
+            font = std::make_unique<ostFont>(WriteFont("x.xml", XmlFont("", c.pages, c.chars), {"x_0.png"}), false);
+        });
+        EXPECT_EQ(font->GetGlyphCount(), 1u) << c.what;
+        EXPECT_NE(font->GetGlyph(U'B'), nullptr) << c.what;
+        EXPECT_EQ(font->GetGlyph(U'A'), nullptr) << c.what;
+        EXPECT_EQ(font->GetHeight(), 15.0f) << c.what;
+        EXPECT_NE(told.find("Font file '" + (folder / "x.xml") + "': " + c.logLine), std::string::npos) << c.what;
+        EXPECT_EQ(Log().find(c.logLine), std::string::npos) << c.what;
     }
 }
 
@@ -558,12 +588,17 @@ TEST_F(FontLoaderTest, XmlFontsThatCannotBeReadSafelyAreEmpty) {
         return count;
     };
     for (const Case& c : cases) {
+        // The texture's own line is the log's; the font's notes are the author's alone.
+        const bool logged = std::string(c.logLine).rfind("Can't", 0) == 0;
         const size_t before = occurrences(Log(), c.logLine);
-        ostFont font(WriteFont("x.xml", c.data, {"x_0.png"}), false);
-        EXPECT_EQ(font.GetGlyphCount(), 0u) << c.what;
-        EXPECT_TRUE(font.GetPages().empty()) << c.what;
-        EXPECT_EQ(font.GetHeight(), 0.0f) << c.what;
-        EXPECT_EQ(occurrences(Log(), c.logLine), before + 1) << c.what;
+        std::unique_ptr<ostFont> font;
+        const std::string told =
+            Told([&] { font = std::make_unique<ostFont>(WriteFont("x.xml", c.data, {"x_0.png"}), false); });
+        EXPECT_EQ(font->GetGlyphCount(), 0u) << c.what;
+        EXPECT_TRUE(font->GetPages().empty()) << c.what;
+        EXPECT_EQ(font->GetHeight(), 0.0f) << c.what;
+        EXPECT_EQ(occurrences(Log(), c.logLine), before + (logged ? 1 : 0)) << c.what;
+        if (!logged) EXPECT_EQ(occurrences(told, c.logLine), 1u) << c.what;
     }
 }
 

@@ -50,7 +50,7 @@ TEST_F(GameManagerTest, BrokenOrMissingFirstScriptIsReportedAndStartCompletes) {
     EXPECT_EQ(Cast(Global("GM")), &gm);
     auto errors = LogEntries("Error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0], HasSubstr("Data/Scripts/InitGame.asc:2: init failed"));
+    EXPECT_THAT(errors[0], HasSubstr("[string \"before = true...\"]:2: init failed"));
 
     CGameManager::Destroy();
     CScriptManager::Shutdown();

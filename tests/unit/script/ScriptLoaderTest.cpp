@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class ScriptLoaderTest : public testing::ScriptTest {
 protected:
@@ -96,15 +98,56 @@ TEST_F(ScriptLoaderTest, DofileRefusesNamesFarLongerThanAnyPath) {
 TEST_F(ScriptLoaderTest, PackedScriptWithAnErrorStillCountsAsLoadedAndNamesItself) {
     BuildPack({{"Data/Scripts/Bad.lua", "first = true\nlocal t = nil\nlocal x = t.y\nlast = true"}});
     InstallDofile();
+    ::testing::internal::CaptureStderr();
     Host().DoString("loaded = LoadScriptFromPack('Data/Scripts/Bad.asc')");
+    const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Host().IsGlobalTrue("loaded"));
     EXPECT_TRUE(Host().IsGlobalTrue("first"));
     EXPECT_FALSE(Host().IsGlobalTrue("last"));
     auto errors = LogEntries("Error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0], HasSubstr("Data/Scripts/Bad.asc:3: attempt to index local 't' (a nil value)"));
+    // The chunk is named by its own text, as Lua shortens it: its first line.
+    EXPECT_THAT(errors[0], HasSubstr("[string \"first = true...\"]:3: attempt to index local 't' (a nil value)"));
     // Called from a script, the report's stack part starts with the name asked for.
     EXPECT_THAT(errors[0], HasSubstr("\nstack:\nData/Scripts/Bad.asc\nstack traceback:"));
+    // The author reads the file instead; the calling chunk, run from text, keeps Lua's name.
+    EXPECT_THAT(told, HasSubstr("Lua error: Data/Scripts/Bad.asc:3: attempt to index local 't' (a nil value)"));
+    EXPECT_THAT(told, Not(HasSubstr("[string \"first = true")));
+    EXPECT_THAT(told, HasSubstr("[string \"loaded = LoadScriptFromPack("));
+}
+
+// Two scripts that begin with the same line have the same chunk name in Lua's messages. Standard
+// error names the file that failed, from the running frames (a function called by the engine),
+// from the script being loaded (a chunk that does not compile or fails at its top level); a chunk
+// run by engine code without either is named by every file it may be.
+TEST_F(ScriptLoaderTest, StandardErrorNamesTheFileOfAChunkThatSharesItsFirstLine) {
+    const std::string chunk = "[string \"-- one header for every script...\"]";
+    BuildPack({{"Data/Scripts/A.lua", "-- one header for every script\nfunction A() error('in A') end\n"},
+               {"Data/Scripts/B.lua", "-- one header for every script\n\nfunction B() error('in B') end\n"},
+               {"Data/Scripts/C.lua", "-- one header for every script\nlocal = 1\n"},
+               {"Data/Scripts/D.lua", "-- one header for every script\n\n\nerror('in D')\n"}});
+    InstallDofile();
+    Host().DoString("dofile('Data/Scripts/A.lua') dofile('Data/Scripts/B.lua')");
+    const struct {
+        std::function<void()> run;
+        std::string logged, told;
+    } cases[] = {
+        {[&] { Host().DoString("B()"); }, chunk + ":3: in B", "Data/Scripts/A.asc or Data/Scripts/B.asc:3: in B"},
+        {[&] { Host().CallFunction("B"); }, chunk + ":3: in B", "Data/Scripts/B.asc:3: in B"},
+        {[&] { Host().CallFunction("A"); }, chunk + ":2: in A", "Data/Scripts/A.asc:2: in A"},
+        {[&] { Host().DoString("dofile('Data/Scripts/C.lua')"); }, chunk + ":2:", "Data/Scripts/C.asc:2:"},
+        {[&] { Host().DoString("dofile('Data/Scripts/D.lua')"); }, chunk + ":4: in D", "Data/Scripts/D.asc:4: in D"},
+    };
+    for (const auto& c : cases) {
+        const size_t before = LogEntries("Error").size();
+        ::testing::internal::CaptureStderr();
+        c.run();
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        const auto errors = LogEntries("Error");
+        ASSERT_GT(errors.size(), before) << c.told;
+        EXPECT_THAT(errors.back(), HasSubstr(c.logged)) << c.told;
+        EXPECT_THAT(told, HasSubstr(c.told)) << told;
+    }
 }
 
 TEST_F(ScriptLoaderTest, IsFileExistsAsksThePackForLuaAndTheDiskForEverythingElse) {

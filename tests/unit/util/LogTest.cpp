@@ -350,17 +350,25 @@ TEST_F(LogTest, AFloodCountsWhileOtherEntriesComeBetweenButNotAfterAPause) {
     EXPECT_EQ(std::count(flood.begin(), flood.end(), "Error: Lua error: attempt to call a nil value"),
               CLog::kFloodCopies);
     EXPECT_EQ(flood.size(), 2u * CLog::kFloodCopies) << "what was called stays out of the file";
-    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnUpdate'\n"), size_t{CLog::kFloodCopies});
-    EXPECT_EQ(Count(standardError, "Error: Lua call failed: event 'OnMouseMove'\n"), size_t{CLog::kFloodCopies});
+    // Standard error shows each once and counts the rest.
+    EXPECT_EQ(standardError, "Error: Lua call failed: event 'OnUpdate'\nError: Lua call failed: event 'OnMouseMove'\n");
 
     // A second later the same failure is news again: the counts first, then the copy itself.
     clock->SetMilliseconds(6000);
+    ::testing::internal::CaptureStderr();
     log().Info("attempt to call a nil value");
+    log().ErrorToStandardErrorOnly("Lua call failed: event 'OnUpdate'");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: repeated 299 times: Lua call failed: event 'OnUpdate'\nError: Lua call failed: event 'OnUpdate'\n");
     const std::vector<std::string> after = EntryTexts(Text());
     ASSERT_EQ(after.size(), flood.size() + 2);
     EXPECT_EQ(after[after.size() - 2],
               "Info: repeated " + std::to_string(600 - CLog::kFloodCopies) + " times: attempt to call a nil value");
     EXPECT_EQ(after.back(), "Info: attempt to call a nil value");
+    // The other is counted when the log ends.
+    ::testing::internal::CaptureStderr();
+    log().FlushRepeats();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: repeated 299 times: Lua call failed: event 'OnMouseMove'\n");
 }
 
 TEST_F(LogTest, AnEntryPushedOutOfTheRecentOnesIsWrittenAgainAfterItsCount) {
@@ -376,6 +384,22 @@ TEST_F(LogTest, AnEntryPushedOutOfTheRecentOnesIsWrittenAgainAfterItsCount) {
     EXPECT_EQ(entries.back(), "Warning: Can't load sound. file = a.wav");
 }
 
+// A note on what failed is a repeat only where the error it follows repeats too: two calls that
+// fail with different errors are each named.
+TEST_F(LogTest, OnStandardErrorANoteRepeatsOnlyWithTheErrorItFollows) {
+    log().WriteHeader();
+    ::testing::internal::CaptureStderr();
+    for (const char* error : {"Lua error: a", "Lua error: b", "Lua error: a"}) {
+        log().ErrorToStandardErrorOnly(error);
+        log().ErrorToStandardErrorOnly("Lua call failed: event 'OnUpdate'", error);
+    }
+    log().FlushRepeats();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: Lua error: a\nError: Lua call failed: event 'OnUpdate'\n"
+              "Error: Lua error: b\nError: Lua call failed: event 'OnUpdate'\n"
+              "Error: repeated 1 times: Lua error: a\nError: repeated 1 times: Lua call failed: event 'OnUpdate'\n");
+}
+
 TEST_F(LogTest, ScriptErrorsGoToStandardErrorTooCountsIncluded) {
     log().WriteHeader();
     ::testing::internal::CaptureStderr();
@@ -383,11 +407,14 @@ TEST_F(LogTest, ScriptErrorsGoToStandardErrorTooCountsIncluded) {
     for (int i = 0; i < CLog::kFloodCopies + 2; ++i) log().ErrorAlsoToStandardError("Lua error: boom");
     log().ErrorToStandardErrorOnly("Lua call failed: global function 'Boom'");
     log().FlushRepeats();
-    std::string expected;
-    for (int i = 0; i < CLog::kFloodCopies; ++i) expected += "Error: Lua error: boom\n";
-    expected += "Error: Lua call failed: global function 'Boom'\nError: repeated 2 times: Lua error: boom\n";
+    // A second later the entry is news again.
+    clock->Advance(CLog::kRepeatInterval);
+    log().ErrorAlsoToStandardError("Lua error: boom");
+    const std::string expected = "Error: Lua error: boom\nError: Lua call failed: global function 'Boom'\n"
+                                 "Error: repeated " + std::to_string(CLog::kFloodCopies + 1) +
+                                 " times: Lua error: boom\nError: Lua error: boom\n";
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
-    EXPECT_EQ(Count(Text(), "Lua error: boom"), size_t{CLog::kFloodCopies} + 1);
+    EXPECT_EQ(Count(Text(), "Lua error: boom"), size_t{CLog::kFloodCopies} + 2);
     EXPECT_EQ(Count(Text(), "Lua call failed"), 0u) << "standard error alone";
 }
 

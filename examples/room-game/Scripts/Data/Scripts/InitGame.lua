@@ -1,5 +1,6 @@
--- The room game: a hall with a key and a lamp to take and a locked door; the key opens it, and
--- the door leads to a garden. The open door is a saved flag: on the next start it is open.
+-- The room game: a title, then a hall with a key and a lamp to take and a locked door; the key
+-- opens it, and the door leads to a garden. The open door is a saved flag: on the next start it
+-- is open.
 dofile("Data/Scripts/Rooms.lua")
 
 FONT = "Data\\Fonts\\Main.fnt"
@@ -14,7 +15,7 @@ function StartApplication()
     Progress.EnsurePlayer()
     Say("started, the door is " .. (Progress.Has("door_open") and "open" or "locked"))
     PlayMusic("theme", true)  -- true: fade in; the music loops
-    load_level("CHall", "Data/Scripts/Levels/Hall.lua")
+    GM:SetCurrentScreen(CreateScriptedScreen("Data/Scripts/Title.lua", "CTitle"))
 end
 
 function PerformExit()
