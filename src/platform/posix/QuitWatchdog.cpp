@@ -24,7 +24,9 @@ std::atomic<bool> g_armed{false};
 std::atomic<bool> g_stopping{false};
 std::atomic<bool> g_watching{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "used by a signal handler");
-std::thread g_watchdog;
+// Never destroyed while it runs: a process that ends without removing the signal handlers must
+// not find a joinable thread among its statics.
+std::thread* g_watchdog = nullptr;
 
 // Waits for the semaphore until `deadline` (CLOCK_MONOTONIC), or for ever without one; false
 // when the deadline passed.
@@ -56,7 +58,7 @@ void SetQuitOverdue(QuitOverdue report) { g_report = report; }
 namespace posix {
 
 void StartQuitWatchdog() {
-    if (g_watchdog.joinable()) return;
+    if (g_watchdog) return;
     sem_init(&g_wake, 0, 0);
     g_armed = false;
     g_stopping = false;
@@ -64,17 +66,19 @@ void StartQuitWatchdog() {
     sigset_t all, kept;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &kept);
-    g_watchdog = std::thread(&Watch);
+    g_watchdog = new std::thread(&Watch);
     pthread_sigmask(SIG_SETMASK, &kept, nullptr);
     g_watching = true;
 }
 
 void StopQuitWatchdog() {
-    if (!g_watchdog.joinable()) return;
+    if (!g_watchdog) return;
     g_watching = false;
     g_stopping = true;
     sem_post(&g_wake);
-    g_watchdog.join();
+    g_watchdog->join();
+    delete g_watchdog;
+    g_watchdog = nullptr;
     sem_destroy(&g_wake);
 }
 
