@@ -3,6 +3,8 @@
 // the script host, the deferred-call queue and the log, and the platform last (SDL_Quit).
 #include "app/Engine.h"
 
+#include <string>
+
 #include "app/ScriptBindings.h"
 #include "core/OST.h"
 #include "core/gfx/Sprite.h"
@@ -21,6 +23,12 @@
 namespace OstrinEngine {
 namespace {
 CEngine* g_engine = nullptr;
+
+void ReportQuitOverdue(int seconds) {
+    CLog::Instance().ErrorAsTheProcessEnds("The game did not end within " + std::to_string(seconds) +
+                                           " seconds of the request to quit: a script that cannot be "
+                                           "interrupted (a finalizer) still runs. Ended without it.");
+}
 }
 
 CEngineProcess::CEngineProcess() {
@@ -28,6 +36,7 @@ CEngineProcess::CEngineProcess() {
     CLog::Instance().HoldUntilSaveFolder();
     // A quit request ends a script that runs at that moment, so the close path gets its turn.
     platform::SetQuitInterrupt(&CScriptManager::InterruptForQuit);
+    platform::SetQuitOverdue(&ReportQuitOverdue);
 }
 
 CEngineProcess::~CEngineProcess() {
@@ -35,6 +44,7 @@ CEngineProcess::~CEngineProcess() {
     CGameManager::Destroy();
     CScriptManager::Shutdown();
     CDeferredCallQueue::Destroy();
+    platform::SetQuitOverdue(nullptr);
     CLog::Destroy();
     platform::Shutdown();
 }

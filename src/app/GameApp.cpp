@@ -253,6 +253,9 @@ void GameApp::PerformExit() {
     if (performingExit_) return;
     performingExit_ = true;
     quit_ = true;
+    // The frame is still updated after the close and the scripts of the teardown run: an event
+    // that loops there must end as the one that held the close up did.
+    CScriptManager::KeepQuitRequest();
     CScriptManager::Instance().CallFunction("PerformExit");
     if (PlayerProfilesManager::Exists()) {
         const PlayerProfilesManager& players = PlayerProfilesManager::Instance();

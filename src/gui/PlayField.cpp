@@ -141,7 +141,7 @@ CPlayField::~CPlayField() {
                                   ? luabind::object_cast_nothrow<CEntityHandle<CPlayField>>(global)
                                   : boost::none;
             if (held && !*held)
-                host.SetGlobal(kGlobalName, static_cast<CPlayField*>(nullptr));
+                host.SetGlobal(kGlobalName, CEntityHandle<CPlayField>());
         }
     } catch (...) {
         // Saving and the script's global are best effort on the way out.

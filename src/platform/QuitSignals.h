@@ -9,4 +9,11 @@ namespace OstrinEngine::platform {
 using QuitInterrupt = void (*)();
 void SetQuitInterrupt(QuitInterrupt interrupt);
 
+// A game that has not ended this long after the first quit signal is ended without waiting for
+// it, with exit status 1. Just before, the report the application installed runs, on a thread of
+// its own while the game's thread is held up: it may only write the reason down.
+constexpr int kQuitBoundSeconds = 10;
+using QuitOverdue = void (*)(int seconds);
+void SetQuitOverdue(QuitOverdue report);
+
 }  // namespace OstrinEngine::platform

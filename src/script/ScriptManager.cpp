@@ -2,9 +2,12 @@
 // return on their own, so a script is not cut halfway through the state that the close then saves.
 // A script still running after that ends with a Lua error, reported like any script error, raised
 // again at each later instruction until the outermost script has returned, so a pcall cannot keep
-// it. Only the thread that runs is watched, and only while a request stands: entering and leaving
-// a coroutine (coroutine.resume and the functions coroutine.wrap makes, replaced for that) keeps
-// the running thread where the signal handler finds it, so an idle script pays nothing.
+// it; past the grace a coroutine raises at its first instruction. Once the close is taken the
+// request stands for every later script, so an event raised again after it ends the same way.
+// Only the thread that runs is watched, and only while a request stands: entering and leaving a
+// coroutine (coroutine.resume and the functions coroutine.wrap makes, replaced for that) and each
+// call of the engine into Lua keep the running thread where the signal handler finds it, so an
+// idle script pays nothing.
 // Decision: running out of memory ends the script, never the process. Lua's own exhaustion and an
 // engine object's (std::bad_alloc in a binding, turned into the same "not enough memory" error,
 // which Lua keeps and so pushes without allocating) are a Lua error. 8 MiB of address space are
@@ -90,11 +93,14 @@ bool PushTraceback(lua_State* L) {
 
 // Quit requests. A request that comes while scripts run gives them the grace to return on their
 // own; past it the thread that runs raises, and from then on raises at each instruction (a pcall
-// cannot keep it) until the outermost script has returned to the engine, where the request is
-// cleared. Threads are watched through a count hook that looks every kQuitCheckInstructions
-// instructions, set only while a request stands: by the signal handler on the main thread and on
-// the thread that runs, and on each thread that starts or goes on running from then on (a hook
-// costs each instruction of its thread a count, so no thread carries one between requests).
+// cannot keep it), and every thread that starts or goes on running raises at its first, until the
+// outermost script has returned to the engine, where the request is cleared. Once the close is
+// taken the request is never cleared: every later script runs under it, so an event raised again
+// after the close cannot loop for ever. Threads are watched through a count hook that looks every
+// kQuitCheckInstructions instructions, set only while a request stands: by the signal handler on
+// the main thread and on the thread that runs, and on each thread that starts or goes on running
+// from then on (a hook costs each instruction of its thread a count, so no thread carries one
+// between requests).
 constexpr int kQuitCheckInstructions = 1000;
 std::atomic<lua_State*> g_mainThread{nullptr};
 // The thread that runs: the main thread, or the coroutine it resumed, or the one that resumed...
@@ -104,6 +110,10 @@ std::atomic<bool> g_quitAsked{false};
 static_assert(std::atomic<lua_State*>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
                   std::atomic<bool>::is_always_lock_free,
               "read from a signal handler");
+// The close was taken: the request stands until the host closes.
+bool g_quitKept = false;
+// The grace is over: a thread raises at its first instruction.
+bool g_pastDeadline = false;
 std::chrono::steady_clock::duration g_quitGrace = std::chrono::seconds(1);
 std::optional<std::chrono::steady_clock::time_point> g_quitDeadline;
 
@@ -111,11 +121,27 @@ void QuitHook(lua_State* L, lua_Debug*);
 
 void SetQuitChecks(lua_State* L, int instructions) { lua_sethook(L, &QuitHook, LUA_MASKCOUNT, instructions); }
 
+void Watch(lua_State* L) {
+    const int instructions = g_pastDeadline ? 1 : kQuitCheckInstructions;
+    if (lua_gethook(L) != &QuitHook || lua_gethookcount(L) != instructions) SetQuitChecks(L, instructions);
+}
+
+// Takes off a hook left by a request that is over (a thread made while it stood inherits it). A
+// request that comes while the hook is taken off finds it gone, so it is read again after.
+void Unwatch(lua_State* L) {
+    if (lua_gethook(L) != &QuitHook) return;
+    lua_sethook(L, nullptr, 0, 0);
+    if (g_quitAsked.load()) SetQuitChecks(L, kQuitCheckInstructions);
+}
+
 // `L` runs from now on. Marked first, then the request read: a request that comes in between
 // finds the thread marked, one that came before is read here.
 void Running(lua_State* L) {
     g_runningThread.store(L);
-    if (g_quitAsked.load() && lua_gethook(L) != &QuitHook) SetQuitChecks(L, kQuitCheckInstructions);
+    if (g_quitAsked.load())
+        Watch(L);
+    else
+        Unwatch(L);
 }
 
 // Calls the library's function (upvalue 1) on the arguments, with `co` marked as the running
@@ -200,12 +226,13 @@ void PushScriptPosition(lua_State* L) {
 void QuitHook(lua_State* L, lua_Debug*) {
     if (!g_quitAsked.load()) {
         // Left by the last request on a thread that was not running when it ended.
-        lua_sethook(L, nullptr, 0, 0);
+        Unwatch(L);
         return;
     }
     const auto now = std::chrono::steady_clock::now();
     if (!g_quitDeadline) g_quitDeadline = now + g_quitGrace;
     if (now < *g_quitDeadline) return;
+    g_pastDeadline = true;
     SetQuitChecks(L, 1);
     PushScriptPosition(L);
     lua_pushliteral(L, "interrupted: the game is quitting");
@@ -358,6 +385,11 @@ CScriptManager::~CScriptManager() {
     g_runningThread = nullptr;
     if (state_) lua_close(state_);
     ReleaseMemoryReserve();
+    // The next host's scripts owe nothing to this one's close.
+    g_quitKept = false;
+    g_quitAsked.store(false);
+    g_quitDeadline.reset();
+    g_pastDeadline = false;
 }
 
 lua_State* CScriptManager::GetState() {
@@ -497,16 +529,38 @@ void CScriptManager::InterruptForQuit() {
     if (lua_State* L = g_runningThread.load(); L && L != g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
 }
 
+void CScriptManager::KeepQuitRequest() {
+    g_quitKept = true;
+    // The close's own scripts get the grace anew: the request may have spent it on the script
+    // that kept the close waiting.
+    g_quitDeadline.reset();
+    g_pastDeadline = false;
+    g_quitAsked.store(true);
+    if (lua_State* L = g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
+    if (lua_State* L = g_runningThread.load(); L && L != g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
+}
+
 void CScriptManager::SetQuitGrace(std::chrono::steady_clock::duration grace) { g_quitGrace = grace; }
 
-CScriptRun::CScriptRun(lua_State*) { g_runDepth.fetch_add(1); }
+CScriptRun::CScriptRun(lua_State* L) : previous_(g_runningThread.load()) {
+    g_runDepth.fetch_add(1);
+    Running(L);
+}
 
 CScriptRun::~CScriptRun() {
-    if (g_runDepth.fetch_sub(1) > 1) return;
+    // The thread that made the call runs again: inside a coroutine's call into the engine, that
+    // coroutine, whatever the call resumed meanwhile.
+    if (g_runDepth.fetch_sub(1) > 1) {
+        if (previous_) Running(previous_);
+        return;
+    }
     // A request that came after the script's last instruction must not end the next script.
-    g_quitAsked.store(false);
-    g_quitDeadline.reset();
-    if (lua_State* L = g_mainThread.load(); L && lua_gethook(L) == &QuitHook) lua_sethook(L, nullptr, 0, 0);
+    if (!g_quitKept) {
+        g_quitAsked.store(false);
+        g_quitDeadline.reset();
+        g_pastDeadline = false;
+    }
+    if (lua_State* L = g_mainThread.load()) Running(L);
     if (g_host) TakeMemoryReserve();
 }
 

@@ -118,6 +118,9 @@ public:
     // script has returned to the engine. Between scripts it does nothing. Safe in a signal
     // handler on the thread that runs the scripts.
     static void InterruptForQuit();
+    // The close is taken: from now until the host closes, every script runs under a quit request,
+    // which gives the scripts of the close the grace anew.
+    static void KeepQuitRequest();
     // One second unless set.
     static void SetQuitGrace(std::chrono::steady_clock::duration grace);
 
@@ -166,13 +169,17 @@ private:
 };
 
 // Marks a call into Lua on the host's state for as long as it lives (runs nest), so that a quit
-// request reaches only a script that runs. Every call the engine makes into Lua holds one.
+// request reaches only a script that runs, and `L` as the thread that runs until the thread that
+// ran before takes over again. Every call the engine makes into Lua holds one.
 class CScriptRun {
 public:
     explicit CScriptRun(lua_State* L);
     ~CScriptRun();
     CScriptRun(const CScriptRun&) = delete;
     CScriptRun& operator=(const CScriptRun&) = delete;
+
+private:
+    lua_State* previous_;
 };
 
 // Restores the stack top of a Lua state when it goes out of scope: a failed luabind call

@@ -83,6 +83,13 @@ std::string CarriedOverText(const std::string& text) {
     return text.substr(lineStarts[first > 0 ? first - 1 : 0]);
 }
 
+// A new line, the time and a tab before `text`.
+std::string Stamped(const std::string& text) {
+    const platform::LocalTime now = platform::Clock().Now();
+    return "\n" + Padded(now.hour, 2) + ":" + Padded(now.minute, 2) + ":" + Padded(now.second, 2) + ":" +
+           Padded(now.millisecond, 3) + "\t" + text;
+}
+
 std::string HeaderBlock() {
     const std::string ruler(70, '-');
     const platform::LocalTime now = platform::Clock().Now();
@@ -139,6 +146,12 @@ void CLog::ErrorToStandardErrorOnly(const std::string& text, const std::string& 
     Write("Error: " + text, Target::StandardError, cause);
 }
 void CLog::WarningToStandardErrorOnly(const std::string& text) { Write("Warning: " + text, Target::StandardError); }
+
+void CLog::ErrorAsTheProcessEnds(const std::string& text) {
+    const std::string entry = "Error: " + text;
+    std::fputs((entry + "\n").c_str(), stderr);
+    if (!path_.empty()) Append(Stamped(entry));
+}
 
 void CLog::Write(const std::string& text) { Write(text, Target::File); }
 
@@ -255,9 +268,7 @@ void CLog::FlushRepeats() {
 
 void CLog::Emit(const std::string& text, Target target) {
     if (target == Target::StandardError) return;
-    const platform::LocalTime now = platform::Clock().Now();
-    const std::string entry = "\n" + Padded(now.hour, 2) + ":" + Padded(now.minute, 2) + ":" + Padded(now.second, 2) +
-                              ":" + Padded(now.millisecond, 3) + "\t" + text;
+    const std::string entry = Stamped(text);
     if (path_.empty()) {
         if (holding_) {
             held_.push_back(entry);

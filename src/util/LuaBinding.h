@@ -287,4 +287,12 @@ struct default_converter<T&, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles
     }
 };
 
+// A value handed over as such (a global set from a pointer: `luabind::object(L, pointer)`) comes
+// as a const pointer or a reference to one, which the library converts as a pointer: the same rule.
+template <class T>
+struct default_converter<T* const, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>> : default_converter<T*> {};
+
+template <class T>
+struct default_converter<T* const&, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>> : default_converter<T*> {};
+
 }  // namespace luabind

@@ -1,13 +1,16 @@
 // The built program asked to quit while its timer script runs: a script that loops where the quit
-// request cannot reach it at once (inside pcall, inside a coroutine) ends, and the game closes
-// through its close path; a script that returns on its own is left to finish; a script that
-// makes engine objects until memory runs out ends with a Lua error, and the game goes on.
+// request cannot reach it at once (inside pcall, inside a coroutine, in a screen's event raised
+// again after the close) ends, and the game closes through its close path; a finalizer that never
+// returns is left after the bound, the saves whole; a script that returns on its own is left to
+// finish; a script that makes engine objects until memory runs out ends with a Lua error, and the
+// game goes on.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@ namespace OstrinEngine {
 namespace {
 
 constexpr char kInterrupted[] = "interrupted: the game is quitting";
+constexpr char kOverdue[] = "\tError: The game did not end within 10 seconds of the request to quit";
 
 class QuitRunTest : public testing::EngineRunFixture {
 protected:
@@ -43,7 +47,8 @@ std::string SavedRecord(const std::string& file, const std::string& name) {
 }
 
 TEST_F(QuitRunTest, SigtermEndsLoopsThatCatchOrHideTheInterruptAndTheGameClosesAsUsual) {
-    for (const char* loop : {"pcall", "coroutine", "coroutines in a pcall loop"}) {
+    for (const char* loop : {"pcall", "coroutine", "coroutines in a pcall loop", "coroutine after an engine call",
+                             "retry loops four deep", "OnUpdate loops", "OnMouseMove loops"}) {
         SCOPED_TRACE(loop);
         Ask(loop);
         test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
@@ -56,6 +61,39 @@ TEST_F(QuitRunTest, SigtermEndsLoopsThatCatchOrHideTheInterruptAndTheGameClosesA
         testing::ExpectInOrder(Log(), {"\tInfo: Initialization completed.", kInterrupted,
                                        "\tInfo: EntityManager is destroyed.", "\tInfo: Graphic engine is shutdown."});
         EXPECT_EQ(SavedRecord(Saved(), "first"), "0") << "the close saved the player";
+        std::remove((game / "progress.txt").c_str());
+    }
+}
+
+// Lua runs finalizers with hooks off, so one that never returns holds the game up: the bound after
+// the request ends it with status 1 and the reason in the log. A save made before, by a script or
+// by the close, stays whole.
+TEST_F(QuitRunTest, AFinalizerThatNeverReturnsIsLeftAfterTheBoundAndTheSavesStayWhole) {
+    const struct {
+        const char* name;
+        bool closed;        // the close ran before the finalizer
+        const char* saved;  // the player's first state, on the disk
+    } cases[] = {
+        {"finalizer", false, "kept"},
+        {"finalizer at the close", true, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / "data");
+        Ask(c.name);
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor([&] { return Progressed("looping"); })) << Progress() << Log();
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 1) << Log();
+        EXPECT_EQ(Progressed("PerformExit"), c.closed) << Progress();
+        if (c.closed) {
+            EXPECT_TRUE(Progressed("finalizer")) << Progress();
+            testing::ExpectInOrder(Log(), {"\tInfo: Graphic engine is shutdown.", kOverdue});
+        } else {
+            EXPECT_NE(Log().find(kOverdue), std::string::npos) << Log();
+        }
+        EXPECT_EQ(SavedRecord(Saved(), "first"), c.saved);
         std::remove((game / "progress.txt").c_str());
     }
 }

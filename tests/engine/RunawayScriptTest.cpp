@@ -1,8 +1,11 @@
-// The built program on a game whose scripts never return: SIGTERM and SIGINT end the script that
-// runs with a Lua error, reported like any other, and the game then closes as usual.
+// The built program on a game whose scripts never return: SIGTERM or SIGINT ends the script that
+// runs with a Lua error, reported like any other, and the game then closes as usual, its close
+// script ended the same way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -52,27 +55,30 @@ protected:
     std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
 };
 
-TEST_F(RunawayScriptTest, QuitSignalsEndScriptsThatNeverReturn) {
-    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
-    ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.WaitFor([&] { return Progress() == "RunAway\n"; })) << Progress() << Log();
-    run.Signal(SIGTERM);
-    // The close script loops too: a second request ends it, and the close is not started again.
-    ASSERT_TRUE(run.WaitFor([&] { return Progress() == "RunAway\nPerformExit\n"; })) << Progress() << Log();
-    run.Signal(SIGINT);
-    EXPECT_EQ(run.Wait(), 0);
-    EXPECT_EQ(Progress(), "RunAway\nPerformExit\n");
+// One signal ends both: once the close is taken, its own script runs under the request too.
+TEST_F(RunawayScriptTest, OneQuitSignalEndsScriptsThatNeverReturn) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor([&] { return Progress() == "RunAway\n"; })) << Progress() << Log();
+        run.Signal(signal);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
+        EXPECT_EQ(Progress(), "RunAway\nPerformExit\n");
 
-    testing::ExpectInOrder(Log(), {
-        "\tInfo: Initialization completed.",
-        InterruptionAt("-- the timer's loop"),
-        InterruptionAt("-- the close script's loop"),
-        "\tInfo: EntityManager is destroyed.",
-        "\tInfo: AudioManager is destroyed.",
-        "\tInfo: Finishing starting.",
-        "\tInfo: Finishing complete.",
-        "\tInfo: Graphic engine is shutdown.",
-    });
+        testing::ExpectInOrder(Log(), {
+            "\tInfo: Initialization completed.",
+            InterruptionAt("-- the timer's loop"),
+            InterruptionAt("-- the close script's loop"),
+            "\tInfo: EntityManager is destroyed.",
+            "\tInfo: AudioManager is destroyed.",
+            "\tInfo: Finishing starting.",
+            "\tInfo: Finishing complete.",
+            "\tInfo: Graphic engine is shutdown.",
+        });
+        std::remove((game / "progress.txt").c_str());
+        std::remove(LogPath().c_str());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // signal can end a script that never returns.
 #include "platform/posix/QuitSignals.h"
 
+#include "platform/posix/QuitWatchdog.h"
+
 #include <pthread.h>
 #include <signal.h>
 
@@ -32,6 +34,7 @@ void OnQuitSignal(int signal) {
         return;
     }
     g_quitRequested = 1;
+    posix::ArmQuitWatchdog();
     if (QuitInterrupt interrupt = g_interrupt.load()) interrupt();
 }
 
@@ -49,6 +52,7 @@ void InstallQuitSignals() {
     action.sa_handler = &OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    StartQuitWatchdog();
     for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &action, &g_previous[i]);
     g_installed = true;
 }
@@ -56,6 +60,7 @@ void InstallQuitSignals() {
 void RemoveQuitSignals() {
     if (!g_installed) return;
     for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &g_previous[i], nullptr);
+    StopQuitWatchdog();
     g_installed = false;
 }
 

@@ -143,7 +143,7 @@ TEST_F(EngineFunctionsLuaTest, ATimerWithoutAScreenIsALuaErrorAndAScreenTimerRun
 
     // A timer given by the script wins over the screen's.
     Timer own;
-    Host().SetGlobal("own", &own);
+    Host().SetGlobal("own", CWeakHandle<Timer>(&own));
     Host().DoString("TimerDoString('ownFired = true', 0, own)");
     EXPECT_EQ(own.GetActionCount(), 1u);
     EXPECT_TRUE(timer.IsEmpty());

@@ -213,6 +213,84 @@ TEST_F(QuitInterruptTest, ReachesLoopsInsidePcallsAndCoroutines) {
     EXPECT_EQ(GlobalText("result"), "done");
 }
 
+// The signal comes while a coroutine runs after a call into the engine that resumed another
+// coroutine: the engine's call gave the running thread back to the coroutine, so its loop ends. The
+// loop is long rather than endless, so a request that misses it fails the test without hanging it.
+TEST_F(QuitInterruptTest, ReachesACoroutineWhoseCallIntoTheEngineResumedAnother) {
+    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
+    const struct {
+        const char* name;
+        const char* inner;
+    } cases[] = {
+        {"resume", "function Inner() coroutine.resume(coroutine.create(function() end)) end"},
+        {"wrap", "function Inner() coroutine.wrap(function() coroutine.yield() end)() end"},
+        {"yield back from a resumed coroutine", "function Inner() local co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co) coroutine.resume(co) end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host().DoString(c.inner);
+        const size_t before = LogEntries("Error").size();
+        EXPECT_FALSE(Host().DoString("coroutine.wrap(function()\n  CallInner()\n  Interrupt()\n  for i = 1, 3e8 do end\nend)()\nended = true", "=outer"));
+        EXPECT_FALSE(Host().IsGlobalTrue("ended"));
+        const auto errors = LogEntries("Error");
+        ASSERT_EQ(errors.size(), before + 1);
+        EXPECT_THAT(errors.back(), AllOf(StartsWith("Lua error: outer:"), HasSubstr("outer:4: interrupted: the game is quitting")));
+    }
+}
+
+// Past the grace a coroutine made or resumed raises at its first instruction: retry loops nested
+// a few deep end at once instead of running each new coroutine's full count. `made` counts the
+// coroutines; the limit ends the loops of a request that misses them.
+TEST_F(QuitInterruptTest, PastTheGraceANewCoroutineStopsAtOnce) {
+    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
+    Host().DoString(R"(
+        function Retrying(depth)
+            if depth == 0 then return function() while true do end end end
+            local inner = Retrying(depth - 1)
+            return function()
+                while made < 100000 do
+                    made = made + 1
+                    pcall(coroutine.resume, coroutine.create(inner))
+                end
+            end
+        end
+    )");
+    for (int depth : {3, 4}) {
+        SCOPED_TRACE(depth);
+        Host().DoString("made = 0");
+        EXPECT_FALSE(Host().DoString("Interrupt()\nRetrying(" + std::to_string(depth) + ")()\nended = true", "=retry"));
+        EXPECT_FALSE(Host().IsGlobalTrue("ended"));
+        EXPECT_LE(GlobalNumber("made"), 2.0 * depth) << "coroutines made after the grace";
+    }
+}
+
+// A coroutine made while a request stood inherits its hook; resumed once the request is over, it
+// carries none.
+TEST_F(QuitInterruptTest, AQuitHookIsGoneFromACoroutineOnceTheRequestIsOver) {
+    CScriptManager::SetQuitGrace(std::chrono::hours(1));
+    Host().DoString("Interrupt()\nco = coroutine.create(function() inside = debug.gethook() or 'none' end)\n"
+                    "made = debug.gethook(co) or 'none'");
+    EXPECT_EQ(GlobalText("made"), "external hook");
+    Host().DoString("coroutine.resume(co)\nafter = debug.gethook(co) or 'none'");
+    EXPECT_EQ(GlobalText("inside"), "none");
+    EXPECT_EQ(GlobalText("after"), "none");
+}
+
+// Once the close is taken the request stands for every later script, which ends past the grace
+// (none here); the next host owes nothing to it.
+TEST_F(QuitInterruptTest, OnceTheCloseIsTakenEveryLaterScriptRunsUnderTheRequest) {
+    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
+    CScriptManager::KeepQuitRequest();
+    for (const char* script : {"while true do end", "while true do end", "coroutine.wrap(function() while true do end end)()"}) {
+        SCOPED_TRACE(script);
+        EXPECT_FALSE(Host().DoString(std::string(script) + "\nended = true", "=after close"));
+        EXPECT_FALSE(Host().IsGlobalTrue("ended"));
+    }
+    CScriptManager::Shutdown();
+    EXPECT_TRUE(Host().DoString("for i = 1, 1000000 do end\nended = true"));
+    EXPECT_TRUE(Host().IsGlobalTrue("ended"));
+}
+
 // Between requests no thread is watched, so coroutines run at full speed; the library's
 // answers stay as they were.
 TEST_F(QuitInterruptTest, IdleThreadsCarryNoHookAndCoroutinesBehaveAsBefore) {

@@ -237,7 +237,7 @@ class TimerScriptTest : public testing::ScriptTest {};
 
 TEST_F(TimerScriptTest, ScriptCallbacksRunInTurnAndMayClearTheirOwnTimer) {
     Timer timer;
-    Host().SetGlobal("timer", &timer);
+    Host().SetGlobal("timer", CWeakHandle<Timer>(&timer));
     Host().DoString("ran = ''");
     auto chunk = [](const char* text) { return [text] { CScriptManager::Instance().DoString(text); }; };
     timer.AddAction(0.5f, false, 0.0f, -1.0f, chunk("ran = ran .. 'a'"));

@@ -1,0 +1,15 @@
+#pragma once
+// The bound on the way out after a quit signal: a script that no hook can reach (a finalizer, which
+// runs with hooks off) would otherwise keep the game from ever ending.
+#include "platform/QuitSignals.h"
+
+namespace OstrinEngine::platform::posix {
+
+// The thread that waits for a request; Stop ends it, disarmed. Both on the game's thread.
+void StartQuitWatchdog();
+void StopQuitWatchdog();
+// From the signal handler: the process ends kQuitBoundSeconds from the first call unless the
+// watchdog is stopped before.
+void ArmQuitWatchdog();
+
+}  // namespace OstrinEngine::platform::posix
