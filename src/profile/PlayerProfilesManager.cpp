@@ -313,6 +313,7 @@ bool PlayerProfilesManager::SavePlayers() const {
     if (!list.Save(playersFile_, &why)) failed(playersFile_, why);
     if (lastSaveError_.empty()) return true;
     CLog::Instance().Error("The players could not all be saved.");
+    if (environment_) environment_->SaveFailed(lastSaveError_);
     return false;
 }
 

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "EngineRunFixture.h"
 
@@ -56,6 +58,37 @@ TEST_F(QuitRunTest, SigtermEndsLoopsThatCatchOrHideTheInterruptAndTheGameClosesA
         testing::ExpectInOrder(Log(), {"\tInfo: Initialization completed.", kInterrupted,
                                        "\tInfo: EntityManager is destroyed.", "\tInfo: Graphic engine is shutdown."});
         EXPECT_EQ(SavedRecord(Saved(), "first"), "0") << "the close saved the player";
+        std::remove((game / "progress.txt").c_str());
+    }
+}
+
+// How a desktop ends a program: a closed terminal, and a logout that sends SIGTERM and SIGHUP at
+// once; idle or in a script that never returns, the game saves what it has in memory.
+TEST_F(QuitRunTest, HangupsEndTheGameThroughItsCloseAndSave) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<int> signals;
+    };
+    const Case cases[] = {
+        {"a closed terminal", "changed", {SIGHUP}},
+        {"a logout", "changed", {SIGTERM, SIGHUP}},
+        {"a closed terminal while a script loops", "pcall", {SIGHUP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / "data");  // each row's save is its own
+        Ask(c.script);
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+        ASSERT_TRUE(run.Started());
+        const std::string reached = c.script == std::string("changed") ? "changed" : "looping";
+        ASSERT_TRUE(run.WaitFor([&] { return Progressed(reached); })) << Progress() << Log();
+        for (int signal : c.signals) run.Signal(signal);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
+        EXPECT_TRUE(Progressed("PerformExit")) << Progress();
+        testing::ExpectInOrder(Log(), {"\tInfo: Initialization completed.", "\tInfo: EntityManager is destroyed.",
+                                       "\tInfo: Graphic engine is shutdown."});
+        EXPECT_EQ(SavedRecord(Saved(), "first"), reached == "changed" ? "changed" : "0");
         std::remove((game / "progress.txt").c_str());
     }
 }

@@ -1,9 +1,10 @@
-// Decision: SIGTERM and SIGINT are handled here, SDL's handlers off. The handler records the
-// request, which the window's event pump turns into the close command once, and that close always
-// ends the game. It also calls the interrupt the engine process installs (SetQuitInterrupt), which
-// ends a script that runs on (the script host says how). A handler run on another thread hands the
-// signal to the game's thread. The window's own close is read only between scripts, so only a
-// signal can end a script that never returns.
+// Decision: SIGTERM, SIGINT and SIGHUP (a closed terminal, a logout) are handled here, SDL's
+// handlers off, and a lost display asks the same way (RequestQuitFromAnyThread). The handler
+// records the request, which the window's event pump turns into the close command once, and that
+// close always ends the game. It also calls the interrupt the engine process installs
+// (SetQuitInterrupt), which ends a script that runs on (the script host says how). A handler run on
+// another thread hands the signal to the game's thread. The window's own close is read only between
+// scripts, so only a signal can end a script that never returns.
 #include "platform/posix/QuitSignals.h"
 
 #include <pthread.h>
@@ -15,10 +16,12 @@
 namespace OstrinEngine::platform {
 namespace {
 
-constexpr int kQuitSignals[] = {SIGTERM, SIGINT};
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 volatile sig_atomic_t g_quitRequested = 0;
+volatile sig_atomic_t g_askedFromOutside = 0;
 std::atomic<QuitInterrupt> g_interrupt{nullptr};
+std::atomic<bool> g_displayLost{false};
 static_assert(std::atomic<QuitInterrupt>::is_always_lock_free, "read from a signal handler");
 pthread_t g_gameThread;
 bool g_installed = false;
@@ -32,12 +35,19 @@ void OnQuitSignal(int signal) {
         return;
     }
     g_quitRequested = 1;
+    g_askedFromOutside = 1;
     if (QuitInterrupt interrupt = g_interrupt.load()) interrupt();
 }
 
 }  // namespace
 
 void SetQuitInterrupt(QuitInterrupt interrupt) { g_interrupt = interrupt; }
+
+void ReportDisplayLost() { g_displayLost = true; }
+
+bool DisplayLost() { return g_displayLost; }
+
+bool QuitAskedFromOutside() { return g_askedFromOutside || g_displayLost; }
 
 namespace posix {
 
@@ -57,6 +67,12 @@ void RemoveQuitSignals() {
     if (!g_installed) return;
     for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &g_previous[i], nullptr);
     g_installed = false;
+}
+
+void RequestQuitFromAnyThread() {
+    if (!g_installed) return;
+    // The signal's own path: on the game's thread, between two of its steps, it ends a script.
+    pthread_kill(g_gameThread, kQuitSignals[0]);
 }
 
 bool TakeQuitRequest() {
