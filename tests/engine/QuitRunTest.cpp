@@ -93,6 +93,23 @@ TEST_F(QuitRunTest, HangupsEndTheGameThroughItsCloseAndSave) {
     }
 }
 
+// Started with hangups ignored (nohup), the game outlives its terminal; SIGTERM still ends it.
+TEST_F(QuitRunTest, AGameStartedWithHangupsIgnoredOutlivesItsTerminal) {
+    Ask("polling");
+    const auto kept = std::signal(SIGHUP, SIG_IGN);
+    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+    std::signal(SIGHUP, kept);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor([&] { return Progressed("started"); })) << Progress() << Log();
+    run.Signal(SIGHUP);
+    testing::WriteFile(game / "go.txt", "");
+    ASSERT_TRUE(run.WaitFor([&] { return Progressed("went on"); })) << Progress() << Log();
+    EXPECT_FALSE(Progressed("PerformExit")) << Progress();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
+    EXPECT_TRUE(Progressed("PerformExit")) << Progress();
+}
+
 // The request comes while a step of ~20 ms runs (the step sends it): the step finishes, and what
 // is saved at exit is whole.
 TEST_F(QuitRunTest, AScriptThatReturnsOnItsOwnIsNotCut) {

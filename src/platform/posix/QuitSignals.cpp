@@ -59,7 +59,12 @@ void InstallQuitSignals() {
     action.sa_handler = &OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &action, &g_previous[i]);
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+        sigaction(kQuitSignals[i], nullptr, &g_previous[i]);
+        // Started with hangups ignored (nohup): the player asked to outlive the terminal.
+        if (kQuitSignals[i] == SIGHUP && g_previous[i].sa_handler == SIG_IGN) continue;
+        sigaction(kQuitSignals[i], &action, nullptr);
+    }
     g_installed = true;
 }
 
