@@ -1,6 +1,5 @@
 // The entry point: the process-wide objects, then one application object on the stack. A failed
 // start-up, or progress that could not be saved at exit, ends with status 1.
-#include <cstdio>
 #include <string>
 
 #include "app/Engine.h"
@@ -18,7 +17,8 @@ int main() {
             saveFailure = application.GetExitSaveFailure();
         }
     }
-    // The log may be on the disk that failed: the player learns of it here, not at the next start.
-    if (!saveFailure.empty()) std::fprintf(stderr, "%s\n", saveFailure.c_str());
-    return started && saveFailure.empty() ? 0 : 1;
+    process.TellExitSaveFailure(saveFailure);
+    const int status = started && saveFailure.empty() ? 0 : 1;
+    process.SetExitStatus(status);
+    return status;
 }

@@ -3,6 +3,8 @@
 // the script host, the deferred-call queue and the log, and the platform last (SDL_Quit).
 #include "app/Engine.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/ScriptBindings.h"
@@ -46,7 +48,23 @@ CEngineProcess::~CEngineProcess() {
     CDeferredCallQueue::Destroy();
     platform::SetQuitOverdue(nullptr);
     CLog::Destroy();
+    if (platform::DisplayLost()) {
+        // The render thread and the window system's libraries may hold the dead connection's
+        // locks: nothing more may reach them, static destructors included.
+        std::fflush(nullptr);
+        std::_Exit(exitStatus_);
+    }
     platform::Shutdown();
+}
+
+void CEngineProcess::TellExitSaveFailure(const std::string& why) {
+    if (why.empty()) return;
+    const std::string text = why + "\nWhat was done since the last save is lost.";
+    // The log may be on the disk that failed. A desktop that is ending the session shows no box.
+    if (platform::QuitAskedFromOutside())
+        std::fprintf(stderr, "%s\n", text.c_str());
+    else
+        platform::Os().MessageBox("Error", text, platform::MessageBoxKind::Error);
 }
 
 CEngine* CEngine::Current() { return g_engine; }

@@ -25,6 +25,15 @@ public:
     ~CEngineProcess();
     CEngineProcess(const CEngineProcess&) = delete;
     CEngineProcess& operator=(const CEngineProcess&) = delete;
+
+    // Why the players' progress was not saved at exit (nothing when empty): in a box when the
+    // player ended the game, on standard error when the desktop or a lost display did.
+    void TellExitSaveFailure(const std::string& why);
+    // The program's status, for the end that skips the platform's after a lost display.
+    void SetExitStatus(int status) { exitStatus_ = status; }
+
+private:
+    int exitStatus_ = 0;
 };
 
 class CEngine : public CWeakTarget {

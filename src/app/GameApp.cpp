@@ -99,6 +99,7 @@ public:
     float DesktopHeight() const override { return app_.displayHeight_; }
     void ShowMessage(const std::string& caption, const std::string& text) override { app_.ShowMessage(caption, text); }
     std::string Text(const std::string& key) const override { return GameApp::Text(key); }
+    void SaveFailed(const std::string& why) override { app_.NoteSaveFailure(why); }
 
 private:
     GameApp& app_;
@@ -196,6 +197,7 @@ bool GameApp::Init() {
 }
 
 bool GameApp::Update(float dt) {
+    TellSaveFailure();
     if (ost_->Input_KeyDown(192)) {
         if (CConsole* console = CConsole::Existing()) {
             if (console->IsVisible()) {
@@ -264,6 +266,22 @@ void GameApp::PerformExit() {
                                                        players.GetLastSaveError() + ".";
     }
     performingExit_ = false;
+}
+
+void GameApp::NoteSaveFailure(const std::string& why) {
+    // The exit's own failure is told once the game is gone.
+    if (!performingExit_ && !saveFailureTold_ && unsavedWhy_.empty()) unsavedWhy_ = why;
+}
+
+// Between frames, never inside the save: a save runs while a level is built or a play field
+// dies, and a modal box there would hold the entity pass or the script that caused it.
+void GameApp::TellSaveFailure() {
+    if (unsavedWhy_.empty() || saveFailureTold_) return;
+    saveFailureTold_ = true;
+    platform::Os().MessageBox("Error",
+                              "The players' progress could not be saved: " + unsavedWhy_ +
+                                  ".\nWhat was done since the last save is lost if the game ends before a save succeeds.",
+                              platform::MessageBoxKind::Error);
 }
 
 void GameApp::DisplayMessage(const std::string& caption, const std::string& text) {

@@ -65,8 +65,15 @@ private:
     // The player whose options follow the mode switches; null when none is current.
     static PlayerProfile* CurrentPlayer();
 
+    // A save of the players failed while playing: the player is told in a box between frames,
+    // once a run.
+    void NoteSaveFailure(const std::string& why);
+    void TellSaveFailure();
+
     bool performingExit_ = false;
     std::string exitSaveFailure_;
+    std::string unsavedWhy_;  // a failed save not told yet
+    bool saveFailureTold_ = false;
     std::unique_ptr<IPlayerEnvironment> playerEnvironment_;
     std::unique_ptr<IGameOptions> gameOptions_;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// SIGTERM and SIGINT ask the game to quit, as the window's close does: the window's event pump
-// turns the request into the close command. A script that never returns would keep the pump
+// SIGTERM, SIGINT and SIGHUP ask the game to quit, as the window's close does: the window's event
+// pump turns the request into the close command. A script that never returns would keep the pump
 // from running, so the signal handler also calls the interrupt the application installed.
 namespace OstrinEngine::platform {
 
@@ -15,5 +15,13 @@ void SetQuitInterrupt(QuitInterrupt interrupt);
 constexpr int kQuitBoundSeconds = 10;
 using QuitOverdue = void (*)(int seconds);
 void SetQuitOverdue(QuitOverdue report);
+
+// The display server went away (any thread may report it). The game then ends through its quit
+// path without touching the display again, and the process ends without the platform's end
+// (which would talk to the server) once the engine's own teardown is done.
+void ReportDisplayLost();
+bool DisplayLost();
+// A quit signal came, or the display went: the desktop, not the player, is ending the game.
+bool QuitAskedFromOutside();
 
 }  // namespace OstrinEngine::platform

@@ -9,7 +9,8 @@
 // while the library is still loaded. Where the rasterizer holds frames back (more than 0.3 of the
 // time between presents spent waiting in present), the engine waits for each frame and the thread
 // takes it whole at present: running ahead would only take cores from a software rasterizer's
-// threads. Xlib's thread support is on (libX11 turns it on when it loads).
+// threads. Xlib's thread support is on (libX11 turns it on when it loads). Once the display is
+// lost nothing more is run, waited for or joined: the thread may be held in Xlib for good.
 #include "platform/RenderThreadDevice.h"
 
 #include <SDL.h>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+
+#include "platform/QuitSignals.h"
 
 namespace OstrinEngine::platform {
 
@@ -169,7 +172,8 @@ Interface* RealOf(Interface* resource) {
 RenderThreadDevice::RenderThreadDevice(std::unique_ptr<IGfxDevice> device) : device_(std::move(device)) {}
 
 RenderThreadDevice::~RenderThreadDevice() {
-    // The context goes on the thread it is current on.
+    // The context goes on the thread it is current on; after a lost display, nowhere.
+    if (DisplayLost()) (void)device_.release();
     Post([this] { device_.reset(); });
     StopThread();
     for (Resource* resource : resources_) resource->Orphan();
@@ -178,6 +182,8 @@ RenderThreadDevice::~RenderThreadDevice() {
 // --- The thread --------------------------------------------------------------------------
 
 void RenderThreadDevice::Post(Command command) {
+    // The graphics library's calls would reach the server that went away.
+    if (DisplayLost()) return;
     if (thread_)
         recording_.push_back(std::move(command));
     else
@@ -200,7 +206,10 @@ uint64_t RenderThreadDevice::Submit() {
 
 void RenderThreadDevice::WaitFor(uint64_t batch) {
     std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [&] { return done_ >= batch; });
+    // A thread that met the loss of the display may never come back from the window system's
+    // library: the caller goes on without it.
+    while (!finished_.wait_for(lock, std::chrono::milliseconds(50), [&] { return done_ >= batch; }))
+        if (DisplayLost()) return;
 }
 
 void RenderThreadDevice::Call(const Command& work) {
@@ -235,7 +244,10 @@ void RenderThreadDevice::StopThread() {
         stopping_ = true;
     }
     wake_.notify_one();
-    SDL_WaitThread(thread_, nullptr);
+    if (DisplayLost())
+        SDL_DetachThread(thread_);  // it may be held in the window system's library for good
+    else
+        SDL_WaitThread(thread_, nullptr);
     thread_ = nullptr;
     stopping_ = false;
 }
@@ -249,7 +261,8 @@ void RenderThreadDevice::Loop() {
         batch.swap(queue_);
         const uint64_t upTo = submitted_;
         lock.unlock();
-        for (Command& command : batch) command();
+        for (Command& command : batch)
+            if (!DisplayLost()) command();
         batch.clear();
         lock.lock();
         done_ = upTo;

@@ -31,6 +31,8 @@ public:
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
     // The text of a string-table key.
     virtual std::string Text(const std::string& key) const = 0;
+    // A save of the players failed: the first file that failed and why.
+    virtual void SaveFailed(const std::string& /*why*/) {}
 };
 
 }  // namespace OstrinEngine

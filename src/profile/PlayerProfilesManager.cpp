@@ -390,6 +390,7 @@ bool PlayerProfilesManager::SavePlayers() const {
     }
     if (lastSaveError_.empty()) return true;
     CLog::Instance().Error("The players could not all be saved.");
+    if (environment_) environment_->SaveFailed(lastSaveError_);
     return false;
 }
 

@@ -46,7 +46,7 @@ public:
     bool LoadPlayers();
     // Writes every profile and then the list; false, with log lines, when a file cannot be
     // written (the old one then stays). GetLastSaveError then names the first file that failed
-    // and why.
+    // and why, which the environment is told.
     bool SavePlayers() const;
     const std::string& GetLastSaveError() const { return lastSaveError_; }
     bool IsSavingApart() const { return savingApart_; }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "EngineRunFixture.h"
 
@@ -96,6 +97,54 @@ TEST_F(QuitRunTest, AFinalizerThatNeverReturnsIsLeftAfterTheBoundAndTheSavesStay
         EXPECT_EQ(SavedRecord(Saved(), "first"), c.saved);
         std::remove((game / "progress.txt").c_str());
     }
+}
+
+// How a desktop ends a program: a closed terminal, and a logout that sends SIGTERM and SIGHUP at
+// once; idle or in a script that never returns, the game saves what it has in memory.
+TEST_F(QuitRunTest, HangupsEndTheGameThroughItsCloseAndSave) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<int> signals;
+    };
+    const Case cases[] = {
+        {"a closed terminal", "changed", {SIGHUP}},
+        {"a logout", "changed", {SIGTERM, SIGHUP}},
+        {"a closed terminal while a script loops", "pcall", {SIGHUP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / "data");  // each row's save is its own
+        Ask(c.script);
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+        ASSERT_TRUE(run.Started());
+        const std::string reached = c.script == std::string("changed") ? "changed" : "looping";
+        ASSERT_TRUE(run.WaitFor([&] { return Progressed(reached); })) << Progress() << Log();
+        for (int signal : c.signals) run.Signal(signal);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
+        EXPECT_TRUE(Progressed("PerformExit")) << Progress();
+        testing::ExpectInOrder(Log(), {"\tInfo: Initialization completed.", "\tInfo: EntityManager is destroyed.",
+                                       "\tInfo: Graphic engine is shutdown."});
+        EXPECT_EQ(SavedRecord(Saved(), "first"), reached == "changed" ? "changed" : "0");
+        std::remove((game / "progress.txt").c_str());
+    }
+}
+
+// Started with hangups ignored (nohup), the game outlives its terminal; SIGTERM still ends it.
+TEST_F(QuitRunTest, AGameStartedWithHangupsIgnoredOutlivesItsTerminal) {
+    Ask("polling");
+    const auto kept = std::signal(SIGHUP, SIG_IGN);
+    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+    std::signal(SIGHUP, kept);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor([&] { return Progressed("started"); })) << Progress() << Log();
+    run.Signal(SIGHUP);
+    testing::WriteFile(game / "go.txt", "");
+    ASSERT_TRUE(run.WaitFor([&] { return Progressed("went on"); })) << Progress() << Log();
+    EXPECT_FALSE(Progressed("PerformExit")) << Progress();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
+    EXPECT_TRUE(Progressed("PerformExit")) << Progress();
 }
 
 // The request comes while a step of ~20 ms runs (the step sends it): the step finishes, and what

@@ -68,6 +68,15 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
+    // The server dies at once, as in a crash or a logout that takes it down; its clients are cut off.
+    void Crash() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
     bool Running() const { return !display_.empty(); }
     const std::string& Display() const { return display_; }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/PathResolver.h"
+#include "platform/QuitSignals.h"
 #include "platform/posix/DesktopWallpaper.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/RegistryStore.h"
@@ -102,6 +103,7 @@ std::string OsReleaseValue(const std::string& content, const std::string& key) {
 }
 
 bool HasRealDisplay() {
+    if (DisplayLost()) return false;
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
     if (driver) {
         const std::string name = driver;

@@ -1,5 +1,5 @@
 #pragma once
-// The handlers of SIGTERM and SIGINT, which take the place of SDL's own.
+// The handlers of SIGTERM, SIGINT and SIGHUP, which take the place of SDL's own.
 #include "platform/QuitSignals.h"
 
 namespace OstrinEngine::platform::posix {
@@ -8,6 +8,9 @@ namespace OstrinEngine::platform::posix {
 // was there before.
 void InstallQuitSignals();
 void RemoveQuitSignals();
+// Asks the game's thread to quit as SIGTERM does, from a thread of a library's too; nothing
+// before the handlers are installed.
+void RequestQuitFromAnyThread();
 // Whether a quit was asked for since the last call.
 bool TakeQuitRequest();
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/QuitSignals.h"
 #include "platform/sdl/SdlVideo.h"
 
 namespace OstrinEngine::platform {
@@ -37,14 +38,14 @@ int SdlDisplay::FullScreenClientHeight() {
 
 std::optional<Rect> SdlDisplay::WorkArea() {
     SDL_Rect usable;
-    if (!sdl::EnsureVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::nullopt;
+    if (DisplayLost() || !sdl::EnsureVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::nullopt;
     return Rect{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
 }
 
 std::vector<DisplayMode> SdlDisplay::Modes() {
     std::vector<DisplayMode> modes;
     if (!sdl::EnsureVideo()) return modes;
-    const int count = SDL_GetNumDisplayModes(0);
+    const int count = DisplayLost() ? 0 : SDL_GetNumDisplayModes(0);
     // SDL lists the largest first; mode numbers count up from the smallest, as the system does.
     for (int i = count - 1; i >= 0; --i) {
         SDL_DisplayMode mode;

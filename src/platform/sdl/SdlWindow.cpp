@@ -10,6 +10,7 @@
 
 #include "platform/posix/QuitSignals.h"
 #include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlDisplayLoss.h"
 #include "platform/sdl/SdlVideo.h"
 
 namespace OstrinEngine::platform {
@@ -193,10 +194,14 @@ int SdlWindow::VirtualKeyFromKeycode(int keycode) {
 }
 
 SdlWindow::~SdlWindow() {
+    sdl::StopWatchingDisplayLoss();
+    if (DisplayLost()) return;  // nothing of the window is left to free on the server
     if (window_) SDL_DestroyWindow(window_);
     if (!cursors_.empty()) SDL_SetCursor(SDL_GetDefaultCursor());
     for (const auto& [handle, cursor] : cursors_) SDL_FreeCursor(cursor);
 }
+
+bool SdlWindow::Live() const { return window_ && !DisplayLost(); }
 
 bool SdlWindow::Create(const WindowCreateParams& params) {
     if (window_) {
@@ -232,6 +237,7 @@ bool SdlWindow::Create(const WindowCreateParams& params) {
         createError_ = SDL_GetError();
         return false;
     }
+    sdl::WatchDisplayLoss(window_);
     ClearQueue();
     SendMessage(WM_CREATE);
     return true;
@@ -240,7 +246,8 @@ bool SdlWindow::Create(const WindowCreateParams& params) {
 void SdlWindow::Destroy() {
     if (!window_) return;
     SendMessage(WM_DESTROY);
-    SDL_DestroyWindow(window_);
+    sdl::StopWatchingDisplayLoss();
+    if (!DisplayLost()) SDL_DestroyWindow(window_);
     window_ = nullptr;
     keyCharacters_.clear();
     textAwaited_ = false;
@@ -248,17 +255,17 @@ void SdlWindow::Destroy() {
 }
 
 void SdlWindow::Show() {
-    if (!window_) return;
+    if (!Live()) return;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
 }
 
 void SdlWindow::Minimize() {
-    if (window_) SDL_MinimizeWindow(window_);
+    if (Live()) SDL_MinimizeWindow(window_);
 }
 
 void SdlWindow::SetPlacement(const Rect& placement, WindowStyle style) {
-    if (!window_) return;
+    if (!Live()) return;
     if (style == WindowStyle::FullScreen) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;
@@ -272,7 +279,7 @@ void SdlWindow::SetPlacement(const Rect& placement, WindowStyle style) {
 }
 
 void SdlWindow::SetTitle(const std::u16string& title) {
-    if (!window_) return;
+    if (!Live()) return;
     std::string utf8Title;
     utf8::utf16to8(title.begin(), title.end(), std::back_inserter(utf8Title));
     SDL_SetWindowTitle(window_, utf8Title.c_str());
@@ -280,7 +287,7 @@ void SdlWindow::SetTitle(const std::u16string& title) {
 
 void SdlWindow::SetIcon(const std::string& iconName) {
     // Icons are pictures of the game: a BMP file of that name, when there is one.
-    if (!window_ || iconName.size() < 4 || iconName.compare(iconName.size() - 4, 4, ".bmp") != 0) return;
+    if (!Live() || iconName.size() < 4 || iconName.compare(iconName.size() - 4, 4, ".bmp") != 0) return;
     if (SDL_Surface* icon = SDL_LoadBMP(iconName.c_str())) {
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
@@ -300,7 +307,7 @@ int SdlWindow::ClientHeight() const {
 }
 
 bool SdlWindow::GetCursorClientPos(int& x, int& y) const {
-    if (!window_) return false;
+    if (!Live()) return false;
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window_, &wx, &wy);
@@ -310,7 +317,7 @@ bool SdlWindow::GetCursorClientPos(int& x, int& y) const {
 }
 
 void SdlWindow::SetCursorClientPos(int x, int y) {
-    if (window_) SDL_WarpMouseInWindow(window_, x, y);
+    if (Live()) SDL_WarpMouseInWindow(window_, x, y);
 }
 
 bool SdlWindow::CursorOverClient() const { return window_ && SDL_GetMouseFocus() == window_; }
@@ -322,16 +329,20 @@ void SdlWindow::ScreenToClient(int& x, int& y) const {
     y -= wy;
 }
 
-void SdlWindow::SetCapture(bool captured) { SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE); }
+void SdlWindow::SetCapture(bool captured) {
+    if (!DisplayLost()) SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
+}
 
 bool SdlWindow::IsForeground() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
 }
 
-void SdlWindow::ShowSystemCursor(bool shown) { SDL_ShowCursor(shown && !shapeMissing_ ? SDL_ENABLE : SDL_DISABLE); }
+void SdlWindow::ShowSystemCursor(bool shown) {
+    if (!DisplayLost()) SDL_ShowCursor(shown && !shapeMissing_ ? SDL_ENABLE : SDL_DISABLE);
+}
 
 CursorHandle SdlWindow::CreateCursor(const uint32_t* texels, int width, int height, int hotX, int hotY) {
-    if (!texels || width <= 0 || height <= 0 || !sdl::EnsureVideo()) return kNoCursor;
+    if (!texels || width <= 0 || height <= 0 || DisplayLost() || !sdl::EnsureVideo()) return kNoCursor;
     // A8R8G8B8 texels are ARGB8888 words; SDL copies the picture into the cursor.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(texels), width, height, 32,
                                                               width * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -348,6 +359,10 @@ void SdlWindow::FreeCursor(CursorHandle handle) {
     if (handle <= kHandCursor) return;
     const auto found = cursors_.find(handle);
     if (found == cursors_.end()) return;
+    if (DisplayLost()) {
+        cursors_.erase(found);
+        return;
+    }
     if (SDL_GetCursor() == found->second) {
         SDL_SetCursor(SDL_GetDefaultCursor());
         shapeMissing_ = true;
@@ -357,7 +372,7 @@ void SdlWindow::FreeCursor(CursorHandle handle) {
 }
 
 void SdlWindow::SetCursorShape(CursorHandle handle) {
-    if (!sdl::EnsureVideo()) return;
+    if (DisplayLost() || !sdl::EnsureVideo()) return;
     auto found = cursors_.find(handle);
     if (found == cursors_.end() && (handle == kArrowCursor || handle == kHandCursor)) {
         SDL_Cursor* stock = SDL_CreateSystemCursor(handle == kHandCursor ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
@@ -426,13 +441,16 @@ void SdlWindow::RecordKeyCharacter(int virtualKey, int character) {
 }
 
 void SdlWindow::PumpSystemEvents() {
-    // SIGTERM and SIGINT take the close command's path, so the game saves. That close always ends
+    // SIGTERM, SIGINT, SIGHUP and a lost display take the close command's path, so the game saves. That close always ends
     // the game: a later request only ends the script that runs (the signal handler's part), so a
     // close script that never returns is not started again.
     if (posix::TakeQuitRequest() && window_ && !closedOnQuitRequest_) {
         closedOnQuitRequest_ = true;
         PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     }
+    // A server that went away has no more events, and its connection may be held by the thread
+    // that met the loss.
+    if (DisplayLost()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         // A key's text comes as the event right after its press.

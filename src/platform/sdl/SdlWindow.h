@@ -56,6 +56,8 @@ private:
         int character;
     };
     void RecordKeyCharacter(int virtualKey, int character);
+    // The window exists on a server still there: after a lost display nothing may reach it.
+    bool Live() const;
 
     SDL_Window* window_ = nullptr;
     std::string createError_;

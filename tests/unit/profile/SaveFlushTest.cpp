@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,6 +30,8 @@ struct Call {
 
 bool g_watching = false;
 std::vector<Call> g_calls;
+// A flush of a file whose path holds this fails as a disk's write-back error does.
+std::string g_failFlushOf;
 
 std::string PathOf(int fd) {
     char buffer[PATH_MAX + 1];
@@ -48,6 +52,10 @@ std::string Canonical(const std::string& path) {
 extern "C" int fsync(int fd) {
     using Real = int (*)(int);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fsync"));
+    if (!g_failFlushOf.empty() && PathOf(fd).find(g_failFlushOf) != std::string::npos) {
+        errno = EIO;
+        return -1;
+    }
     if (g_watching) {
         struct stat info {};
         fstat(fd, &info);
@@ -81,6 +89,7 @@ protected:
     }
     void TearDown() override {
         g_watching = false;
+        g_failFlushOf.clear();
         ScriptTest::TearDown();
     }
 
@@ -153,6 +162,27 @@ TEST_F(SaveFlushTest, AProfileThatCannotReplaceItsOldFileIsNotRenamedNorListed) 
         if (call.what == "rename") renamed.push_back(fs::path(call.target).filename().string());
     EXPECT_THAT(renamed, ::testing::ElementsAre("Anna_profile.xml", "Players.xml"));
     EXPECT_TRUE(fs::is_directory(Folder() / "Saves/Bob_profile.xml/blocked"));
+}
+
+// A disk that reports a write-back error only when the profile's temporary file is flushed: the
+// save answers false and names the file and the error, the old profile stays byte for byte, and
+// the other player's profile and the list are saved.
+TEST_F(SaveFlushTest, AFlushThatFailsLeavesTheOldProfileWhole) {
+    PlayerProfilesManager& players = PlayerProfilesManager::Instance();
+    players.AddPlayer("Anna");
+    players.AddPlayer("Bob");
+    ASSERT_TRUE(players.SavePlayers());
+    const std::string anna = testing::ReadFile(Saves("/Anna_profile.xml"));
+    for (PlayerProfile* player : players.GetPlayers()) player->gameState.AddState("level", "2");
+
+    g_failFlushOf = "Anna_profile.xml.tmp-";
+    EXPECT_FALSE(players.SavePlayers());
+    g_failFlushOf.clear();
+    EXPECT_THAT(players.GetLastSaveError(), ::testing::EndsWith("/Anna_profile.xml: " + std::string(std::strerror(EIO))));
+    EXPECT_EQ(testing::ReadFile(Saves("/Anna_profile.xml")), anna);
+    EXPECT_NE(testing::ReadFile(Saves("/Bob_profile.xml")).find("\"level\""), std::string::npos);
+    EXPECT_NE(testing::ReadFile(Saves("/Players.xml")).find("Anna"), std::string::npos) << "her old profile is listed";
+    for (const auto& entry : fs::directory_iterator(Saves())) EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos);
 }
 
 }  // namespace

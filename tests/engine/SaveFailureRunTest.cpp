@@ -1,0 +1,83 @@
+// The built program whose saves fail (no file may grow past 64 KiB, and the player's profile is
+// bigger): the player is told in a box, naming the file and the reason, once for the saves made
+// while playing and once more for the save at exit, unless the desktop ended the game, which
+// shows no box and says it on standard error alone. Headless, a box is written to standard error
+// and never waits.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "EngineRunFixture.h"
+
+namespace OstrinEngine {
+namespace {
+
+class SaveFailureRunTest : public testing::EngineRunFixture {
+protected:
+    void SetUp() override { Pack("", "savefailure"); }
+
+    std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
+    std::string Errors() const { return testing::ReadFile(game / "stderr.txt"); }
+    std::string Profile() const { return home / "data/Harwick/Duskvane_Thornquell/Saves/Anna_profile.xml"; }
+
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+
+    // The program, started with files limited to 64 KiB; a write past that fails (EFBIG)
+    // instead of raising the signal.
+    std::unique_ptr<test::ProgramRun> Start() {
+        rlimit kept{};
+        getrlimit(RLIMIT_FSIZE, &kept);
+        rlimit limited = kept;
+        limited.rlim_cur = std::min<rlim_t>(64 * 1024, kept.rlim_max);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const auto keptSignal = std::signal(SIGXFSZ, SIG_IGN);
+        auto run = std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
+        setrlimit(RLIMIT_FSIZE, &kept);
+        std::signal(SIGXFSZ, keptSignal);
+        return run;
+    }
+};
+
+TEST_F(SaveFailureRunTest, AFailedSaveIsToldInABoxOnceWhilePlayingAndAgainAtExit) {
+    const std::string why = Profile() + ": " + std::strerror(EFBIG) + ".\n";
+    const std::string playing = "Message box [Error]: The players' progress could not be saved: " + why;
+    const std::string atExit = "The players' progress could not be saved at exit: " + why;
+    struct Case {
+        const char* name;
+        const char* ending;
+        int signal;  // the desktop's, or 0 when the game closes itself
+        std::string exitReport;
+    };
+    const Case cases[] = {
+        {"the player closes the game", "close", 0, "Message box [Error]: " + atExit},
+        {"the desktop ends it", "wait", SIGTERM, atExit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::WriteFile(game / "case.txt", c.ending);
+        std::remove((game / "progress.txt").c_str());
+        auto run = Start();
+        ASSERT_TRUE(run->Started());
+        ASSERT_TRUE(run->WaitFor([&] { return Progress().find("level 2\n") != std::string::npos; })) << Progress() << Log();
+        if (c.signal) run->Signal(c.signal);
+        EXPECT_EQ(run->Wait(std::chrono::seconds(120)), 1) << Errors() << Log();
+        EXPECT_NE(Progress().find("PerformExit\n"), std::string::npos) << Progress();
+        const std::string errors = Errors();
+        EXPECT_EQ(Count(errors, playing), 1u) << "two levels built, one box\n" << errors;
+        EXPECT_EQ(Count(errors, c.exitReport), 1u) << errors;
+        if (!c.signal) continue;
+        EXPECT_EQ(Count(errors, "Message box [Error]: " + atExit), 0u) << "no box while the desktop ends\n" << errors;
+    }
+}
+
+}  // namespace
+}  // namespace OstrinEngine
