@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <typeinfo>
 
@@ -59,12 +60,6 @@ uint64_t NextPass() {
 bool DrawsBefore(float layerA, float scrZA, float layerB, float scrZB) {
     return layerA != layerB ? layerA < layerB : scrZA < scrZB;
 }
-
-struct KeyedEntity {
-    float layer;
-    float scrZ;
-    CEntity* entity;
-};
 
 }  // namespace
 
@@ -396,18 +391,28 @@ bool CEntityManager::CompareRenderOrder(const CEntity* a, const CEntity* b) {
 void CEntityManager::SortRenderList() {
     if (rendering_) return;  // sorted at the next frame's start
     CompactRenderList();
-    // Every key once; the entities keep theirs between changes, so no key walks up the tree.
-    std::vector<KeyedEntity> keyed;
-    keyed.reserve(renderList_.size());
-    for (CEntity* entity : renderList_) keyed.push_back({entity->GetLayer(), entity->GetScrZ(), entity});
-    // Stable, so that entities of equal keys keep the order they had.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const KeyedEntity& a, const KeyedEntity& b) {
-        return DrawsBefore(a.layer, a.scrZ, b.layer, b.scrZ);
-    });
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        renderList_[i] = keyed[i].entity;
-        keyed[i].entity->renderSlot_ = i;
+    // Stable, so that entities of equal keys keep the order they had. Every key once; the
+    // entities keep theirs between changes, so no key walks up the tree.
+    bool keyed = true;
+    try {
+        sortKeys_.reserve(renderList_.size());
+    } catch (const std::bad_alloc&) {
+        keyed = false;
     }
+    if (keyed) {
+        sortKeys_.clear();
+        for (CEntity* entity : renderList_) sortKeys_.push_back({entity->GetLayer(), entity->GetScrZ(), entity});
+        // The sort's own buffer is asked for without exceptions; refused, it sorts in place.
+        std::stable_sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& a, const SortKey& b) {
+            return DrawsBefore(a.layer, a.scrZ, b.layer, b.scrZ);
+        });
+        for (size_t i = 0; i < sortKeys_.size(); ++i) renderList_[i] = sortKeys_[i].entity;
+    } else {
+        // Out of memory (a script used it all up): the same order from the keys the entities
+        // keep, without a list of them, so that frames go on.
+        std::stable_sort(renderList_.begin(), renderList_.end(), &CompareRenderOrder);
+    }
+    for (size_t i = 0; i < renderList_.size(); ++i) renderList_[i]->renderSlot_ = i;
     resortFlag_ = false;
 }
 

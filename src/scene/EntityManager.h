@@ -129,6 +129,14 @@ private:
     // Set by the destructor, which deletes every entity: none is listed dead any more.
     bool closing_ = false;
     bool resortFlag_ = false;
+    // The sort's keys, kept from frame to frame so that a sort asks for memory only when the
+    // list has grown.
+    struct SortKey {
+        float layer;
+        float scrZ;
+        CEntity* entity;
+    };
+    std::vector<SortKey> sortKeys_;
     OST* core_ = nullptr;
 };
 
