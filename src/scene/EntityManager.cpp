@@ -50,6 +50,11 @@ std::string Number(float value) {
     return text.str();
 }
 
+// Room for `count` in `list`, grown as push_back grows it.
+void Reserve(std::vector<CEntity*>& list, size_t count) {
+    if (list.capacity() < count) list.reserve(std::max(count, list.capacity() * 2));
+}
+
 // Each of the manager's passes over the tree marks the entities it reached with a number of its
 // own.
 uint64_t NextPass() {
@@ -129,6 +134,8 @@ void CEntityManager::Enqueue(CEntity* entity) {
 void CEntityManager::Adopt(CEntity* entity) {
     if (!entity || entity->registry_ != CEntity::Registry::None) return;
     if (g_current) {
+        g_current->MakeRoomForOneMore();
+        Reserve(g_current->unqueued_, g_current->unqueued_.size() + 1);
         entity->registry_ = CEntity::Registry::Unqueued;
         g_current->Join(entity, g_current->unqueued_);
         return;
@@ -164,9 +171,17 @@ void CEntityManager::DeleteHeldEntities() {
     }
 }
 
+void CEntityManager::MakeRoomForOneMore() {
+    const size_t entities = all_.size() + pending_.size() + unqueued_.size() + 1;
+    Reserve(all_, all_.size() + pending_.size() + 1);
+    Reserve(renderList_, entities);
+}
+
 void CEntityManager::AddEntity(CEntity* entity) {
     if (!entity) return;
     if (entity->registry_ != CEntity::Registry::None) return;  // already owned somewhere
+    MakeRoomForOneMore();
+    Reserve(pending_, pending_.size() + 1);
     entity->registry_ = CEntity::Registry::Pending;
     pending_.push_back(entity);
     entity->OnRegister();
@@ -358,6 +373,8 @@ void CEntityManager::Render() {
 
 void CEntityManager::AddToRenderList(CEntity* entity) {
     if (!entity || entity->inRenderList_) return;
+    // The list has room for every entity (MakeRoomForOneMore) once its holes are closed.
+    if (renderList_.size() == renderList_.capacity()) CompactRenderList();
     entity->renderSlot_ = renderList_.size();
     renderList_.push_back(entity);
     entity->inRenderList_ = true;

@@ -619,16 +619,21 @@ void ExpectDrawnInOrder(CEntityManager& manager, bool reversed, int failure) {
         if (CCountedDrawing::drawn[i] != (reversed ? CCountedDrawing::kCount - 1 - i : i)) std::_Exit(failure + 2);
 }
 
-// The script used every byte the process may have: the sort of the render list is refused
-// memory, and frames still draw every entity in order; once memory is back, they go on as ever.
-void SortWithTheMemoryUsedUp(CEntityManager& manager) {
+// A script made its entities and then used every byte the process may have: the update that
+// takes them in and the sort of the render list are refused memory, and frames still draw every
+// entity in order; once memory is back, they go on as ever.
+void FramesWithTheMemoryUsedUp(CEntityManager& manager) {
     std::vector<CCountedDrawing*> entities;
     for (int i = 0; i < CCountedDrawing::kCount; ++i) {
         entities.push_back(new CCountedDrawing(i));
         entities.back()->SetZ(static_cast<float>(CCountedDrawing::kCount - i));
     }
-    manager.Update(0.01f);
     auto* memory = new UsedUpMemory;
+    try {
+        manager.Update(0.01f);
+    } catch (...) {
+        std::_Exit(15);
+    }
     ExpectDrawnInOrder(manager, true, 20);
     for (int i = 0; i < CCountedDrawing::kCount; ++i) entities[static_cast<size_t>(i)]->SetZ(static_cast<float>(i));
     ExpectDrawnInOrder(manager, false, 30);
@@ -639,11 +644,11 @@ void SortWithTheMemoryUsedUp(CEntityManager& manager) {
     std::_Exit(0);
 }
 
-TEST_F(EntityManagerTest, ASortRefusedMemoryDrawsInOrderAndFramesGoOn) {
+TEST_F(EntityManagerTest, FramesWithTheMemoryUsedUpDrawEveryEntityInOrderAndGoOn) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator aborts under an address-space limit, before the engine can answer";
 #endif
-    EXPECT_EXIT(SortWithTheMemoryUsedUp(*manager), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(FramesWithTheMemoryUsedUp(*manager), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
