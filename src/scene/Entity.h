@@ -228,7 +228,8 @@ private:
     bool considerParentOpacity_ = true;
     bool respondableParent_ = false;
     // A detached child leaves a hole (null), closed before anyone reads the children, so that
-    // detaching in any order costs the same. childSlot_ is the entity's index in its parent's.
+    // detaching in any order costs the same; the last child leaves none. childSlot_ is the
+    // entity's index in its parent's.
     void CompactChildren() const;
     void TakeOutOfParent();
     mutable std::vector<CEntity*> children_;
