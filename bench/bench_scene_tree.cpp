@@ -21,19 +21,29 @@
 //   dump      DumpEntities of a chain, then of as many siblings: each line carries one depth mark
 //             per level, so the chain's text, and its time, grow with the square of its depth,
 //             the siblings' linearly; the bytes are printed beside
+//   effectors DestroyEffectors on a parent of as many effectors as other children, taking turns,
+//             then the update that deletes them
+//   elements  RemoveElement on each element of a sequence, first to last, then on another
+//             sequence's, last to first
+//   moved     game objects moved and turned every frame as bench/scene's script does (SetXY,
+//             SetAngle), then the update and the drawing: milliseconds and heap allocations a
+//             frame (the mean of a few; every thread's allocations count)
 // Without arguments every section runs: chains of 2500 and 20000 links, 50000 and 200000
 // children, 150 and 600 game objects, 50000 and 200000 to hide and detach, 25000 and 100000 texts,
 // 50 and 200 buttons, 50000 and 200000 nested or sibling sequences, 500 and 2000 rewound, 2000
-// and 8000 dumped. Only game objects and buttons draw, on the real OpenGL device (headless
+// and 8000 dumped, 20000 and 80000 effectors, 20000 and 80000 elements, 10000 and 50000 moved
+// objects. Only game objects and buttons draw, on the real OpenGL device (headless
 // unless a video driver is chosen); the rest run without one.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -46,6 +56,7 @@
 #include "gui/GUIInput.h"
 #include "gui/TextEntity.h"
 #include "scene/CompositionSequence.h"
+#include "scene/Effector.h"
 #include "scene/Entity.h"
 #include "scene/EntityManager.h"
 #include "scene/GameObject.h"
@@ -53,6 +64,29 @@
 #include "scene/SceneAnimation.h"
 #include "util/Log.h"
 #include "util/RenderContext.h"
+
+// Every heap allocation of the process, counted.
+namespace {
+std::atomic<unsigned long long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 using namespace OstrinEngine;
 
@@ -290,6 +324,82 @@ Times RewindNested(int depth) {
     return times;
 }
 
+// Effectors and other children taking turns below one parent.
+Times DestroyEffectors(int effectors) {
+    CEntityManager manager;
+    CEntity* parent = Queued();
+    for (int i = 0; i < effectors; ++i) {
+        Queued()->AttachTo(parent);
+        auto* effector = new CEffector();
+        CEntityManager::Enqueue(effector);
+        effector->AttachTo(parent);
+    }
+    manager.Update(0.01f);
+    Times times;
+    times.first = Time([&] { parent->DestroyEffectors(); });
+    times.second = Time([&] { manager.Update(0.01f); });
+    benchmark::DoNotOptimize(manager.GetEntityCount());
+    return times;
+}
+
+CCompositionSequence* SequenceOf(int elements, std::vector<CCompositionElement*>& made) {
+    CCompositionSequence* sequence = CreateCompositionSequence();
+    made.clear();
+    for (int i = 0; i < elements; ++i) {
+        made.push_back(new CCompositionElement(nullptr));
+        sequence->AddElement(made.back());
+    }
+    return sequence;
+}
+
+Times RemoveElements(int elements) {
+    CEntityManager manager;
+    std::vector<CCompositionElement*> made;
+    Times times;
+    CCompositionSequence* forward = SequenceOf(elements, made);
+    times.first = Time([&] {
+        for (CCompositionElement* element : made) forward->RemoveElement(element);
+    });
+    CCompositionSequence* backward = SequenceOf(elements, made);
+    times.second = Time([&] {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) backward->RemoveElement(*it);
+    });
+    manager.Update(0.01f);
+    return times;
+}
+
+// Allocations a frame of the last MovedObjects, for the table.
+double g_allocationsPerFrame[2];
+
+// As bench/scene's script: every object moved by its own step and turned a little each frame.
+Times MovedObjects(int count, int slot) {
+    CEntityManager manager(g_drawing.core);
+    std::vector<CGameObject*> objects;
+    Times times;
+    times.first = Time([&] {
+        for (int i = 0; i < count; ++i)
+            objects.push_back(new CGameObject("object", CreateAnimationByTextureName(g_drawing.picture),
+                                              static_cast<float>((i * 37) % 1024), static_cast<float>((i * 53) % 768),
+                                              0.0f, 0.0f, 1.0f, 1.0f));
+    });
+    float step = 0.0f;
+    const auto move = [&] {
+        step += 1.0f;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            CGameObject* object = objects[i];
+            object->SetXY(static_cast<float>((i * 37 + static_cast<size_t>(step)) % 1024), object->GetY());
+            object->SetAngle(object->GetAngle() + 0.01f);
+        }
+    };
+    Frames(manager, move);
+    constexpr int kFrames = 4;
+    const unsigned long long before = g_allocations.load();
+    times.second = Frames(manager, move);
+    // Frames() runs one frame more than it times.
+    g_allocationsPerFrame[slot] = static_cast<double>(g_allocations.load() - before) / (kFrames + 1);
+    return times;
+}
+
 // The dump's bytes, for the table.
 uintmax_t g_dumpBytes[2];
 
@@ -359,6 +469,16 @@ void Run(const std::string& section, const int sizes[2]) {
         for (int i = 0; i < 2; ++i) times[i] = Dump(sizes[i], i);
         Print("DumpEntities: a chain, siblings", "entities", sizes, times);
         std::printf("  the chain's dump: %ju and %ju bytes\n", g_dumpBytes[0], g_dumpBytes[1]);
+    } else if (section == "effectors") {
+        for (int i = 0; i < 2; ++i) times[i] = DestroyEffectors(sizes[i]);
+        Print("DestroyEffectors: the call, the deletion", "effectors", sizes, times);
+    } else if (section == "elements") {
+        for (int i = 0; i < 2; ++i) times[i] = RemoveElements(sizes[i]);
+        Print("RemoveElement one by one: forward, backward", "elements", sizes, times);
+    } else if (section == "moved") {
+        for (int i = 0; i < 2; ++i) times[i] = MovedObjects(sizes[i], i);
+        Print("moved and turned objects: make, frame", "objects", sizes, times);
+        std::printf("  heap allocations a frame: %.0f and %.0f\n", g_allocationsPerFrame[0], g_allocationsPerFrame[1]);
     }
 }
 
@@ -366,7 +486,7 @@ void Run(const std::string& section, const int sizes[2]) {
 
 int main(int argc, char** argv) {
     if (argc != 1 && argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: %s [chain|queued|children|objects|hide|texts|buttons|nested|siblings|rewind|dump [SMALL LARGE]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [chain|queued|children|objects|hide|texts|buttons|nested|siblings|rewind|dump|effectors|elements|moved [SMALL LARGE]]\n", argv[0]);
         return 2;
     }
     const std::string run = std::string(P_tmpdir) + "/bench_scene_tree-" + std::to_string(getpid());
@@ -380,11 +500,12 @@ int main(int argc, char** argv) {
     const Section sections[] = {{"chain", 2500, 20000},   {"queued", 2500, 20000}, {"children", 50000, 200000},
                                 {"objects", 150, 600},    {"hide", 50000, 200000}, {"texts", 25000, 100000},
                                 {"buttons", 50, 200},     {"nested", 50000, 200000}, {"siblings", 50000, 200000},
-                                {"rewind", 500, 2000},    {"dump", 2000, 8000}};
+                                {"rewind", 500, 2000},    {"dump", 2000, 8000},    {"effectors", 20000, 80000},
+                                {"elements", 20000, 80000}, {"moved", 10000, 50000}};
     for (const Section& section : sections) {
         if (argc > 1 && section.name != std::string(argv[1])) continue;
         const std::string name = section.name;
-        if ((name == "objects" || name == "buttons") && !StartDrawing(run)) {
+        if ((name == "objects" || name == "buttons" || name == "moved") && !StartDrawing(run)) {
             std::fprintf(stderr, "no graphics: %s skipped\n", section.name);
             continue;
         }

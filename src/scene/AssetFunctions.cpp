@@ -1,5 +1,6 @@
 #include "scene/AssetFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -64,6 +65,13 @@ private:
 
 constexpr float kTwoPi = 6.2831855f;
 
+// A picture's rectangle in texels, as the core counts them in whole numbers: not a number is 0,
+// and beyond any texture stops at a bound every pixel count holds.
+float TexelMeasure(float value) {
+    constexpr float kFarthest = 16777216.0f;
+    return std::isnan(value) ? 0.0f : std::clamp(value, -kFarthest, kFarthest);
+}
+
 }  // namespace
 
 CAnimation* CreateScriptAnimation(const std::string& fileName, float x, float y, float w, float h, int frames,
@@ -73,7 +81,8 @@ CAnimation* CreateScriptAnimation(const std::string& fileName, float x, float y,
     if (!texture.Get() && EndsWith(fileName, ".png"))
         texture = cache.GetTexture(fileName.substr(0, fileName.size() - 4) + ".dds", false);
     if (!texture.Get()) TellAuthorOfMissingPicture("CreateAnimation", fileName);
-    auto* animation = new CAnimation(frames, fps, x, y, w, h, texture);
+    auto* animation = new CAnimation(frames, fps, TexelMeasure(x), TexelMeasure(y), TexelMeasure(w), TexelMeasure(h),
+                                     texture);
     animation->MarkScriptOwned();
     return animation;
 }

@@ -1,12 +1,12 @@
 #include "scene/CompositionElement.h"
 
 #include <cmath>
-#include <vector>
 
 #include "scene/CompositionSequence.h"
 #include "scene/EffectorAnimationEx.h"
 #include "scene/EntityManager.h"
 #include "scene/SceneAnimation.h"
+#include "scene/WalkStack.h"
 #include "util/Log.h"
 #include "util/RenderContext.h"
 
@@ -14,6 +14,8 @@ namespace OstrinEngine {
 namespace {
 
 bool g_compositionUpdate = false;
+// Rises with every world transform built, so that each build has a number of its own.
+uint64_t g_worldTransforms = 0;
 
 }  // namespace
 
@@ -201,15 +203,17 @@ void CCompositionElement::UpdateTransform() {
     CRenderContext* context = GetRenderContext();
     if (!context) return;
     const int frame = context->GetFrame();
-    std::vector<CCompositionElement*> chain;
+    WalkStack<CCompositionElement*> chain;
     for (CCompositionElement* at = this; at && at->transformStamp_ != frame; at = at->GetParentElement())
         chain.push_back(at);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->UpdateOwnTransform(frame);
+    for (; !chain.empty(); chain.pop_back()) chain.back()->UpdateOwnTransform(frame);
 }
 
 void CCompositionElement::UpdateOwnTransform(int frame) {
     CCompositionElement* parent = GetParentElement();
-    const bool parentChanged = parent && parent->transformStamp_ == frame;
+    // Against the parent's transform this one was last built on: an element not drawn (hidden)
+    // while its parent moved finds the change whenever it is drawn again.
+    const bool parentChanged = (parent ? parent->worldTransformNumber_ : 0) != builtOnNumber_;
 
     const CEntity* entityParent = GetParent();
     const float x = Screen().flatX, y = Screen().flatY;
@@ -237,6 +241,8 @@ void CCompositionElement::UpdateOwnTransform(int frame) {
     worldTransform_ = localTransform_;
     if (parent) worldTransform_.Multiply(parent->worldTransform_);
     transformStamp_ = frame;
+    worldTransformNumber_ = ++g_worldTransforms;
+    builtOnNumber_ = parent ? parent->worldTransformNumber_ : 0;
 
     if (!animation_) return;
     quad_ = animation_->GetQuad();

@@ -126,9 +126,14 @@ private:
     CEntityHandle<CCompositionElement> parentElement_;
     int childElements_ = 0;  // the elements whose parent element this is
     CEntityHandle<CCompositionSequence> sequence_;
+    size_t sequenceSlot_ = 0;  // in that sequence's elements
     float cachedX_ = 0.0f, cachedY_ = 0.0f, cachedScaleX_ = 0.0f, cachedScaleY_ = 0.0f, cachedAngle_ = 0.0f;
     float hotX_ = 0.0f, hotY_ = 0.0f;
     int transformStamp_ = -1;
+    // The number of the last world transform built, and that of the parent element's which it
+    // was built on (0: none).
+    uint64_t worldTransformNumber_ = 0;
+    uint64_t builtOnNumber_ = 0;
     CAffineMatrix2D worldTransform_;
     CAffineMatrix2D localTransform_;
     float opacityFactor_ = 1.0f;

@@ -6,6 +6,7 @@
 
 #include "scene/EffectorAnimationEx.h"
 #include "scene/EntityManager.h"
+#include "scene/WalkStack.h"
 #include "script/ScriptCalls.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
@@ -76,6 +77,7 @@ bool CCompositionSequence::AddElement(CCompositionElement* element) {
         return false;
     }
     elements_.emplace_back(element);
+    element->sequenceSlot_ = elements_.size() - 1;
     element->SetSequence(this);
     // A clean element: this sequence and those holding it are no longer wholly dirty.
     if (!element->whollyDirty_) NotWhollyDirty();
@@ -108,17 +110,38 @@ bool CCompositionSequence::Holds(const CCompositionSequence* outer, const CCompo
 
 void CCompositionSequence::RemoveElement(CCompositionElement* element) {
     if (!element || element->GetSequence() != this) return;
-    elements_.erase(std::remove_if(elements_.begin(), elements_.end(),
-                                   [element](const CEntityHandle<CCompositionElement>& h) {
-                                       return !h || h.Get() == element;
-                                   }),
-                    elements_.end());
-    for (const auto& handle : elements_)
-        if (handle->GetParentElement() == element) handle->SetParentElement(nullptr);
+    size_t slot = element->sequenceSlot_;
+    if (slot >= elements_.size() || elements_[slot].Get() != element) {
+        slot = 0;
+        while (slot < elements_.size() && elements_[slot].Get() != element) ++slot;
+    }
+    // A hole, closed with the others once they are half the list (or someone counts the
+    // elements), so that removing elements one by one costs the same in any order.
+    if (slot < elements_.size()) {
+        elements_[slot].Reset();
+        ++elementHoles_;
+    }
+    for (size_t i = 0; i < elements_.size() && element->HasChildElements(); ++i)
+        if (CCompositionElement* below = elements_[i].Get(); below && below->GetParentElement() == element)
+            below->SetParentElement(nullptr);
     element->SetSequence(nullptr);
     element->SetParentElement(nullptr);
     // The sequence was its only holder; a script's handle reads nil from the next update.
     element->Destroy();
+    if (elementHoles_ * 2 > elements_.size()) CompactElements();
+}
+
+void CCompositionSequence::CompactElements() const {
+    size_t kept = 0;
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        CCompositionElement* element = elements_[i].Get();
+        if (!element) continue;
+        element->sequenceSlot_ = kept;
+        if (kept != i) elements_[kept] = elements_[i];
+        ++kept;
+    }
+    elements_.resize(kept);
+    elementHoles_ = 0;
 }
 
 CCompositionElement* CCompositionSequence::GetElementByName(const std::string& name) const {
@@ -421,7 +444,7 @@ void CCompositionSequence::Render() {
         float opacityFactor;
         size_t next;
     };
-    std::vector<Open> stack;
+    WalkStack<Open> stack;
     float d = 0.0f;
     if (!BeginRender(d)) return;
     stack.push_back({this, d, 0});

@@ -48,8 +48,14 @@ public:
     void RegisterParentInfo(const std::string& childName, const std::string& parentName);
     void ResolveParentInfo();
     void ApplyDurationToElements();
-    size_t GetElementCount() const { return elements_.size(); }
-    CCompositionElement* GetElement(size_t index) const { return elements_[index].Get(); }
+    size_t GetElementCount() const {
+        if (elementHoles_ > 0) CompactElements();
+        return elements_.size();
+    }
+    CCompositionElement* GetElement(size_t index) const {
+        if (elementHoles_ > 0) CompactElements();
+        return elements_[index].Get();
+    }
 
     void SetDuration(float seconds);
     float GetDuration() const { return duration_; }
@@ -97,7 +103,13 @@ private:
     bool sequencePaused_ = false;
     bool registered_ = false;
     bool propagateOpacity_ = true;
-    std::vector<CEntityHandle<CCompositionElement>> elements_;
+    // Takes out the holes that removed elements left, and the elements deleted since.
+    void CompactElements() const;
+
+    // A removed element leaves a hole (an empty handle), as an element deleted meanwhile does;
+    // every pass steps over them.
+    mutable std::vector<CEntityHandle<CCompositionElement>> elements_;
+    mutable size_t elementHoles_ = 0;
     std::unordered_map<std::string, std::string> parentInfo_;
     float duration_ = 1.0f;
     float currentTime_ = 0.0f;

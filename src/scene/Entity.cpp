@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "scene/EntityManager.h"
+#include "scene/WalkStack.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 
@@ -157,6 +158,8 @@ void CEntity::SetAngle(float angle) {
 void CEntity::SetScrAngle(float angle) { SetAngle(parent_ ? angle - parent_->GetScrAngle() : angle); }
 
 void CEntity::SetOpacity(float opacity) {
+    // Not a number is refused: every colour a draw makes from an opacity needs one in [0, 1].
+    if (std::isnan(opacity)) return;
     opacity_ = opacity > 1.0f ? 1.0f : (opacity < 0.0f ? 0.0f : opacity);
     ScreenChanged();
 }
@@ -246,7 +249,7 @@ void WalkChildrenFirst(CEntity* top, Descend&& descend, Hook&& hook) {
         CEntity* entity;
         size_t next;
     };
-    std::vector<Frame> stack{{top, 0}};
+    WalkStack<Frame> stack(Frame{top, 0});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         CEntity* at = frame.entity;
@@ -277,15 +280,24 @@ void CEntity::ForwardScaleChanged() {
 
 void CEntity::ScreenChanged() {
     ++g_screenGeneration;
-    // Whatever is dirty has a dirty subtree already: the walk stops there.
+    // Whatever is dirty has a dirty subtree already: the walk stops there. Depth first along the
+    // parents and the children's slots, so that it asks for no memory however deep or wide.
     if (screenDirty_) return;
-    std::vector<CEntity*> stack{this};
-    while (!stack.empty()) {
-        CEntity* at = stack.back();
-        stack.pop_back();
-        at->screenDirty_ = true;
-        for (CEntity* child : at->children_)
-            if (child && !child->screenDirty_) stack.push_back(child);
+    screenDirty_ = true;
+    CEntity* at = this;
+    size_t next = 0;  // the first of at's children not looked at yet
+    for (;;) {
+        const std::vector<CEntity*>& children = at->children_;
+        while (next < children.size() && (!children[next] || children[next]->screenDirty_)) ++next;
+        if (next < children.size()) {
+            at = children[next];
+            at->screenDirty_ = true;
+            next = 0;
+            continue;
+        }
+        if (at == this) return;
+        next = at->childSlot_ + 1;
+        at = at->parent_;
     }
 }
 
@@ -294,17 +306,26 @@ const CEntity::ScreenValues& CEntity::Screen() const {
         return !e->screenDirty_ && (!e->screen_.viaParentElement || e->screenStamp_ == g_screenGeneration);
     };
     if (good(this)) return screen_;
-    // Up to the nearest entity whose values are good, then down again, each from its base's.
-    std::vector<const CEntity*> chain;
-    for (const CEntity* at = this; at && !good(at); at = at->GetScrZBase()) chain.push_back(at);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const CEntity* at = *it;
+    // Up to the nearest entity whose values are good, each linking the one below it, then down
+    // those links, each from its base's: no memory asked, however deep.
+    const CEntity* top = this;
+    composeBelow_ = nullptr;
+    for (const CEntity* up = GetScrZBase(); up && !good(up); up = up->GetScrZBase()) {
+        up->composeBelow_ = top;
+        top = up;
+    }
+    for (const CEntity* at = top; at; at = at->composeBelow_) {
         const CEntity* base = at->GetScrZBase();
-        const ScreenValues* baseValues = base ? &base->screen_ : nullptr;
+        ScreenValues* baseValues = base ? &base->screen_ : nullptr;
+        // The base's sine and cosine when something is composed on it, not for every leaf.
+        if (baseValues && !baseValues->hasTrig) {
+            baseValues->cosAngle = std::cos(baseValues->angle);
+            baseValues->sinAngle = std::sin(baseValues->angle);
+            baseValues->hasTrig = true;
+        }
         ScreenValues& out = at->screen_;
         at->ComposeScreen(baseValues, out);
-        out.cosAngle = std::cos(out.angle);
-        out.sinAngle = std::sin(out.angle);
+        out.hasTrig = false;
         out.z = at->ComposeScrZ(baseValues ? baseValues->z : 0.0f);
         const ScreenValues* parent = at->parent_ ? baseValues : nullptr;
         out.layer = parent && at->layer_ == 0.0f ? parent->layer : at->layer_;
@@ -381,7 +402,7 @@ void CEntity::RefreshSubtree(bool hidden, uint64_t pass) {
         bool hidden;
         size_t next;
     };
-    std::vector<Frame> stack;
+    WalkStack<Frame> stack;
     const auto enter = [&stack, pass](CEntity* entity, bool isHidden) {
         if (pass != 0) {
             if (entity->pass_ == pass) return;
@@ -441,10 +462,21 @@ void CEntity::Detach() {
 
 void CEntity::TakeOutOfParent() {
     CEntity* parent = parent_;
-    parent->children_[childSlot_] = nullptr;
+    std::vector<CEntity*>& siblings = parent->children_;
+    if (childSlot_ + 1 == siblings.size()) {
+        // The last child (DestroyChildren takes them so) leaves no hole, nor any before it at the
+        // end: reading the children after each costs nothing.
+        siblings.pop_back();
+        while (!siblings.empty() && !siblings.back()) {
+            siblings.pop_back();
+            --parent->childHoles_;
+        }
+        return;
+    }
+    siblings[childSlot_] = nullptr;
     ++parent->childHoles_;
     // Closed at once when most of the list is holes, so that it never outgrows its children.
-    if (parent->childHoles_ * 2 > parent->children_.size()) parent->CompactChildren();
+    if (parent->childHoles_ * 2 > siblings.size()) parent->CompactChildren();
 }
 
 void CEntity::CompactChildren() const {
@@ -532,13 +564,30 @@ void CEntity::DestroyChildren() {
 }
 
 void CEntity::DestroyEffectors() {
+    // Each time the first effector among the children, searched from the last child passed over
+    // (those before it are no effectors), so that the whole is one pass over the list. Closing
+    // holes only moves that child forward; a hook that takes it away or to the back starts the
+    // search from the first again.
+    CEntity* passed = nullptr;
+    size_t at = 0;
     for (;;) {
-        const std::vector<CEntity*>& children = GetChildren();
-        const auto at = std::find_if(children.begin(), children.end(), [](CEntity* c) { return c->IsEffector(); });
-        if (at == children.end()) return;
-        CEntity* effector = *at;
+        CEntity* effector = nullptr;
+        for (; at < children_.size(); ++at) {
+            CEntity* child = children_[at];
+            if (!child) continue;
+            if (child->IsEffector()) {
+                effector = child;
+                break;
+            }
+            passed = child;
+        }
+        if (!effector) return;
+        const size_t passedSlot = passed ? passed->childSlot_ : 0;
         effector->Destroy();
         effector->Detach();
+        const bool stays = passed && passed->parent_ == this && passed->childSlot_ <= passedSlot;
+        if (!stays) passed = nullptr;
+        at = passed ? passed->childSlot_ + 1 : 0;
     }
 }
 

@@ -159,7 +159,10 @@ protected:
     // What an entity's screen values are composed of, as kept between changes.
     struct ScreenValues {
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        float angle = 0.0f, cosAngle = 1.0f, sinAngle = 0.0f;
+        float angle = 0.0f;
+        // Of the angle, once hasTrig says so: those composing on these values ask for them.
+        float cosAngle = 1.0f, sinAngle = 0.0f;
+        bool hasTrig = false;
         float scaleX = 1.0f, scaleY = 1.0f;
         float opacity = 1.0f;
         float layer = 0.0f;
@@ -225,7 +228,8 @@ private:
     bool considerParentOpacity_ = true;
     bool respondableParent_ = false;
     // A detached child leaves a hole (null), closed before anyone reads the children, so that
-    // detaching in any order costs the same. childSlot_ is the entity's index in its parent's.
+    // detaching in any order costs the same; the last child leaves none. childSlot_ is the
+    // entity's index in its parent's.
     void CompactChildren() const;
     void TakeOutOfParent();
     mutable std::vector<CEntity*> children_;
@@ -243,6 +247,8 @@ private:
     // Kept screen values: good while not dirty and, for those composed through a parent element
     // (which lists no elements below it), while nothing at all changed since.
     mutable ScreenValues screen_;
+    // While screen values are composed: the entity composed next, below this one.
+    mutable const CEntity* composeBelow_ = nullptr;
     mutable bool screenDirty_ = true;
     mutable uint64_t screenStamp_ = 0;
     // The render list's slot, while listed.

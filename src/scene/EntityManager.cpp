@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <typeinfo>
 
@@ -49,6 +50,11 @@ std::string Number(float value) {
     return text.str();
 }
 
+// Room for `count` in `list`, grown as push_back grows it.
+void Reserve(std::vector<CEntity*>& list, size_t count) {
+    if (list.capacity() < count) list.reserve(std::max(count, list.capacity() * 2));
+}
+
 // Each of the manager's passes over the tree marks the entities it reached with a number of its
 // own.
 uint64_t NextPass() {
@@ -59,12 +65,6 @@ uint64_t NextPass() {
 bool DrawsBefore(float layerA, float scrZA, float layerB, float scrZB) {
     return layerA != layerB ? layerA < layerB : scrZA < scrZB;
 }
-
-struct KeyedEntity {
-    float layer;
-    float scrZ;
-    CEntity* entity;
-};
 
 }  // namespace
 
@@ -134,6 +134,8 @@ void CEntityManager::Enqueue(CEntity* entity) {
 void CEntityManager::Adopt(CEntity* entity) {
     if (!entity || entity->registry_ != CEntity::Registry::None) return;
     if (g_current) {
+        g_current->MakeRoomForOneMore();
+        Reserve(g_current->unqueued_, g_current->unqueued_.size() + 1);
         entity->registry_ = CEntity::Registry::Unqueued;
         g_current->Join(entity, g_current->unqueued_);
         return;
@@ -169,9 +171,17 @@ void CEntityManager::DeleteHeldEntities() {
     }
 }
 
+void CEntityManager::MakeRoomForOneMore() {
+    const size_t entities = all_.size() + pending_.size() + unqueued_.size() + 1;
+    Reserve(all_, all_.size() + pending_.size() + 1);
+    Reserve(renderList_, entities);
+}
+
 void CEntityManager::AddEntity(CEntity* entity) {
     if (!entity) return;
     if (entity->registry_ != CEntity::Registry::None) return;  // already owned somewhere
+    MakeRoomForOneMore();
+    Reserve(pending_, pending_.size() + 1);
     entity->registry_ = CEntity::Registry::Pending;
     pending_.push_back(entity);
     entity->OnRegister();
@@ -363,6 +373,8 @@ void CEntityManager::Render() {
 
 void CEntityManager::AddToRenderList(CEntity* entity) {
     if (!entity || entity->inRenderList_) return;
+    // The list has room for every entity (MakeRoomForOneMore) once its holes are closed.
+    if (renderList_.size() == renderList_.capacity()) CompactRenderList();
     entity->renderSlot_ = renderList_.size();
     renderList_.push_back(entity);
     entity->inRenderList_ = true;
@@ -396,18 +408,28 @@ bool CEntityManager::CompareRenderOrder(const CEntity* a, const CEntity* b) {
 void CEntityManager::SortRenderList() {
     if (rendering_) return;  // sorted at the next frame's start
     CompactRenderList();
-    // Every key once; the entities keep theirs between changes, so no key walks up the tree.
-    std::vector<KeyedEntity> keyed;
-    keyed.reserve(renderList_.size());
-    for (CEntity* entity : renderList_) keyed.push_back({entity->GetLayer(), entity->GetScrZ(), entity});
-    // Stable, so that entities of equal keys keep the order they had.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const KeyedEntity& a, const KeyedEntity& b) {
-        return DrawsBefore(a.layer, a.scrZ, b.layer, b.scrZ);
-    });
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        renderList_[i] = keyed[i].entity;
-        keyed[i].entity->renderSlot_ = i;
+    // Stable, so that entities of equal keys keep the order they had. Every key once; the
+    // entities keep theirs between changes, so no key walks up the tree.
+    bool keyed = true;
+    try {
+        sortKeys_.reserve(renderList_.size());
+    } catch (const std::bad_alloc&) {
+        keyed = false;
     }
+    if (keyed) {
+        sortKeys_.clear();
+        for (CEntity* entity : renderList_) sortKeys_.push_back({entity->GetLayer(), entity->GetScrZ(), entity});
+        // The sort's own buffer is asked for without exceptions; refused, it sorts in place.
+        std::stable_sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& a, const SortKey& b) {
+            return DrawsBefore(a.layer, a.scrZ, b.layer, b.scrZ);
+        });
+        for (size_t i = 0; i < sortKeys_.size(); ++i) renderList_[i] = sortKeys_[i].entity;
+    } else {
+        // Out of memory (a script used it all up): the same order from the keys the entities
+        // keep, without a list of them, so that frames go on.
+        std::stable_sort(renderList_.begin(), renderList_.end(), &CompareRenderOrder);
+    }
+    for (size_t i = 0; i < renderList_.size(); ++i) renderList_[i]->renderSlot_ = i;
     resortFlag_ = false;
 }
 

@@ -103,6 +103,10 @@ private:
     std::vector<CEntity*> TakeOutDead(size_t* fromAll = nullptr);
     // `dead` in join order, each in `list`, which is in join order too.
     static void TakeOutDead(std::vector<CEntity*>& list, CEntity* const* dead, CEntity* const* deadEnd);
+    // Room in the list of all entities and in the render list for every entity there is and one
+    // more, asked for as an entity is made (where a refusal is the script's error), so that the
+    // frame's passes, which fill them, need no memory of their own.
+    void MakeRoomForOneMore();
     // Keeps an entity made while no manager exists.
     static void Hold(CEntity* entity, std::vector<CEntity*>& list);
     // Removes every occurrence from the focus stack; the new top gains the focus when the entity
@@ -129,6 +133,14 @@ private:
     // Set by the destructor, which deletes every entity: none is listed dead any more.
     bool closing_ = false;
     bool resortFlag_ = false;
+    // The sort's keys, kept from frame to frame so that a sort asks for memory only when the
+    // list has grown.
+    struct SortKey {
+        float layer;
+        float scrZ;
+        CEntity* entity;
+    };
+    std::vector<SortKey> sortKeys_;
     OST* core_ = nullptr;
 };
 

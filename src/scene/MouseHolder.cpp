@@ -1,5 +1,7 @@
 #include "scene/MouseHolder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/OST.h"
@@ -46,9 +48,15 @@ void CMouseHolder::Update(float) {
 
 void CMouseHolder::OnPositionChanged() {
     if (!syncCursor_) return;
+    // The cursor stands on whole pixels: a position that is not a number moves nothing, one
+    // beyond any screen stops at a bound every pixel count holds.
+    constexpr float kFarthest = 16777216.0f;
+    const float x = GetX(), y = GetY();
+    if (std::isnan(x) || std::isnan(y)) return;
+    const float cx = std::clamp(x, -kFarthest, kFarthest), cy = std::clamp(y, -kFarthest, kFarthest);
     if (OST* core = Core())
-        if (core->System_IsActive()) core->Input_SetMousePos(GetX(), GetY());
-    if (Sink()) Sink()(GetX(), GetY());
+        if (core->System_IsActive()) core->Input_SetMousePos(cx, cy);
+    if (Sink()) Sink()(cx, cy);
 }
 
 }  // namespace OstrinEngine

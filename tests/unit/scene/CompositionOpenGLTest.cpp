@@ -3,6 +3,7 @@
 // and frame synchronisation picks the frame from the effector's time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "GlTestFixture.h"
@@ -85,6 +86,64 @@ TEST_F(CompositionOpenGLTest, ElementsDrawWhereTheirEffectorsPutThem) {
     const uint32_t half = Pixel(68, 58);
     EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 128, 2) << std::hex << half;
     EXPECT_EQ(Pixel(66, 58), kBlack) << "moved on with the effector";
+}
+
+// Two flags hang the same way below one body; one is not shown while the body moves and turns,
+// and is shown again frames later: it is drawn where the other is, not where the body was.
+TEST_F(CompositionOpenGLTest, AnElementShownAgainFollowsWhereItsParentMovedMeanwhile) {
+    CCompositionSequence* sequence = CreateCompositionSequence();
+    CCompositionElement* body = CreateCompositionElement("Data/red.png");
+    CCompositionElement* shown = CreateCompositionElement("Data/green.png");
+    CCompositionElement* hidden = CreateCompositionElement("Data/green.png");
+    for (CCompositionElement* element : {body, shown, hidden}) {
+        element->SetHotSpot(2, 2);
+        sequence->AddElement(element);
+    }
+    body->SetXY(40, 40);
+    shown->SetX(20);
+    hidden->SetX(20);
+    ASSERT_TRUE(shown->SetParentElement(body));
+    ASSERT_TRUE(hidden->SetParentElement(body));
+    sequence->AttachTo(CreateRenderedEntity());
+    sequence->Play();
+    manager->Update(0.0f);
+    DrawFrame();
+    EXPECT_EQ(Pixel(57, 37), kGreen) << "both flags at the body's right";
+
+    hidden->SetVisible(false);
+    body->SetXY(100, 80);
+    body->SetAngle(1.5707964f);
+    DrawFrame();
+    DrawFrame();
+    EXPECT_EQ(hidden->GetRenderStatus(), CCompositionElement::kRenderNotOwnVisible);
+    hidden->SetVisible(true);
+    DrawFrame();
+    ASSERT_EQ(hidden->GetRenderStatus(), CCompositionElement::kRenderDrawn);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(hidden->GetQuad().v[i].x, shown->GetQuad().v[i].x, 1e-3f) << i;
+        EXPECT_NEAR(hidden->GetQuad().v[i].y, shown->GetQuad().v[i].y, 1e-3f) << i;
+    }
+    EXPECT_GT(std::abs(hidden->GetQuad().v[0].x - 56.0f), 10.0f) << "not at the body's old right";
+    EXPECT_EQ(Pixel(57, 37), kBlack) << "nothing drawn where the flags were";
+}
+
+// Not a number as an opacity is refused where it enters, so no draw turns it into a colour.
+TEST_F(CompositionOpenGLTest, AnOpacityThatIsNotANumberLeavesTheElementAsItWas) {
+    CCompositionSequence* sequence = CreateCompositionSequence();
+    CCompositionElement* body = CreateCompositionElement("Data/red.png");
+    body->SetHotSpot(2, 2);
+    body->SetXY(40, 40);
+    sequence->AddElement(body);
+    sequence->AttachTo(CreateRenderedEntity());
+    sequence->Play();
+    manager->Update(0.0f);
+    body->SetOpacity(0.5f);
+    body->SetOpacity(std::nanf(""));
+    sequence->SetOpacity(std::nanf(""));
+    DrawFrame();
+    EXPECT_EQ(body->GetOpacity(), 0.5f);
+    EXPECT_EQ(sequence->GetOpacity(), 1.0f);
+    EXPECT_NEAR(static_cast<int>((Pixel(40, 40) >> 16) & 0xFF), 128, 2) << std::hex << Pixel(40, 40);
 }
 
 TEST_F(CompositionOpenGLTest, FrameSynchronisationFollowsTheEffectorsTime) {

@@ -297,6 +297,36 @@ TEST_F(CompositionTest, ElementsBelongToOneSequenceOnceAndParentLinksStayAcyclic
     EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
 }
 
+TEST_F(CompositionTest, ElementsRemovedInAnyOrderLeaveTheOthersInTheirOrder) {
+    std::vector<CCompositionElement*> made;
+    std::vector<CEntityHandle<CCompositionElement>> handles;
+    for (int i = 0; i < 10; ++i) {
+        made.push_back(Element("e" + std::to_string(i)));
+        handles.emplace_back(made.back());
+        ASSERT_TRUE(sequence->AddElement(made.back()));
+    }
+    ASSERT_TRUE(made[6]->SetParentElement(made[5]));
+    const auto names = [&] {
+        std::vector<std::string> listed;
+        for (size_t i = 0; i < sequence->GetElementCount(); ++i) listed.push_back(sequence->GetElement(i)->GetName());
+        return listed;
+    };
+    for (int i : {9, 0, 4, 5, 2, 7}) sequence->RemoveElement(made[static_cast<size_t>(i)]);
+    EXPECT_EQ(made[6]->GetParentElement(), nullptr) << "unhooked from the removed e5";
+    EXPECT_EQ(names(), (std::vector<std::string>{"arm", "hand", "e1", "e3", "e6", "e8"}));
+    // Found at its new place once the list closed up; removed twice, nothing more happens.
+    sequence->RemoveElement(made[8]);
+    sequence->RemoveElement(made[8]);
+    sequence->RemoveElement(made[1]);
+    EXPECT_EQ(names(), (std::vector<std::string>{"arm", "hand", "e3", "e6"}));
+    manager->Update(0.0f);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(static_cast<bool>(handles[static_cast<size_t>(i)]), i == 3 || i == 6) << i;
+    context.NextFrame();
+    sequence->Render();
+    EXPECT_EQ(made[3]->GetRenderStatus(), CCompositionElement::kRenderNoAnimation);
+    EXPECT_EQ(made[6]->GetRenderStatus(), CCompositionElement::kRenderNoAnimation);
+}
+
 TEST_F(CompositionTest, NoLoopThroughParentsAndParentElementsTogether) {
     enum Kind { kAttach, kParentElement };
     struct Link {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ScriptTestSupport.h"
 #include "scene/EntityManager.h"
@@ -206,6 +208,26 @@ TEST_F(EntityLuaTest, TheMouseHolderIsAnEntityForScripts) {
                        tostring(MouseHolder:IsVisible())
     )");
     EXPECT_EQ(GlobalText("holderChecks"), "13,24,false") << LogText();
+}
+
+// The cursor stands on whole pixels: a position beyond any screen reaches it at a bound that
+// every pixel count holds, and one that is not a number does not move it.
+TEST_F(EntityLuaTest, TheMouseHolderMovesTheCursorOnlyToPositionsThatPixelsCanCount) {
+    PublishMouseHolder();
+    std::vector<std::pair<float, float>> cursor;
+    CMouseHolder::SetMousePositionSink([&cursor](float x, float y) { cursor.emplace_back(x, y); });
+    Host().DoString(R"(
+        MouseHolder:SetXY(2^31, -2^31)
+        MouseHolder:SetXY(0/0, 5)
+        MouseHolder:SetXY(5, 0/0)
+        MouseHolder:SetXY(2^100, 7)
+        MouseHolder:SetXY(7, 8)
+        holderX = MouseHolder:GetX()
+    )");
+    CMouseHolder::SetMousePositionSink(nullptr);
+    const std::vector<std::pair<float, float>> expected{{16777216.0f, -16777216.0f}, {16777216.0f, 7.0f}, {7.0f, 8.0f}};
+    EXPECT_EQ(cursor, expected) << LogText();
+    EXPECT_EQ(GlobalNumber("holderX"), 7) << "the holder keeps what the script gave it";
 }
 
 }  // namespace

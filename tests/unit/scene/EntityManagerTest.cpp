@@ -2,13 +2,17 @@
 // the focus stack, lookup by name, the dump, and entities destroyed at awkward moments (run these
 // under the sanitized build: a pointer left behind is a use after free there).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "MemoryTestSupport.h"
 #include "UtilTestSupport.h"
 #include "scene/Entity.h"
 #include "scene/EntityManager.h"
@@ -548,6 +552,103 @@ TEST_F(EntityManagerTest, DumpWritesTheTreeWithHighlightsAndDepthMarks) {
     EXPECT_LT(rootLine, earlyLine);  // children by screen Z
     EXPECT_LT(earlyLine, lateLine);
     EXPECT_NE(log.find("Layer: 3 ; scrZ: -1.5</FONT>"), std::string::npos) << log;
+}
+
+// Draws by writing its number into a list made beforehand: drawing asks for no memory.
+class CCountedDrawing : public CEntity {
+public:
+    static constexpr int kCount = 50000;
+    static int drawn[kCount];
+    static int drawnCount;
+
+    explicit CCountedDrawing(int number) : number_(number) { CEntityManager::Enqueue(this); }
+    void Render() override {
+        if (drawnCount < kCount) drawn[drawnCount++] = number_;
+    }
+
+private:
+    int number_;
+};
+int CCountedDrawing::drawn[CCountedDrawing::kCount];
+int CCountedDrawing::drawnCount = 0;
+
+// The process's address space limited to what it holds and filled up to the limit, so that
+// every request the frame makes from now on is refused; lifted by Release.
+class UsedUpMemory {
+public:
+    UsedUpMemory() {
+        getrlimit(RLIMIT_AS, &kept_);
+        const int64_t holds = testing::ProcessStatusBytes("VmSize");
+        rlimit limited = kept_;
+        limited.rlim_cur = static_cast<rlim_t>(holds) + (8u << 20);
+        if (holds <= 0 || setrlimit(RLIMIT_AS, &limited) != 0) std::_Exit(10);
+        for (size_t size : {size_t{64} << 10, size_t{4} << 10, size_t{256}})
+            while (count_ < kBlocks)
+                if (void* block = std::malloc(size)) {
+                    blocks_[count_++] = block;
+                } else {
+                    break;
+                }
+        if (count_ == kBlocks) std::_Exit(11);
+        // Less than the sort's keys would take.
+        if (std::malloc(size_t{1} << 19) != nullptr) std::_Exit(12);
+    }
+    void Release() {
+        for (size_t i = 0; i < count_; ++i) std::free(blocks_[i]);
+        count_ = 0;
+        setrlimit(RLIMIT_AS, &kept_);
+    }
+
+private:
+    static constexpr size_t kBlocks = 1u << 16;
+    void* blocks_[kBlocks];
+    size_t count_ = 0;
+    rlimit kept_{};
+};
+
+// Drawn in order, or the process ends with a status that says which frame failed.
+void ExpectDrawnInOrder(CEntityManager& manager, bool reversed, int failure) {
+    CCountedDrawing::drawnCount = 0;
+    try {
+        manager.Render();
+    } catch (...) {
+        std::_Exit(failure);
+    }
+    if (CCountedDrawing::drawnCount != CCountedDrawing::kCount) std::_Exit(failure + 1);
+    for (int i = 0; i < CCountedDrawing::kCount; ++i)
+        if (CCountedDrawing::drawn[i] != (reversed ? CCountedDrawing::kCount - 1 - i : i)) std::_Exit(failure + 2);
+}
+
+// A script made its entities and then used every byte the process may have: the update that
+// takes them in and the sort of the render list are refused memory, and frames still draw every
+// entity in order; once memory is back, they go on as ever.
+void FramesWithTheMemoryUsedUp(CEntityManager& manager) {
+    std::vector<CCountedDrawing*> entities;
+    for (int i = 0; i < CCountedDrawing::kCount; ++i) {
+        entities.push_back(new CCountedDrawing(i));
+        entities.back()->SetZ(static_cast<float>(CCountedDrawing::kCount - i));
+    }
+    auto* memory = new UsedUpMemory;
+    try {
+        manager.Update(0.01f);
+    } catch (...) {
+        std::_Exit(15);
+    }
+    ExpectDrawnInOrder(manager, true, 20);
+    for (int i = 0; i < CCountedDrawing::kCount; ++i) entities[static_cast<size_t>(i)]->SetZ(static_cast<float>(i));
+    ExpectDrawnInOrder(manager, false, 30);
+    memory->Release();
+    for (int i = 0; i < CCountedDrawing::kCount; ++i)
+        entities[static_cast<size_t>(i)]->SetZ(static_cast<float>(CCountedDrawing::kCount - i));
+    ExpectDrawnInOrder(manager, true, 40);
+    std::_Exit(0);
+}
+
+TEST_F(EntityManagerTest, FramesWithTheMemoryUsedUpDrawEveryEntityInOrderAndGoOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator aborts under an address-space limit, before the engine can answer";
+#endif
+    EXPECT_EXIT(FramesWithTheMemoryUsedUp(*manager), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -161,11 +161,17 @@ TEST_F(EntityTest, RespondabilityFollowsAncestorsThatCloseTheirSubtree) {
 }
 
 TEST_F(EntityTest, OpacityIsClampedAndMultipliedByTheParentsWhenAsked) {
-    const std::pair<float, float> clamps[] = {{-0.5f, 0}, {0, 0}, {0.25f, 0.25f}, {1, 1}, {1.5f, 1}};
+    // Not a number is refused: the opacity stays what it was (0.75).
+    const float nan = std::nanf("");
+    const float infinity = HUGE_VALF;
+    const std::pair<float, float> clamps[] = {{-0.5f, 0}, {0, 0},   {0.25f, 0.25f}, {1, 1},
+                                              {1.5f, 1},  {nan, 0.75f}, {infinity, 1},  {-infinity, 0}};
     for (const auto& [given, kept] : clamps) {
         CEntity e;
+        e.SetOpacity(0.75f);
         e.SetOpacity(given);
         EXPECT_EQ(e.GetOpacity(), kept) << given;
+        EXPECT_EQ(e.GetScrOpacity(), kept) << given;
     }
     auto chain = Chain({{0, 0, 0, 1, 1}, {0, 0, 0, 1, 1}, {0, 0, 0, 1, 1}});
     chain[0]->SetOpacity(0.5f);
@@ -293,6 +299,48 @@ TEST_F(EntityTest, DestroyFlagsTheSubtreeAndRunsOnDestroyOnce) {
     EXPECT_TRUE(a.IsDestroyed() && b.IsDestroyed());
     EXPECT_FALSE(other.IsDestroyed());
     EXPECT_EQ(childCount, 3);
+}
+
+TEST_F(EntityTest, DestroyEffectorsTakesTheFirstEffectorEachTimeAndKeepsTheOtherChildren) {
+    struct Named : CEntity {
+        Named(const std::string& name, bool effector, std::vector<std::string>* log) : effector(effector), log(log) {
+            SetName(name);
+        }
+        bool IsEffector() const override { return effector; }
+        void OnDestroy() override {
+            log->push_back(GetName());
+            if (hook) hook();
+        }
+        bool effector;
+        std::vector<std::string>* log;
+        std::function<void()> hook;
+    };
+    std::vector<std::string> order;
+    std::vector<std::unique_ptr<Named>> entities;
+    const auto make = [&](const std::string& name, bool effector, CEntity* parent) {
+        entities.push_back(std::make_unique<Named>(name, effector, &order));
+        if (parent) entities.back()->AttachTo(parent);
+        return entities.back().get();
+    };
+    Named* parent = make("parent", false, nullptr);
+    make("a", false, parent);
+    make("e1", true, parent);
+    Named* b = make("b", false, parent);
+    // While it goes, an effector joins at the end and the child passed over last moves there
+    // too: every effector still goes, in the order of the children.
+    make("e2", true, parent)->hook = [&] {
+        make("late", true, parent);
+        b->AttachTo(parent);
+    };
+    make("e3", true, parent);
+    make("c", false, parent);
+    parent->DestroyEffectors();
+    EXPECT_EQ(order, (std::vector<std::string>{"e1", "e2", "e3", "late"}));
+    std::vector<std::string> kept;
+    for (const CEntity* child : parent->GetChildren()) kept.push_back(child->GetName());
+    EXPECT_EQ(kept, (std::vector<std::string>{"a", "c", "b"}));
+    for (const auto& entity : entities)
+        EXPECT_EQ(entity->IsDestroyed(), entity->effector) << entity->GetName();
 }
 
 TEST_F(EntityTest, DestroyChildrenTakesTheLastChildEachTime) {

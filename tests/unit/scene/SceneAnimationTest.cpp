@@ -292,6 +292,20 @@ TEST_F(SceneAnimationTest, DeleteAnimationReleasesOnlyTheScriptsOwnAnimationsOnc
     EXPECT_EQ(cache->GetTextureCount(), 0u);
 }
 
+// The core counts a picture's rectangle in whole texels: CreateAnimation takes what is not a
+// number as 0 and stops what lies beyond any texture at a bound that every count holds.
+TEST_F(SceneAnimationTest, CreateAnimationKeepsItsRectangleWithinWhatTheCoreCounts) {
+    ASSERT_EQ(Run(R"(
+        local bound = 2^24
+        for _, case in ipairs({{2^31, bound}, {-2^31, -bound}, {0/0, 0}, {2^100, bound}, {3, 3}}) do
+            local a = CreateAnimation(D .. "strip.png", case[1], case[1], case[1], case[1], 4, 10)
+            a:SetFrame(3)
+            assert(a:GetWidth() == case[2] and a:GetHeight() == case[2], tostring(case[1]) .. ": " .. a:GetWidth())
+            DeleteAnimation(a)
+        end
+    )"), "");
+}
+
 TEST_F(SceneAnimationTest, TextureNumbersNameTheirTexturesAndNothingElse) {
     ASSERT_EQ(Run(R"(
         a = CreateAnimationByTextureName(D .. "white.png")
