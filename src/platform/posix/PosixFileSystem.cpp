@@ -1,4 +1,5 @@
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/QuitWatchdog.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -146,6 +147,7 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
 }
 
 std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+    const SaveBeingWritten saving;
     // Every file is whole on disk before any replaces its old one; then one flush a folder
     // makes the renames last. A flush a file, not four, keeps a save of many files short.
     std::vector<int> errors(files.size(), 0);

@@ -1,8 +1,8 @@
 // Decision: the bound is a thread of its own, started with the signal handlers and woken by a
 // semaphore, the one thing a signal handler may post. Past the bound it calls the report the
 // engine installed (the reason in the log) and ends the process with _exit: no destructor or exit
-// handler runs, so a save being written is left as its temporary file and the file it replaces
-// stays whole.
+// handler runs. A save being written is let finish first, for at most another bound; one still
+// cut is left as its temporary file and the file it replaces stays whole.
 #include "platform/posix/QuitWatchdog.h"
 
 #include <errno.h>
@@ -23,6 +23,7 @@ sem_t g_wake;
 std::atomic<bool> g_armed{false};
 std::atomic<bool> g_stopping{false};
 std::atomic<bool> g_watching{false};
+std::atomic<int> g_savesBeingWritten{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "used by a signal handler");
 // Never destroyed while it runs: a process that ends without removing the signal handlers must
 // not find a joinable thread among its statics.
@@ -47,6 +48,19 @@ void Watch() {
     // A further signal posts again; only the stop ends the wait.
     while (Wake(&deadline))
         if (g_stopping.load()) return;
+    deadline.tv_sec += kQuitBoundSeconds;
+    while (g_savesBeingWritten.load() > 0) {
+        timespec step{};
+        clock_gettime(CLOCK_MONOTONIC, &step);
+        if (step.tv_sec > deadline.tv_sec || (step.tv_sec == deadline.tv_sec && step.tv_nsec >= deadline.tv_nsec))
+            break;
+        step.tv_nsec += 20 * 1000 * 1000;
+        if (step.tv_nsec >= 1000 * 1000 * 1000) {
+            step.tv_nsec -= 1000 * 1000 * 1000;
+            ++step.tv_sec;
+        }
+        if (Wake(&step) && g_stopping.load()) return;
+    }
     if (QuitOverdue report = g_report.load()) report(kQuitBoundSeconds);
     _exit(1);
 }
@@ -81,6 +95,9 @@ void StopQuitWatchdog() {
     g_watchdog = nullptr;
     sem_destroy(&g_wake);
 }
+
+SaveBeingWritten::SaveBeingWritten() { ++g_savesBeingWritten; }
+SaveBeingWritten::~SaveBeingWritten() { --g_savesBeingWritten; }
 
 void ArmQuitWatchdog() {
     if (!g_watching.load() || g_armed.exchange(true)) return;

@@ -12,4 +12,14 @@ void StopQuitWatchdog();
 // watchdog is stopped before.
 void ArmQuitWatchdog();
 
+// Held while saves are written: past the bound the watchdog lets such a write finish (for at most
+// another bound), since cutting it would lose the progress it carries.
+class SaveBeingWritten {
+public:
+    SaveBeingWritten();
+    ~SaveBeingWritten();
+    SaveBeingWritten(const SaveBeingWritten&) = delete;
+    SaveBeingWritten& operator=(const SaveBeingWritten&) = delete;
+};
+
 }  // namespace OstrinEngine::platform::posix
