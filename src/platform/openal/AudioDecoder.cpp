@@ -2,12 +2,23 @@
 // say, counted before anything is kept; it is held once as 16-bit mono buffers (its one side, or
 // its left and its right), which a channel's two sources, placed hard left and hard right, play. A
 // module whose length the library answers as endless or beyond any real song plays as a stream of
-// unknown length.
+// unknown length. A module is loaded first in a child process with kModuleLoadCpuSeconds of
+// processor time: the library's loader may walk the whole song (a MOD with tempo commands, whose
+// pattern loops can make that walk last minutes), and nothing stops a library call once started but
+// the end of its process. One that runs out of time is refused; the engine goes on without it.
 #include "platform/openal/AudioDecoder.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -106,14 +117,68 @@ private:
     std::unique_ptr<MemoryFile> memory_;
 };
 
-// A time the module library answers, as frames at `rate`; -1 where it is no time the engine can
-// count in frames (the library answers +inf for a module that never ends, and a damaged one may
-// give NaN or a count beyond any real song).
-int64_t FramesAt(double seconds, int rate) {
-    constexpr double kMostFrames = double(int64_t{1} << 48);  // thousands of years of sound
-    const double frames = seconds * rate;
-    if (!std::isfinite(frames) || frames < 0.0 || frames >= kMostFrames) return -1;
-    return static_cast<int64_t>(frames);
+// Without the load of every subsong's length, which the child has measured already.
+const std::map<std::string, std::string> kModuleControls{{"load.skip_subsongs_init", "1"}};
+
+enum class ModuleProbe { Loaded, NotAModule, TooSlow, NotRun };
+
+struct ProbeAnswer {
+    char loaded = 0;
+    double seconds = 0.0;
+};
+
+// Loads the module in a child process that the kernel stops after its share of processor time (a
+// machine's load does not change the verdict; the wall-clock bound is for a child that waits on
+// something); *seconds is the length the library answered.
+ModuleProbe ProbeModule(const std::vector<char>& bytes, double* seconds) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return ModuleProbe::NotRun;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return ModuleProbe::NotRun;
+    }
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const rlimit cpu{kModuleLoadCpuSeconds, kModuleLoadCpuSeconds + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+        ProbeAnswer answer;
+        try {
+            std::ostringstream log;
+            openmpt::module module(bytes, log, kModuleControls);
+            answer.seconds = module.get_duration_seconds();
+            answer.loaded = 1;
+        } catch (...) {
+        }
+        const ssize_t written = write(pipeEnds[1], &answer, sizeof answer);
+        _exit(written == ssize_t(sizeof answer) ? 0 : 1);  // no exit handler of the parent's runs twice
+    }
+    close(pipeEnds[1]);
+    ProbeAnswer answer;
+    size_t got = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kModuleLoadWallSeconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t n = read(pipeEnds[0], reinterpret_cast<char*>(&answer) + got, sizeof answer - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+        if (got == sizeof answer) break;
+    }
+    close(pipeEnds[0]);
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (got != sizeof answer) return ModuleProbe::TooSlow;
+    if (!answer.loaded) return ModuleProbe::NotAModule;
+    *seconds = answer.seconds;
+    return ModuleProbe::Loaded;
 }
 
 class ModuleDecoder final : public AudioDecoder {
@@ -127,16 +192,24 @@ public:
             *error = AudioError::FileOpen;
             return false;
         }
+        double seconds = 0.0;
+        const ModuleProbe probe = ProbeModule(bytes, &seconds);
+        if (probe == ModuleProbe::NotAModule || probe == ModuleProbe::TooSlow) {
+            *error = AudioError::FileForm;
+            return false;
+        }
         try {
-            module_ = std::make_unique<openmpt::module_ext>(bytes, log_);
+            // Where no child could be made, the load runs here unbounded rather than no music at all.
+            module_ = std::make_unique<openmpt::module_ext>(bytes, log_, kModuleControls);
             interactive_ = static_cast<openmpt::ext::interactive*>(module_->get_interface(openmpt::ext::interactive_id));
+            if (probe == ModuleProbe::NotRun) seconds = module_->get_duration_seconds();
         } catch (const std::exception&) {
             *error = AudioError::FileForm;
             return false;
         }
         rate_ = rate;
         channels_ = 2;
-        const int64_t frames = FramesAt(module_->get_duration_seconds(), rate);
+        const int64_t frames = ModuleFramesAt(seconds, rate);
         // One that never ends plays as a stream that does not say its length.
         endless_ = frames < 0;
         frames_ = endless_ ? kUnknownFrames : frames;
@@ -168,7 +241,7 @@ public:
         if (order < 0 || order >= module_->get_num_orders() || row < 0) return -1;
         const double seconds = module_->set_position_order_row(order, row);
         ReapplyChannelVolumes();
-        return FramesAt(seconds, rate_);
+        return ModuleFramesAt(seconds, rate_);
     }
 
     void SetAmplification(float amplify) override {
@@ -205,6 +278,11 @@ private:
 };
 
 }  // namespace
+
+int64_t ModuleFramesAt(double seconds, int rate) {
+    if (!(seconds >= 0.0 && seconds <= kMostModuleSeconds) || rate <= 0) return -1;
+    return static_cast<int64_t>(seconds * rate);
+}
 
 bool DecodeWhole(AudioDecoder& decoder, int64_t maxFrames, std::vector<int16_t>& pcm, AudioError* error) {
     constexpr size_t kBlock = 4096;

@@ -53,6 +53,17 @@ constexpr int64_t kMaxWholeSoundFrames = int64_t{1} << 24;
 // back to its start after counting, is AudioError::FileForm.
 bool DecodeWhole(AudioDecoder& decoder, int64_t maxFrames, std::vector<int16_t>& pcm, AudioError* error);
 
+// A time the module library answers, as frames at `rate`; -1 where it is no time the engine can
+// count in frames (the library answers +inf for a module that never ends, and a damaged one may
+// give NaN or a count beyond any real song).
+constexpr double kMostModuleSeconds = 1e9;  // over thirty years of sound
+int64_t ModuleFramesAt(double seconds, int rate);
+
+// The processor time a module's load may take, and the wall-clock time it may take on a machine
+// too busy to give it that, beyond which the module is refused (AudioError::FileForm).
+constexpr int kModuleLoadCpuSeconds = 2;
+constexpr int kModuleLoadWallSeconds = 60;
+
 // Null with *error set when the source cannot be opened or decoded.
 std::unique_ptr<AudioDecoder> OpenSoundFile(const AudioSource& source, AudioError* error);
 std::unique_ptr<AudioDecoder> OpenModule(const AudioSource& source, int rate, AudioError* error);
