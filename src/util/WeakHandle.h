@@ -125,4 +125,8 @@ template <class T>
 struct default_converter<T*, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>>;
 template <class T>
 struct default_converter<T&, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>>;
+template <class T>
+struct default_converter<T* const, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>>;
+template <class T>
+struct default_converter<T* const&, std::enable_if_t<OstrinEngine::kLuaTakesOnlyHandles<T>>>;
 }  // namespace luabind

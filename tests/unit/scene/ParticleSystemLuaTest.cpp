@@ -5,6 +5,7 @@
 
 #include "LuaChunks.h"
 #include "ParticleTestSupport.h"
+#include "util/LuaBinding.h"
 
 namespace OstrinEngine {
 
@@ -33,8 +34,8 @@ TEST_F(ParticleSystemLuaTest, ScriptsControlSystemsAndCopyParameters) {
     qimParticleSystemInfo quiet = PointEmitter(0.0f);
     quiet.ePartLimit = 3;
     auto b = Make(quiet);
-    luabind::globals(L)["a"] = a.get();
-    luabind::globals(L)["b"] = b.get();
+    luabind::globals(L)["a"] = CWeakHandle<qimParticleSystem>(a.get());
+    luabind::globals(L)["b"] = CWeakHandle<qimParticleSystem>(b.get());
     ASSERT_EQ(Run(R"(
         assert(b.info.ePartLimit == 3)
         b.info.ePartLimit = 9
