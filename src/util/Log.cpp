@@ -133,7 +133,9 @@ void CLog::SetSaveFolder(const std::string& folder) {
 
 void CLog::SetPath(const std::string& path) {
     FlushRepeats();
+    // A new log starts a new run: what repeated in the last one is no repeat here.
     recent_.clear();
+    terminal_.clear();
     path_ = path;
 }
 

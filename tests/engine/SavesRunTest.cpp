@@ -356,7 +356,9 @@ TEST_F(SavesRunTest, AFileTheReaderStopsShortOfIsKeptWholeAsDamaged) {
         std::map<std::string, std::string> kept;
         for (const auto& [name, bytes] : Files(Saves("Damaged"))) kept[name.substr(0, name.find(".xml.") + 4)] = bytes;
         EXPECT_TRUE(kept[c.file] == spoiled) << c.what << ": kept byte for byte";
-        if (std::string(c.file) == "Players.xml") EXPECT_EQ(kept["Anna_profile.xml"], anna) << c.what;
+        if (std::string(c.file) == "Players.xml") {
+            EXPECT_EQ(kept["Anna_profile.xml"], anna) << c.what;
+        }
     }
 }
 

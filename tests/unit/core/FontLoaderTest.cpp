@@ -598,7 +598,9 @@ TEST_F(FontLoaderTest, XmlFontsThatCannotBeReadSafelyAreEmpty) {
         EXPECT_TRUE(font->GetPages().empty()) << c.what;
         EXPECT_EQ(font->GetHeight(), 0.0f) << c.what;
         EXPECT_EQ(occurrences(Log(), c.logLine), before + (logged ? 1 : 0)) << c.what;
-        if (!logged) EXPECT_EQ(occurrences(told, c.logLine), 1u) << c.what;
+        if (!logged) {
+            EXPECT_EQ(occurrences(told, c.logLine), 1u) << c.what;
+        }
     }
 }
 
