@@ -132,9 +132,13 @@ TEST_F(DemoAssetsTest, ObjectsArePickedByTheirOpaquePixelsOnly) {
         const int w = static_cast<int>(sprite->GetWidth()), h = static_cast<int>(sprite->GetHeight());
         EXPECT_EQ(Alpha(texture, 0, 0), 0) << "top left corner";
         EXPECT_EQ(Alpha(texture, w - 1, 0), 0) << "top right corner";
+        // Read back once: a read a pixel costs the whole texture each time.
+        const std::vector<uint32_t> texels = Texels(texture);
+        const int pitch = static_cast<int>(core->Texture_GetWidth(texture));
+        ASSERT_GE(texels.size(), static_cast<size_t>(pitch) * h);
         int opaque = 0;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) opaque += Alpha(texture, x, y) == 255;
+            for (int x = 0; x < w; ++x) opaque += (texels[static_cast<size_t>(y) * pitch + x] >> 24) == 255;
         EXPECT_GT(opaque, w * h / 20) << "something to pick";
         EXPECT_LT(opaque, w * h) << "not a full box";
     }
