@@ -236,7 +236,7 @@ bool PlayerProfilesManager::LoadPlayers() {
         // lead out of the saves folder is skipped.
         std::string unusable;
         if (!IsListedNameUsable(name, &unusable)) {
-            CLog::Instance().Warning("Player name \"" + PrintableName(name) + "\" in " + platform::Os().ResolvePath(playersFile_) +
+            CLog::Instance().WarningToStandardErrorOnly("Player name \"" + PrintableName(name) + "\" in " + platform::Os().ResolvePath(playersFile_) +
                                       " skipped: " + unusable + ".");
             continue;
         }

@@ -1,7 +1,7 @@
 // Decision: a profile whose name and check are intact is the player's progress, whichever list
 // lost it (a list deleted or moved aside, a save cut between its renames, a run that saved apart).
-// A start lists such a profile again, telling the log once; a copy saved apart comes home into
-// the saves folder. Of two intact copies of one player that differ, the one saved later (its
+// A start lists such a profile again, saying so once on standard error (no log line names it); a
+// copy saved apart comes home into the saves folder. Of two intact copies of one player that differ, the one saved later (its
 // "ModifyDate", else the file's modification time) is played and the other kept in "Damaged",
 // named in a box.
 #include <algorithm>
@@ -116,7 +116,7 @@ void PlayerProfilesManager::RecoverProfiles() {
         if (GetPlayer(name) || !IsListedNameUsable(name, nullptr) || !IsIntactProfile(file.string(), name, nullptr))
             continue;
         AdoptProfile(name);
-        CLog::Instance().Warning("The player " + PrintableName(name) + ", whose intact profile " + file.string() +
+        CLog::Instance().WarningToStandardErrorOnly("The player " + PrintableName(name) + ", whose intact profile " + file.string() +
                                   " no players list names, is listed again.");
     }
     std::vector<fs::path> aparts;
@@ -146,11 +146,11 @@ void PlayerProfilesManager::RecoverApartProfile(const std::string& file, const s
     std::error_code error;
     fs::rename(file, target, error);
     if (error) {
-        CLog::Instance().Error("The profile " + file + " could not be brought back to " + target + ": " + error.message());
+        CLog::Instance().ErrorToStandardErrorOnly("The profile " + file + " could not be brought back to " + target + ": " + error.message());
         return;
     }
     AdoptProfile(name);
-    CLog::Instance().Warning("The player " + PrintableName(name) + ", saved apart in " + file +
+    CLog::Instance().WarningToStandardErrorOnly("The player " + PrintableName(name) + ", saved apart in " + file +
                               ", is listed again: the profile is now " + target + ".");
 }
 
@@ -179,7 +179,7 @@ void PlayerProfilesManager::SettleTwoCopies(PlayerProfile& player, const std::st
         fs::rename(apartFile, own, error);
         if (error) {
             // The player plays on from memory, and the next save writes the profile again.
-            CLog::Instance().Error("The profile " + apartFile + " could not be brought back to " + own + ": " +
+            CLog::Instance().ErrorToStandardErrorOnly("The profile " + apartFile + " could not be brought back to " + own + ": " +
                                    error.message());
             return;
         }
@@ -188,7 +188,7 @@ void PlayerProfilesManager::SettleTwoCopies(PlayerProfile& player, const std::st
     }
     const std::string text = "Two saves of the player " + PrintableName(player.name) + " differ. The one saved " +
                              newerDate + " is played; the one saved " + olderDate + " is kept in " + keptIn + ".";
-    CLog::Instance().Warning(text);
+    CLog::Instance().WarningToStandardErrorOnly(text);
     platform::Os().MessageBox("Warning", text, platform::MessageBoxKind::Warning);
 }
 

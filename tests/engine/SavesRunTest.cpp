@@ -317,11 +317,12 @@ TEST_F(SavesRunTest, PlayersWhomNoListNamesAreListedAgain) {
             << c.what << ": " << Trace();
         EXPECT_NE(testing::ReadFile(Saves("Players.xml")).find("<Profile Key=\"Bob\"/>"), std::string::npos)
             << c.what << ": the next list names Bob";
-        const size_t told = Count(Log(), "whose intact profile");
-        EXPECT_GE(told, 1u) << c.what << Log();
+        // Said on standard error, which no log line of the engine's names, by the start that found them.
+        EXPECT_GE(Count(Errors(), "whose intact profile"), 1u) << c.what << Errors();
+        EXPECT_EQ(Count(Log(), "whose intact profile"), 0u) << c.what << Log();
         ASSERT_EQ(RunAsking("list"), 0) << c.what;
         EXPECT_NE(Trace().rfind("found level=1\nplayers=Anna,Bob\nstarted\nPerformExit\n"), std::string::npos) << c.what;
-        EXPECT_EQ(Count(Log(), "whose intact profile"), told) << c.what << ": said by the start that found them";
+        EXPECT_EQ(Count(Errors(), "whose intact profile"), 0u) << c.what << ": said by the start that found them";
         EXPECT_FALSE(fs::exists(Saves("Damaged"))) << c.what;
     }
 }
@@ -394,9 +395,9 @@ TEST_F(SavesRunTest, ADamagedListThatCannotBeMovedAsideIsNeverSavedOver) {
         // last, so the game's script chooses Anna again, and finds her saved apart.
         fs::remove(Saves("Damaged"));
         ASSERT_EQ(RunAndStop(), 0) << c.what << Errors();
-        EXPECT_NE(Log().find("The player Anna, saved apart in " + ApartFolders()[0] + "/Anna_profile.xml, is listed again"),
+        EXPECT_NE(Errors().find("The player Anna, saved apart in " + ApartFolders()[0] + "/Anna_profile.xml, is listed again"),
                   std::string::npos)
-            << c.what << Log();
+            << c.what << Errors();
         ASSERT_EQ(RunAndStop(), 0) << c.what << Errors();
         EXPECT_NE(Trace().rfind("PerformExit\nfound level=7\nstarted\nPerformExit\n"), std::string::npos)
             << c.what << ": the player saved apart is back: " << Trace();

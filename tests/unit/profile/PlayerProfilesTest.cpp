@@ -326,13 +326,15 @@ TEST_F(PlayerProfilesTest, NamesThatCannotBeFileNamesAreRefusedWithALogLine) {
                                                  std::regex_replace(list, std::regex("\n"), "\n    ") +
                                                  "\n    <CRC>" + Crc(list) + "</CRC>\n</ProfilesMain>");
     const size_t warnings = LogEntries("Warning").size();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(Restart().GetProfilesCount(), 5) << "the players the list lost are listed again";
+    const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Players().GetPlayer("../outside"), nullptr);
     EXPECT_EQ(testing::ReadFile(Folder() / "outside_profile.xml"), "precious");
     const std::vector<std::string> told = LogEntries("Warning");
-    ASSERT_GE(told.size(), warnings + 2);
-    EXPECT_THAT(told[warnings], AllOf(HasSubstr("\"../outside\" in "), HasSubstr("skipped: it holds a path separator")));
-    EXPECT_THAT(told[warnings + 1], HasSubstr("without a name"));
+    ASSERT_GE(told.size(), warnings + 1);
+    EXPECT_THAT(error, AllOf(HasSubstr("\"../outside\" in "), HasSubstr("skipped: it holds a path separator")));
+    EXPECT_THAT(told[warnings], HasSubstr("without a name"));
 }
 
 // Names an older version or a hand-written list holds stay listed although new names may not be
@@ -851,6 +853,8 @@ TEST_F(PlayerProfilesTest, AMissingListIsToldAndAnOldProfileOfANewPlayerIsKeptAs
         {"a folder in its place", [&] { fs::remove(Saves("Players.xml")); fs::create_directory(Saves("Players.xml")); }},
     };
     for (const auto& c : cases) {
+        // A second apart: the same note in a row would be counted on standard error, not written.
+        fakes_.clock->Advance(1000);
         fs::remove_all(Saves());
         StartManager();
         ASSERT_TRUE(Players().AddPlayer("Anna"));
@@ -860,16 +864,19 @@ TEST_F(PlayerProfilesTest, AMissingListIsToldAndAnOldProfileOfANewPlayerIsKeptAs
         c.lose();
 
         size_t warnings = LogEntries("Warning").size();
+        ::testing::internal::CaptureStderr();
         PlayerProfilesManager* players = &Restart();
+        const std::string error = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(players->GetProfilesCount(), 1) << c.what << ": her intact profile is listed again";
         EXPECT_EQ(players->GetPlayers()[0]->gameState.GetState("level")->Get(0), "7") << c.what;
         EXPECT_EQ(players->last_players_load_result_, "") << c.what;
         std::vector<std::string> told = LogEntries("Warning");
-        ASSERT_EQ(told.size(), warnings + 2) << c.what;
+        ASSERT_EQ(told.size(), warnings + 1) << c.what;
         EXPECT_THAT(told[warnings], AllOf(HasSubstr(Saves("Players.xml") + " is missing"), HasSubstr("is missing while a profile file lies beside it"),
                                        HasSubstr(Saves("Anna_profile.xml"))))
             << c.what;
-        EXPECT_THAT(told.back(), HasSubstr("The player Anna, whose intact profile " + Saves("Anna_profile.xml"))) << c.what;
+        // No log line of the engine's tells of it: standard error does.
+        EXPECT_THAT(error, HasSubstr("The player Anna, whose intact profile " + Saves("Anna_profile.xml"))) << c.what;
         EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna) << c.what;
 
         // A profile that does not name its player is no one's to list again.
