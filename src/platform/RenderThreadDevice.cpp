@@ -10,7 +10,9 @@
 // time between presents spent waiting in present), the engine waits for each frame and the thread
 // takes it whole at present: running ahead would only take cores from a software rasterizer's
 // threads. Xlib's thread support is on (libX11 turns it on when it loads). Once the display is
-// lost nothing more is run, waited for or joined: the thread may be held in Xlib for good.
+// lost nothing more is run, but the command running is waited for and the thread joined as ever:
+// the command may hold references into its caller's frame, and it comes back from Xlib, whose
+// calls fail at once once the connection's exit handler has returned.
 #include "platform/RenderThreadDevice.h"
 
 #include <SDL.h>
@@ -206,10 +208,7 @@ uint64_t RenderThreadDevice::Submit() {
 
 void RenderThreadDevice::WaitFor(uint64_t batch) {
     std::unique_lock<std::mutex> lock(mutex_);
-    // A thread that met the loss of the display may never come back from the window system's
-    // library: the caller goes on without it.
-    while (!finished_.wait_for(lock, std::chrono::milliseconds(50), [&] { return done_ >= batch; }))
-        if (DisplayLost()) return;
+    finished_.wait(lock, [&] { return done_ >= batch; });
 }
 
 void RenderThreadDevice::Call(const Command& work) {
@@ -244,10 +243,7 @@ void RenderThreadDevice::StopThread() {
         stopping_ = true;
     }
     wake_.notify_one();
-    if (DisplayLost())
-        SDL_DetachThread(thread_);  // it may be held in the window system's library for good
-    else
-        SDL_WaitThread(thread_, nullptr);
+    SDL_WaitThread(thread_, nullptr);
     thread_ = nullptr;
     stopping_ = false;
 }

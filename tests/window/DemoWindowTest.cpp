@@ -40,9 +40,26 @@ protected:
     void Click(int px, int py) {
         Xdo("mousemove --sync " + std::to_string(px) + " " + std::to_string(py) + " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1");
     }
-    // Waits until the game's log has the sample game's line.
-    bool Said(const std::string& text) {
-        const bool said = run->WaitFor([&] { return Log().find("Sample game: " + text) != std::string::npos; });
+    // A click on a button or an object of the room once the game can take it: the game says the
+    // pointer is on it, and the pointer is still there. The game puts the pointer back where it
+    // last saw it when it takes a release, so a release it takes late (a loaded machine) moves
+    // the pointer away from where it was sent since; a person moves it again.
+    bool ClickOn(int px, int py, const std::string& name) {
+        bool ready = false;
+        for (int tries = 0; tries < 5 && !ready; ++tries) {
+            const size_t from = Log().size();
+            Xdo("mousemove --sync " + std::to_string(px) + " " + std::to_string(py));
+            if (!Said("pointer on " + name, from)) return false;
+            const auto pointer = x->ShellValues("xdotool getmouselocation --shell");
+            ready = pointer.at("X") == px && pointer.at("Y") == py;
+        }
+        EXPECT_TRUE(ready) << "the pointer never stayed on " << name;
+        Xdo("mousedown 1 sleep 0.1 mouseup 1");
+        return ready;
+    }
+    // Waits until the game's log has the sample game's line, after `from` bytes.
+    bool Said(const std::string& text, size_t from = 0) {
+        const bool said = run->WaitFor([&] { return Log().find("Sample game: " + text, from) != std::string::npos; });
         EXPECT_TRUE(said) << "the game never said \"" << text << "\"\n" << Log();
         return said;
     }
@@ -88,6 +105,15 @@ protected:
         });
         return box;
     }
+    // The menu: its dusk sky at a point of the screen.
+    bool MenuOnScreen(int px, int py) {
+        const bool shown = run->WaitFor([&] {
+            const Rgb sky = At(px, py);
+            return sky.b > sky.g + 10 && sky.r > sky.g + 10;
+        });
+        EXPECT_TRUE(shown) << "the menu is not on the screen";
+        return shown;
+    }
     // The room: its wooden door and the night sky through its window.
     bool RoomOnScreen() {
         const bool shown = run->WaitFor([&] {
@@ -111,10 +137,7 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_NE(Log().find("\tInfo: Resolution selected: 1024 x 768"), std::string::npos) << Log();
     // The menu's dusk sky at the top left; the name field, typed into, and Return.
-    EXPECT_TRUE(run->WaitFor([&] {
-        const Rgb sky = At(20, 200);
-        return sky.b > sky.g + 10 && sky.r > sky.g + 10;
-    })) << "the menu is not on the screen";
+    EXPECT_TRUE(MenuOnScreen(20, 200));
     // The arrow's tip is where the pointer is: the cursor is drawn right of and below it. (The
     // hills at the bottom right hold still.)
     const Box arrow = CursorDrawnAt(900, 650);
@@ -123,12 +146,12 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
     Click(280, 196);
     ASSERT_NO_FATAL_FAILURE(TypeName("Anna"));
     ASSERT_TRUE(Said("player Anna"));
-    Click(744, 500);  // New game
+    ASSERT_TRUE(ClickOn(744, 500, "play"));  // New game
     ASSERT_TRUE(Said("room entered by Anna"));
     ASSERT_TRUE(RoomOnScreen());
-    Click(680, 600);  // the key
+    ASSERT_TRUE(ClickOn(680, 600, "key"));
     ASSERT_TRUE(Said("took the key"));
-    Click(200, 420);  // the door: now it opens
+    ASSERT_TRUE(ClickOn(200, 420, "door"));  // now it opens
     ASSERT_TRUE(Said("video started"));
     Xdo("key alt+F4");
     ExpectEndedCleanly();
@@ -139,11 +162,11 @@ TEST_F(DemoWindowTest, APersonPlaysTheMenuAndTheRoomAndTheProgressOutlivesAltF4A
     // to its end: the doorway shows the night outside. The close button ends the game as Alt+F4 did.
     std::filesystem::rename(LogPath(), home / "first-log.txt");
     ASSERT_NO_FATAL_FAILURE(Start());
-    Click(744, 500);  // Continue
+    ASSERT_TRUE(ClickOn(744, 500, "play"));  // Continue
     ASSERT_TRUE(Said("room entered by Anna"));
     EXPECT_TRUE(Said("inventory: key"));
     ASSERT_TRUE(RoomOnScreen());  // a click before the room is drawn would land on the menu
-    Click(200, 420);
+    ASSERT_TRUE(ClickOn(200, 420, "door"));
     ASSERT_TRUE(Said("room solved"));
     Xdo("mousemove 600 300");
     EXPECT_TRUE(run->WaitFor([&] {
@@ -167,7 +190,9 @@ TEST_F(DemoDesktopTest, UntickingFullScreenOpensAWindowWithinTheDesktop) {
     test::WindowWatch watch(x->Display(), window);
     ASSERT_TRUE(watch.Open());
     // The game's 1024 x 768 fills the width at a scale of 1.25, with 32 pixels above: the check
-    // box, at 623,370 of the game, is at 779,494.
+    // box, at 623,370 of the game, is at 779,494, once the menu is drawn so (its sky at 20,200
+    // of the game).
+    ASSERT_TRUE(MenuOnScreen(25, 282));
     Click(779, 494);
     ASSERT_TRUE(Said("full screen false"));
     std::vector<test::WindowWatch::Geometry> seen;

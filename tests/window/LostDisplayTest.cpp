@@ -1,16 +1,20 @@
 // The display server goes away under the game (a crash of the server, a logout that takes it
 // down): the game ends through its close, saves what it has in memory, says why on standard
-// error and leaves its save folder free, idle or in a script that never returns. Skipped where
-// Xvfb is missing.
+// error and leaves its save folder free, idle, in a script that never returns or while a level
+// loads its textures (calls on the render thread, whose answers the game waits for). Skipped
+// where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EngineRunFixture.h"
+#include "PictureFiles.h"
 #include "XServer.h"
 
 namespace OstrinEngine {
@@ -20,7 +24,14 @@ class LostDisplayTest : public testing::EngineRunFixture {
 protected:
     // Interrupted scripts are what one case provokes.
     LostDisplayTest() { ExpectScriptErrors(); }
-    void SetUp() override { Pack("", "quitting"); }
+    void SetUp() override {
+        Pack("", "quitting");
+        // Large, so that a texture's calls on the render thread take a while, and read at once.
+        std::filesystem::create_directories(game / "Data/Textures/Load");
+        for (uint32_t i = 0; i < 4; ++i)
+            ASSERT_TRUE(testing::WriteDdsPicture(game / ("Data/Textures/Load/" + std::to_string(i) + ".dds"), 2048, 2048,
+                                                 std::vector<uint32_t>(2048 * 2048, 0xFF204080u + i)));
+    }
 
     std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
     bool Progressed(const std::string& line) const { return Progress().find(line + "\n") != std::string::npos; }
@@ -43,7 +54,7 @@ TEST_F(LostDisplayTest, TheGameSavesAndEndsWhenTheServerDies) {
         const char* reached;
         const char* saved;  // "first" in the profile
     };
-    const Case cases[] = {{"changed", "changed", "changed"}, {"pcall", "looping", "0"}};
+    const Case cases[] = {{"changed", "changed", "changed"}, {"pcall", "looping", "0"}, {"loading", "loading", "loading"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         std::filesystem::remove_all(home / "data");
@@ -55,6 +66,10 @@ TEST_F(LostDisplayTest, TheGameSavesAndEndsWhenTheServerDies) {
         environment["SDL_VIDEODRIVER"] = "";
         environment["WAYLAND_DISPLAY"] = "";
         environment["DISPLAY"] = x->Display();
+        // Under the address sanitizer: a call on the render thread that writes into the frame of
+        // a caller that has left is reported.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            environment["ASAN_OPTIONS"] = std::string(asan) + ":detect_stack_use_after_return=1";
         test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), environment, game / "stderr.txt");
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitFor([&] { return Progressed(c.reached); })) << Progress() << Log();

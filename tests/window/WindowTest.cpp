@@ -58,15 +58,19 @@ protected:
         if (seen) *seen = p;
         return looks;
     }
-    // Moves the pointer to a point of the window; once the server has it there, waits until the
-    // scripts have looked a few times more (each look comes after the frames that took in the
-    // pending moves) and answers what they saw.
-    Point MoveTo(int wx, int wy) {
-        Xdo("mousemove --sync --window " + W() + " " + std::to_string(wx) + " " + std::to_string(wy));
+    // Waits until the scripts have looked a few times more (each look comes after the frames that
+    // took in what the server had sent) and answers what they saw.
+    Point LookedAgain() {
         const long after = Looks() + 3;
         Point seen;
         EXPECT_TRUE(run->WaitFor([&] { return Looks(&seen) >= after; })) << "the scripts stopped looking\n" << Trace();
         return seen;
+    }
+    // Moves the pointer to a point of the window; once the server has it there and the game has
+    // taken the moves, what the scripts saw.
+    Point MoveTo(int wx, int wy) {
+        Xdo("mousemove --sync --window " + W() + " " + std::to_string(wx) + " " + std::to_string(wy));
+        return LookedAgain();
     }
     std::string Saves(const std::string& name) const { return home / ("data/Harwick/Duskvane_Thornquell/Saves/" + name); }
 
@@ -150,8 +154,9 @@ TEST_F(WindowTest, APersonPlaysInTheWindowAndAltF4EndsTheGame) {
     });
     EXPECT_TRUE(drawn) << "lit pixels near the pointer " << lit.inside << ", elsewhere " << lit.outside;
 
-    // A click leaves the game's mouse where the person clicked.
+    // A click leaves the game's mouse where the person clicked, once the game has taken it.
     Xdo("click 1");
+    LookedAgain();
     const auto after = x->ShellValues("xdotool getmouselocation --shell");
     EXPECT_EQ(after.at("X"), px);
     EXPECT_EQ(after.at("Y"), py);

@@ -3,8 +3,9 @@
 // held, deadlocks the static destructors against the main thread. So the connection's exit
 // handler (libX11 1.7 and later) returns, and a thread watches the connection for its end, since
 // a script that never returns makes no call that would meet it. From then on nothing reaches the
-// display: the window forgets its calls, the render thread runs nothing and is waited for no
-// more, and after the engine's own teardown (the exit save included) the process ends in the
+// display: the window forgets its calls, the render thread runs nothing more (the call it is in
+// comes back from Xlib with the error and is waited for: it may hold its caller's references),
+// and after the engine's own teardown (the exit save included) the process ends in the
 // platform's place. Built alone, outside the unity build: Xlib's macros (None, Bool, ...) stay here.
 #include "platform/sdl/SdlDisplayLoss.h"
 

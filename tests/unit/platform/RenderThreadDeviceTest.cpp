@@ -3,10 +3,15 @@
 // writes its buffers again at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/QuitSignals.h"
 #include "platform/RenderThreadDevice.h"
 #include "platform/fake/FakeGfxDevice.h"
 #include "platform/fake/FakeWindow.h"
@@ -170,6 +175,39 @@ TEST_F(RenderThreadDeviceTest, ResourcesOutliveTheDevice) {
     buffer->Unlock();
     texture->Release();
     buffer->Release();
+}
+
+// The display goes while a call that answers runs on the thread (a texture made during a level's
+// load): the caller waits for it, since the call writes its answer into the caller's frame, and
+// nothing recorded after runs. Ends the process with 0 when so.
+[[noreturn]] void LoseTheDisplayDuringACall(RenderThreadDevice& device) {
+    std::atomic<bool> running{false};
+    std::atomic<bool> goOn{false};
+    std::thread desktop([&] {
+        while (!running) std::this_thread::yield();
+        ReportDisplayLost();
+        // Far longer than a wait that gave up after the loss would wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        goOn = true;
+    });
+    int answer = 0;
+    device.Run([&](IGfxDevice&) {
+        running = true;
+        while (!goOn) std::this_thread::yield();
+        answer = 42;
+    });
+    const bool answered = answer == 42;
+    desktop.join();
+    bool ranAfter = false;
+    device.Run([&](IGfxDevice&) { ranAfter = true; });
+    std::fprintf(stderr, "answered %d, ran after the loss %d\n", answered, ranAfter);
+    std::_Exit(answered && !ranAfter ? 0 : 1);
+}
+
+// In a process of its own: a lost display stays lost.
+TEST_F(RenderThreadDeviceTest, ACallRunningWhenTheDisplayGoesIsWaitedFor) {
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(LoseTheDisplayDuringACall(*device), ::testing::ExitedWithCode(0), "answered 1, ran after the loss 0");
 }
 
 }  // namespace

@@ -157,6 +157,10 @@ function Menu:OnButtonPress(name)
     end
 end
 
+function Menu:OnButtonMouseEnter(name)
+    Game.Say("pointer on " .. name)
+end
+
 -- A list box tells which line was clicked through its selection, not through the event.
 function Menu:OnListboxClicked(listbox, text)
     local name = self.players:GetSelectedName()

@@ -53,9 +53,11 @@ function Room:Place(name, file, x, y)
     return object
 end
 
--- Under the mouse an object grows a little, so the player sees what can be clicked.
+-- Under the mouse an object grows a little, so the player sees what can be clicked; the log
+-- says so too, for whoever plays by reading it.
 function Room:OnObjectMouseEnter(object)
     object:SetScale(1.1)
+    Game.Say("pointer on " .. object:GetName())
 end
 
 function Room:OnObjectMouseLeave(object)
