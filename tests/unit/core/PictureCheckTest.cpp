@@ -490,8 +490,12 @@ TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders)
          8192, "its pixels run past the end of the file"},
         {"HDR of 8192 x 8192 of the fewest run-length bytes", PictureFormat::Hdr,
          Hdr("-Y 8192 +X 8192", [] {
+             // Each channel in runs of 127 and a last one of 64.
              std::string row("\x02\x02\x20\x00", 4);
-             for (int run = 0; run < 4 * 65; ++run) row += std::string("\xFF\x80", 2);
+             for (int channel = 0; channel < 4; ++channel) {
+                 for (int run = 0; run < 64; ++run) row += "\xFF\x80";
+                 row += "\xC0\x80";
+             }
              std::string rows;
              for (int y = 0; y < 8192; ++y) rows += row;
              return rows;
