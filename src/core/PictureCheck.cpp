@@ -11,6 +11,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -18,12 +19,17 @@
 namespace OstrinEngine {
 namespace {
 
-// Bounds-checked reads of a file held in memory; every offset is checked before use.
+// Bounds-checked reads of a file held in memory; every offset is checked before use. A count of
+// items read from the file meets the bytes left by division (HasItems), never by a product that
+// could wrap to a small number and pass.
 class Bytes {
 public:
     Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     bool Has(uint64_t offset, uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
+    bool HasItems(uint64_t offset, uint64_t count, uint64_t itemBytes) const {
+        return offset <= size_ && (itemBytes == 0 || count <= (size_ - offset) / itemBytes);
+    }
     uint8_t U8(size_t at) const { return data_[at]; }
     uint32_t Le16(size_t at) const { return data_[at] | data_[at + 1] << 8; }
     uint32_t Le32(size_t at) const { return Le16(at) | Le16(at + 2) << 16; }
@@ -140,8 +146,9 @@ PictureCheck CheckBmp(const Bytes& bytes) {
         return Fault(std::to_string(colours) + " palette colours for " + std::to_string(depth) + " bits");
     const uint64_t entries = depth <= 8 && colours == 0 ? (1u << depth) : colours;
     const uint64_t paletteAt = 14 + uint64_t{headerSize} + maskBytes;
-    const uint64_t paletteBytes = entries * (core ? 3 : 4);
-    if (!bytes.Has(paletteAt, paletteBytes)) return Fault("its palette runs past the end of the file", width, rows);
+    const uint64_t paletteBytes = entries * (core ? 3 : 4);  // entries < 2^32
+    if (!bytes.HasItems(paletteAt, entries, core ? 3 : 4))
+        return Fault("its palette runs past the end of the file", width, rows);
     const uint64_t pixelsAt = std::max<uint64_t>(bytes.Le32(10), paletteAt + paletteBytes);
     if (!bytes.Has(pixelsAt, 1)) return Fault(kShortPixels, width, rows);
 
@@ -152,7 +159,7 @@ PictureCheck CheckBmp(const Bytes& bytes) {
     // Every row is padded to 4 bytes; the last one's padding may be missing.
     const uint64_t rowBytes = (static_cast<uint64_t>(width) * depth + 31) / 32 * 4;
     const uint64_t lastRow = (static_cast<uint64_t>(width) * depth + 7) / 8;
-    if (!bytes.Has(pixelsAt, rowBytes * static_cast<uint64_t>(rows - 1) + lastRow))
+    if (!bytes.Has(pixelsAt, lastRow) || !bytes.HasItems(pixelsAt + lastRow, static_cast<uint64_t>(rows - 1), rowBytes))
         return Fault(kShortPixels, width, rows);
     return Sized(width, rows);
 }
@@ -186,10 +193,10 @@ PictureCheck CheckTarga(const Bytes& bytes) {
     if (!bytes.Has(18, idLength + mapBytes))
         return Fault("its identification or colour map runs past the end of the file", width, height);
     uint64_t at = 18 + idLength + mapBytes;
-    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);  // sides of 16 bits
     const uint64_t pixelBytes = (depth + 7) / 8;
     if (!runs) {
-        if (!bytes.Has(at, pixels * pixelBytes)) return Fault(kShortPixels, width, height);
+        if (!bytes.HasItems(at, pixels, pixelBytes)) return Fault(kShortPixels, width, height);
         return Sized(width, height);
     }
     // Packets: a header byte, then one pixel repeated or that many pixels given.
@@ -327,52 +334,55 @@ PictureCheck CheckDds(const Bytes& bytes) {
     if (!SidesInRange(width, height))
         return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) + " is not a picture's");
     const auto w = static_cast<uint64_t>(width), h = static_cast<uint64_t>(height);
-    uint64_t pixelBytes;
+    uint64_t items, itemBytes;  // blocks or pixels; the sides are at most a million
     if (flags & 0x4) {
         const bool dxt1 = bytes.Equals(84, "DXT1", 4);
         if (!dxt1 && !bytes.Equals(84, "DXT3", 4) && !bytes.Equals(84, "DXT5", 4))
             return Fault("its compression is none of DXT1, DXT3 and DXT5");
         // The decoder reads whole 4 x 4 blocks only.
         if (width < 4 || height < 4) return Fault("it is smaller than one block");
-        pixelBytes = (w + 3) / 4 * ((h + 3) / 4) * (dxt1 ? 8 : 16);
+        items = (w + 3) / 4 * ((h + 3) / 4);
+        itemBytes = dxt1 ? 8 : 16;
     } else if (flags & 0x40) {
         if (bits != 16 && bits != 24 && bits != 32)
             return Fault("its depth of " + std::to_string(bits) + " bits is not read");
-        pixelBytes = w * h * (bits / 8);
+        items = w * h;
+        itemBytes = bits / 8;
     } else {
         return Fault("it holds neither compressed blocks nor colours");
     }
-    if (!bytes.Has(kHeader, pixelBytes)) return Fault(kShortPixels, width, height);
+    if (!bytes.HasItems(kHeader, items, itemBytes)) return Fault(kShortPixels, width, height);
     return Sized(width, height);
 }
 
 // --- SGI --------------------------------------------------------------------------------------
 
 // The loader reads no header alone: everything it allocates follows from these 512 bytes, and
-// a file's rows are all in it before it is decoded.
+// a file's rows are all in it before it is decoded. It reads the sizes its dimension names (a
+// line has a width, a grey picture a width and a height) and leaves the others, which may be 0.
 PictureCheck CheckSgi(const Bytes& bytes) {
     constexpr size_t kHeader = 512;
     if (!bytes.Has(0, kHeader)) return Fault("the file is shorter than its header");
     if (bytes.Be16(0) != 474) return Fault("it lacks the SGI magic number");
     const uint32_t storage = bytes.U8(2), bytesPerSample = bytes.U8(3), dimension = bytes.Be16(4);
-    // Whatever the dimension, the loader allocates by all three sizes.
-    const int64_t width = bytes.Be16(6), height = bytes.Be16(8);
-    const uint64_t channels = std::max<uint32_t>(bytes.Be16(10), 1);
     if (storage > 1) return Fault("its storage " + std::to_string(storage) + " is neither plain nor run-length");
-    if (bytesPerSample != 1 && bytesPerSample != 2)
+    // The loader makes no bitmap of 16-bit samples.
+    if (bytesPerSample != 1)
         return Fault("its samples of " + std::to_string(bytesPerSample) + " bytes are not read");
     if (dimension < 1 || dimension > 3) return Fault("its dimension " + std::to_string(dimension) + " is not read");
+    const int64_t width = bytes.Be16(6), height = dimension >= 2 ? bytes.Be16(8) : 1;
+    const uint64_t channels = dimension == 3 ? bytes.Be16(10) : 1;
     if (!SidesInRange(width, height))
         return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) + " is not a picture's");
     if (channels < 1 || channels > 4) return Fault("its " + std::to_string(channels) + " channels are not a picture's");
+    // Sizes of 16 bits: none of these products comes near wrapping.
     const uint64_t rows = static_cast<uint64_t>(height) * channels;
     if (storage == 0) {
-        if (!bytes.Has(kHeader, rows * static_cast<uint64_t>(width) * bytesPerSample))
-            return Fault(kShortPixels, width, height);
+        if (!bytes.HasItems(kHeader, rows, static_cast<uint64_t>(width))) return Fault(kShortPixels, width, height);
         return Sized(width, height);
     }
     // A table of where each row of each channel starts, then one of their lengths.
-    if (!bytes.Has(kHeader, rows * 8)) return Fault("its table of rows runs past the end of the file", width, height);
+    if (!bytes.HasItems(kHeader, rows, 8)) return Fault("its table of rows runs past the end of the file", width, height);
     for (uint64_t row = 0; row < rows; ++row) {
         const uint64_t start = bytes.Be32(static_cast<size_t>(kHeader + 4 * row));
         const uint64_t length = bytes.Be32(static_cast<size_t>(kHeader + 4 * (rows + row)));
@@ -385,7 +395,12 @@ PictureCheck CheckSgi(const Bytes& bytes) {
 
 // The loader reads the size line with signs of its own: a negative number passes its header read
 // as its absolute value and then sends its pixels outside the bitmap. The engine reads the one
-// layout writers use, rows top down ("-Y height +X width"), in plain decimal numbers.
+// layout writers use, rows top down ("-Y height +X width"), in plain decimal numbers, with the
+// blanks the loader allows (any run, or none, between the parts and after them). The loader
+// allocates by that size whatever the file holds, so the rows are held against its bytes: a flat
+// row takes 4 bytes a pixel; a run-length row (the loader's only other kind: a width of 8 to
+// 32767, the row starting 2 2) at least its 4-byte start and a 2-byte run of up to 127 pixels
+// for each of four channels.
 PictureCheck CheckHdr(const Bytes& bytes, const uint8_t* data, size_t size) {
     if (!bytes.Equals(0, "#?", 2)) return Fault("it lacks the Radiance signature");
     constexpr size_t kMaxHeader = 64 * 1024;
@@ -400,30 +415,43 @@ PictureCheck CheckHdr(const Bytes& bytes, const uint8_t* data, size_t size) {
     const auto* end = static_cast<const uint8_t*>(std::memchr(data + at, '\n', std::min(size - at, size_t{64})));
     if (!end) return Fault("its size line is missing or too long");
     const std::string line(reinterpret_cast<const char*>(data + at), static_cast<size_t>(end - data) - at);
-    int64_t numbers[2] = {0, 0};
+    const PictureCheck notASizeLine = Fault("its size line \"" + line + "\" is not \"-Y height +X width\"");
     size_t i = 0;
+    const auto skipBlanks = [&line, &i] {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    };
+    int64_t numbers[2] = {0, 0};
     for (int n = 0; n < 2; ++n) {
-        const char* axis = n == 0 ? "-Y " : " +X ";
-        if (line.compare(i, std::strlen(axis), axis) != 0)
-            return Fault("its size line \"" + line + "\" is not \"-Y height +X width\"");
-        i += std::strlen(axis);
+        const char* axis = n == 0 ? "-Y" : "+X";
+        if (line.compare(i, 2, axis) != 0) return notASizeLine;
+        i += 2;
+        skipBlanks();
         const size_t digits = i;
         while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - digits < 8)
             numbers[n] = numbers[n] * 10 + (line[i++] - '0');
-        if (i == digits || (i < line.size() && line[i] != ' '))
-            return Fault("its size line \"" + line + "\" is not \"-Y height +X width\"");
+        if (i == digits) return notASizeLine;
+        skipBlanks();
     }
-    if (i != line.size()) return Fault("its size line \"" + line + "\" is not \"-Y height +X width\"");
-    if (!SidesInRange(numbers[1], numbers[0]))
-        return Fault("its size " + std::to_string(numbers[1]) + " x " + std::to_string(numbers[0]) +
-                     " is not a picture's");
-    return Sized(numbers[1], numbers[0]);
+    if (i != line.size()) return notASizeLine;
+    const int64_t width = numbers[1], height = numbers[0];
+    if (!SidesInRange(width, height))
+        return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) + " is not a picture's");
+
+    const size_t pixelsAt = static_cast<size_t>(end - data) + 1;
+    const auto w = static_cast<uint64_t>(width);
+    const bool runs = w >= 8 && w <= 0x7FFF && bytes.Has(pixelsAt, 4) && bytes.U8(pixelsAt) == 2 &&
+                      bytes.U8(pixelsAt + 1) == 2 && !(bytes.U8(pixelsAt + 2) & 0x80);
+    const uint64_t smallestRow = runs ? 4 + 4 * 2 * ((w + 126) / 127) : 4 * w;
+    if (!bytes.HasItems(pixelsAt, static_cast<uint64_t>(height), smallestRow)) return Fault(kShortPixels, width, height);
+    return Sized(width, height);
 }
 
 // --- TIFF -------------------------------------------------------------------------------------
 
 // A TIFF's first directory in either byte order, classic or big. The loader reads separate planes
-// of fewer than 8 bits a sample with code that stops the process (a legal 216-byte file does).
+// of fewer than 8 bits a sample with code that stops the process (a legal 216-byte file does),
+// and separate planes in tiles not at all. A big TIFF's counts are of 64 bits: they meet the
+// file's size only by HasItems.
 class TiffReader {
 public:
     explicit TiffReader(const Bytes& bytes) : bytes_(bytes) {}
@@ -447,10 +475,11 @@ public:
         const uint64_t countBytes = big_ ? 8 : 2, entryBytes = big_ ? 20 : 12;
         if (!bytes_.Has(directory, countBytes)) return Fault("its first directory lies past the end of the file");
         const uint64_t count = big_ ? U64(directory) : U16(directory);
-        if (count == 0 || !bytes_.Has(directory + countBytes, count * entryBytes))
+        if (count == 0 || !bytes_.HasItems(directory + countBytes, count, entryBytes))
             return Fault("its first directory runs past the end of the file");
 
         uint64_t width = 0, height = 0, bits = 1, samples = 1, planar = 1;
+        bool tiled = false;
         for (uint64_t i = 0; i < count; ++i) {
             const uint64_t entry = directory + countBytes + i * entryBytes;
             uint64_t* field = nullptr;
@@ -460,6 +489,8 @@ public:
             case 258: field = &bits; break;
             case 277: field = &samples; break;
             case 284: field = &planar; break;
+            case 322:  // its tiles' width or height
+            case 323: tiled = true; continue;
             default: continue;
             }
             if (!FirstValue(entry, field))
@@ -471,6 +502,7 @@ public:
                                               " is not a picture's");
         if (planar == 2 && bits < 8)
             return Fault("its samples of " + std::to_string(bits) + " bits lie in separate planes", w, h);
+        if (planar == 2 && tiled) return Fault("its separate planes are tiled, which the loader does not read", w, h);
         return Sized(w, h);
     }
 
@@ -499,7 +531,7 @@ private:
         uint64_t at = field;
         if (count > fieldBytes / size || count * size > fieldBytes) {
             at = big_ ? U64(field) : U32(field);
-            if (count > (uint64_t{1} << 32) || !bytes_.Has(at, count * size)) return false;
+            if (!bytes_.HasItems(at, count, size)) return false;
         }
         *value = size == 1 ? bytes_.U8(static_cast<size_t>(at)) : size == 2 ? U16(at) : size == 4 ? U32(at) : U64(at);
         return true;
@@ -560,6 +592,8 @@ PictureCheck CheckJ2k(const Bytes& bytes, size_t at, size_t end) {
     const auto width = static_cast<int64_t>(x - x0), height = static_cast<int64_t>(y - y0);
     if (!SidesInRange(width, height))
         return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) + " is not a picture's");
+    // The stream's numbers are of 32 bits and the sides at most a million: no sum or product below
+    // comes near wrapping 64 bits.
     const uint64_t tiles = ((x - tileX0 + tileW - 1) / tileW) * ((y - tileY0 + tileH - 1) / tileH);
     uint64_t samples = 0;
     for (uint32_t c = 0; c < components; ++c) {

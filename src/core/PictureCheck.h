@@ -23,8 +23,10 @@ constexpr int64_t kMaxPictureSide = 1000000;
 
 // What the JPEG 2000 decoder may take for one picture, as estimated from its headers: its
 // samples, code blocks, precincts and tiles each cost memory of their own, and a header of a few
-// bytes can declare millions of each.
-constexpr int64_t kMaxPictureDecodeBytes = 320ll << 20;
+// bytes can declare millions of each. A texture of 4096 x 4096 with alpha (or 8192 x 8192 of
+// grey) takes 390 to 510 MiB in the usual codings (one tile or tiles of 256 x 256 or more, code
+// blocks of 16 x 16 or more); what would take more is refused.
+constexpr int64_t kMaxPictureDecodeBytes = 512ll << 20;
 
 struct PictureCheck {
     // As the header declares; both 0 when its own fields break the format's rules.

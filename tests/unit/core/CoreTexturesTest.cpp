@@ -240,6 +240,27 @@ std::string CorpusPicture(const std::string& name) {
     return testing::ReadFile(std::string(OSTRIN_TEST_SOURCE_DIR) + "/fuzz/corpus/fuzz_picture/" + name);
 }
 
+// A 2 x 2 colour SGI of 16-bit samples, which the image library makes no bitmap of.
+std::string Sgi16() {
+    return BigEndian(474, 2) + std::string{0, 2} + BigEndian(3, 2) + BigEndian(2, 2) + BigEndian(2, 2) +
+           BigEndian(3, 2) + BigEndian(0) + BigEndian(65535) + std::string(492, '\0') + std::string(2 * 2 * 3 * 2, '\x40');
+}
+
+// The first directory of a 16 x 16 colour TIFF whose three planes lie apart, in tiles of 16 x 16
+// (its pixels left out): the image library reads no such picture.
+std::string PlanesInTiles() {
+    const auto little = [](uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+        return out;
+    };
+    const std::pair<uint16_t, uint16_t> tags[] = {{256, 16}, {257, 16}, {258, 8}, {259, 1}, {262, 2},
+                                                  {277, 3},  {284, 2},  {322, 16}, {323, 16}};
+    std::string bytes = "II" + little(42, 2) + little(8, 4) + little(std::size(tags), 2);
+    for (const auto& [tag, value] : tags) bytes += little(tag, 2) + little(3, 2) + little(1, 4) + little(value, 4);
+    return bytes + little(0, 4) + std::string(64, '\x55');
+}
+
 // Small files the image library misreads (a 45-byte icon whose bitmap header lies over its
 // directory made it write past a row; an 18-byte targa without its colour map made it ask for
 // -3 bytes; SGI, HDR, TIFF and JPEG 2000 files that made it stall, write outside its bitmap, stop
@@ -249,6 +270,8 @@ std::string CorpusPicture(const std::string& name) {
 // breaks its format's rules: each is refused before the library reads it, with a log line and
 // no texture.
 TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLine) {
+    // A device of the usual largest texture: the 8192-texel pictures below reach their own check.
+    fakes.gfx->adapter.maxTextureWidth = fakes.gfx->adapter.maxTextureHeight = 16384;
     std::string cutBitmap = SavedBytes(Bitmap(kPicture, 24), FIF_BMP);
     cutBitmap.resize(cutBitmap.size() - 8);
     const struct {
@@ -291,6 +314,21 @@ TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLi
          "refused: its samples of 1 bits lie in separate planes"},
         {"TIFF of 4-bit samples in separate planes", CorpusPicture("tiff-planes-of-4-bits.tif"),
          "refused: its samples of 4 bits lie in separate planes"},
+        {"28-byte big TIFF whose entry count wraps, which read past its buffer",
+         CorpusPicture("bigtiff-count-wraps.tif"), "refused: its first directory runs past the end of the file"},
+        {"1 MiB big TIFF whose entry count wraps, which crashed the engine",
+         CorpusPicture("bigtiff-count-wraps-1mib.tif"), "refused: its first directory runs past the end of the file"},
+        {"55-byte HDR of 8192 x 8192 run-length rows that took 800 MB",
+         CorpusPicture("hdr-rows-past-the-file.hdr"), "refused: its pixels run past the end of the file"},
+        {"55-byte HDR of 8192 x 8192 flat rows", CorpusPicture("hdr-flat-rows-past-the-file.hdr"),
+         "refused: its pixels run past the end of the file"},
+        {"SGI whose run-length row runs past the end of the file", CorpusPicture("sgi-run-past-the-file.sgi"),
+         "refused: its pixels run past the end of the file"},
+        {"J2K whose tile part names one-sample code blocks", CorpusPicture("j2k-tile-part-blocks-of-one-sample.j2k"),
+         "refused: decoding it would take"},
+        {"16-bit SGI, which the loader does not read", Sgi16(), "refused: its samples of 2 bytes are not read"},
+        {"TIFF of separate planes in tiles, which the loader does not read", PlanesInTiles(),
+         "refused: its separate planes are tiled, which the loader does not read"},
         {"102-byte J2K of one-sample code blocks asking for 0.6 GB", CorpusPicture("j2k-precincts-of-gigabytes.j2k"),
          "refused: decoding it would take"},
         {"96-byte J2K of 20000 x 20000", CorpusPicture("j2k-size-of-gigabytes.j2k"), "is 20000 x 20000 texels"},
@@ -380,6 +418,23 @@ TEST_F(CoreTexturesTest, EveryFormatOfTheGamesPicturesLoadsThroughTheChecks) {
         core->Texture_Free(texture);
     }
     EXPECT_FALSE(Logged("refused"));
+}
+
+// kPicture's first row in greys of its own, as an SGI line (dimension 1) whose unused sizes are 0,
+// which the image library reads.
+const Image kLine{3, 1, {0xFF000000, 0xFF808080, 0xFFFFFFFF}};
+std::string SgiLine() {
+    return BigEndian(474, 2) + std::string{0, 1} + BigEndian(1, 2) + BigEndian(3, 2) + BigEndian(0, 2) +
+           BigEndian(0, 2) + BigEndian(0) + BigEndian(255) + std::string(492, '\0') + std::string("\x00\x80\xFF", 3);
+}
+
+// kPicture as a Radiance picture whose size line has the blanks the image library allows: two
+// between its parts and one after.
+std::string SpacedHdr(std::string bytes) {
+    const std::string line = "\n-Y 2 +X 3\n";
+    const size_t at = bytes.find(line);
+    EXPECT_NE(at, std::string::npos);
+    return bytes.replace(at, line.size(), "\n-Y  2  +X  3 \n");
 }
 
 // kPicture (red, green, blue over white, black, yellow) as an SGI image, a format the image
@@ -476,6 +531,8 @@ TEST_F(CoreTexturesTest, EveryFormatWhoseLoaderIsClearedLoadsInItsColours) {
         {"JPEG 2000", SavedBytes(Bitmap(blocks, 24), FIF_JP2, 1), blocks, 0},
         {"grey JPEG 2000", SavedBytes(Bitmap(greyBlocks, 8), FIF_JP2, 1), greyBlocks, 0},
         {"SGI", SgiPicture(), kPicture, 0},
+        {"SGI line whose unused sizes are 0", SgiLine(), kLine, 0},
+        {"HDR of a size line spaced twice", SpacedHdr(SavedBytes(FloatPicture(), FIF_HDR)), kPicture, 0x7F},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -490,6 +547,49 @@ TEST_F(CoreTexturesTest, EveryFormatWhoseLoaderIsClearedLoadsInItsColours) {
                 const int got = pixels[i] >> shift & 0xFF, expected = c.expected.pixels[i] >> shift & 0xFF;
                 ASSERT_LE(std::abs(got - expected), c.tolerance)
                     << "texel " << i << ": " << std::hex << pixels[i] << ", expected " << c.expected.pixels[i];
+            }
+        EXPECT_FALSE(Logged("refused")) << LogText();
+        core->Texture_Free(texture);
+    }
+}
+
+// A JPEG 2000 picture of an ordinary texture's size, 4096 x 4096 with alpha, as the image library
+// writes it (one tile; a lossless code stream and a lossy JP2 file), loads whole: what its decoder
+// takes is within the picture's bound.
+TEST_F(CoreTexturesTest, Jpeg2000PicturesOf4096By4096WithAlphaLoad) {
+    constexpr int kSide = 4096;
+    // Upright bands of opaque red, green and blue and of white half seen through.
+    const uint32_t bands[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF};
+    const auto picture = [&bands] {
+        FIBITMAP* bitmap = FreeImage_Allocate(kSide, kSide, 32);
+        for (int y = 0; y < kSide; ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(FreeImage_GetScanLine(bitmap, y));
+            for (int x = 0; x < kSide; ++x) line[x] = bands[x / (kSide / 4)];
+        }
+        return bitmap;
+    };
+    const struct {
+        const char* what;
+        FREE_IMAGE_FORMAT format;
+        int flags;      // 1: lossless; 0: the library's lossy rate
+        int tolerance;  // of each channel
+    } cases[] = {{"lossless J2K", FIF_J2K, 1, 0}, {"lossy JP2", FIF_JP2, 0, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::WriteFile(temp / "Log.txt", "");
+        const std::string bytes = SavedBytes(picture(), c.format, c.flags);
+        const ostTexture texture = core->Texture_Load(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        ASSERT_NE(texture, nullptr) << LogText();
+        EXPECT_EQ(core->Texture_GetWidth(texture, true), kSide);
+        EXPECT_EQ(core->Texture_GetHeight(texture, true), kSide);
+        const std::vector<uint32_t> pixels = Pixels(texture);
+        for (int y : {100, kSide / 2, kSide - 100})
+            for (int band = 0; band < 4; ++band) {
+                const uint32_t got = pixels[static_cast<size_t>(y) * kSide + band * (kSide / 4) + kSide / 8];
+                for (int shift : {0, 8, 16, 24})
+                    EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(bands[band] >> shift & 0xFF),
+                                c.tolerance)
+                        << "row " << y << ", band " << band << ": " << std::hex << got;
             }
         EXPECT_FALSE(Logged("refused")) << LogText();
         core->Texture_Free(texture);

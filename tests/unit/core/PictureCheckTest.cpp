@@ -272,12 +272,13 @@ void PutBe(Bytes& bytes, uint64_t value, int count) {
 }
 
 // An SGI header of the sizes given; plain storage unless `runs`.
-Bytes SgiHeader(uint32_t width, uint32_t height, uint32_t channels, bool runs = false) {
+Bytes SgiHeader(uint32_t width, uint32_t height, uint32_t channels, bool runs = false, uint32_t dimension = 3,
+                uint8_t bytesPerSample = 1) {
     Bytes bytes;
     PutBe(bytes, 474, 2);
     bytes.push_back(runs ? 1 : 0);
-    bytes.push_back(1);
-    PutBe(bytes, 3, 2), PutBe(bytes, width, 2), PutBe(bytes, height, 2), PutBe(bytes, channels, 2);
+    bytes.push_back(bytesPerSample);
+    PutBe(bytes, dimension, 2), PutBe(bytes, width, 2), PutBe(bytes, height, 2), PutBe(bytes, channels, 2);
     PutBe(bytes, 0, 4), PutBe(bytes, 255, 4);
     bytes.resize(512, 0);
     return bytes;
@@ -301,9 +302,9 @@ Bytes SgiRuns(uint32_t width, uint32_t height, uint64_t rowAt, uint32_t rowLengt
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// A Radiance picture whose size line is `sizeLine`, with pixels for 4 x 8 flat ones.
-Bytes Hdr(const std::string& sizeLine) {
-    return Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n" + sizeLine + "\n" + std::string(128, '\x80'));
+// A Radiance picture whose size line is `sizeLine`, with `pixels` (4 x 8 flat ones unless given).
+Bytes Hdr(const std::string& sizeLine, const std::string& pixels = std::string(128, '\x80')) {
+    return Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n" + sizeLine + "\n" + pixels);
 }
 
 // A TIFF of 8 x 8 whose first directory holds the tags given (a tag, then its short value), in
@@ -330,10 +331,37 @@ Bytes Tiff(bool little, std::vector<std::pair<uint16_t, uint16_t>> tags) {
     return bytes;
 }
 
+// A little-endian big TIFF of `size` bytes whose first directory, at `directoryAt`, counts `count`
+// entries and holds the tags given (a tag, then its short value) as far as the file goes.
+Bytes BigTiff(size_t size, uint64_t directoryAt, uint64_t count, std::vector<std::pair<uint16_t, uint16_t>> tags = {}) {
+    Bytes bytes = Text("II");
+    const auto put = [&bytes](uint64_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    put(43, 2), put(8, 2), put(0, 2), put(directoryAt, 8);
+    bytes.resize(static_cast<size_t>(directoryAt), 0);
+    put(count, 8);
+    for (auto [tag, value] : tags) put(tag, 2), put(3, 2), put(1, 8), put(value, 8);
+    bytes.resize(std::max(bytes.size(), size), 0);
+    return bytes;
+}
+
 // The tags of an 8 x 8 grey picture of `bits` bits a sample in planes of `planar` (1 together, 2
 // separate).
 std::vector<std::pair<uint16_t, uint16_t>> TiffTags(uint16_t bits, uint16_t planar) {
     return {{256, 8}, {257, 8}, {258, bits}, {259, 1}, {262, 1}, {273, 0}, {277, 1}, {278, 8}, {279, 64}, {284, planar}};
+}
+
+// The code stream with a segment added to its tile part's header, the part's length grown by it.
+Bytes WithTilePartSegment(Bytes j2k, const Bytes& segment) {
+    const Bytes tilePart{0xFF, 0x90, 0, 10};
+    const auto part = std::search(j2k.begin(), j2k.end(), tilePart.begin(), tilePart.end());
+    const size_t at = static_cast<size_t>(part - j2k.begin());
+    const uint32_t length = (j2k[at + 6] << 24 | j2k[at + 7] << 16 | j2k[at + 8] << 8 | j2k[at + 9]) +
+                            static_cast<uint32_t>(segment.size());
+    for (int i = 0; i < 4; ++i) j2k[at + 6 + i] = static_cast<uint8_t>(length >> (8 * (3 - i)));
+    j2k.insert(j2k.begin() + long(at) + 12, segment.begin(), segment.end());
+    return j2k;
 }
 
 // A JPEG 2000 code stream of the size given, with `components` components, tiles of the size
@@ -403,6 +431,10 @@ TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders)
     const Bytes jp2 = SaveToMemory(Pattern(40, 33, 32), FIF_JP2);
     const Bytes hdr = SaveToMemory(FreeImage_AllocateT(FIT_RGBF, 9, 7), FIF_HDR);
     const Bytes tiffCut = Changed(Tiff(true, TiffTags(8, 1)), [](Bytes& b) { b[8] = 200; });
+    // 0x0ccccccccccccccd entries of 20 bytes: 4 bytes, once the product wraps.
+    const uint64_t wrappingCount = 0x0ccccccccccccccdull;
+    // One-sample code blocks in precincts of 2 x 2, named in a tile part's header alone.
+    const Bytes tinyBlocks{0xFF, 0x52, 0, 18, 1, 0, 0, 1, 0, 5, 0, 0, 0, 1, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11};
     const struct {
         const char* what;
         PictureFormat format;
@@ -421,6 +453,17 @@ TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders)
          "its pixels run past the end of the file"},
         {"run-length SGI whose row lies over its table", PictureFormat::Sgi, SgiRuns(7, 2, 512, 3), 7, 2,
          "its pixels run past the end of the file"},
+        {"run-length SGI whose row starts in the file and runs past its end", PictureFormat::Sgi,
+         SgiRuns(7, 2, 512 + 16, 1 << 20), 7, 2, "its pixels run past the end of the file"},
+        {"SGI of dimension 1 whose unused sizes are 0", PictureFormat::Sgi,
+         Joined({SgiHeader(37, 0, 0, false, 1), Bytes(37, 0x40)}), 37, 1, ""},
+        {"SGI of dimension 2 whose unused channels are 3", PictureFormat::Sgi,
+         Joined({SgiHeader(37, 5, 3, false, 2), Bytes(37 * 5, 0x40)}), 37, 5, ""},
+        {"SGI of dimension 3 and no channels", PictureFormat::Sgi, SgiHeader(37, 5, 0), 0, 0,
+         "its 0 channels are not a picture's"},
+        {"SGI of 16-bit samples, which the loader does not read", PictureFormat::Sgi,
+         Joined({SgiHeader(4, 4, 3, false, 3, 2), Bytes(4 * 4 * 3 * 2, 0x40)}), 0, 0,
+         "its samples of 2 bytes are not read"},
         {"HDR the library writes", PictureFormat::Hdr, hdr, 9, 7, ""},
         {"HDR of a negative height", PictureFormat::Hdr, Hdr("-Y -4 +X 8"), 0, 0,
          "its size line \"-Y -4 +X 8\" is not \"-Y height +X width\""},
@@ -432,6 +475,32 @@ TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders)
         {"HDR of width 0", PictureFormat::Hdr, Hdr("-Y 4 +X 0"), 0, 0, "its size 0 x 4 is not a picture's"},
         {"HDR whose header never ends", PictureFormat::Hdr, Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n"), 0, 0,
          "its header has no end"},
+        {"HDR of a size line spaced twice", PictureFormat::Hdr, Hdr("-Y  23  +X  37", std::string(37 * 23 * 4, 'A')), 37,
+         23, ""},
+        {"HDR of a size line ending in a blank", PictureFormat::Hdr, Hdr("-Y 23 +X 37 \r", std::string(37 * 23 * 4, 'A')),
+         37, 23, ""},
+        {"HDR of a size line unspaced", PictureFormat::Hdr, Hdr("-Y23+X37", std::string(37 * 23 * 4, 'A')), 37, 23, ""},
+        {"HDR of a size line that starts with a blank", PictureFormat::Hdr, Hdr(" -Y 4 +X 8"), 0, 0, "its size line"},
+        {"the library's HDR of run-length rows cut by a byte", PictureFormat::Hdr, Cut(hdr, 1), 9, 7,
+         "its pixels run past the end of the file"},
+        {"55-byte HDR of 8192 x 8192 in run-length rows", PictureFormat::Hdr,
+         Hdr("-Y 8192 +X 8192", std::string("\x02\x02\x20\x00", 4)), 8192, 8192,
+         "its pixels run past the end of the file"},
+        {"55-byte HDR of 8192 x 8192 in flat rows", PictureFormat::Hdr, Hdr("-Y 8192 +X 8192", "\x80\x80\x80\x80"), 8192,
+         8192, "its pixels run past the end of the file"},
+        {"HDR of 8192 x 8192 of the fewest run-length bytes", PictureFormat::Hdr,
+         Hdr("-Y 8192 +X 8192", [] {
+             // Each channel in runs of 127 and a last one of 64.
+             std::string row("\x02\x02\x20\x00", 4);
+             for (int channel = 0; channel < 4; ++channel) {
+                 for (int run = 0; run < 64; ++run) row += "\xFF\x80";
+                 row += "\xC0\x80";
+             }
+             std::string rows;
+             for (int y = 0; y < 8192; ++y) rows += row;
+             return rows;
+         }()),
+         8192, 8192, ""},
         {"little-endian TIFF", PictureFormat::Tiff, Tiff(true, TiffTags(8, 1)), 8, 8, ""},
         {"big-endian TIFF of 8-bit planes", PictureFormat::Tiff, Tiff(false, TiffTags(8, 2)), 8, 8, ""},
         {"TIFF of 1-bit planes", PictureFormat::Tiff, Tiff(true, TiffTags(1, 2)), 8, 8,
@@ -442,6 +511,17 @@ TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders)
         {"TIFF whose directory lies past the end", PictureFormat::Tiff, tiffCut, 0, 0,
          "its first directory runs past the end of the file"},
         {"TIFF of no width", PictureFormat::Tiff, Tiff(true, {{257, 8}}), 0, 0, "its size 0 x 8 is not a picture's"},
+        {"tiled TIFF", PictureFormat::Tiff, Tiff(true, {{256, 8}, {257, 8}, {258, 8}, {322, 16}, {323, 16}}), 8, 8, ""},
+        {"TIFF of separate planes in tiles, which the loader does not read", PictureFormat::Tiff,
+         Tiff(false, {{256, 8}, {257, 8}, {258, 8}, {277, 3}, {284, 2}, {322, 16}, {323, 16}}), 8, 8,
+         "its separate planes are tiled"},
+        {"big TIFF", PictureFormat::Tiff, BigTiff(100, 16, 2, {{256, 8}, {257, 9}}), 8, 9, ""},
+        {"28-byte big TIFF whose entry count wraps", PictureFormat::Tiff, BigTiff(28, 16, wrappingCount), 0, 0,
+         "its first directory runs past the end of the file"},
+        {"1 MiB big TIFF whose entry count wraps", PictureFormat::Tiff,
+         BigTiff(1 << 20, (1 << 20) - 12, wrappingCount), 0, 0, "its first directory runs past the end of the file"},
+        {"big TIFF of one entry too many", PictureFormat::Tiff, BigTiff(16 + 8 + 20, 16, 2, {{256, 8}}), 0, 0,
+         "its first directory runs past the end of the file"},
         {"J2K the library writes", PictureFormat::J2k, j2k, 40, 33, ""},
         {"JP2 the library writes", PictureFormat::Jp2, jp2, 40, 33, ""},
         {"J2K of 1000 x 1000 in 16384 components", PictureFormat::J2k, J2k({1000, 1000, 16384}), 0, 0,
@@ -452,6 +532,19 @@ TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders)
          "its 62500 tiles are more than 4096"},
         {"J2K of 20000 x 20000", PictureFormat::J2k, J2k({20000, 20000}), 20000, 20000, "decoding it would take"},
         {"J2K of 2048 x 2048 in 64 tiles", PictureFormat::J2k, J2k({2048, 2048, 3, 256, 256}), 2048, 2048, ""},
+        {"J2K of 4096 x 4096 with alpha", PictureFormat::J2k, J2k({4096, 4096, 4}), 4096, 4096, ""},
+        {"J2K of 4096 x 4096 with alpha in tiles of 256 and code blocks of 16", PictureFormat::J2k,
+         J2k({4096, 4096, 4, 256, 256, 4}), 4096, 4096, ""},
+        {"J2K of 8192 x 8192 grey", PictureFormat::J2k, J2k({8192, 8192}), 8192, 8192, ""},
+        {"JP2 of 4096 x 4096 with alpha", PictureFormat::Jp2, Jp2(J2k({4096, 4096, 4}), 4096, 4096, 4), 4096, 4096,
+         ""},
+        {"J2K of 8192 x 4096 with alpha", PictureFormat::J2k, J2k({8192, 4096, 4}), 8192, 4096,
+         "decoding it would take"},
+        {"J2K whose tile part names code blocks of one sample", PictureFormat::J2k,
+         WithTilePartSegment(J2k({1000, 1000}), tinyBlocks), 1000, 1000, "decoding it would take"},
+        {"J2K whose tile part's segment runs past the stream", PictureFormat::J2k,
+         WithTilePartSegment(J2k({1000, 1000}), Bytes(tinyBlocks.begin(), tinyBlocks.begin() + 14)), 1000, 1000,
+         "a segment of its code stream runs past its end"},
         {"J2K without a coding style", PictureFormat::J2k,
          Changed(J2k({8, 8}), [](Bytes& b) { b[4 + 41 + 1] = 0x53; }), 8, 8, "its code stream has no coding style"},
         {"J2K whose size segment is cut", PictureFormat::J2k, Bytes(j2k.begin(), j2k.begin() + 30), 0, 0,
