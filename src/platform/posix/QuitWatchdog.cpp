@@ -191,25 +191,24 @@ void Watch() {
     Wake(nullptr);
     if (g_stopping.load()) return;
     const Nanoseconds asked = Now();
+    // The game thread's CPU time at the last wake: at the end, whether it works or waits.
+    Nanoseconds sampledAt = asked, cpu = Read(g_gameCpuClock);
     for (;;) {
-        Nanoseconds now = Now();
+        const Nanoseconds now = Now();
         if (now >= asked + kQuitBoundSeconds * kSecond) g_boundPassed = true;
-        Nanoseconds deadline = Deadline(asked);
-        if (now < deadline) {
-            // A further signal posts again; only the stop ends the wait.
-            const Nanoseconds until = g_boundPassed.load() ? deadline : asked + kQuitBoundSeconds * kSecond;
-            if (Wake(&until) && g_stopping.load()) return;
-            continue;
+        const Nanoseconds deadline = Deadline(asked);
+        if (now >= deadline) {
+            const bool busy = Read(g_gameCpuClock) - cpu > (now - sampledAt) / 2;
+            Report(static_cast<long>((now - asked) / kSecond), busy);
+            _exit(1);
         }
-        // Whether the game's thread works or waits, over half a second, which a save that starts
-        // meanwhile may still make a wait.
-        const Nanoseconds cpu = Read(g_gameCpuClock);
-        const Nanoseconds sampled = now + kSecond / 2;
-        if (Wake(&sampled) && g_stopping.load()) return;
-        now = Now();
-        if (now < Deadline(asked)) continue;
-        Report(static_cast<long>((now - asked) / kSecond), Read(g_gameCpuClock) - cpu > kSecond / 4);
-        _exit(1);
+        sampledAt = now;
+        cpu = Read(g_gameCpuClock);
+        // Woken at the bound, and half a second before the end to look at the game's thread once
+        // more; a further signal posts again, and only the stop ends the wait.
+        Nanoseconds until = g_boundPassed.load() ? deadline : asked + kQuitBoundSeconds * kSecond;
+        if (until - now > kSecond / 2) until = std::min(until, deadline - kSecond / 2);
+        if (Wake(&until) && g_stopping.load()) return;
     }
 }
 
