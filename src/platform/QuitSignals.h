@@ -24,7 +24,7 @@ namespace OstrinEngine::platform {
 constexpr int kQuitScriptCpuSeconds = 3;
 constexpr int kQuitBoundSeconds = 20;
 constexpr int kAfterBoundSeconds = 5;
-constexpr int kSaveBoundSeconds = 30;
+constexpr int kSaveBoundSeconds = 60;
 constexpr int kQuitCapSeconds = 85;
 
 // Runs inside the signal handler, on the thread that installed the handlers (the game's): it may
