@@ -81,9 +81,10 @@ TEST_F(QuitRunTest, AFinalizerThatNeverReturnsIsLeftAfterTheBoundAndTheSavesStay
         const char* name;
         bool closed;        // the close ran before the finalizer
         const char* saved;  // the player's first state, on the disk
+        const char* exitSave;  // what the report says of the exit save
     } cases[] = {
-        {"finalizer", false, "kept"},
-        {"finalizer at the close", true, "0"},
+        {"finalizer", false, "kept", "the exit save was not reached"},
+        {"finalizer at the close", true, "0", "the exit save was made"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +103,8 @@ TEST_F(QuitRunTest, AFinalizerThatNeverReturnsIsLeftAfterTheBoundAndTheSavesStay
             EXPECT_NE(Log().find(kOverdue), std::string::npos) << Log();
         }
         EXPECT_EQ(SavedRecord(Saved(), "first"), c.saved);
+        EXPECT_NE(Log().find("it waited for a script that would not stop"), std::string::npos) << Log();
+        EXPECT_NE(Log().find(c.exitSave), std::string::npos) << Log();
         std::remove((game / "progress.txt").c_str());
     }
 }

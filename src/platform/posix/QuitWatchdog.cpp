@@ -198,7 +198,7 @@ void Watch() {
         if (now >= asked + kQuitBoundSeconds * kSecond) g_boundPassed = true;
         const Nanoseconds deadline = Deadline(asked);
         if (now >= deadline) {
-            const bool busy = Read(g_gameCpuClock) - cpu > (now - sampledAt) / 2;
+            const bool busy = Read(g_gameCpuClock) - cpu > (now - sampledAt) / 10;  // a wait uses none
             Report(static_cast<long>((now - asked) / kSecond), busy);
             _exit(1);
         }
