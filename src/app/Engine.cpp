@@ -25,12 +25,6 @@
 namespace OstrinEngine {
 namespace {
 CEngine* g_engine = nullptr;
-
-void ReportQuitOverdue(int seconds) {
-    CLog::Instance().ErrorAsTheProcessEnds("The game did not end within " + std::to_string(seconds) +
-                                           " seconds of the request to quit: a script that cannot be "
-                                           "interrupted (a finalizer) still runs. Ended without it.");
-}
 }
 
 CEngineProcess::CEngineProcess() {
@@ -38,7 +32,6 @@ CEngineProcess::CEngineProcess() {
     CLog::Instance().HoldUntilSaveFolder();
     // A quit request ends a script that runs at that moment, so the close path gets its turn.
     platform::SetQuitInterrupt(&CScriptManager::InterruptForQuit);
-    platform::SetQuitOverdue(&ReportQuitOverdue);
 }
 
 CEngineProcess::~CEngineProcess() {
@@ -46,7 +39,6 @@ CEngineProcess::~CEngineProcess() {
     CGameManager::Destroy();
     CScriptManager::Shutdown();
     CDeferredCallQueue::Destroy();
-    platform::SetQuitOverdue(nullptr);
     CLog::Destroy();
     if (platform::DisplayLost()) {
         // The render thread and the window system's libraries may hold the dead connection's

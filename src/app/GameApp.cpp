@@ -15,6 +15,7 @@
 #include "gui/ScreenEx.h"
 #include "media/AudioManager.h"
 #include "platform/Platform.h"
+#include "platform/QuitSignals.h"
 #include "profile/PlayerEnvironment.h"
 #include "profile/PlayerGameOptions.h"
 #include "profile/PlayerProfile.h"
@@ -255,15 +256,17 @@ void GameApp::PerformExit() {
     if (performingExit_) return;
     performingExit_ = true;
     quit_ = true;
-    // The frame is still updated after the close and the scripts of the teardown run: an event
-    // that loops there must end as the one that held the close up did.
+    // The frame is still updated after the close and the scripts of the teardown run: when the
+    // desktop ends the game, an event that loops there must end as the one that held the close up did.
     CScriptManager::KeepQuitRequest();
     CScriptManager::Instance().CallFunction("PerformExit");
     if (PlayerProfilesManager::Exists()) {
+        platform::SaveBeingWritten exitSave(platform::SaveBeingWritten::Kind::Exit);
         const PlayerProfilesManager& players = PlayerProfilesManager::Instance();
         exitSaveFailure_ = players.SavePlayers() ? std::string()
                                                  : "The players' progress could not be saved at exit: " +
                                                        players.GetLastSaveError() + ".";
+        exitSave.Made(exitSaveFailure_.empty());
     }
     performingExit_ = false;
 }

@@ -1,20 +1,36 @@
 #pragma once
-// SIGTERM, SIGINT and SIGHUP ask the game to quit, as the window's close does: the window's event
-// pump turns the request into the close command. A script that never returns would keep the pump
-// from running, so the signal handler also calls the interrupt the application installed.
+// How the game ends: the one owner of the ending's requests, bounds and save guard.
+//
+// The player's own ways out (the game's Quit, the window's close, Alt+F4) end the game through its
+// close (PerformExit, the exit save, the teardown) with no deadline at all. The desktop's ways
+// (SIGTERM, SIGINT, SIGHUP, a lost display) take the same path, bounded:
+// - a script that runs when the request comes, and each script of the close, has a grace of
+//   kQuitScriptCpuSeconds of the game thread's own CPU time, saves left out (QuitGraceClock),
+//   then ends with a Lua error (the script host); other programs' load never shortens it;
+// - kQuitBoundSeconds after the first request every script ends at its next instruction
+//   (QuitBoundPassed), and kAfterBoundSeconds later the process is ended, status 1, by the
+//   watchdog, unless a save is being written (SaveBeingWritten);
+// - a save is never cut within kSaveBoundSeconds of its start, and one that ends past the bound
+//   leaves the game kAfterBoundSeconds more to reach and make its exit save;
+// - nothing lets the game outlive kQuitCapSeconds: a desktop sends SIGKILL after 90 (systemd).
+// Past its bound the watchdog writes why (what it waited for, what became of the exit save) to
+// standard error and the log with write(2) alone, so a game thread stuck writing to an output
+// nobody reads cannot hold it up, and ends the process within a second whatever the writes do.
+#include <chrono>
+#include <string>
+
 namespace OstrinEngine::platform {
 
+constexpr int kQuitScriptCpuSeconds = 3;
+constexpr int kQuitBoundSeconds = 20;
+constexpr int kAfterBoundSeconds = 5;
+constexpr int kSaveBoundSeconds = 60;
+constexpr int kQuitCapSeconds = 85;
+
 // Runs inside the signal handler, on the thread that installed the handlers (the game's): it may
-// only do what a signal handler may.
+// only do what a signal handler may. The script host's, ending a script that runs.
 using QuitInterrupt = void (*)();
 void SetQuitInterrupt(QuitInterrupt interrupt);
-
-// A game that has not ended this long after the first quit signal is ended without waiting for
-// it, with exit status 1. Just before, the report the application installed runs, on a thread of
-// its own while the game's thread is held up: it may only write the reason down.
-constexpr int kQuitBoundSeconds = 10;
-using QuitOverdue = void (*)(int seconds);
-void SetQuitOverdue(QuitOverdue report);
 
 // The display server went away (any thread may report it). The game then ends through its quit
 // path without touching the display again, and the process ends without the platform's end
@@ -23,5 +39,30 @@ void ReportDisplayLost();
 bool DisplayLost();
 // A quit signal came, or the display went: the desktop, not the player, is ending the game.
 bool QuitAskedFromOutside();
+// kQuitBoundSeconds have passed since the desktop's request: scripts end at once.
+bool QuitBoundPassed();
+// What a quit's grace is measured on: the game thread's CPU time, less the time spent in saves.
+std::chrono::nanoseconds QuitGraceClock();
+
+// Held on the game's thread while the players are saved, from building the documents to the
+// last rename: the watchdog lets it finish (see above). The exit save says so, and says whether
+// it was made, for the watchdog's report.
+class SaveBeingWritten {
+public:
+    enum class Kind { Any, Exit };
+    explicit SaveBeingWritten(Kind kind = Kind::Any);
+    ~SaveBeingWritten();
+    void Made(bool made);
+    SaveBeingWritten(const SaveBeingWritten&) = delete;
+    SaveBeingWritten& operator=(const SaveBeingWritten&) = delete;
+
+private:
+    Kind kind_;
+    bool made_ = false;
+};
+
+// The log file the watchdog's report is appended to (the log's own format); the log tells it each
+// time it starts a file.
+void SetQuitReportLog(const std::string& path);
 
 }  // namespace OstrinEngine::platform

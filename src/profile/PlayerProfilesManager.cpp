@@ -10,6 +10,7 @@
 
 #include "base/CaseFold.h"
 #include "platform/Platform.h"
+#include "platform/QuitSignals.h"
 #include "profile/PlayerEnvironment.h"
 #include "profile/PlayerFiles.h"
 #include "script/GameManager.h"
@@ -322,6 +323,7 @@ std::unique_ptr<XMLDocument> PlayerProfilesManager::MakeProfileDocument(const Pl
 }
 
 bool PlayerProfilesManager::SavePlayers() const {
+    const platform::SaveBeingWritten saving;
     lastSaveError_.clear();
     // Apart from an unreadable list, a run that has made no player yet has nothing to keep.
     std::error_code error;

@@ -1,9 +1,12 @@
-// Decision: a quit request (SIGTERM, SIGINT) that comes while scripts run gives them a second to
-// return on their own, so a script is not cut halfway through the state that the close then saves.
-// A script still running after that ends with a Lua error, reported like any script error, raised
-// again at each later instruction until the outermost script has returned, so a pcall cannot keep
-// it; past the grace a coroutine raises at its first instruction. Once the close is taken the
-// request stands for every later script, so an event raised again after it ends the same way.
+// Decision: the desktop's quit request (SIGTERM, SIGINT, SIGHUP, a lost display) that comes while
+// scripts run gives them a grace to return on their own, so a script is not cut halfway through the
+// state that the close then saves. The grace is the game thread's CPU time (platform/QuitSignals.h),
+// so a busy machine does not shorten it. A script still running after that ends with a Lua error,
+// reported like any script error, raised again at each later instruction until the outermost script
+// has returned, so a pcall cannot keep it; past the grace a coroutine raises at its first
+// instruction. Once the close is taken the request stands for every later script, so an event
+// raised again after it ends the same way. The player's own quit asks nothing of scripts: the close
+// and the teardown run to their end.
 // Only the thread that runs is watched, and only while a request stands: entering and leaving a
 // coroutine (coroutine.resume and the functions coroutine.wrap makes, replaced for that) and each
 // call of the engine into Lua keep the running thread where the signal handler finds it, so an
@@ -29,6 +32,7 @@
 #include <lua.hpp>
 #include <luabind/exception_handler.hpp>
 
+#include "platform/QuitSignals.h"
 #include "script/ChunkNames.h"
 #include "script/DeferredCallQueue.h"
 #include "script/ScriptCalls.h"
@@ -110,12 +114,13 @@ std::atomic<bool> g_quitAsked{false};
 static_assert(std::atomic<lua_State*>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
                   std::atomic<bool>::is_always_lock_free,
               "read from a signal handler");
-// The close was taken: the request stands until the host closes.
-bool g_quitKept = false;
+// The close was taken: a request stands until the host closes.
+std::atomic<bool> g_quitKept{false};
 // The grace is over: a thread raises at its first instruction.
 bool g_pastDeadline = false;
-std::chrono::steady_clock::duration g_quitGrace = std::chrono::seconds(1);
-std::optional<std::chrono::steady_clock::time_point> g_quitDeadline;
+std::chrono::nanoseconds g_quitGrace = std::chrono::seconds(platform::kQuitScriptCpuSeconds);
+// On platform::QuitGraceClock.
+std::optional<std::chrono::nanoseconds> g_quitDeadline;
 
 void QuitHook(lua_State* L, lua_Debug*);
 
@@ -229,9 +234,9 @@ void QuitHook(lua_State* L, lua_Debug*) {
         Unwatch(L);
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds now = platform::QuitGraceClock();
     if (!g_quitDeadline) g_quitDeadline = now + g_quitGrace;
-    if (now < *g_quitDeadline) return;
+    if (now < *g_quitDeadline && !platform::QuitBoundPassed()) return;
     g_pastDeadline = true;
     SetQuitChecks(L, 1);
     PushScriptPosition(L);
@@ -522,7 +527,7 @@ bool CScriptManager::IsScriptRunning() {
 }
 
 void CScriptManager::InterruptForQuit() {
-    if (g_runDepth.load() == 0) return;
+    if (g_runDepth.load() == 0 && !g_quitKept.load()) return;
     g_quitAsked.store(true);
     // The main thread too: the engine may call back into it from a coroutine's call.
     if (lua_State* L = g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
@@ -531,6 +536,7 @@ void CScriptManager::InterruptForQuit() {
 
 void CScriptManager::KeepQuitRequest() {
     g_quitKept = true;
+    if (!platform::QuitAskedFromOutside()) return;
     // The close's own scripts get the grace anew: the request may have spent it on the script
     // that kept the close waiting.
     g_quitDeadline.reset();
@@ -540,7 +546,7 @@ void CScriptManager::KeepQuitRequest() {
     if (lua_State* L = g_runningThread.load(); L && L != g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
 }
 
-void CScriptManager::SetQuitGrace(std::chrono::steady_clock::duration grace) { g_quitGrace = grace; }
+void CScriptManager::SetQuitGrace(std::chrono::nanoseconds grace) { g_quitGrace = grace; }
 
 CScriptRun::CScriptRun(lua_State* L) : previous_(g_runningThread.load()) {
     g_runDepth.fetch_add(1);
@@ -555,7 +561,7 @@ CScriptRun::~CScriptRun() {
         return;
     }
     // A request that came after the script's last instruction must not end the next script.
-    if (!g_quitKept) {
+    if (!g_quitKept.load()) {
         g_quitAsked.store(false);
         g_quitDeadline.reset();
         g_pastDeadline = false;

@@ -112,17 +112,19 @@ public:
     // made by a script (a bound function on the stack) rather than by the engine's own loop.
     bool IsScriptRunning();
 
-    // A quit request: the scripts running now (coroutines and the scripts that called them
-    // through the engine included) get the quit grace to return on their own; one still running
-    // after it ends with a Lua error, raised again at each later instruction until the outermost
-    // script has returned to the engine. Between scripts it does nothing. Safe in a signal
-    // handler on the thread that runs the scripts.
+    // The desktop's quit request: the scripts running now (coroutines and the scripts that called
+    // them through the engine included) get the quit grace to return on their own; one still
+    // running after it, or past the quit's bound (platform/QuitSignals.h), ends with a Lua error,
+    // raised again at each later instruction until the outermost script has returned to the
+    // engine. Between scripts it does nothing until the close is taken. Safe in a signal handler
+    // on the thread that runs the scripts.
     static void InterruptForQuit();
-    // The close is taken: from now until the host closes, every script runs under a quit request,
-    // which gives the scripts of the close the grace anew.
+    // The close is taken: from now until the host closes, a request stands once made. When the
+    // desktop asked, every script from now on runs under it, the close's scripts with the grace
+    // anew; the player's own quit leaves them unbounded.
     static void KeepQuitRequest();
-    // One second unless set.
-    static void SetQuitGrace(std::chrono::steady_clock::duration grace);
+    // On the game thread's CPU time (platform::QuitGraceClock); kQuitScriptCpuSeconds unless set.
+    static void SetQuitGrace(std::chrono::nanoseconds grace);
 
     // A copy of `value` whose reference belongs to the main Lua state. Script values handed to
     // the engine inside a coroutine must be anchored before they are stored: the coroutine's

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/QuitSignals.h"
 #include "util/SystemInfo.h"
 
 namespace OstrinEngine {
@@ -137,6 +138,7 @@ void CLog::SetPath(const std::string& path) {
     recent_.clear();
     terminal_.clear();
     path_ = path;
+    if (!path_.empty()) platform::SetQuitReportLog(platform::Os().ResolvePath(path_));
 }
 
 void CLog::Info(const std::string& text) { Write("Info: " + text); }
@@ -148,12 +150,6 @@ void CLog::ErrorToStandardErrorOnly(const std::string& text, const std::string& 
     Write("Error: " + text, Target::StandardError, cause);
 }
 void CLog::WarningToStandardErrorOnly(const std::string& text) { Write("Warning: " + text, Target::StandardError); }
-
-void CLog::ErrorAsTheProcessEnds(const std::string& text) {
-    const std::string entry = "Error: " + text;
-    std::fputs((entry + "\n").c_str(), stderr);
-    if (!path_.empty()) Append(Stamped(entry));
-}
 
 void CLog::Write(const std::string& text) { Write(text, Target::File); }
 
@@ -296,6 +292,7 @@ void CLog::Append(const std::string& entry) {
 
 void CLog::WriteHeader() {
     const std::string resolved = platform::Os().ResolvePath(path_);
+    platform::SetQuitReportLog(resolved);
     std::string existing;
     std::string carried;
     if (ReadFile(resolved, existing)) carried = CarriedOverText(FromDiskText(existing));

@@ -38,10 +38,6 @@ public:
     // its cause: it repeats only where its cause does too.
     void ErrorToStandardErrorOnly(const std::string& text, const std::string& cause = std::string());
     void WarningToStandardErrorOnly(const std::string& text);
-    // The reason the process is ended from another thread while the game's thread is held up:
-    // to standard error and the file, leaving alone the counts of repeats, which are the game
-    // thread's.
-    void ErrorAsTheProcessEnds(const std::string& text);
 
     // A flood: more copies of one entry than this within a second. The copies beyond them are
     // counted while they keep coming less than a second apart.

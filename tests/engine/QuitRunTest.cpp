@@ -4,25 +4,32 @@
 // returns is left after the bound, the saves whole; a script that returns on its own is left to
 // finish; a script that makes engine objects until memory runs out ends with a Lua error, and the
 // game goes on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineRunFixture.h"
+#include "platform/QuitSignals.h"
 
 namespace OstrinEngine {
 namespace {
 
 constexpr char kInterrupted[] = "interrupted: the game is quitting";
-constexpr char kOverdue[] = "\tError: The game did not end within 10 seconds of the request to quit";
+constexpr char kOverdue[] = "\tError: The game did not end within ";
 
 class QuitRunTest : public testing::EngineRunFixture {
 protected:
@@ -74,9 +81,10 @@ TEST_F(QuitRunTest, AFinalizerThatNeverReturnsIsLeftAfterTheBoundAndTheSavesStay
         const char* name;
         bool closed;        // the close ran before the finalizer
         const char* saved;  // the player's first state, on the disk
+        const char* exitSave;  // what the report says of the exit save
     } cases[] = {
-        {"finalizer", false, "kept"},
-        {"finalizer at the close", true, "0"},
+        {"finalizer", false, "kept", "the exit save was not reached"},
+        {"finalizer at the close", true, "0", "the exit save was made"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +103,8 @@ TEST_F(QuitRunTest, AFinalizerThatNeverReturnsIsLeftAfterTheBoundAndTheSavesStay
             EXPECT_NE(Log().find(kOverdue), std::string::npos) << Log();
         }
         EXPECT_EQ(SavedRecord(Saved(), "first"), c.saved);
+        EXPECT_NE(Log().find("it waited for a script that would not stop"), std::string::npos) << Log();
+        EXPECT_NE(Log().find(c.exitSave), std::string::npos) << Log();
         std::remove((game / "progress.txt").c_str());
     }
 }
@@ -160,6 +170,126 @@ TEST_F(QuitRunTest, AScriptThatReturnsOnItsOwnIsNotCut) {
     const std::string saved = Saved();
     EXPECT_NE(SavedRecord(saved, "first"), "0") << saved;
     EXPECT_EQ(SavedRecord(saved, "first"), SavedRecord(saved, "second")) << saved;
+}
+
+// The first processor this test may run on, where a game and a busy program are put together.
+std::string OneProcessor() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set)) return std::to_string(cpu);
+    return "0";
+}
+
+// Each ending, told by what happens to the scripts and the exit save. The player's own Quit bounds
+// no script: a close and a screen's teardown that work longer than a desktop's grace run to their
+// end. The desktop's quit waits for a script blocked in a C call and then saves; it lets an exit
+// save of a large profile finish however long the game, sharing one core with a busy program, takes
+// to build it; and it ends a game stuck writing to a standard error that nobody reads, within its
+// bound, saying what it waited for and what became of the exit save.
+TEST_F(QuitRunTest, EachEndingRunsItsScriptsAndItsExitSaveAsFarAsItsBoundLets) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* reached;  // progress after which the desktop asks; none: the game quits itself
+        bool busyCore;
+        bool fullStandardError;
+        int status;
+        std::vector<const char*> progress;
+        const char* saved;    // the player's first state on the disk
+        const char* logged;   // the reason the quit was cut, if it was
+    };
+    const Case cases[] = {
+        {"the player's Quit", "player quit", nullptr, false, false, 0, {"PerformExit", "OnBeforeDestroy"}, "closed", nullptr},
+        {"SIGTERM while a script waits in a C call", "blocked in a C call", "looping", false, false, 0,
+         {"slept", "PerformExit"}, "blocked", nullptr},
+        {"SIGTERM with a large profile on a busy core", "large profile", "changed", true, false, 0, {"PerformExit"}, "large",
+         nullptr},
+        {"SIGTERM with standard error a full pipe", "full standard error", "looping", false, true, 1, {}, "(missing)",
+         "it waited for a call that did not return (a script waiting in a C call, or an output that nobody reads). Ended "
+         "without it; the exit save was not reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / "data");
+        std::remove((game / "progress.txt").c_str());
+        Ask(c.script);
+        // A pipe that nobody reads: opened here so the game's end of it opens at once.
+        const std::string pipe = game / "stderr.pipe";
+        std::remove(pipe.c_str());
+        int unread = -1;
+        if (c.fullStandardError) {
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+            unread = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(unread, 0);
+        }
+        const std::string cpu = OneProcessor();
+        std::unique_ptr<test::ProgramRun> busy;
+        if (c.busyCore)
+            busy = std::make_unique<test::ProgramRun>("/usr/bin/taskset", game.Path(), Environment(), "",
+                                                      std::vector<std::string>{"-c", cpu, "sh", "-c", "while :; do :; done"});
+        test::ProgramRun run(c.busyCore ? "/usr/bin/taskset" : OSTRIN_PROGRAM, game.Path(), Environment(),
+                             c.fullStandardError ? pipe : "",
+                             c.busyCore ? std::vector<std::string>{"-c", cpu, OSTRIN_PROGRAM} : std::vector<std::string>{});
+        ASSERT_TRUE(run.Started());
+        if (c.reached) {
+            ASSERT_TRUE(run.WaitFor([&] { return Progressed(c.reached); })) << Progress() << Log();
+            run.Signal(SIGTERM);
+        }
+        EXPECT_EQ(run.Wait(std::chrono::seconds(180)), c.status) << Progress() << Log();
+        for (const char* mark : c.progress) EXPECT_TRUE(Progressed(mark)) << mark << "\n" << Progress();
+        EXPECT_EQ(SavedRecord(Saved(), "first"), c.saved);
+        EXPECT_EQ(Log().find(kInterrupted), std::string::npos) << Log();
+        if (c.logged)
+            EXPECT_NE(Log().find(std::string(kOverdue)), std::string::npos) << Log();
+        if (c.logged) EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        if (!c.logged) EXPECT_EQ(Log().find(kOverdue), std::string::npos) << Log();
+        if (unread >= 0) close(unread);
+        std::remove(pipe.c_str());
+    }
+}
+
+// The watchdog lets an exit save that is being written finish, however late: the game is held
+// still (SIGSTOP) while it writes its exit save until the bound is long past, then let go. Held
+// anywhere else, the game would be ended at once; a hold that missed the save is tried again.
+TEST_F(QuitRunTest, TheBoundNeverCutsAnExitSaveBeingWritten) {
+    const std::string saves = home / "data/Harwick/Duskvane_Thornquell/Saves";
+    bool held = false;
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::filesystem::remove_all(home / "data");
+        std::remove((game / "progress.txt").c_str());
+        Ask("large profile");
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor([&] { return Progressed("changed"); })) << Progress() << Log();
+        run.Signal(SIGTERM);
+        const auto asked = std::chrono::steady_clock::now();
+        // The exit save's temporary file shows it is being written.
+        const auto writing = [&] {
+            std::error_code error;
+            for (std::filesystem::directory_iterator it(saves, error), end; !error && it != end; it.increment(error))
+                if (it->path().filename().string().find(".tmp-") != std::string::npos) return true;
+            return false;
+        };
+        while (!writing() && !run.HasExited() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(60)) {
+        }
+        if (run.HasExited()) continue;
+        run.Signal(SIGSTOP);
+        const bool stoppedWriting = writing();
+        // Past the bound, within the save's own.
+        std::this_thread::sleep_until(asked + std::chrono::seconds(platform::kQuitBoundSeconds + platform::kAfterBoundSeconds + 2));
+        run.Signal(SIGCONT);
+        const int status = run.Wait(std::chrono::seconds(120));
+        EXPECT_EQ(Log().find("it waited for the exit save"), std::string::npos) << "the bound cut the exit save\n" << Log();
+        if (!stoppedWriting || status != 0) continue;  // held before or after the save: nothing learnt
+        held = true;
+        EXPECT_TRUE(Progressed("PerformExit")) << Progress();
+        EXPECT_EQ(SavedRecord(Saved(), "first"), "large");
+        EXPECT_EQ(Log().find(kOverdue), std::string::npos) << Log();
+    }
+    EXPECT_TRUE(held) << "the game was never held while it wrote its exit save";
 }
 
 // The address space a process holds now, in bytes.

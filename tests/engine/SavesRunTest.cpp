@@ -53,7 +53,8 @@ protected:
 
     // Waits until the game has started more often than `before` times.
     bool WaitStarted(test::ProgramRun& run, size_t before) const {
-        return run.WaitFor([&] { return Started() > before; });
+        // Generous: a start that builds a large state takes minutes on a loaded machine.
+        return run.WaitFor([&] { return Started() > before; }, std::chrono::seconds(300));
     }
 
     // Runs the game until it has started, then ends it with SIGTERM; the exit status. With a
@@ -78,7 +79,7 @@ protected:
         std::signal(SIGXFSZ, keptSignal);
         if (!WaitStarted(run, before)) return -2;
         run.Signal(signal);
-        return run.Wait();
+        return run.Wait(std::chrono::seconds(300));
     }
     // Runs the game until it has started, then kills it: no exit, no save.
     int RunAndKill() { return RunAndStopWith({}, RLIM_INFINITY, SIGKILL); }

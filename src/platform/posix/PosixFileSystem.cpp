@@ -1,5 +1,5 @@
 #include "platform/posix/PosixFileSystem.h"
-#include "platform/posix/QuitWatchdog.h"
+#include "platform/QuitSignals.h"
 
 #include <fcntl.h>
 #include <pwd.h>

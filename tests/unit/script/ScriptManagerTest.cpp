@@ -276,11 +276,15 @@ TEST_F(QuitInterruptTest, AQuitHookIsGoneFromACoroutineOnceTheRequestIsOver) {
     EXPECT_EQ(GlobalText("after"), "none");
 }
 
-// Once the close is taken the request stands for every later script, which ends past the grace
-// (none here); the next host owes nothing to it.
+// Once the close is taken a request, even one that comes between scripts, stands for every later
+// script, which ends past the grace (none here); the next host owes nothing to it. The close alone
+// (the player's own quit) bounds no script.
 TEST_F(QuitInterruptTest, OnceTheCloseIsTakenEveryLaterScriptRunsUnderTheRequest) {
     CScriptManager::SetQuitGrace(std::chrono::seconds(0));
     CScriptManager::KeepQuitRequest();
+    EXPECT_TRUE(Host().DoString("for i = 1, 1000000 do end\nclosed = true"));
+    EXPECT_TRUE(Host().IsGlobalTrue("closed"));
+    CScriptManager::InterruptForQuit();
     for (const char* script : {"while true do end", "while true do end", "coroutine.wrap(function() while true do end end)()"}) {
         SCOPED_TRACE(script);
         EXPECT_FALSE(Host().DoString(std::string(script) + "\nended = true", "=after close"));
