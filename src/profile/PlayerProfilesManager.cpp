@@ -166,7 +166,9 @@ void PlayerProfilesManager::ReadList() {
         // It names nobody: the intact profiles beside it are listed again, and the file as it is
         // is kept.
         last_players_load_result_ = "profiles list corrupted";
-        files_.MoveAside(listPath, "The players list names no players");
+        if (!files_.MoveAside(listPath, "The players list names no players"))
+            files_.SaveApartFrom("The players list " + platform::Os().ResolvePath(listPath) +
+                                 " names no players and cannot be moved aside");
         return;
     }
     if (!list.ContentPastRoot().empty())

@@ -43,8 +43,10 @@ public:
     // reported in last_players_load_result_. A list or a profile that is there but cannot be
     // read, or a damaged list that cannot be moved aside, is never saved over in this run: the
     // run starts without players, which are saved apart, in a folder of their own beside the list
-    // (IsSavingApart). Otherwise every intact profile that no list names, in the saves folder or
-    // in a folder saved apart earlier, is listed again.
+    // (IsSavingApart). Otherwise every intact profile that no list names (a list that names
+    // nobody included), in the saves folder or in a folder saved apart earlier, is listed again.
+    // A file read past the end of its root is copied aside as it was. What is set aside is named
+    // in one message box.
     bool LoadPlayers();
     // Writes every profile and then the list; false, with log lines, when a file cannot be
     // written (the old one then stays). GetLastSaveError then names the first file that failed
@@ -82,7 +84,8 @@ private:
     // The player's whole profile, holding the states of `states`.
     std::unique_ptr<XMLDocument> MakeProfileDocument(const PlayerProfile& player, const CGameState& states) const;
     // A script's save of a store to a player's own profile: that player's whole profile, with
-    // its check (*handled); other paths are the store's own.
+    // its check (*handled); refused for the store of another player's record (one deleted and
+    // added again under that name); other paths are the store's own.
     static bool SaveStatesToProfile(const CGameState& states, const std::string& path, bool* handled);
     // Reads the list and the profiles it names, as far as they can be read.
     void ReadList();

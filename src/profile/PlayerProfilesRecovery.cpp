@@ -1,9 +1,12 @@
 // Decision: a profile whose name and check are intact is the player's progress, whichever list
 // lost it (a list deleted or moved aside, a save cut between its renames, a run that saved apart).
-// A start lists such a profile again, saying so once on standard error (no log line names it); a
-// copy saved apart comes home into the saves folder. Of two intact copies of one player that differ, the one saved later (its
-// "ModifyDate", else the file's modification time) is played and the other kept in "Damaged",
-// named in a box.
+// The name is the one inside the file, which may differ from the file's in letter case only (a
+// player deleted and added again in other case). A start lists such a profile again, saying so
+// once on standard error (no log line names it); a copy saved apart comes home into the saves
+// folder. Of two intact copies of one player that differ, the one saved later (its "ModifyDate",
+// else the file's modification time) is played and the other kept in "Damaged". A profile whose
+// name differs from a listed player's only in letter case would share that player's file: it is
+// kept in "Damaged" too. Each is named in the box at start.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
