@@ -874,7 +874,9 @@ TEST_F(SavesRunTest, OneLogEntryARunAndTheSaveRulesOwnLinesOnStandardError) {
         EXPECT_EQ(Count(Log(), "Log entry:"), 2u) << c.what << ": " << Log();
         for (const char* line : {"moved aside", "damaged", "is missing", "refused", "to select"})
             EXPECT_EQ(Log().find(line), std::string::npos) << c.what << ": " << line << "\n" << Log();
-        if (c.said) EXPECT_NE(Errors().find(c.said), std::string::npos) << c.what << ": " << Errors();
+        if (c.said) {
+            EXPECT_NE(Errors().find(c.said), std::string::npos) << c.what << ": " << Errors();
+        }
         EXPECT_EQ(Count(Errors(), "Message box [Warning]: "), c.boxed ? 1u : 0u) << c.what << ": " << Errors();
         ASSERT_EQ(RunAndStop(), 0) << c.what;
         EXPECT_EQ(Count(Log(), "Log entry:"), 3u) << c.what;
