@@ -94,10 +94,13 @@ PlayerProfile* PlayerProfilesManager::AdoptProfile(const std::string& name) {
 
 void PlayerProfilesManager::RecoverProfiles() {
     for (const std::string& file : files_.Profiles()) {
+        // A listed player's own file was read with the list.
+        const PlayerProfile* listed = GetPlayer(PlayerSaveFiles::NameOf(file));
+        if (listed && PlayerSaveFiles::IsSameFile(listed->gameState.GetPath(), file)) continue;
         const std::string name = IntactProfileName(file);
         if (name.empty()) continue;
-        if (const PlayerProfile* same = GetPlayer(name)) {
-            if (!PlayerSaveFiles::IsSameFile(same->gameState.GetPath(), file)) KeepTwinAside(file, name, *same);
+        if (listed) {
+            KeepTwinAside(file, name, *listed);
             continue;
         }
         AdoptProfile(name);
