@@ -99,8 +99,7 @@ bool CApplication::Init() {
     if (!CheckScreenModesAtStartup()) return false;
 
     CLog& log = CLog::Instance();
-    log.SetPath(saveFolder_ + "Log.txt");
-    log.WriteHeader();
+    log.StartRun(saveFolder_ + "Log.txt");
 
     int moduleError = 0;
     const std::string module = platform::Os().ModuleFileName(&moduleError);

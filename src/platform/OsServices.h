@@ -63,10 +63,10 @@ public:
     virtual FileLock HoldFileLock(const std::string& path, std::string* why) = 0;
     // The same lock on a folder itself: no file or folder lying in it can stand in its way.
     virtual FileLock HoldFolderLock(const std::string& folder, std::string* why) = 0;
-    // The save folder's write test (IsFolderWritable): a new file at the real path, written a few
-    // bytes, closed and deleted. A file or link already there is removed first and never
-    // followed. 0, or the errno of the first step that failed.
-    virtual int WriteTestFile(const std::string& path) = 0;
+    // The save folder's write test (IsFolderWritable): a new file in the real folder, under no
+    // name or one that nothing else has, written a few bytes, closed and gone. 0, or the errno of
+    // the first step that failed.
+    virtual int WriteTestFile(const std::string& folder) = 0;
     // Opens a real path for binary reading when it names a regular file (links followed): a
     // folder, FIFO, socket or device gives null, as a missing file does, and never blocks.
     virtual std::FILE* OpenRegularFile(const std::string& path) = 0;

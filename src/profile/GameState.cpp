@@ -119,15 +119,12 @@ bool CGameState::Save(const std::string& path) {
 bool CGameState::Load(const std::string& path) {
     XMLDocument document("");
     if (!document.Load(path)) {
-        // No file yet is how every new store begins.
-        if (document.GetErrorId() == XMLDocument::kErrorOpeningFile) return false;
-        if (document.GetErrorId() == XMLDocument::kErrorReadingFile) {
-            CLog::Instance().Error("The game state " + path + " cannot be read (" + document.GetErrorText() +
-                                    "); it is left as it is.");
-            return false;
-        }
-        CLog::Instance().Warning("The game state " + path + " is damaged (" + document.GetErrorText() + ").");
-        MoveDamagedSave(path);
+        // No file yet is how every new store begins. Any other file is the game's or the
+        // player's: never moved or written here; the players' own files are looked after where
+        // they load.
+        if (document.GetErrorId() != XMLDocument::kErrorOpeningFile)
+            CLog::Instance().ErrorToStandardErrorOnly("The game state " + path + " cannot be loaded (" +
+                                                      document.GetErrorText() + "); it is left as it is.");
         return false;
     }
     states_.clear();

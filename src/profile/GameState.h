@@ -64,9 +64,8 @@ public:
     // path is one (*handled) and whether the save was written.
     using ProfileWriter = bool (*)(const CGameState& states, const std::string& path, bool* handled);
     static void SetProfileWriter(ProfileWriter writer);
-    // Replaces the content from the file; false, keeping the content, when it cannot be read.
-    // A damaged file (one that does not parse, cut short or nested too deep) is logged and moved
-    // aside; a file that is there but cannot be read is logged and left where it is.
+    // Replaces the content from the file; false, keeping the content, when it cannot be read or
+    // parsed (said on standard error unless there is no such file). The file is never touched.
     bool Load(const std::string& path);
     // Appends the "Data" element with the states to the parent.
     void SaveToElement(XMLDocument::XMLElement& parent) const;

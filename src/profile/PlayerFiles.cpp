@@ -80,31 +80,6 @@ std::string PrintableName(const std::string& name) {
     return out;
 }
 
-bool MoveDamagedSave(const std::string& path) { return MoveSaveAside(path, "Damaged save moved aside"); }
-
-bool MoveSaveAside(const std::string& path, const std::string& what, std::string* movedTo,
-                   const std::string& damagedFolder) {
-    namespace fs = std::filesystem;
-    const fs::path real(platform::Os().ResolvePath(path));
-    std::error_code error;
-    if (!fs::exists(real, error)) return true;
-    const fs::path folder = damagedFolder.empty() ? real.parent_path() / "Damaged"
-                                                  : fs::path(platform::Os().ResolvePath(damagedFolder));
-    fs::create_directories(folder, error);
-    const std::string stamp = FileTimeStamp();
-    fs::path target = folder / (real.filename().string() + "." + stamp);
-    for (int copy = 2; fs::exists(target, error); ++copy)
-        target = folder / (real.filename().string() + "." + stamp + "-" + std::to_string(copy));
-    fs::rename(real, target, error);
-    if (error) {
-        CLog::Instance().Error("Save " + real.string() + " could not be moved aside: " + error.message());
-        return false;
-    }
-    CLog::Instance().Warning(what + ": " + real.string() + " -> " + target.string());
-    if (movedTo) *movedTo = target.string();
-    return true;
-}
-
 std::string FileTimeStamp() {
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);

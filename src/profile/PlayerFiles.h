@@ -1,6 +1,5 @@
 #pragma once
-// The rules of the players' files: the integrity check, the names that may become file names,
-// and the folder that damaged saves are moved into.
+// The rules of the players' files: the integrity check and the names that may become file names.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,13 +27,6 @@ bool IsListedNameUsable(const std::string& name, std::string* why);
 // The name as a log line may show it: control bytes replaced, a long name shortened.
 std::string PrintableName(const std::string& name);
 
-// Moves a damaged save into the "Damaged" folder beside it, under a name that keeps earlier
-// copies; logs where it went. False, with a log line, when it cannot be moved (it then stays).
-bool MoveDamagedSave(const std::string& path);
-// The same for any save that must not be lost; the log line starts with `what`. *movedTo gets
-// the real path it went to; `damagedFolder`, when given, is the folder instead of the one beside it.
-bool MoveSaveAside(const std::string& path, const std::string& what, std::string* movedTo = nullptr,
-                   const std::string& damagedFolder = "");
 // The local time as the names of kept files carry it: "20240131-235959".
 std::string FileTimeStamp();
 

@@ -22,14 +22,6 @@ namespace {
 
 PlayerProfilesManager* g_manager = nullptr;
 
-const char* const kProfileSuffix = "_profile.xml";
-const char* const kDeletedSuffix = ".deleted";
-
-bool IsProfileFileName(const std::string& file) {
-    const size_t suffix = std::strlen(kProfileSuffix);
-    return file.size() > suffix && file.compare(file.size() - suffix, std::string::npos, kProfileSuffix) == 0;
-}
-
 std::string ModifyDate() {
     const std::time_t now = std::time(nullptr);
     const std::tm* local = std::localtime(&now);
@@ -70,20 +62,10 @@ void PlayerProfilesManager::Destroy() {
     delete manager;
 }
 
-void PlayerProfilesManager::SetPlayersFile(const std::string& saveFolder, const std::string& name) {
-    playersFile_ = saveFolder + name;
-    const size_t separator = playersFile_.find_last_of("/\\");
-    savesFolder_ = separator == std::string::npos ? std::string() : playersFile_.substr(0, separator + 1);
-}
-
-std::string PlayerProfilesManager::ProfilePath(const std::string& name) const {
-    return savesFolder_ + name + kProfileSuffix;
-}
-
 bool PlayerProfilesManager::CheckName(const std::string& name) {
     std::string why;
     if (IsPlayerNameUsable(name, &why)) return true;
-    CLog::Instance().Warning("Player name \"" + PrintableName(name) + "\" refused: " + why + ".");
+    CLog::Instance().WarningToStandardErrorOnly("Player name \"" + PrintableName(name) + "\" refused: " + why + ".");
     return false;
 }
 
@@ -104,73 +86,22 @@ PlayerProfile* PlayerProfilesManager::GetPlayer(const std::string& name) const {
     return nullptr;
 }
 
-std::vector<std::string> PlayerProfilesManager::ProfileFiles() const {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path folder(platform::Os().ResolvePath(savesFolder_.empty() ? "." : savesFolder_));
-    std::vector<std::string> profiles;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string file = it->path().filename().string();
-        if (it->is_regular_file(error) && IsProfileFileName(file)) profiles.push_back(it->path().string());
-    }
-    std::sort(profiles.begin(), profiles.end());
-    return profiles;
-}
-
-void PlayerProfilesManager::MoveAllProfilesAside() const {
-    for (const std::string& profile : ProfileFiles()) MoveDamagedSave(profile);
-}
-
-void PlayerProfilesManager::RemoveUnfinishedSaves() const {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path folder(platform::Os().ResolvePath(savesFolder_.empty() ? "." : savesFolder_));
-    std::vector<fs::path> unfinished;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        // A save cut short leaves its temporary file: the target's name, ".tmp-" and six
-        // letters or digits.
-        const std::string file = it->path().filename().string();
-        const size_t mark = file.rfind(".tmp-");
-        if (mark == std::string::npos || file.size() - mark != 11 || !it->is_regular_file(error)) continue;
-        const std::string target = file.substr(0, mark);
-        const bool ours = target == "Players.xml" || IsProfileFileName(target);
-        if (ours && std::all_of(file.begin() + mark + 5, file.end(),
-                                [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
-            unfinished.push_back(it->path());
-    }
-    for (const fs::path& file : unfinished) fs::remove(file, error);
-}
-
-void PlayerProfilesManager::RemoveFinishedDeletions() const {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path folder(platform::Os().ResolvePath(savesFolder_.empty() ? "." : savesFolder_));
-    const size_t suffix = std::strlen(kDeletedSuffix);
-    std::vector<fs::path> finished;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string file = it->path().filename().string();
-        if (file.size() <= suffix || file.compare(file.size() - suffix, suffix, kDeletedSuffix) != 0 ||
-            !IsProfileFileName(file.substr(0, file.size() - suffix)))
-            continue;
-        const std::string profile = it->path().string().substr(0, it->path().string().size() - suffix);
-        const bool listed = std::any_of(deletedProfiles_.begin(), deletedProfiles_.end(), [&](const std::string& path) {
-            return platform::Os().ResolvePath(path) == profile;
-        });
-        if (!listed) finished.push_back(it->path());
-    }
-    for (const fs::path& file : finished) fs::remove(file, error);
-}
-
 bool PlayerProfilesManager::SaveStatesToProfile(const CGameState& states, const std::string& path, bool* handled) {
     *handled = false;
     if (!g_manager || path.empty()) return false;
-    namespace fs = std::filesystem;
-    const std::string real = platform::Os().ResolvePath(path);
-    std::error_code error;
+    // A player's own store, kept by a script after the player was deleted, is that record's.
+    const auto owner = std::find_if(g_manager->records_.begin(), g_manager->records_.end(),
+                                    [&](const std::unique_ptr<PlayerProfile>& record) { return &record->gameState == &states; });
     for (const PlayerProfile* player : g_manager->players_) {
-        const std::string own = platform::Os().ResolvePath(player->gameState.GetPath());
-        if (own != real && !fs::equivalent(own, real, error)) continue;
+        if (!PlayerSaveFiles::IsSameFile(player->gameState.GetPath(), path)) continue;
         *handled = true;
+        if (owner != g_manager->records_.end() && owner->get() != player) {
+            CLog::Instance().ErrorToStandardErrorOnly("A game state of the player " + PrintableName((*owner)->name) +
+                                                      " is not saved into " + platform::Os().ResolvePath(path) +
+                                                      ": that is the profile of another player, " +
+                                                      PrintableName(player->name) + ".");
+            return false;
+        }
         return g_manager->MakeProfileDocument(*player, states)->Save(player->gameState.GetPath());
     }
     return false;
@@ -178,49 +109,72 @@ bool PlayerProfilesManager::SaveStatesToProfile(const CGameState& states, const 
 
 bool PlayerProfilesManager::LoadPlayers() {
     last_players_load_result_.clear();
-    RemoveUnfinishedSaves();
+    files_.StartNoting();
+    files_.RemoveUnfinishedSaves();
+    ReadList();
+    // A run that saves apart touches nothing beside the list.
+    if (!files_.IsSavingApart()) {
+        files_.RemoveFinishedDeletions();
+        RecoverProfiles();
+    }
+    // The player is told once what no longer lies where the game reads it.
+    const std::vector<std::string> setAside = files_.TakeSetAside();
+    if (!setAside.empty()) {
+        std::string text;
+        for (const std::string& sentence : setAside) text += (text.empty() ? "" : "\n") + sentence;
+        platform::Os().MessageBox("Warning", text, platform::MessageBoxKind::Warning);
+    }
+    return true;
+}
+
+void PlayerProfilesManager::ReadList() {
+    const std::string listPath = files_.ListPath();
     XMLDocument list("");
-    list.Load(playersFile_);
+    list.Load(listPath);
     if (list.GetErrorId() == XMLDocument::kErrorOpeningFile) {
-        const std::vector<std::string> found = ProfileFiles();
+        const std::vector<std::string> found = files_.Profiles();
         if (!found.empty())
-            CLog::Instance().Warning("The players list " + platform::Os().ResolvePath(playersFile_) +
+            CLog::Instance().WarningToStandardErrorOnly("The players list " + platform::Os().ResolvePath(listPath) +
                                       " is missing while " +
                                       (found.size() == 1 ? std::string("a profile file lies")
                                                          : std::to_string(found.size()) + " profile files lie") +
                                       " beside it (" + found.front() + (found.size() > 1 ? ", ..." : "") + ").");
-        RemoveFinishedDeletions();
-        RecoverProfiles();
-        return true;
+        return;
     }
     if (list.GetErrorId() == XMLDocument::kErrorReadingFile) {
-        SaveApartFrom("The players list " + platform::Os().ResolvePath(playersFile_) + " cannot be read (" +
-                      list.GetErrorText() + ")");
-        return true;
+        files_.SaveApartFrom("The players list " + platform::Os().ResolvePath(listPath) + " cannot be read (" +
+                             list.GetErrorText() + ")");
+        return;
     }
     if (IsXmlDocumentCorrupted(list, "ProfilesList")) {
         last_players_load_result_ = "profiles list corrupted";
         const std::string why = list.GetErrorId() != 0 ? list.GetErrorText() : "its check does not match";
-        CLog::Instance().Warning("The players list " + playersFile_ + " is damaged (" + why +
-                                  "); the game starts without players.");
+        CLog::Instance().WarningToStandardErrorOnly("The players list " + platform::Os().ResolvePath(listPath) +
+                                                    " is damaged (" + why + "); the game starts without players.");
         // Kept for recovery rather than deleted; the profiles go with the list that named them.
         // A list that stays where it is must not be saved over either.
-        if (!MoveDamagedSave(playersFile_)) {
-            SaveApartFrom("The damaged players list " + platform::Os().ResolvePath(playersFile_) +
-                          " cannot be moved aside");
-            return true;
+        if (!files_.MoveDamagedAside(listPath)) {
+            files_.SaveApartFrom("The damaged players list " + platform::Os().ResolvePath(listPath) +
+                                 " cannot be moved aside");
+            return;
         }
-        MoveAllProfilesAside();
-        RemoveFinishedDeletions();
-        RecoverProfiles();
-        return true;
+        files_.MoveAllProfilesAside();
+        return;
     }
     players_.clear();
     const std::shared_ptr<XMLDocument::XMLElement> profiles = list.GetRootElementPtr()->FindLastElement("ProfilesList");
     if (!profiles) {
+        // It names nobody: the intact profiles beside it are listed again, and the file as it is
+        // is kept.
         last_players_load_result_ = "profiles list corrupted";
-        return true;
+        if (!files_.MoveAside(listPath, "The players list names no players"))
+            files_.SaveApartFrom("The players list " + platform::Os().ResolvePath(listPath) +
+                                 " names no players and cannot be moved aside");
+        return;
     }
+    if (!list.ContentPastRoot().empty())
+        files_.CopyAside(listPath, "The players list goes on past its end (" + list.ContentPastRoot() +
+                                       "), which its next save does not keep");
     std::string pending;
     for (const XMLDocument::XMLElement* child : profiles->GetElements()) {
         if (child->GetName() == "CurrentProfile") {
@@ -229,7 +183,8 @@ bool PlayerProfilesManager::LoadPlayers() {
         }
         if (child->GetName() != "Profile") continue;
         if (!child->HasAttribute("Key")) {
-            CLog::Instance().Warning("A player without a name in " + playersFile_ + " is skipped.");
+            CLog::Instance().WarningToStandardErrorOnly("A player without a name in " + platform::Os().ResolvePath(listPath) +
+                                                        " is skipped.");
             continue;
         }
         const std::string name = child->GetAttributeValue("Key");
@@ -237,19 +192,20 @@ bool PlayerProfilesManager::LoadPlayers() {
         // lead out of the saves folder is skipped.
         std::string unusable;
         if (!IsListedNameUsable(name, &unusable)) {
-            CLog::Instance().WarningToStandardErrorOnly("Player name \"" + PrintableName(name) + "\" in " + platform::Os().ResolvePath(playersFile_) +
+            CLog::Instance().WarningToStandardErrorOnly("Player name \"" + PrintableName(name) + "\" in " + platform::Os().ResolvePath(listPath) +
                                       " skipped: " + unusable + ".");
             continue;
         }
         // Profile files are found without regard to letter case: the second name would read,
-        // move or write the first one's file.
+        // move or write the first one's file. A file of its own is found as a twin below.
         if (const PlayerProfile* same = GetPlayer(name)) {
-            CLog::Instance().Warning("The players list names \"" + PrintableName(same->name) + "\" and \"" +
-                                      PrintableName(name) + "\", which differ only in letter case; \"" +
-                                      PrintableName(name) + "\" is skipped and no file of it is touched.");
+            CLog::Instance().WarningToStandardErrorOnly("The players list names \"" + PrintableName(same->name) +
+                                                        "\" and \"" + PrintableName(name) +
+                                                        "\", which differ only in letter case; \"" +
+                                                        PrintableName(name) + "\" is skipped.");
             continue;
         }
-        const std::string path = ProfilePath(name);
+        const std::string path = files_.ProfilePath(name);
         XMLDocument profile("");
         profile.Load(path);
         const int error = profile.GetErrorId();
@@ -259,17 +215,14 @@ bool PlayerProfilesManager::LoadPlayers() {
             players_.clear();
             pending.clear();
             last_players_load_result_.clear();
-            deletedProfiles_.clear();
-            SaveApartFrom("the profile " + platform::Os().ResolvePath(path) + " cannot be read (" +
-                          profile.GetErrorText() + ")");
-            return true;
+            files_.ForgetDeletions();
+            files_.SaveApartFrom("the profile " + platform::Os().ResolvePath(path) + " cannot be read (" +
+                                 profile.GetErrorText() + ")");
+            return;
         }
-        std::error_code status;
-        if (error == XMLDocument::kErrorOpeningFile &&
-            std::filesystem::exists(platform::Os().ResolvePath(path + kDeletedSuffix), status)) {
-            // Deleted by a save cut short before its list was written: the deletion goes on.
+        // Deleted by a save cut short before its list was written: the deletion goes on.
+        if (error == XMLDocument::kErrorOpeningFile && files_.IsBeingDeleted(path)) {
             if (pending == name) pending.clear();
-            deletedProfiles_.push_back(path);
             continue;
         }
         if (error == XMLDocument::kErrorOpeningFile || IsXmlDocumentCorrupted(profile, "Data")) {
@@ -278,35 +231,19 @@ bool PlayerProfilesManager::LoadPlayers() {
             const std::string why = error == XMLDocument::kErrorOpeningFile ? "missing"
                                     : error != 0 ? "damaged (" + profile.GetErrorText() + ")"
                                                  : "damaged (its check does not match)";
-            CLog::Instance().Warning("The profile of " + name + " is " + why + "; the player is dropped.");
-            MoveDamagedSave(path);
+            CLog::Instance().WarningToStandardErrorOnly("The profile of " + PrintableName(name) + " is " + why +
+                                                        "; the player is dropped.");
+            files_.MoveDamagedAside(path);
             continue;
         }
+        if (!profile.ContentPastRoot().empty())
+            files_.CopyAside(path, "The profile of " + PrintableName(name) + " goes on past its end (" +
+                                       profile.ContentPastRoot() + "), which its next save does not keep");
         PlayerProfile* player = MakeProfile(name);
         PlayerOptions::Load(player->options, path);
         players_.push_back(player);
     }
     if (!pending.empty()) pendingName_ = pending;
-    RemoveFinishedDeletions();
-    RecoverProfiles();
-    return true;
-}
-
-void PlayerProfilesManager::SaveApartFrom(const std::string& why) {
-    const std::string list = platform::Os().ResolvePath(playersFile_);
-    const std::string base = savesFolder_ + "Apart-" + FileTimeStamp();
-    std::string folder = base;
-    std::error_code error;
-    for (int copy = 2; std::filesystem::exists(platform::Os().ResolvePath(folder), error); ++copy)
-        folder = base + "-" + std::to_string(copy);
-    savesFolder_ = folder + "\\";
-    playersFile_ = savesFolder_ + "Players.xml";
-    savingApart_ = true;
-    const std::string line = why + ". Nothing beside " + list +
-                             " is moved or saved over; the players of this run are saved apart, in " +
-                             platform::Os().ResolvePath(folder) + ".";
-    CLog::Instance().Error(line);
-    std::fputs((line + "\n").c_str(), stderr);
 }
 
 std::unique_ptr<XMLDocument> PlayerProfilesManager::MakeProfileDocument(const PlayerProfile& player,
@@ -327,7 +264,8 @@ bool PlayerProfilesManager::SavePlayers() const {
     lastSaveError_.clear();
     // Apart from an unreadable list, a run that has made no player yet has nothing to keep.
     std::error_code error;
-    if (savingApart_ && players_.empty() && !std::filesystem::exists(platform::Os().ResolvePath(savesFolder_), error))
+    if (files_.IsSavingApart() && players_.empty() &&
+        !std::filesystem::exists(platform::Os().ResolvePath(files_.Folder()), error))
         return true;
     const auto failed = [this](const std::string& path, const std::string& why) {
         if (lastSaveError_.empty()) lastSaveError_ = platform::Os().ResolvePath(path) + ": " + why;
@@ -352,7 +290,7 @@ bool PlayerProfilesManager::SavePlayers() const {
         if (!saved[i]) {
             failed(path, whys[i]);
             if (!std::filesystem::is_regular_file(platform::Os().ResolvePath(path), error)) {
-                CLog::Instance().Error("The player " + PrintableName(players_[i]->name) +
+                CLog::Instance().ErrorToStandardErrorOnly("The player " + PrintableName(players_[i]->name) +
                                        " has no profile on disk and is left out of the players list.");
                 continue;
             }
@@ -378,20 +316,13 @@ bool PlayerProfilesManager::SavePlayers() const {
     // A deleted player's profile takes another name before the list forgets the player, and goes
     // once the list is written: no start finds a listed player without a profile, or a profile
     // to list again.
-    for (const std::string& deleted : deletedProfiles_) {
-        const std::string real = platform::Os().ResolvePath(deleted);
-        if (std::filesystem::is_regular_file(real, error)) std::filesystem::rename(real, real + kDeletedSuffix, error);
-    }
+    files_.SetDeletedAside();
     std::string why;
-    if (!list.Save(playersFile_, &why)) {
-        failed(playersFile_, why);
-    } else {
-        for (const std::string& deleted : deletedProfiles_)
-            std::filesystem::remove(platform::Os().ResolvePath(deleted + kDeletedSuffix), error);
-        deletedProfiles_.clear();
-    }
+    const bool listSaved = list.Save(files_.ListPath(), &why);
+    if (!listSaved) failed(files_.ListPath(), why);
+    files_.FinishDeletions(listSaved);
     if (lastSaveError_.empty()) return true;
-    CLog::Instance().Error("The players could not all be saved.");
+    CLog::Instance().ErrorToStandardErrorOnly("The players could not all be saved.");
     if (environment_) environment_->SaveFailed(lastSaveError_);
     return false;
 }
@@ -416,7 +347,7 @@ bool PlayerProfilesManager::SelectPlayer(const std::string& name, bool startup) 
     }
     PlayerProfile* player = FindExact(name);
     if (!player) {
-        CLog::Instance().Warning("No player named \"" + PrintableName(name) + "\" to select.");
+        CLog::Instance().WarningToStandardErrorOnly("No player named \"" + PrintableName(name) + "\" to select.");
         return false;
     }
     current_ = player;
@@ -458,22 +389,18 @@ bool PlayerProfilesManager::AddPlayer(const std::string& name) {
     if (!CheckName(name)) return false;
     // Profile files are found without regard to letter case, so the two would share one file.
     if (const PlayerProfile* other = GetPlayer(name)) {
-        CLog::Instance().Warning("Player name \"" + PrintableName(name) + "\" refused: the player \"" +
+        CLog::Instance().WarningToStandardErrorOnly("Player name \"" + PrintableName(name) + "\" refused: the player \"" +
                                   PrintableName(other->name) +
                                   "\" has that name in other letter case, and the two would share one profile file.");
         return false;
     }
     // The profile of a player deleted since the last save is that player's, whom the list on
     // disk still names: it stays until the new player's save replaces it.
-    const std::string real = platform::Os().ResolvePath(ProfilePath(name));
-    const auto deleted = std::find_if(deletedProfiles_.begin(), deletedProfiles_.end(),
-                                      [&](const std::string& path) { return platform::Os().ResolvePath(path) == real; });
-    const bool replacesDeleted = deleted != deletedProfiles_.end();
-    if (replacesDeleted) deletedProfiles_.erase(deleted);
+    const bool replacesDeleted = files_.TakeBackDeletion(ProfilePath(name));
     // The new player starts empty, and the old file may be someone's progress that a lost list
     // no longer names: it is kept aside, never deleted.
     if (!replacesDeleted &&
-        !MoveSaveAside(ProfilePath(name), "An earlier profile of the new player " + PrintableName(name) + " moved aside"))
+        !files_.MoveAside(ProfilePath(name), "An earlier profile of the new player " + PrintableName(name) + " moved aside"))
         return false;
     PlayerProfile* player = MakeProfile(name);
     player->gameState.Clear();
@@ -490,7 +417,7 @@ bool PlayerProfilesManager::DeletePlayer(const std::string& name) {
     PlayerProfile* player = FindExact(name);
     if (!player) return false;
     players_.erase(std::find(players_.begin(), players_.end(), player));
-    deletedProfiles_.push_back(player->gameState.GetPath());
+    files_.MarkDeleted(player->gameState.GetPath());
     if (current_ && current_->name == name) SelectPlayer(players_.empty() ? std::string() : players_.back()->name, false);
     return true;
 }

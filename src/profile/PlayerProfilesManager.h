@@ -1,12 +1,14 @@
 #pragma once
 // The registry of the players: the ordered list, the current player and the player the players
 // list names as current until it is applied. Applying a player pushes its options into the
-// running engine through the installed environment.
+// running engine through the installed environment. The files they are kept in belong to
+// PlayerSaveFiles.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "profile/PlayerProfile.h"
+#include "profile/PlayerSaveFiles.h"
 
 namespace OstrinEngine {
 
@@ -32,24 +34,26 @@ public:
     IPlayerEnvironment* GetEnvironment() const { return environment_; }
     // The players list is the save folder (ending with a separator) + the name; profiles lie
     // beside it.
-    void SetPlayersFile(const std::string& saveFolder, const std::string& name);
+    void SetPlayersFile(const std::string& saveFolder, const std::string& name) { files_.SetPlayersFile(saveFolder, name); }
     // The engine's version, written into every profile.
     void SetVersionText(const std::string& version) { versionText_ = version; }
-    std::string ProfilePath(const std::string& name) const;
+    std::string ProfilePath(const std::string& name) const { return files_.ProfilePath(name); }
 
     // Reads the players list and the profiles it names; damaged files are moved aside and
     // reported in last_players_load_result_. A list or a profile that is there but cannot be
     // read, or a damaged list that cannot be moved aside, is never saved over in this run: the
     // run starts without players, which are saved apart, in a folder of their own beside the list
-    // (IsSavingApart). Otherwise every intact profile that no list names, in the saves folder or
-    // in a folder saved apart earlier, is listed again.
+    // (IsSavingApart). Otherwise every intact profile that no list names (a list that names
+    // nobody included), in the saves folder or in a folder saved apart earlier, is listed again.
+    // A file read past the end of its root is copied aside as it was. What is set aside is named
+    // in one message box.
     bool LoadPlayers();
     // Writes every profile and then the list; false, with log lines, when a file cannot be
     // written (the old one then stays). GetLastSaveError then names the first file that failed
     // and why, which the environment is told.
     bool SavePlayers() const;
     const std::string& GetLastSaveError() const { return lastSaveError_; }
-    bool IsSavingApart() const { return savingApart_; }
+    bool IsSavingApart() const { return files_.IsSavingApart(); }
 
     void GetStartupScreenModes(bool& windowed, bool& widescreen) const;
     void InitCurrPlayer();
@@ -80,36 +84,27 @@ private:
     // The player's whole profile, holding the states of `states`.
     std::unique_ptr<XMLDocument> MakeProfileDocument(const PlayerProfile& player, const CGameState& states) const;
     // A script's save of a store to a player's own profile: that player's whole profile, with
-    // its check (*handled); other paths are the store's own.
+    // its check (*handled); refused for the store of another player's record (one deleted and
+    // added again under that name); other paths are the store's own.
     static bool SaveStatesToProfile(const CGameState& states, const std::string& path, bool* handled);
+    // Reads the list and the profiles it names, as far as they can be read.
+    void ReadList();
     // Lists again the intact profiles that no list names (see LoadPlayers).
     void RecoverProfiles();
-    void RecoverApartProfile(const std::string& file, const std::string& name);
+    void RecoverApartProfile(const std::string& file);
+    // An intact profile whose name differs from a listed player's only in letter case.
+    void KeepTwinAside(const std::string& file, const std::string& name, const PlayerProfile& listed);
     // Two intact copies of one player's profile that differ: the newer stays the player's.
     void SettleTwoCopies(PlayerProfile& player, const std::string& apartFile);
     PlayerProfile* AdoptProfile(const std::string& name);
-    // The deleted players' profiles that no list names any more: gone at start.
-    void RemoveFinishedDeletions() const;
-    // The list or a profile cannot be read (`why`, a sentence without its full stop): this
-    // run's players go to a folder of their own.
-    void SaveApartFrom(const std::string& why);
-    void MoveAllProfilesAside() const;
-    // The real paths of the profile files in the saves folder, sorted.
-    std::vector<std::string> ProfileFiles() const;
-    // The temporary files of saves that a crash or a kill cut short.
-    void RemoveUnfinishedSaves() const;
 
     std::vector<PlayerProfile*> players_;
     PlayerProfile* current_ = nullptr;
     std::string pendingName_;
-    std::string playersFile_;
-    std::string savesFolder_;
     std::string versionText_;
-    bool savingApart_ = false;
     mutable std::string lastSaveError_;
-    // Profiles of deleted players, removed once a saved list no longer names them. On the way
-    // they carry kDeletedSuffix, so no start reads one as damaged or as a player to list again.
-    mutable std::vector<std::string> deletedProfiles_;
+    // A save finishes the deletions its list makes.
+    mutable PlayerSaveFiles files_;
     IPlayerEnvironment* environment_ = nullptr;
     // Every record ever made: one dropped from the list stays valid for the scripts that still
     // hold it, until the manager goes.

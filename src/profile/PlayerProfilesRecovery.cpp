@@ -1,15 +1,19 @@
 // Decision: a profile whose name and check are intact is the player's progress, whichever list
 // lost it (a list deleted or moved aside, a save cut between its renames, a run that saved apart).
-// A start lists such a profile again, saying so once on standard error (no log line names it); a
-// copy saved apart comes home into the saves folder. Of two intact copies of one player that differ, the one saved later (its
-// "ModifyDate", else the file's modification time) is played and the other kept in "Damaged",
-// named in a box.
+// The name is the one inside the file, which may differ from the file's in letter case only (a
+// player deleted and added again in other case). A start lists such a profile again, saying so
+// once on standard error (no log line names it); a copy saved apart comes home into the saves
+// folder. Of two intact copies of one player that differ, the one saved later (its "ModifyDate",
+// else the file's modification time) is played and the other kept in "Damaged". A profile whose
+// name differs from a listed player's only in letter case would share that player's file: it is
+// kept in "Damaged" too. Each is named in the box at start.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
+#include "base/CaseFold.h"
 #include "platform/Platform.h"
 #include "profile/PlayerFiles.h"
 #include "profile/PlayerProfilesManager.h"
@@ -20,39 +24,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSuffix = "_profile.xml";
-const std::string kApartPrefix = "Apart-";
-
-// The player a profile file is of; empty for any other file.
-std::string NameOf(const fs::path& file) {
-    const std::string name = file.filename().string();
-    if (name.size() <= kSuffix.size() || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
-        return {};
-    return name.substr(0, name.size() - kSuffix.size());
-}
-
-std::vector<fs::path> ProfilesIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file(error) && !NameOf(it->path()).empty()) files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// True when the file is a whole profile of that player: it parses, its check holds and it names
-// the player. *date gets its "ModifyDate".
-bool IsIntactProfile(const std::string& path, const std::string& name, std::string* date) {
+// The player a whole profile is of: it parses, its check holds and the name it holds is the
+// file's but for letter case (a player added again in other letter case is saved in the file of
+// the name deleted). Empty for any other file; *date gets its "ModifyDate".
+std::string IntactProfileName(const std::string& path, std::string* date = nullptr) {
     XMLDocument document("");
-    if (!document.Load(path) || IsXmlDocumentCorrupted(document, kXmlData)) return false;
+    if (!document.Load(path) || IsXmlDocumentCorrupted(document, kXmlData)) return {};
     const XMLDocument::XMLElement* root = document.GetRootElement();
     const XMLDocument::XMLElement* named = root->FindElement("Name");
-    if (root->GetName() != kXmlPlayerProfile || !named || named->GetText() != name || !root->FindElement(kXmlData) ||
-        !root->FindElement("CRC"))
-        return false;
+    if (root->GetName() != kXmlPlayerProfile || !named || !EqualIgnoringCase(named->GetText(), PlayerSaveFiles::NameOf(path)) ||
+        !root->FindElement(kXmlData) || !root->FindElement("CRC") || !IsListedNameUsable(named->GetText(), nullptr))
+        return {};
     const XMLDocument::XMLElement* modified = root->FindElement("ModifyDate");
     if (date) *date = modified ? modified->GetText() : "";
-    return true;
+    return named->GetText();
 }
 
 // "DD.MM.YYYY HH:MM:SS" as a number that grows with the time; -1 for any other text.
@@ -108,38 +93,45 @@ PlayerProfile* PlayerProfilesManager::AdoptProfile(const std::string& name) {
 }
 
 void PlayerProfilesManager::RecoverProfiles() {
-    if (savingApart_) return;
-    const fs::path folder(platform::Os().ResolvePath(savesFolder_.empty() ? "." : savesFolder_));
-    for (const fs::path& file : ProfilesIn(folder)) {
-        const std::string name = NameOf(file);
-        // One listed in other letter case reads this very file, or would share it.
-        if (GetPlayer(name) || !IsListedNameUsable(name, nullptr) || !IsIntactProfile(file.string(), name, nullptr))
+    for (const std::string& file : files_.Profiles()) {
+        // A listed player's own file was read with the list.
+        const PlayerProfile* listed = GetPlayer(PlayerSaveFiles::NameOf(file));
+        if (listed && PlayerSaveFiles::IsSameFile(listed->gameState.GetPath(), file)) continue;
+        const std::string name = IntactProfileName(file);
+        if (name.empty()) continue;
+        if (listed) {
+            KeepTwinAside(file, name, *listed);
             continue;
+        }
         AdoptProfile(name);
-        CLog::Instance().WarningToStandardErrorOnly("The player " + PrintableName(name) + ", whose intact profile " + file.string() +
-                                  " no players list names, is listed again.");
+        CLog::Instance().WarningToStandardErrorOnly("The player " + PrintableName(name) + ", whose intact profile " + file +
+                                                    " no players list names, is listed again.");
     }
-    std::vector<fs::path> aparts;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->path().filename().string().rfind(kApartPrefix, 0) == 0 && it->is_directory(error) &&
-            !it->is_symlink(error))
-            aparts.push_back(it->path());
-    std::sort(aparts.begin(), aparts.end());
-    for (const fs::path& apart : aparts)
-        for (const fs::path& file : ProfilesIn(apart)) RecoverApartProfile(file.string(), NameOf(file));
+    for (const std::string& apart : files_.ApartFolders())
+        for (const std::string& file : PlayerSaveFiles::ProfilesIn(apart)) RecoverApartProfile(file);
 }
 
-void PlayerProfilesManager::RecoverApartProfile(const std::string& file, const std::string& name) {
-    if (!IsListedNameUsable(name, nullptr) || !IsIntactProfile(file, name, nullptr)) return;
+void PlayerProfilesManager::KeepTwinAside(const std::string& file, const std::string& name, const PlayerProfile& listed) {
+    // Profile files are found without regard to letter case: the two cannot both be played.
+    files_.MoveAside(file, "The profile of \"" + PrintableName(name) + "\" differs from the player \"" +
+                               PrintableName(listed.name) + "\" only in letter case, and the two cannot both be listed",
+                     nullptr, files_.Folder() + "Damaged");
+}
+
+void PlayerProfilesManager::RecoverApartProfile(const std::string& file) {
+    const std::string name = IntactProfileName(file);
+    if (name.empty()) return;
     if (PlayerProfile* player = FindExact(name)) {
         SettleTwoCopies(*player, file);
         return;
     }
-    if (GetPlayer(name)) return;
+    if (const PlayerProfile* same = GetPlayer(name)) {
+        KeepTwinAside(file, name, *same);
+        return;
+    }
     // What lies at the player's place is no listed player's, and intact it would have been
     // listed: it is kept aside, as AddPlayer does.
-    if (!MoveSaveAside(ProfilePath(name), "An unlisted damaged profile in the way of " + PrintableName(name) +
+    if (!files_.MoveAside(ProfilePath(name), "An unlisted damaged profile in the way of " + PrintableName(name) +
                                               " saved apart moved aside"))
         return;
     const std::string target = platform::Os().ResolvePath(ProfilePath(name));
@@ -162,8 +154,8 @@ void PlayerProfilesManager::SettleTwoCopies(PlayerProfile& player, const std::st
         return;
     }
     std::string ownDate, apartDate;
-    IsIntactProfile(own, player.name, &ownDate);
-    IsIntactProfile(apartFile, player.name, &apartDate);
+    IntactProfileName(own, &ownDate);
+    IntactProfileName(apartFile, &apartDate);
     const long long ownKey = DateKey(ownDate), apartKey = DateKey(apartDate);
     const bool apartNewer = ownKey >= 0 && apartKey >= 0 && ownKey != apartKey
                                 ? apartKey > ownKey
@@ -172,8 +164,8 @@ void PlayerProfilesManager::SettleTwoCopies(PlayerProfile& player, const std::st
     const std::string newerDate = Shown(apartNewer ? apartDate : ownDate, newer);
     const std::string olderDate = Shown(apartNewer ? ownDate : apartDate, older);
     std::string keptIn;
-    if (!MoveSaveAside(older, "The older of two saves of " + PrintableName(player.name) + " moved aside", &keptIn,
-                       savesFolder_ + "Damaged"))
+    if (!files_.MoveAside(older, "The older of two saves of " + PrintableName(player.name) + " moved aside", &keptIn,
+                          files_.Folder() + "Damaged", false))
         return;
     if (apartNewer) {
         fs::rename(apartFile, own, error);
@@ -189,7 +181,7 @@ void PlayerProfilesManager::SettleTwoCopies(PlayerProfile& player, const std::st
     const std::string text = "Two saves of the player " + PrintableName(player.name) + " differ. The one saved " +
                              newerDate + " is played; the one saved " + olderDate + " is kept in " + keptIn + ".";
     CLog::Instance().WarningToStandardErrorOnly(text);
-    platform::Os().MessageBox("Warning", text, platform::MessageBoxKind::Warning);
+    files_.NoteSetAside(text);
 }
 
 }  // namespace OstrinEngine

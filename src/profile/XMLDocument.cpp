@@ -21,6 +21,8 @@ namespace {
 
 const char kIndentStep[] = "    ";
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 // True when an "&" at this place begins what the parser decodes: a predefined entity or a
 // character reference.
 bool StartsReference(const std::string& text, size_t at) {
@@ -38,25 +40,68 @@ bool StartsReference(const std::string& text, size_t at) {
     return digit > first && digit < text.size() && text[digit] == ';';
 }
 
-// The parser drops a lone "&" (one that begins no reference) and refuses a "&#" that is not
-// one; files written before values were escaped hold them as they stood. Each becomes "&amp;"
-// before parsing, so it reads back as the "&" that was written. Character data sections are
-// read as they stand and keep theirs.
-std::string ProtectLoneAmpersands(const std::string& text) {
+bool StartsWithIgnoringCase(const std::string& text, size_t at, const char* part) {
+    for (size_t i = 0; part[i]; ++i)
+        if (at + i >= text.size() || std::tolower(static_cast<unsigned char>(text[at + i])) != part[i]) return false;
+    return true;
+}
+
+// The text as the parser is given it. The parser drops a lone "&" (one that begins no reference)
+// and refuses a "&#" that is not one; files written before values were escaped hold them as they
+// stood. Each becomes "&amp;", so it reads back as the "&" that was written. Character data
+// sections and comments are read as they stand and keep theirs. A processing instruction
+// (which the tree does not keep) becomes an empty comment: the parser would end it at its first
+// ">" and stop reading at the rest, although it is well formed.
+std::string PrepareForParser(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 9, "<![CDATA[") == 0) {
-            const size_t end = text.find("]]>", i);
-            const size_t stop = end == std::string::npos ? text.size() : end + 3;
-            out.append(text, i, stop - i);
-            i = stop - 1;
+    const auto copyThrough = [&](size_t& i, const char* end) {
+        const size_t found = text.find(end, i);
+        const size_t stop = found == std::string::npos ? text.size() : found + std::strlen(end);
+        out.append(text, i, stop - i);
+        i = stop;
+    };
+    char quote = 0;
+    bool inTag = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (!inTag && c == '<') {
+            if (text.compare(i, 9, "<![CDATA[") == 0) {
+                copyThrough(i, "]]>");
+            } else if (text.compare(i, 4, "<!--") == 0) {
+                copyThrough(i, "-->");
+            } else if (text.compare(i, 2, "<?") == 0 && !(StartsWithIgnoringCase(text, i, "<?xml") && i + 5 < text.size() &&
+                                                          (IsBlank(text[i + 5]) || text[i + 5] == '?'))) {
+                const size_t end = text.find("?>", i + 2);
+                if (end == std::string::npos) {
+                    copyThrough(i, ">");
+                } else {
+                    // As the parser reads an empty comment: a file of nothing else still parses.
+                    out += "<!---->";
+                    i = end + 2;
+                }
+            } else if (text.compare(i, 2, "<!") == 0 || text.compare(i, 2, "<?") == 0) {
+                copyThrough(i, ">");
+            } else {
+                inTag = true;
+                out += c;
+                ++i;
+            }
             continue;
         }
-        if (text[i] == '&' && !StartsReference(text, i))
+        if (inTag && quote == 0 && (c == '"' || c == '\'')) {
+            quote = c;
+        } else if (inTag && c == quote) {
+            quote = 0;
+        } else if (inTag && quote == 0 && c == '>') {
+            inTag = false;
+        } else if (c == '&' && !StartsReference(text, i)) {
             out += "&amp;";
-        else
-            out += text[i];
+            ++i;
+            continue;
+        }
+        out += c;
+        ++i;
     }
     return out;
 }
@@ -86,8 +131,6 @@ std::string Escape(const std::string& text) {
     }
     return out;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Element text is read with its white space condensed: blanks that lead, trail or repeat are
 // written as references so that they come back. A text of blanks alone would still be dropped
@@ -149,15 +192,17 @@ std::string FirstDifference(const XMLDocument::XMLElement& a, const XMLDocument:
 
 // The text of a file as the parser reads it into a tree: up to the first zero byte, line ends
 // made "\n", bytes taken as they stand (a save holds whatever bytes its names were written
-// with). 0, with the tree, when it parses; else the error id, with the reason in *why.
-int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& root, std::string* why) {
+// with). 0, with the tree, when it parses; else the error id, with the reason in *why. Content
+// after a whole root element is read as the parser reads it, past it (*pastRoot says where, when
+// given: the next save of the tree would not keep it).
+int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& root, std::string* why,
+                  std::string* pastRoot = nullptr) {
     const size_t zero = std::strlen(text.c_str());
-    // Zero bytes at the end are what a disk may leave after a crash; content behind one would be
-    // lost unseen, and saved over.
-    if (zero < text.size() && !std::all_of(text.begin() + zero, text.end(), [](char c) { return c == '\0' || IsBlank(c); })) {
-        *why = "its content goes on past a zero byte at byte " + std::to_string(zero);
-        return XMLDocument::kErrorStopsEarly;
-    }
+    // Zero bytes at the end are what a disk may leave after a crash; content behind one is kept
+    // only behind a whole root.
+    std::string behindZero;
+    if (zero < text.size() && !std::all_of(text.begin() + zero, text.end(), [](char c) { return c == '\0' || IsBlank(c); }))
+        behindZero = "a zero byte at byte " + std::to_string(zero);
     text.resize(zero);
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     std::string normalised;
@@ -170,7 +215,7 @@ int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& ro
             normalised += text[i];
         }
     }
-    const std::string parsedText = ProtectLoneAmpersands(normalised);
+    const std::string parsedText = PrepareForParser(normalised);
     // The parser recurses once per level, and so does freeing what it built.
     if (!XmlNestingWithin(parsedText, XMLDocument::kMaxDepth, XmlParseEncoding::Legacy)) {
         *why = "its elements nest deeper than " + std::to_string(XMLDocument::kMaxDepth) + " levels";
@@ -184,18 +229,22 @@ int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& ro
         return parsed.ErrorId();
     }
     // The parser ends without an error at the first top-level thing it cannot read (a stray byte,
-    // the rest of a declaration it took for an unknown node): what lies behind would otherwise
-    // read as nothing, and the next save would write nothing over it.
-    const size_t end = stop ? static_cast<size_t>(stop - parsedText.c_str()) : parsedText.size();
-    if (!std::all_of(parsedText.begin() + std::min(end, parsedText.size()), parsedText.end(), IsBlank)) {
+    // the rest of a declaration it took for an unknown node). Before the root, what lies behind
+    // would read as nothing, and the next save would write nothing over it: the file is damaged.
+    const TiXmlElement* first = parsed.RootElement();
+    const size_t end = stop ? std::min(static_cast<size_t>(stop - parsedText.c_str()), parsedText.size()) : parsedText.size();
+    std::string past = behindZero;
+    if (!std::all_of(parsedText.begin() + end, parsedText.end(), IsBlank)) {
         const size_t line = 1 + std::count(parsedText.begin(), parsedText.begin() + end, '\n');
         const size_t lineStart = parsedText.rfind('\n', end == 0 ? 0 : end - 1);
         const size_t column = end - (lineStart == std::string::npos || end == 0 ? 0 : lineStart + 1) + 1;
-        *why = "its content goes on past line " + std::to_string(line) + ", column " + std::to_string(column) +
-               ", where the reader stops";
+        past = "line " + std::to_string(line) + ", column " + std::to_string(column) + ", where the reader stops";
+    }
+    if (!past.empty() && !first) {
+        *why = "its content goes on past " + past;
         return XMLDocument::kErrorStopsEarly;
     }
-    const TiXmlElement* first = parsed.RootElement();
+    if (pastRoot) *pastRoot = past;
     // Only a declaration or comments: it parses, and there is no element to make a root of.
     if (!first) return 0;
     root = std::make_shared<XMLDocument::XMLElement>(first->ValueStr());
@@ -320,6 +369,7 @@ XMLDocument::~XMLDocument() = default;
 
 bool XMLDocument::Load(const std::string& path) {
     errorText_.clear();
+    contentPastRoot_.clear();
     std::string text;
     const FileRead read = path.empty() ? FileRead::Missing : ReadFile(path, text, &errorText_);
     if (read != FileRead::Read) {
@@ -328,7 +378,8 @@ bool XMLDocument::Load(const std::string& path) {
         return false;
     }
     std::shared_ptr<XMLElement> root;
-    errorId_ = ParseFileText(std::move(text), root, &errorText_);
+    contentPastRoot_.clear();
+    errorId_ = ParseFileText(std::move(text), root, &errorText_, &contentPastRoot_);
     if (errorId_ != 0) return false;
     // A file without an element leaves an empty root of the same name rather than none.
     root_ = root ? root : std::make_shared<XMLElement>(root_->GetName());
@@ -397,7 +448,7 @@ std::vector<bool> XMLDocument::SaveAll(const std::vector<std::pair<const XMLDocu
         if (saved[i]) continue;
         // An empty path names no file to log.
         if (!documents[i].second.empty())
-            CLog::Instance().Error("Unable to save " + documents[i].second + ": " + reasons[i] + ".");
+            CLog::Instance().ErrorToStandardErrorOnly("Unable to save " + documents[i].second + ": " + reasons[i] + ".");
         if (i < whys.size() && whys[i]) *whys[i] = reasons[i];
     }
     return saved;

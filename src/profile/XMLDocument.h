@@ -92,11 +92,15 @@ public:
     int GetErrorId() const { return errorId_; }
     // Why the last load failed, in words; empty after a load that succeeded.
     const std::string& GetErrorText() const { return errorText_; }
+    // Where the last load found content after the whole root element, which it read as the
+    // parser does, past it; empty when there was none. A save of the tree does not keep it.
+    const std::string& ContentPastRoot() const { return contentPastRoot_; }
 
     static constexpr int kErrorOpeningFile = 2;
     static constexpr int kErrorReadingFile = 1001;
     static constexpr int kErrorTooDeep = 1002;
-    // Content the reader does not reach: behind where it stops, or behind a zero byte.
+    // Content before the root that the reader does not reach: behind where it stops, or behind a
+    // zero byte.
     static constexpr int kErrorStopsEarly = 1003;
     // Player files are a few kilobytes; anything near this is not one of ours.
     static constexpr long kMaxFileSize = 16L * 1024 * 1024;
@@ -110,6 +114,7 @@ private:
     std::shared_ptr<XMLElement> root_;
     int errorId_ = 0;
     std::string errorText_;
+    std::string contentPastRoot_;
 };
 
 // Text converters for the texts and attribute values of player files. Text that does not start

@@ -128,8 +128,17 @@ void CLog::SetSaveFolder(const std::string& folder) {
     if (!held.empty() && path_.empty()) {
         path_ = saveFolder_ + "Log.txt";
         WriteHeader();
+        openedRun_ = path_;
     }
     for (const std::string& entry : held) Append(entry);
+}
+
+void CLog::StartRun(const std::string& path) {
+    const bool opened = !openedRun_.empty() && platform::Os().ResolvePath(openedRun_) == platform::Os().ResolvePath(path);
+    openedRun_.clear();
+    if (opened) return;
+    SetPath(path);
+    WriteHeader();
 }
 
 void CLog::SetPath(const std::string& path) {
@@ -274,6 +283,7 @@ void CLog::Emit(const std::string& text, Target target) {
         }
         path_ = saveFolder_ + "Log.txt";
         WriteHeader();
+        openedRun_ = path_;
     }
     Append(entry);
 }

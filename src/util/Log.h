@@ -67,6 +67,9 @@ public:
 
     // A new file starts with no repeats counted.
     void SetPath(const std::string& path);
+    // The run's header in the file at `path`, unless the run's first entries wrote it there
+    // already: one header a run.
+    void StartRun(const std::string& path);
     const std::string& GetPath() const { return path_; }
 
     CLog(const CLog&) = delete;
@@ -110,6 +113,8 @@ private:
     std::string path_;
     std::string saveFolder_;
     bool holding_ = false;
+    // The file whose header this run's first entries wrote before the run was started.
+    std::string openedRun_;
     std::vector<std::string> held_;
 };
 

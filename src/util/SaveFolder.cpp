@@ -13,16 +13,15 @@ namespace OstrinEngine {
 namespace {
 
 // Why nothing can be saved in `folder`; empty when a file can be created, written and closed
-// there (the file is deleted in every case).
+// there (it is gone in every case).
 std::string FolderWriteFault(const std::string& folder) {
     // No folder at all is not the current folder: an unresolved special folder must fail here.
     if (folder.empty()) return "no such folder";
-    std::string path = folder + "writetest.dat";
+    std::string path = folder;
     std::replace(path.begin(), path.end(), '/', '\\');
 
     auto& os = platform::Os();
-    const std::string resolved = os.ResolvePath(path);
-    const int error = os.WriteTestFile(resolved);
+    const int error = os.WriteTestFile(os.ResolvePath(path));
     return error ? std::strerror(error) : std::string();
 }
 
@@ -57,10 +56,7 @@ std::string FindSaveFolder(const std::string& subPath, const std::string& fallba
         const std::string folder = CreateSpecialSubFolder(candidate, subPath);
         const std::string fault = FolderWriteFault(folder);
         if (fault.empty()) {
-            if (!refused.empty()) {
-                CLog::Instance().Warning("Cannot save data in " + refused + "; data is saved in " + Shown(folder) + ".");
-                tellFallback(Shown(folder));
-            }
+            if (!refused.empty()) tellFallback(Shown(folder));
             return folder;
         }
         const std::string shown = folder.empty() ? SpecialFolderName(candidate) : Shown(folder);
@@ -69,7 +65,6 @@ std::string FindSaveFolder(const std::string& subPath, const std::string& fallba
     }
     const std::string fallback = fallbackFolder + "\\";
     const std::string fault = FolderWriteFault(fallback);
-    CLog::Instance().Warning("Cannot save data in " + refused + ".");
     CLog::Instance().Warning("Unable to find suitable folder to save data.");
     if (fault.empty()) tellFallback(Shown(fallback));
     if (!fault.empty()) {

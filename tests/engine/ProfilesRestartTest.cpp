@@ -30,7 +30,7 @@ protected:
     // Runs the program until the game has started, then ends it with SIGTERM.
     int RunAndStop() {
         const size_t before = Trace().size();
-        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
         if (!run.WaitFor([&] {
                 const std::string trace = Trace();
                 return trace.size() > before && trace.find('\n', before) != std::string::npos &&
@@ -73,14 +73,16 @@ TEST_F(ProfilesRestartTest, ADeepPlayersListIsMovedAsideAndTheGameStarts) {
     PackProfilesGame();
     // An unknown node ends at its first ">", not at a "?>" far behind the elements; stray end
     // tags before the root buy no depth.
-    std::string deep = "</a></a></a><?x <b>";
+    std::string deep = "</a></a></a><!x <b>";
     while (deep.size() < 350 * 1024) deep += "<a>";
     deep += "?>";
     std::filesystem::create_directories(Saves(""));
     testing::WriteFile(Saves("Players.xml"), deep);
     ASSERT_EQ(RunAndStop(), 0) << Log();
     EXPECT_EQ(Trace(), "first run, load result 'profiles list corrupted'\nstored\nPerformExit\n");
-    EXPECT_NE(Log().find("its elements nest deeper than 64 levels"), std::string::npos) << Log();
+    const std::string errors = testing::ReadFile(game / "stderr.txt");
+    EXPECT_NE(errors.find("its elements nest deeper than 64 levels"), std::string::npos) << errors;
+    EXPECT_EQ(Log().find("nest deeper"), std::string::npos) << "standard error's alone: " << Log();
     std::vector<std::string> moved;
     for (const auto& entry : std::filesystem::directory_iterator(Saves("Damaged")))
         moved.push_back(entry.path().string());

@@ -183,7 +183,8 @@ protected:
                                 ": " + reason + ".\n"),
                   std::string::npos)
             << Errors();
-        EXPECT_NE(Log().find("Anna_profile.xml: " + reason), std::string::npos) << Log();
+        EXPECT_NE(Errors().find("Unable to save "), std::string::npos) << Errors();
+        EXPECT_EQ(Log().find("Anna_profile.xml: " + reason), std::string::npos) << "not a line of the log's: " << Log();
         EXPECT_EQ(testing::ReadFile(Saves("Players.xml")), list) << "the old files stay";
         EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna);
         for (const auto& entry : fs::directory_iterator(Saves("")))
@@ -237,7 +238,10 @@ TEST_F(SavesRunTest, AnUnreadablePlayersListIsNeverSavedOver) {
     EXPECT_NE(Errors().find("saved apart, in " + apart), std::string::npos) << Errors();
     EXPECT_TRUE(fs::exists(apart + "/Anna_profile.xml"));
     EXPECT_TRUE(fs::exists(apart + "/Players.xml"));
-    EXPECT_NE(Log().find("cannot be read"), std::string::npos);
+    EXPECT_NE(Errors().find("Message box [Warning]: The players list " + Saves("Players.xml") + " cannot be read"),
+              std::string::npos)
+        << "the player is told: " << Errors();
+    EXPECT_EQ(Log().find("cannot be read"), std::string::npos) << Log();
 }
 
 TEST_F(SavesRunTest, ASecondCopyFindsTheSaveFolderInUseAndWritesNothing) {
@@ -488,15 +492,32 @@ TEST_F(SavesRunTest, AStoreSavedIntoItsOwnProfileWritesTheWholeProfile) {
     EXPECT_FALSE(fs::exists(Saves("Damaged")));
 }
 
-// The save folder's write test follows no link placed under its name.
-TEST_F(SavesRunTest, TheWriteTestFollowsNoLink) {
-    fs::create_directories(SaveFolder());
-    testing::WriteFile(game / "outside.txt", "precious");
-    fs::create_symlink(game / "outside.txt", SaveFolder() + "writetest.dat");
-    CreateAnna();
-    EXPECT_EQ(testing::ReadFile(game / "outside.txt"), "precious");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(SaveFolder() + "writetest.dat")));
-    EXPECT_NE(Log().find("Log entry"), std::string::npos) << "the folder was used";
+// Whatever lies in the save folder under the old write test's name, the test clashes with
+// nothing: the folder is used, and the thing is left as it was.
+TEST_F(SavesRunTest, TheWriteTestClashesWithNothingInTheFolder) {
+    const std::string probe = SaveFolder() + "writetest.dat";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link to a file outside", [&] { fs::create_symlink(game / "outside.txt", probe); }},
+        {"a folder", [&] { fs::create_directories(probe + "/inside"); }},
+        {"a file", [&] { testing::WriteFile(probe, "someone's"); }},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        fs::create_directories(SaveFolder());
+        testing::WriteFile(game / "outside.txt", "precious");
+        c.make();
+        const auto status = fs::symlink_status(probe).type();
+        CreateAnna();
+        EXPECT_EQ(fs::symlink_status(probe).type(), status) << c.what;
+        EXPECT_EQ(testing::ReadFile(game / "outside.txt"), "precious") << c.what;
+        EXPECT_EQ(Errors().find("Cannot save data"), std::string::npos) << c.what << ": " << Errors();
+        EXPECT_NE(Log().find("Log entry"), std::string::npos) << c.what << ": the folder was used";
+        std::error_code error;
+        fs::remove_all(probe, error);
+    }
 }
 
 // Anna's profile unreadable to the player who runs the game (root reads every file, so the game
@@ -628,6 +649,240 @@ TEST_F(SavesRunTest, AFullDiskAtStartIsToldInAMessageBox) {
     EXPECT_EQ(RunAndStop(), 0) << Errors();
     EXPECT_NE(Trace().rfind("PerformExit\nfound level=1\nstarted\nPerformExit\n"), std::string::npos) << Trace();
     EXPECT_EQ(Errors().find("Message box"), std::string::npos) << Errors();
+}
+
+
+// Content after a whole root is read as the reader reads it, everyone kept; the file as it was is
+// kept as a copy, since the next save does not keep what lies past the root. Blanks and a comment
+// there, and a processing instruction anywhere, are no loss.
+TEST_F(SavesRunTest, ContentPastAWholeRootKeepsEveryPlayer) {
+    const std::string pi = "<?editor note=\"a>b\"?>";
+    const struct {
+        const char* what;
+        const char* file;
+        std::string before, after;
+        bool copied;
+    } cases[] = {
+        {"a byte after the list's root", "Players.xml", "", "x", true},
+        {"a letter after the list's final newline", "Players.xml", "", "\r\nx", true},
+        {"damage after the list's root", "Players.xml", "", std::string("\0\x17garbage", 9), true},
+        {"a byte after the profile's root", "Anna_profile.xml", "", "x", true},
+        {"a letter after the profile's final newline", "Anna_profile.xml", "", "\r\nx", true},
+        {"a processing instruction holding > before the list", "Players.xml", pi + "\r\n", "", false},
+        {"a processing instruction holding > after the list", "Players.xml", "", "\r\n" + pi, false},
+        {"a processing instruction holding > before the profile", "Anna_profile.xml", pi, "", false},
+        {"a processing instruction holding > after the profile", "Anna_profile.xml", "", pi, false},
+        {"blanks after the list's root (control)", "Players.xml", "", "\r\n \t\r\n", false},
+        {"a comment after the profile's root (control)", "Anna_profile.xml", "", "<!-- note -->", false},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        CreateAnna();
+        const std::string spoiled = c.before + testing::ReadFile(Saves(c.file)) + c.after;
+        testing::WriteFile(Saves(c.file), spoiled);
+
+        ASSERT_EQ(RunAsking("level 4"), 0) << c.what << Errors();
+        EXPECT_NE(Trace().rfind("PerformExit\nfound level=1\nstarted\nPerformExit\n"), std::string::npos)
+            << c.what << ": " << Trace();
+        const std::map<std::string, std::string> kept = Files(Saves("Damaged"));
+        if (c.copied) {
+            ASSERT_EQ(kept.size(), 1u) << c.what;
+            EXPECT_EQ(kept.begin()->first.rfind(std::string(c.file) + ".", 0), 0u) << c.what;
+            EXPECT_TRUE(kept.begin()->second == spoiled) << c.what << ": the file as it was, byte for byte";
+            EXPECT_EQ(Count(Errors(), "Message box [Warning]: "), 1u) << c.what << ": " << Errors();
+            EXPECT_NE(Errors().find("is kept as " + Saves("Damaged/" + kept.begin()->first)), std::string::npos)
+                << c.what << ": " << Errors();
+        } else {
+            EXPECT_TRUE(kept.empty()) << c.what;
+            EXPECT_EQ(Errors().find("Message box"), std::string::npos) << c.what << ": " << Errors();
+        }
+        ASSERT_EQ(RunAndStop(), 0) << c.what;
+        EXPECT_NE(Trace().rfind("PerformExit\nfound level=4\nstarted\nPerformExit\n"), std::string::npos)
+            << c.what << ": the run saved on: " << Trace();
+        EXPECT_EQ(Files(Saves("Damaged")).size(), kept.size()) << c.what;
+    }
+}
+
+// A list that parses but names nobody is unreadable: the intact profiles beside it are listed in
+// the same run, none is moved aside as an earlier profile of a new player, and the list is kept.
+TEST_F(SavesRunTest, AListThatNamesNobodyLeavesThePlayersBesideItListed) {
+    const struct {
+        const char* what;
+        std::string list;
+    } cases[] = {
+        {"another root", "<Settings><Volume>3</Volume></Settings>"},
+        {"a declaration alone", "<?xml version=\"1.0\"?>\r\n"},
+        {"an empty players list", "<ProfilesMain/>"},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        CreateAnna();
+        ASSERT_EQ(RunAsking("level 7"), 0) << c.what;
+        testing::WriteFile(Saves("Players.xml"), c.list);
+
+        ASSERT_EQ(RunAsking("play Anna\nlist"), 0) << c.what << Errors();
+        EXPECT_NE(Trace().rfind("PerformExit\nfound level=7\nplayers=Anna\nstarted\nPerformExit\n"), std::string::npos)
+            << c.what << ": " << Trace();
+        const std::map<std::string, std::string> kept = Files(Saves("Damaged"));
+        ASSERT_EQ(kept.size(), 1u) << c.what << ": only the list is set aside";
+        EXPECT_EQ(kept.begin()->second, c.list) << c.what;
+        EXPECT_NE(testing::ReadFile(Saves("Players.xml")).find("<Profile Key=\"Anna\"/>"), std::string::npos) << c.what;
+        EXPECT_NE(Errors().find("Message box [Warning]: The players list names no players"), std::string::npos)
+            << c.what << ": " << Errors();
+        ASSERT_EQ(RunAndStop(), 0) << c.what;
+        EXPECT_NE(Trace().rfind("PerformExit\nfound level=7\nstarted\nPerformExit\n"), std::string::npos) << c.what;
+        EXPECT_NE(testing::ReadFile(Saves("Anna_profile.xml")).find("Key=\"level\" Value=\"7\""), std::string::npos)
+            << c.what << ": her progress is hers";
+    }
+}
+
+// A game's own file read as a store is never moved, renamed or written, whatever it holds: a
+// file that does not parse loads nothing; one that parses loads, past its root as the reader
+// reads it.
+TEST_F(SavesRunTest, AGameFileGivenToAGameStateIsNeverMoved) {
+    const std::string state = "<PlayerProfile><Data><GameStates Key=\"Main\"><GameState Key=\"level\" Value=\"5\"/>"
+                              "</GameStates></Data></PlayerProfile>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* loaded;
+    } cases[] = {
+        {"a text file", "Read me first.\r\n", "false,"},
+        {"a store cut short", state.substr(0, state.size() - 20), "false,"},
+        {"a store with a byte after its root", state + "x", "true,5"},
+        {"a store behind a stray byte", "<?xml version=\"1.0\"?>x" + state, "false,"},
+        {"a whole store (control)", state, "true,5"},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        fs::remove_all(game / "Data/Damaged");
+        testing::WriteFile(game / "Data/Readme.txt", c.bytes);
+        ASSERT_EQ(RunAsking("state Data\\Readme.txt"), 0) << c.what << Errors();
+        EXPECT_NE(Trace().find(std::string("state Data\\Readme.txt=") + c.loaded + "\n"), std::string::npos)
+            << c.what << ": " << Trace();
+        EXPECT_TRUE(testing::ReadFile(game / "Data/Readme.txt") == c.bytes) << c.what << ": byte for byte";
+        EXPECT_FALSE(fs::exists(game / "Data/Damaged")) << c.what;
+    }
+    fs::remove(game / "Data/Readme.txt");
+}
+
+// Profiles whose names differ from a listed player's only in letter case cannot both be played:
+// such a profile is kept aside and named in a box, once; where no one else has the name, it is
+// listed.
+TEST_F(SavesRunTest, CaseTwinsAreListedOrKeptAndNamed) {
+    const auto renamed = [](std::string profile, const std::string& name) {
+        profile.replace(profile.find("<Name>") + 6, profile.find("</Name>") - profile.find("<Name>") - 6, name);
+        return profile;
+    };
+    const struct {
+        const char* what;
+        const char* twinFile;
+        const char* twinName;
+        bool listLost;
+        const char* players;  // the second run's, the twin kept aside
+        const char* keptFile;
+    } cases[] = {
+        {"ANNA saved apart beside a listed Anna", "Apart-20240101-000000/ANNA_profile.xml", "ANNA", false, "Anna",
+         "Apart-20240101-000000/ANNA_profile.xml"},
+        {"an unlisted anna beside a listed Anna", "anna_profile.xml", "anna", false, "Anna", "anna_profile.xml"},
+        // Without a list the first in file order is listed.
+        {"ANNA and Anna with no list", "ANNA_profile.xml", "ANNA", true, "ANNA", "Anna_profile.xml"},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        CreateAnna();
+        const std::string twin = renamed(testing::ReadFile(Saves("Anna_profile.xml")), c.twinName);
+        fs::create_directories(fs::path(Saves(c.twinFile)).parent_path());
+        testing::WriteFile(Saves(c.twinFile), twin);
+        if (c.listLost) fs::remove(Saves("Players.xml"));
+
+        ASSERT_EQ(RunAsking(std::string("play ") + c.players + "\nlist"), 0) << c.what << Errors();
+        EXPECT_NE(Trace().rfind(std::string("players=") + c.players + "\nstarted\n"), std::string::npos)
+            << c.what << ": " << Trace();
+        const std::map<std::string, std::string> kept = Files(Saves("Damaged"));
+        ASSERT_EQ(kept.size(), 1u) << c.what;
+        const std::string other = c.listLost ? renamed(twin, "Anna") : twin;
+        EXPECT_EQ(kept.begin()->second, other) << c.what << ": kept byte for byte";
+        EXPECT_EQ(Count(Errors(), "Message box [Warning]: "), 1u) << c.what << ": " << Errors();
+        EXPECT_NE(Errors().find("only in letter case"), std::string::npos) << c.what << ": " << Errors();
+        EXPECT_FALSE(fs::exists(Saves(c.keptFile))) << c.what;
+
+        ASSERT_EQ(RunAsking("list"), 0) << c.what;
+        EXPECT_EQ(Errors().find("Message box"), std::string::npos) << c.what << ": told once: " << Errors();
+        EXPECT_NE(Trace().rfind(std::string("found level=1\nplayers=") + c.players + "\n"), std::string::npos) << c.what;
+    }
+}
+
+// A player deleted and added again in other letter case is saved in the old name's file; once the
+// list is lost, the name inside the file lists the player again, with the new progress.
+TEST_F(SavesRunTest, APlayerAddedAgainInOtherCaseIsFoundAgain) {
+    CreateAnna();
+    ASSERT_EQ(RunAsking("swap Anna ANNA"), 0) << Errors();
+    EXPECT_NE(Trace().rfind("swap Anna ANNA=true,true\n"), std::string::npos) << Trace();
+    fs::remove(Saves("Players.xml"));
+
+    ASSERT_EQ(RunAsking("play ANNA\nlist"), 0) << Errors();
+    EXPECT_NE(Trace().rfind("PerformExit\nfound level=9\nplayers=ANNA\nstarted\nPerformExit\n"), std::string::npos)
+        << Trace();
+    EXPECT_FALSE(fs::exists(Saves("Damaged")));
+    ASSERT_EQ(RunAndStop(), 0);
+    EXPECT_NE(Trace().rfind("PerformExit\nfound level=9\nstarted\nPerformExit\n"), std::string::npos) << Trace();
+}
+
+// A script keeps the store of a player who is then deleted and added again under the same name:
+// the old store's save never writes into the new player's profile.
+TEST_F(SavesRunTest, AKeptGameStateNeverSavesIntoAnotherPlayersProfile) {
+    CreateAnna();
+    const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
+    testing::WriteFile(game / "ask.txt", "renew");
+    EXPECT_EQ(RunAndKill(), -1);
+    fs::remove(game / "ask.txt");
+    EXPECT_NE(Trace().rfind("found level=1\nkept save=false\nstarted\n"), std::string::npos) << Trace();
+    EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna) << "the profile is as the last save left it";
+    EXPECT_NE(Errors().find("is not saved into " + Saves("Anna_profile.xml")), std::string::npos) << Errors();
+
+    ASSERT_EQ(RunAsking("renew"), 0) << Errors();
+    ASSERT_EQ(RunAndStop(), 0);
+    EXPECT_NE(Trace().rfind("PerformExit\nfound level=2\nstarted\nPerformExit\n"), std::string::npos)
+        << "the new player's own progress: " << Trace();
+}
+
+// Whatever the players' load finds, a run opens one log entry; what the save rules set aside is
+// said on standard error and named in one box, not in the log.
+TEST_F(SavesRunTest, OneLogEntryARunAndTheSaveRulesOwnLinesOnStandardError) {
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        const char* said;
+        bool boxed;  // something was set aside
+    } cases[] = {
+        {"a list whose check does not match",
+         [&] {
+             std::string list = testing::ReadFile(Saves("Players.xml"));
+             list.replace(list.find("<CRC>") + 5, 0, "1");
+             testing::WriteFile(Saves("Players.xml"), list);
+         },
+         "is damaged (its check does not match)", true},
+        {"a profile gone", [&] { fs::remove(Saves("Anna_profile.xml")); }, "The profile of Anna is missing", false},
+        {"nothing (control)", [] {}, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        Forget();
+        fs::remove(SaveFolder() + "Log.txt");
+        CreateAnna();
+        c.spoil();
+        ASSERT_EQ(RunAndStop(), 0) << c.what << Errors();
+        EXPECT_EQ(Count(Log(), "Log entry:"), 2u) << c.what << ": " << Log();
+        for (const char* line : {"moved aside", "damaged", "is missing", "refused", "to select"})
+            EXPECT_EQ(Log().find(line), std::string::npos) << c.what << ": " << line << "\n" << Log();
+        if (c.said) {
+            EXPECT_NE(Errors().find(c.said), std::string::npos) << c.what << ": " << Errors();
+        }
+        EXPECT_EQ(Count(Errors(), "Message box [Warning]: "), c.boxed ? 1u : 0u) << c.what << ": " << Errors();
+        ASSERT_EQ(RunAndStop(), 0) << c.what;
+        EXPECT_EQ(Count(Log(), "Log entry:"), 3u) << c.what;
+        EXPECT_EQ(Errors().find("Message box"), std::string::npos) << c.what << ": told once: " << Errors();
+    }
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ bool FakeOsServices::ReplaceFile(const std::string& path, const std::string& con
     return posix::ReplaceFile(ResolvePath(path), content);
 }
 
-int FakeOsServices::WriteTestFile(const std::string& path) { return posix::WriteTestFile(path); }
+int FakeOsServices::WriteTestFile(const std::string& folder) { return posix::WriteTestFile(folder); }
 
 std::FILE* FakeOsServices::OpenRegularFile(const std::string& path) {
     if (const auto injected = openErrors.find(path); injected != openErrors.end()) {

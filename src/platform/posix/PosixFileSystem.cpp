@@ -57,12 +57,17 @@ std::FILE* OpenRegularFile(const std::string& path) {
     return file;
 }
 
-int WriteTestFile(const std::string& path) {
-    if (path.empty()) return ENOENT;
-    // A link placed under the test's name would otherwise lead the write, and a truncation, to
-    // any file its owner may write.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != EISDIR) return errno;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+int WriteTestFile(const std::string& folder) {
+    if (folder.empty()) return ENOENT;
+    // No name, so nothing in the folder, nor another copy testing it at once, can clash with it;
+    // where the file system has no unnamed files, a fresh name that nothing had.
+    std::string named;
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        named = folder + (folder.back() == '/' ? "" : "/") + "writetest-XXXXXX";
+        fd = ::mkostemp(named.data(), O_CLOEXEC);
+        if (fd < 0) named.clear();
+    }
     if (fd < 0) return errno;
     int error = 0;
     static const char kProbe[5] = {'t', 'e', 's', 't', '\n'};
@@ -74,7 +79,7 @@ int WriteTestFile(const std::string& path) {
     }
     if (!error && written == 0) error = ENOSPC;
     if (::close(fd) != 0 && !error) error = errno;
-    ::unlink(path.c_str());
+    if (!named.empty()) ::unlink(named.c_str());
     return error;
 }
 

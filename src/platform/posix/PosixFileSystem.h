@@ -19,9 +19,9 @@ bool IsFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
 // Opened without blocking and checked on the open file, so nothing can swap a FIFO in between.
 std::FILE* OpenRegularFile(const std::string& path);
-// Removes what lies at the path (a link is removed, never followed), creates a new file there
-// exclusively, writes a few bytes, closes and removes it: 0, or the first failing step's errno.
-int WriteTestFile(const std::string& path);
+// Creates a file in the folder under no name (else under a fresh one), writes a few bytes, closes
+// it and leaves nothing behind: 0, or the first failing step's errno.
+int WriteTestFile(const std::string& folder);
 // The whole file; false when it cannot be read. Reads /proc files, whose size stat cannot tell.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes through a temporary file in the same folder and renames it over the target, so a

@@ -196,7 +196,7 @@ bool PosixOsServices::ReplaceFile(const std::string& path, const std::string& co
 
 std::FILE* PosixOsServices::OpenRegularFile(const std::string& path) { return posix::OpenRegularFile(path); }
 
-int PosixOsServices::WriteTestFile(const std::string& path) { return posix::WriteTestFile(path); }
+int PosixOsServices::WriteTestFile(const std::string& folder) { return posix::WriteTestFile(folder); }
 
 std::vector<int> PosixOsServices::ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<std::pair<std::string, std::string>> resolved;

@@ -26,7 +26,7 @@ public:
     bool ReplaceFile(const std::string& path, const std::string& content) override;
     std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) override;
     std::FILE* OpenRegularFile(const std::string& path) override;
-    int WriteTestFile(const std::string& path) override;
+    int WriteTestFile(const std::string& folder) override;
     FileLock HoldFileLock(const std::string& path, std::string* why) override;
     FileLock HoldFolderLock(const std::string& folder, std::string* why) override;
 

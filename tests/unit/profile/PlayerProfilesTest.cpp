@@ -98,6 +98,20 @@ protected:
     }
 
     std::string Saves(const std::string& name = "") const { return Folder() / ("Saves/" + name); }
+    // The lines `block` says on standard error: what the save rules add, which the log does not
+    // hold.
+    static std::vector<std::string> Said(const std::function<void()>& block) {
+        ::testing::internal::CaptureStderr();
+        block();
+        CLog::Instance().FlushRepeats();
+        const std::string text = ::testing::internal::GetCapturedStderr();
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; start < text.size(); start = end + 1) {
+            end = std::min(text.find('\n', start), text.size());
+            lines.push_back(text.substr(start, end - start));
+        }
+        return lines;
+    }
     std::vector<std::string> Files(const std::string& folder) const {
         std::vector<std::string> names;
         if (!fs::exists(folder)) return names;
@@ -242,7 +256,8 @@ TEST_F(PlayerProfilesTest, DamagedListIsMovedAsideWithItsProfilesAndScriptsAreTo
     const std::string original = testing::ReadFile(Saves("Players.xml"));
     testing::WriteFile(Saves("Players.xml"), Replace(original, "Key=\"Bob\"", "Key=\"Bab\""));
 
-    Restart();
+    const size_t lines = LogEntries().size();
+    const std::vector<std::string> said = Said([&] { Restart(); });
     Host().DoString("result = PlayerProfilesManager.last_players_load_result_ count = PlayerProfilesManager:GetProfilesCount()");
     EXPECT_EQ(GlobalText("result"), "profiles list corrupted");
     EXPECT_EQ(GlobalNumber("count"), 0);
@@ -253,7 +268,11 @@ TEST_F(PlayerProfilesTest, DamagedListIsMovedAsideWithItsProfilesAndScriptsAreTo
     EXPECT_THAT(moved[1], HasSubstr("Bob_profile.xml."));
     EXPECT_THAT(moved[2], HasSubstr("Players.xml."));
     EXPECT_THAT(testing::ReadFile(Saves("Damaged/" + moved[2])), HasSubstr("Bab"));
-    EXPECT_FALSE(LogEntries("Warning").empty());
+    EXPECT_THAT(said, ::testing::Contains(HasSubstr("is damaged (its check does not match)")));
+    ASSERT_EQ(fakes_.os->messageBoxes.size(), 1u) << "the player is told once";
+    EXPECT_THAT(fakes_.os->messageBoxes[0].text, AllOf(HasSubstr("A damaged save was moved aside"),
+                                                      HasSubstr(Saves("Players.xml")), HasSubstr(Saves("Bob_profile.xml"))));
+    EXPECT_EQ(LogEntries().size(), lines) << "the log says what the game's rules say, and they say nothing here";
 
     // A list that does not parse counts as damaged too; a second copy keeps the first.
     testing::WriteFile(Saves("Players.xml"), "<ProfilesMain><ProfilesList>");
@@ -262,17 +281,21 @@ TEST_F(PlayerProfilesTest, DamagedListIsMovedAsideWithItsProfilesAndScriptsAreTo
 }
 
 // A list that holds only a declaration parses: it has no players list in it, which the scripts
-// hear as "profiles list corrupted", and nothing is moved.
-TEST_F(PlayerProfilesTest, AListHoldingOnlyADeclarationIsToldAndNothingIsMoved) {
+// hear as "profiles list corrupted". It names nobody, so the intact profiles beside it are listed
+// in the same run, and the list is kept aside.
+TEST_F(PlayerProfilesTest, AListHoldingOnlyADeclarationLeavesThePlayersBesideItListed) {
     Players().AddPlayer("Anna");
     ASSERT_TRUE(Players().SavePlayers());
     const std::string profile = testing::ReadFile(Saves("Anna_profile.xml"));
-    testing::WriteFile(Saves("Players.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    testing::WriteFile(Saves("Players.xml"), list);
 
     EXPECT_EQ(Restart().last_players_load_result_, "profiles list corrupted");
-    EXPECT_EQ(Players().GetProfilesCount(), 0);
-    EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml", "Players.xml"));
-    EXPECT_FALSE(std::filesystem::exists(Saves("Damaged")));
+    ASSERT_EQ(Players().GetProfilesCount(), 1);
+    EXPECT_EQ(Players().GetPlayers()[0]->name, "Anna");
+    EXPECT_THAT(Files(Saves()), ElementsAre("Anna_profile.xml"));
+    ASSERT_EQ(Files(Saves("Damaged")).size(), 1u);
+    EXPECT_EQ(testing::ReadFile(Saves("Damaged/" + Files(Saves("Damaged"))[0])), list);
     EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), profile);
 }
 
@@ -305,13 +328,11 @@ TEST_F(PlayerProfilesTest, NamesThatCannotBeFileNamesAreRefusedWithALogLine) {
         std::string("nul\0byte", 8), std::string(65, 'n'), "",
     };
     for (const std::string& name : refused) {
-        const size_t warnings = LogEntries("Warning").size();
-        EXPECT_FALSE(Players().AddPlayer(name)) << name;
-        const std::vector<std::string> after = LogEntries("Warning");
-        ASSERT_EQ(after.size(), warnings + 1) << name;
-        EXPECT_THAT(after.back(), HasSubstr("refused")) << name;
-        EXPECT_EQ(after.back().find('\n'), std::string::npos) << "the log line stays one line";
+        const std::vector<std::string> said = Said([&] { EXPECT_FALSE(Players().AddPlayer(name)) << name; });
+        ASSERT_EQ(said.size(), 1u) << name << ": one line";
+        EXPECT_THAT(said.back(), HasSubstr("refused")) << name;
     }
+    EXPECT_TRUE(LogEntries().empty());
     for (const std::string& name : {std::string(64, 'n'), std::string("Anna Lee"), std::string("J\xC3\xBCrgen"),
                                      std::string("O'Neil & \"Co\" <1>"), std::string(".hidden")})
         EXPECT_TRUE(Players().AddPlayer(name)) << name;
@@ -325,16 +346,13 @@ TEST_F(PlayerProfilesTest, NamesThatCannotBeFileNamesAreRefusedWithALogLine) {
     testing::WriteFile(Saves("Players.xml"), "<ProfilesMain>\n    " +
                                                  std::regex_replace(list, std::regex("\n"), "\n    ") +
                                                  "\n    <CRC>" + Crc(list) + "</CRC>\n</ProfilesMain>");
-    const size_t warnings = LogEntries("Warning").size();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Restart().GetProfilesCount(), 5) << "the players the list lost are listed again";
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Players().GetPlayer("../outside"), nullptr);
     EXPECT_EQ(testing::ReadFile(Folder() / "outside_profile.xml"), "precious");
-    const std::vector<std::string> told = LogEntries("Warning");
-    ASSERT_GE(told.size(), warnings + 1);
     EXPECT_THAT(error, AllOf(HasSubstr("\"../outside\" in "), HasSubstr("skipped: it holds a path separator")));
-    EXPECT_THAT(told[warnings], HasSubstr("without a name"));
+    EXPECT_THAT(error, HasSubstr("without a name"));
 }
 
 // Names an older version or a hand-written list holds stay listed although new names may not be
@@ -581,9 +599,9 @@ TEST_F(PlayerProfilesTest, SaveFailureIsReportedAndTheOldFilesStay) {
     Players().AddPlayer("Bob");
     Players().GetPlayer("Anna")->gameState.AddState("level", "2");
     fs::create_directories(Saves("Bob_profile.xml/blocked"));
-    Host().DoString("saved = PlayerProfilesManager:SavePlayers()");
+    const std::vector<std::string> said = Said([&] { Host().DoString("saved = PlayerProfilesManager:SavePlayers()"); });
     EXPECT_FALSE(Host().IsGlobalTrue("saved"));
-    EXPECT_THAT(LogEntries("Error"), ::testing::Contains(HasSubstr("Bob_profile.xml")));
+    EXPECT_THAT(said, ::testing::Contains(HasSubstr("Bob_profile.xml")));
     EXPECT_THAT(testing::ReadFile(Saves("Anna_profile.xml")), HasSubstr("Value=\"2\"")) << "what could be written was";
     const std::string list = testing::ReadFile(Saves("Players.xml"));
     EXPECT_THAT(list, HasSubstr("Key=\"Anna\""));
@@ -637,10 +655,8 @@ TEST_F(PlayerProfilesTest, ANameThatDiffersOnlyInLetterCaseIsRefusedAndTouchesNo
     const std::string aliceFile = testing::ReadFile(Saves("Alice_profile.xml"));
 
     for (const char* name : {"alice", "ALICE"}) {
-        const size_t warnings = LogEntries("Warning").size();
-        EXPECT_FALSE(Players().AddPlayer(name)) << name;
-        const std::vector<std::string> after = LogEntries("Warning");
-        ASSERT_EQ(after.size(), warnings + 1) << name;
+        const std::vector<std::string> after = Said([&] { EXPECT_FALSE(Players().AddPlayer(name)) << name; });
+        ASSERT_EQ(after.size(), 1u) << name;
         EXPECT_THAT(after.back(), AllOf(HasSubstr(std::string("\"") + name + "\""), HasSubstr("\"Alice\""))) << name;
         EXPECT_EQ(testing::ReadFile(Saves("Alice_profile.xml")), aliceFile) << "the other player's file stays";
     }
@@ -655,11 +671,12 @@ TEST_F(PlayerProfilesTest, ANameThatDiffersOnlyInLetterCaseIsRefusedAndTouchesNo
     // A list that names both (written before such names were refused): the second is skipped
     // before its file, which would be found as the first one's, is read, moved or written.
     WriteList({"Alice", "alice"});
-    PlayerProfilesManager& listed = Restart();
+    const std::vector<std::string> said = Said([&] { Restart(); });
+    PlayerProfilesManager& listed = Players();
     ASSERT_EQ(listed.GetProfilesCount(), 1);
     EXPECT_EQ(listed.GetPlayers()[0]->gameState.GetState("level")->Get(0), "7");
     EXPECT_EQ(listed.last_players_load_result_, "");
-    EXPECT_THAT(LogEntries("Warning").back(), AllOf(HasSubstr("\"Alice\" and \"alice\""), HasSubstr("skipped")));
+    EXPECT_THAT(said, ::testing::Contains(AllOf(HasSubstr("\"Alice\" and \"alice\""), HasSubstr("skipped"))));
     ASSERT_TRUE(listed.SavePlayers());
     EXPECT_FALSE(fs::exists(Saves("Damaged")));
     const PlayerProfile* alice = Restart().GetPlayer("Alice");
@@ -739,8 +756,7 @@ TEST_F(PlayerProfilesTest, AListThatCannotBeReadIsNeverSavedOver) {
         EXPECT_TRUE(players.IsSavingApart()) << c.what;
         EXPECT_THAT(error, AllOf(HasSubstr(Saves("Players.xml") + " cannot be read"), HasSubstr(c.why),
                                  HasSubstr("saved apart"))) << c.what;
-        ASSERT_FALSE(LogEntries("Error").empty()) << c.what;
-        EXPECT_THAT(LogEntries("Error").back(), HasSubstr(error.substr(0, error.size() - 1))) << c.what;
+        EXPECT_EQ(LogText().find("cannot be read"), std::string::npos) << c.what << ": standard error's alone";
 
         // Nothing made yet: nothing written, not even the folder apart.
         ASSERT_TRUE(players.SavePlayers()) << c.what;
@@ -784,14 +800,16 @@ TEST_F(PlayerProfilesTest, AFullDiskFailsTheSaveCallsAndKeepsTheOldFiles) {
 
     fakes_.os->replaceFileError = ENOSPC;
     Players().GetPlayer("Anna")->gameState.SetState("level", "2");
-    Host().DoString("saved = PlayerProfilesManager:SavePlayers()\n"
-                    "local alone = CGameState('alone.xml') alone:AddState('a', 'b') alone_saved = alone:Save('alone.xml')");
+    const std::vector<std::string> said = Said([&] {
+        Host().DoString("saved = PlayerProfilesManager:SavePlayers()\n"
+                        "local alone = CGameState('alone.xml') alone:AddState('a', 'b') alone_saved = alone:Save('alone.xml')");
+    });
     EXPECT_FALSE(Host().IsGlobalTrue("saved"));
     EXPECT_FALSE(Host().IsGlobalTrue("alone_saved"));
     EXPECT_THAT(Players().GetLastSaveError(),
                 AllOf(HasSubstr(Saves("Anna_profile.xml")), HasSubstr(std::strerror(ENOSPC))));
-    EXPECT_THAT(LogEntries("Error"), ::testing::Contains(AllOf(HasSubstr("Unable to save"), HasSubstr("Players.xml"),
-                                                               HasSubstr(std::strerror(ENOSPC)))));
+    EXPECT_THAT(said, ::testing::Contains(AllOf(HasSubstr("Unable to save"), HasSubstr("Players.xml"),
+                                                HasSubstr(std::strerror(ENOSPC)))));
     EXPECT_EQ(testing::ReadFile(Saves("Players.xml")), list);
     EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna);
     EXPECT_FALSE(fs::exists(Folder() / "alone.xml"));
@@ -802,7 +820,9 @@ TEST_F(PlayerProfilesTest, AFullDiskFailsTheSaveCallsAndKeepsTheOldFiles) {
     EXPECT_EQ(Restart().GetPlayer("Anna")->gameState.GetState("level")->Get(0), "2");
 }
 
-TEST_F(PlayerProfilesTest, ADamagedGameStateIsLoggedAndMovedAside) {
+// A store's file is the game's or the player's: whatever it holds, a load that fails keeps the
+// store and the file as they are, and says why on standard error only.
+TEST_F(PlayerProfilesTest, ADamagedGameStateIsToldAndLeftWhereItIs) {
     std::string deep = "<PlayerProfile><Data>";
     for (int i = 0; i < 70; ++i) deep += "<GameStates Key=\"x\">";
     const struct {
@@ -815,25 +835,25 @@ TEST_F(PlayerProfilesTest, ADamagedGameStateIsLoggedAndMovedAside) {
         {"nested too deep behind stray end tags", std::string(200, ' ') + "</a></a></a></a></a></a>" + deep},
     };
     for (const auto& c : damaged) {
-        fs::remove_all(Folder() / "Damaged");
         testing::WriteFile(Folder() / "state.xml", c.text);
-        const size_t warnings = LogEntries("Warning").size();
+        const size_t lines = LogEntries().size();
+        ::testing::internal::CaptureStderr();
         Host().DoString("local s = CGameState('state.xml') size = s:GetState('a'):GetSize() loaded = s:Load('state.xml')");
+        CLog::Instance().FlushRepeats();
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(GlobalNumber("size"), 0) << c.what;
         EXPECT_FALSE(Host().IsGlobalTrue("loaded")) << c.what;
-        const std::vector<std::string> after = LogEntries("Warning");
-        ASSERT_GT(after.size(), warnings) << c.what;
-        EXPECT_THAT(after[warnings], AllOf(HasSubstr("state.xml is damaged"))) << c.what;
-        EXPECT_FALSE(fs::exists(Folder() / "state.xml")) << c.what;
-        ASSERT_EQ(Files(Folder() / "Damaged").size(), 1u) << c.what;
-        EXPECT_EQ(testing::ReadFile(Folder() / ("Damaged/" + Files(Folder() / "Damaged")[0])), c.text) << c.what;
+        EXPECT_THAT(said, HasSubstr("state.xml cannot be loaded")) << c.what;
+        EXPECT_EQ(LogEntries().size(), lines) << c.what;
+        EXPECT_EQ(testing::ReadFile(Folder() / "state.xml"), c.text) << c.what;
+        EXPECT_FALSE(fs::exists(Folder() / "Damaged")) << c.what;
     }
     // A file that is there but cannot be read is said and left alone; a missing one is a new store.
     testing::WriteFile(Folder() / "big.xml", std::string(17 << 20, ' '));
-    const size_t errors = LogEntries("Error").size();
+    ::testing::internal::CaptureStderr();
     CGameState big("big.xml");
-    ASSERT_EQ(LogEntries("Error").size(), errors + 1);
-    EXPECT_THAT(LogEntries("Error").back(), HasSubstr("big.xml cannot be read"));
+    CLog::Instance().FlushRepeats();
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("big.xml cannot be loaded"));
     EXPECT_TRUE(fs::exists(Folder() / "big.xml"));
     const size_t lines = LogEntries().size();
     CGameState fresh("fresh.xml");
@@ -863,39 +883,37 @@ TEST_F(PlayerProfilesTest, AMissingListIsToldAndAnOldProfileOfANewPlayerIsKeptAs
         const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
         c.lose();
 
-        size_t warnings = LogEntries("Warning").size();
+        const size_t lines = LogEntries().size();
         ::testing::internal::CaptureStderr();
         PlayerProfilesManager* players = &Restart();
         const std::string error = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(players->GetProfilesCount(), 1) << c.what << ": her intact profile is listed again";
         EXPECT_EQ(players->GetPlayers()[0]->gameState.GetState("level")->Get(0), "7") << c.what;
         EXPECT_EQ(players->last_players_load_result_, "") << c.what;
-        std::vector<std::string> told = LogEntries("Warning");
-        ASSERT_EQ(told.size(), warnings + 1) << c.what;
-        EXPECT_THAT(told[warnings], AllOf(HasSubstr(Saves("Players.xml") + " is missing"), HasSubstr("is missing while a profile file lies beside it"),
-                                       HasSubstr(Saves("Anna_profile.xml"))))
+        EXPECT_THAT(error, AllOf(HasSubstr(Saves("Players.xml") + " is missing while a profile file lies beside it"),
+                                 HasSubstr(Saves("Anna_profile.xml"))))
             << c.what;
         // No log line of the engine's tells of it: standard error does.
         EXPECT_THAT(error, HasSubstr("The player Anna, whose intact profile " + Saves("Anna_profile.xml"))) << c.what;
+        EXPECT_EQ(LogEntries().size(), lines) << c.what;
         EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna) << c.what;
 
         // A profile that does not name its player is no one's to list again.
         const std::string other = Replace(anna, "<Name>Anna</Name>", "<Name>Other</Name>");
         testing::WriteFile(Saves("Anna_profile.xml"), other);
-        warnings = LogEntries("Warning").size();
-        players = &Restart();
+        fakes_.clock->Advance(1000);
+        const std::vector<std::string> told = Said([&] { players = &Restart(); });
         EXPECT_EQ(players->GetProfilesCount(), 0) << c.what;
-        told = LogEntries("Warning");
-        ASSERT_EQ(told.size(), warnings + 1) << c.what;
+        EXPECT_THAT(told, ::testing::Contains(HasSubstr("is missing while a profile file lies beside it"))) << c.what;
 
-        Host().DoString("added = PlayerProfilesManager:AddPlayer('Anna')");
+        const std::vector<std::string> moved = Said([&] { Host().DoString("added = PlayerProfilesManager:AddPlayer('Anna')"); });
         EXPECT_TRUE(Host().IsGlobalTrue("added")) << c.what;
         EXPECT_FALSE(players->GetPlayer("Anna")->gameState.HasState("level")) << c.what << ": the new player starts empty";
         EXPECT_FALSE(fs::exists(Saves("Anna_profile.xml"))) << c.what;
         const std::vector<std::string> aside = Files(Saves("Damaged"));
         ASSERT_EQ(aside.size(), 1u) << c.what;
         EXPECT_EQ(testing::ReadFile(Saves("Damaged/" + aside[0])), other) << c.what << ": kept byte for byte";
-        EXPECT_THAT(LogEntries("Warning").back(), HasSubstr("earlier profile of the new player Anna moved aside")) << c.what;
+        EXPECT_THAT(moved, ::testing::Contains(HasSubstr("earlier profile of the new player Anna moved aside"))) << c.what;
     }
     // No profile lying there: a first start, and nothing to tell.
     fs::remove_all(Saves());
@@ -939,8 +957,7 @@ TEST_F(PlayerProfilesTest, AProfileThatCannotBeReadIsNeverMovedOrSavedOver) {
         EXPECT_THAT(error, AllOf(HasSubstr("the profile " + Saves("Bob_profile.xml") + " cannot be read"), HasSubstr(c.why),
                                  HasSubstr("saved apart")))
             << c.what;
-        ASSERT_FALSE(LogEntries("Error").empty()) << c.what;
-        EXPECT_THAT(LogEntries("Error").back(), HasSubstr(error.substr(0, error.size() - 1))) << c.what;
+        EXPECT_EQ(LogText().find("cannot be read"), std::string::npos) << c.what << ": standard error's alone";
         ASSERT_TRUE(players.AddPlayer("Bob")) << c.what;
         ASSERT_TRUE(players.SavePlayers()) << c.what;
         c.mend();
@@ -972,10 +989,10 @@ TEST_F(PlayerProfilesTest, TheListNeverNamesAPlayerWhoseProfileIsNotOnDisk) {
     Players().GetPlayer("Bob")->gameState.AddState("bulk", tooLarge);
     Players().GetPlayer("Anna")->gameState.SetState("level", "2");
     Players().GetPlayer("Anna")->gameState.AddState("bulk", tooLarge);
-    Host().DoString("saved = PlayerProfilesManager:SavePlayers()");
+    const std::vector<std::string> said = Said([&] { Host().DoString("saved = PlayerProfilesManager:SavePlayers()"); });
     EXPECT_FALSE(Host().IsGlobalTrue("saved"));
     EXPECT_THAT(Players().GetLastSaveError(), AllOf(HasSubstr(Saves("Anna_profile.xml")), HasSubstr("16 MB")));
-    EXPECT_THAT(LogEntries("Error"), ::testing::Contains(HasSubstr("Bob has no profile on disk")));
+    EXPECT_THAT(said, ::testing::Contains(HasSubstr("Bob has no profile on disk")));
     EXPECT_EQ(Players().GetProfilesCount(), 2) << "the game goes on with both";
     EXPECT_EQ(testing::ReadFile(Saves("Anna_profile.xml")), anna) << "Anna's earlier profile stays";
     EXPECT_FALSE(fs::exists(Saves("Bob_profile.xml")));

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "UtilTestSupport.h"
+#include "util/Log.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeServices.h"
 #include "util/Log.h"
@@ -196,36 +197,53 @@ TEST_F(XMLDocumentTest, AFileWithoutAnElementLoadsAsAnEmptyRootWithErrorIdZero) 
     }
 }
 
-// Content the parser stops short of without an error of its own would read as nothing and be
-// saved over: the file is damaged. Blanks and zero bytes at the very end are not content.
-TEST_F(XMLDocumentTest, ContentBehindWhereTheReaderStopsMakesTheFileDamaged) {
+// Content the parser stops short of before the root would read as nothing and be saved over: the
+// file is damaged. After a whole root it is read as the parser reads it, the root kept, and said.
+// Blanks and zero bytes at the very end are not content; a processing instruction is well formed
+// wherever it stands, whatever it holds.
+TEST_F(XMLDocumentTest, ContentTheReaderStopsShortOfIsDamageOnlyBeforeTheRoot) {
     const std::string root = "<Root><Child Key=\"1\"/></Root>";
+    enum Outcome { Damaged, Read, ReadWithContentPast };
     const struct {
         std::string text;
-        bool damaged;
+        Outcome outcome;
     } cases[] = {
-        {"<?xml version=\"1.0\"?>x" + root, true},
-        {"<?xml version=\"1.0\"?>\r\n]" + root, true},
-        {"<!DOCTYPE Root [<!ENTITY e \"x\">]>" + root, true},
-        {root + "trailing", true},
-        {std::string("<?xml version=\"1.0\"?>\0", 22) + root, true},
-        {root + std::string("\0", 1) + root, true},
-        {"<?xml version=\"1.0\"?>\r\n" + root + "\r\n  ", false},
-        {root + std::string("\0\0\n\0", 4), false},
-        {"<!DOCTYPE Root>" + root, false},
+        {"<?xml version=\"1.0\"?>x" + root, Damaged},
+        {"<?xml version=\"1.0\"?>\r\n]" + root, Damaged},
+        {"<!DOCTYPE Root [<!ENTITY e \"x\">]>" + root, Damaged},
+        {std::string("<?xml version=\"1.0\"?>\0", 22) + root, Damaged},
+        {root + "trailing", ReadWithContentPast},
+        {root + "\r\nx", ReadWithContentPast},
+        {root + std::string("\0", 1) + root, ReadWithContentPast},
+        {root + "<!DOCTYPE x [<!ENTITY e \"x\">]>", ReadWithContentPast},
+        {"<?xml version=\"1.0\"?>\r\n" + root + "\r\n  ", Read},
+        {root + std::string("\0\0\n\0", 4), Read},
+        {"<!DOCTYPE Root>" + root, Read},
+        {"<?editor note=\"a>b\"?>" + root, Read},
+        {root + "<?editor note=\"a>b\"?>", Read},
+        {"<?xml-stylesheet href=\"a>b\"?>" + root, Read},
+        {"<Root><?pi a>b?><Child Key=\"1\"/></Root>", Read},
     };
     for (const auto& c : cases) {
         testing::WriteFile(Path("file.xml"), c.text);
         XMLDocument document("Kept");
-        EXPECT_EQ(document.Load(Path("file.xml")), !c.damaged) << c.text;
-        EXPECT_EQ(document.GetErrorId(), c.damaged ? XMLDocument::kErrorStopsEarly : 0) << c.text;
-        if (c.damaged) {
+        EXPECT_EQ(document.Load(Path("file.xml")), c.outcome != Damaged) << c.text;
+        EXPECT_EQ(document.GetErrorId(), c.outcome == Damaged ? XMLDocument::kErrorStopsEarly : 0) << c.text;
+        EXPECT_EQ(document.ContentPastRoot().empty(), c.outcome != ReadWithContentPast) << c.text;
+        if (c.outcome == Damaged) {
             EXPECT_THAT(document.GetErrorText(), ::testing::HasSubstr("goes on past")) << c.text;
             EXPECT_EQ(document.GetRootElement()->GetName(), "Kept") << c.text;
         } else {
             EXPECT_EQ(document.GetRootElement()->GetName(), "Root") << c.text;
+            ASSERT_EQ(document.GetRootElement()->GetElements().size(), 1u) << c.text;
+            EXPECT_EQ(document.GetRootElement()->GetElements()[0]->GetAttributeValue("Key"), "1") << c.text;
         }
     }
+    // A value that holds what looks like a processing instruction keeps it.
+    testing::WriteFile(Path("file.xml"), "<Root Value='<?pi a>b?>'/>");
+    XMLDocument document("");
+    ASSERT_TRUE(document.Load(Path("file.xml")));
+    EXPECT_EQ(document.GetRootElement()->GetAttributeValue("Value"), "<?pi a>b?>");
 }
 
 TEST_F(XMLDocumentTest, SaveReplacesTheWholeFileOrReportsFailureAndKeepsIt) {
@@ -236,11 +254,15 @@ TEST_F(XMLDocumentTest, SaveReplacesTheWholeFileOrReportsFailureAndKeepsIt) {
 
     // A folder where the file should be cannot be replaced: failure, nothing left behind.
     std::filesystem::create_directories(Path("taken.xml/inside"));
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(document.Save(Path("taken.xml")));
+    CLog::Instance().FlushRepeats();
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(std::filesystem::is_directory(Path("taken.xml/inside")));
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "no temporary file stays behind";
-    EXPECT_TRUE(std::filesystem::exists(Path("Log.txt"))) << "the failure is logged";
+    EXPECT_NE(said.find("Unable to save " + Path("taken.xml") + ": "), std::string::npos) << "the failure is said: " << said;
+    EXPECT_FALSE(std::filesystem::exists(Path("Log.txt"))) << "on standard error alone";
 }
 
 TEST_F(XMLDocumentTest, EveryByteValueReadsBackOrTheSaveIsRefused) {
@@ -275,6 +297,7 @@ TEST_F(XMLDocumentTest, EveryByteValueReadsBackOrTheSaveIsRefused) {
     }
 
     const std::string written = testing::ReadFile(Path("v.xml"));
+    ::testing::internal::CaptureStderr();
     for (const std::string& value : refused) {
         XMLDocument refusing("Root");
         auto text = std::make_shared<Element>("Text");
@@ -283,8 +306,9 @@ TEST_F(XMLDocumentTest, EveryByteValueReadsBackOrTheSaveIsRefused) {
         EXPECT_FALSE(refusing.Save(Path("v.xml")));
         EXPECT_EQ(testing::ReadFile(Path("v.xml")), written) << "a refused save writes nothing";
     }
-    EXPECT_NE(testing::ReadFile(Path("Log.txt")).find("Unable to save " + Path("v.xml") +
-                                                      ": its element \"Text\" would read back as something else."),
+    CLog::Instance().FlushRepeats();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Unable to save " + Path("v.xml") +
+                                                            ": its element \"Text\" would read back as something else."),
               std::string::npos);
 }
 
@@ -306,12 +330,13 @@ TEST_F(XMLDocumentTest, ATreeItsFileCouldNotCarryIsNeverWritten) {
         XMLDocument document("Root");
         c.build(*document.GetRootElement());
         std::string why;
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(document.Save(Path("kept.xml"), &why)) << c.what;
+        CLog::Instance().FlushRepeats();
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
         EXPECT_EQ(testing::ReadFile(Path("kept.xml")), "the old file") << c.what;
-        EXPECT_NE(testing::ReadFile(Path("Log.txt")).find("Unable to save " + Path("kept.xml") + ": " + why),
-                  std::string::npos)
-            << c.what;
+        EXPECT_NE(said.find("Unable to save " + Path("kept.xml") + ": " + why), std::string::npos) << c.what << said;
     }
     // A failed write says why, from the system.
     fakes_.os->replaceFileError = ENOSPC;
@@ -352,14 +377,14 @@ TEST_F(XMLDocumentTest, NestingIsCountedAsTheParserNestsWhateverHidesIt) {
         std::string prefix;
     } disguises[] = {
         {"nothing", ""},
-        {"an unknown node whose \"?>\" comes after the elements", "<?x <b>"},
+        {"an unknown node whose \"]>\" comes after the elements", "<!x <b>"},
         {"stray end tags before the root", "</a></a></a></a></a></a></a></a>"},
         {"a comment", "<!-- <a></a> -->"},
     };
     for (const auto& d : disguises) {
         for (const int levels : {XMLDocument::kMaxDepth, XMLDocument::kMaxDepth + 1}) {
-            const bool hiddenEnd = d.prefix == "<?x <b>";
-            testing::WriteFile(Path("deep.xml"), d.prefix + open(levels) + (hiddenEnd ? " ?>" : ""));
+            const bool hiddenEnd = d.prefix == "<!x <b>";
+            testing::WriteFile(Path("deep.xml"), d.prefix + open(levels) + (hiddenEnd ? " ]>" : ""));
             XMLDocument document("Kept");
             EXPECT_FALSE(document.Load(Path("deep.xml"))) << "none of these is complete";
             if (levels > XMLDocument::kMaxDepth) {

@@ -217,6 +217,29 @@ TEST_F(LogTest, EarlyEntryWritesItsOwnHeaderAndStartUpWritesASecond) {
     EXPECT_EQ(Text(), first + "\n\n" + ExpectedHeader("05.03.2019, 07:08:09", kVideo));
 }
 
+// The run's start opens one header: where the run's first entries opened the log already, it goes
+// on below them; elsewhere, or in the next run, a header of its own.
+TEST_F(LogTest, TheRunsStartOpensNoSecondHeaderWhereItsFirstEntriesOpenedOne) {
+    ScopedCurrentFolder current(folder.Path());
+    std::filesystem::create_directories(folder / "save");
+    log().SetPath("");
+    log().HoldUntilSaveFolder();
+    clock->SetLocalTime({2019, 3, 5, 7, 8, 9, 42});
+    log().Warning("Unable to find suitable folder to save data.");
+    log().SetSaveFolder("save\\");
+    const std::string first = ExpectedHeader("05.03.2019, 07:08:09", kVideo) +
+                              "\n07:08:09:042\tWarning: Unable to find suitable folder to save data.";
+    EXPECT_EQ(FromDisk(ReadFile(folder / "save/Log.txt")), first);
+    log().StartRun("save\\Log.txt");
+    log().Info("Executable file: game");
+    EXPECT_EQ(FromDisk(ReadFile(folder / "save/Log.txt")), first + "\n07:08:09:042\tInfo: Executable file: game");
+
+    // The next run's start, with nothing before it, opens its own.
+    log().StartRun("save\\Log.txt");
+    EXPECT_EQ(FromDisk(ReadFile(folder / "save/Log.txt")), first + "\n07:08:09:042\tInfo: Executable file: game\n\n" +
+                                         ExpectedHeader("05.03.2019, 07:08:09", kVideo));
+}
+
 TEST_F(LogTest, EntriesBeforeTheSaveFolderIsChosenWaitForItsLog) {
     ScopedCurrentFolder current(folder.Path());
     std::filesystem::create_directories(folder / "save");

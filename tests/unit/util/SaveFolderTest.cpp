@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "UtilTestSupport.h"
 #include "platform/Platform.h"
@@ -82,13 +84,9 @@ TEST_F(SaveFolderTest, BlockedCandidatesFallThroughInOrder) {
     EXPECT_TRUE(fs::is_directory(root / "CommonAppData/Harwick/Duskvane_Thornquell"));
     EXPECT_FALSE(fs::exists(root / "CommonAppData/Harwick/Duskvane_Thornquell/writetest.dat"));
 
-    // The fallback is logged with the folder given up and why.
+    // Standard error and the box tell it; the log says what the game's rules say, nothing here.
     const std::string roaming = root.Path() + "/RoamingAppData/Harwick/Duskvane_Thornquell/";
-    const std::string common = root.Path() + "/CommonAppData/Harwick/Duskvane_Thornquell/";
-    EXPECT_NE(Log().find("\tWarning: Cannot save data in " + roaming + " (Not a directory); data is saved in " +
-                         common + "."),
-              std::string::npos)
-        << Log();
+    EXPECT_EQ(Log().find("Cannot save data"), std::string::npos) << Log();
 
     // A common folder that cannot be had at all, the local one is next.
     os->SetSpecialFolder(SpecialFolder::CommonAppData, "");
@@ -98,10 +96,7 @@ TEST_F(SaveFolderTest, BlockedCandidatesFallThroughInOrder) {
                   "; this run keeps its log and players in " + root.Path() +
                   "/LocalAppData/Harwick/Duskvane_Thornquell/, so the players saved in " + roaming + " are not there.\n"),
               std::string::npos);
-    EXPECT_NE(Log().find("Cannot save data in " + roaming + " (Not a directory), the common application-data folder (no such folder); "
-                         "data is saved in " + root.Path() + "/LocalAppData/Harwick/Duskvane_Thornquell/."),
-              std::string::npos)
-        << Log();
+    EXPECT_EQ(Log().find("Cannot save data"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Unable to find"), std::string::npos);
 }
 
@@ -131,11 +126,7 @@ TEST_F(SaveFolderTest, NoWritableFolderWarnsAndFallsBackToTheCurrentFolder) {
         << "the log is somewhere else now too";
     EXPECT_EQ(folder, ".\\");
     const std::string log = Log();
-    EXPECT_NE(log.find("\tWarning: Cannot save data in " + root.Path() +
-                       "/RoamingAppData/Harwick/Duskvane_Thornquell/ (Not a directory), the common application-data "
-                       "folder (no such folder), the local application-data folder (no such folder).\r\n"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(log.find("Cannot save data"), std::string::npos) << log;
     EXPECT_NE(log.find("\t" + kWarning), std::string::npos);
     EXPECT_EQ(log.size() - log.rfind(kWarning), kWarning.size()) << "the warning is the last entry";
     EXPECT_FALSE(fs::exists(current / "writetest.dat"));
@@ -175,15 +166,24 @@ TEST_F(SaveFolderTest, SubPathLevelsAreCreatedAndCompletedWithABackslash) {
     EXPECT_EQ(CreateSpecialSubFolder(SpecialFolder::Music, kSubPath), "");
 }
 
-TEST_F(SaveFolderTest, WriteTestLeavesNoFileBehind) {
+TEST_F(SaveFolderTest, WriteTestLeavesNoFileBehindAndClashesWithNothing) {
     fs::create_directories(root / "Data");
-    // A probe left over from a crashed run is replaced and removed as well.
-    WriteFile(root / "Data/writetest.dat", "old");
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root / "Data")) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Whatever lies under any name is not the test's: it stays as it is.
+    WriteFile(root / "Data/writetest.dat", "someone's");
+    fs::create_directories(root / "Data/writetest-folder/inside");
+    const std::vector<std::string> before = entries();
     EXPECT_TRUE(IsFolderWritable(root.Path() + "/Data/"));
-    EXPECT_FALSE(fs::exists(root / "Data/writetest.dat"));
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(ReadFile(root / "Data/writetest.dat"), "someone's");
     // Slashes, backslashes and another letter case reach the same folder.
     EXPECT_TRUE(IsFolderWritable(root.Path() + "\\DATA\\"));
-    EXPECT_FALSE(fs::exists(root / "Data/writetest.dat"));
+    EXPECT_EQ(entries(), before);
 
     EXPECT_FALSE(IsFolderWritable(root.Path() + "/Missing/"));
     // An unresolved special folder must not pass as the current folder.
