@@ -2,24 +2,23 @@
 // say, counted before anything is kept; it is held once as 16-bit mono buffers (its one side, or
 // its left and its right), which a channel's two sources, placed hard left and hard right, play. A
 // module whose length the library answers as endless or beyond any real song plays as a stream of
-// unknown length. A module is loaded first in a child process with kModuleLoadCpuSeconds of
-// processor time: the library's loader may walk the whole song (a MOD with tempo commands, whose
-// pattern loops can make that walk last minutes), and nothing stops a library call once started but
-// the end of its process. One that runs out of time is refused; the engine goes on without it.
+// unknown length. A module is loaded first in the probe program (ostrin-probe) with
+// kModuleLoadCpuSeconds of processor time: the library's loader may walk the whole song (a MOD with
+// tempo commands, whose pattern loops can make that walk last minutes), and nothing stops a library
+// call once started but the end of its process. One that runs out of time is refused; the engine
+// goes on without it.
 #include "platform/openal/AudioDecoder.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sndfile.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -27,7 +26,11 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <sstream>
+#include <string>
 #include <vector>
+
+#include "platform/openal/ModuleProbe.h"
+#include "platform/posix/HelperProcess.h"
 
 namespace OstrinEngine::platform {
 namespace {
@@ -117,68 +120,59 @@ private:
     std::unique_ptr<MemoryFile> memory_;
 };
 
-// Without the load of every subsong's length, which the child has measured already.
-const std::map<std::string, std::string> kModuleControls{{"load.skip_subsongs_init", "1"}};
-
 enum class ModuleProbe { Loaded, NotAModule, TooSlow, NotRun };
 
-struct ProbeAnswer {
-    char loaded = 0;
-    double seconds = 0.0;
-};
+bool probeModules = true;
 
-// Loads the module in a child process that the kernel stops after its share of processor time (a
-// machine's load does not change the verdict; the wall-clock bound is for a child that waits on
-// something); *seconds is the length the library answered.
+// Loads the module in the probe program, which the kernel stops after its share of processor time
+// (a machine's load does not change the verdict; the wall-clock bound is for a probe that waits
+// on something); *seconds is the length the library answered.
 ModuleProbe ProbeModule(const std::vector<char>& bytes, double* seconds) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return ModuleProbe::NotRun;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        return ModuleProbe::NotRun;
+    const std::string program = posix::HelperProgram("ostrin-probe");
+    if (program.empty()) return ModuleProbe::NotRun;
+    const int input = memfd_create("module", MFD_CLOEXEC);
+    if (input < 0) return ModuleProbe::NotRun;
+    size_t put = 0;
+    while (put < bytes.size()) {
+        const ssize_t n = write(input, bytes.data() + put, bytes.size() - put);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        put += static_cast<size_t>(n);
     }
-    if (child == 0) {
-        close(pipeEnds[0]);
-        const rlimit cpu{kModuleLoadCpuSeconds, kModuleLoadCpuSeconds + 1};
-        setrlimit(RLIMIT_CPU, &cpu);
-        ProbeAnswer answer;
-        try {
-            std::ostringstream log;
-            openmpt::module module(bytes, log, kModuleControls);
-            answer.seconds = module.get_duration_seconds();
-            answer.loaded = 1;
-        } catch (...) {
-        }
-        const ssize_t written = write(pipeEnds[1], &answer, sizeof answer);
-        _exit(written == ssize_t(sizeof answer) ? 0 : 1);  // no exit handler of the parent's runs twice
-    }
-    close(pipeEnds[1]);
-    ProbeAnswer answer;
+    posix::HelperProcess probe;
+    const bool started = put == bytes.size() && lseek(input, 0, SEEK_SET) == 0 &&
+                         probe.Start(program, {std::to_string(kModuleLoadCpuSeconds)}, input);
+    close(input);
+    if (!started) return ModuleProbe::NotRun;
+    ModuleProbeAnswer answer;
     size_t got = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kModuleLoadWallSeconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        pollfd wait{pipeEnds[0], POLLIN, 0};
+        pollfd wait{probe.Output(), POLLIN, 0};
         const int ready = poll(&wait, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
-        const ssize_t n = read(pipeEnds[0], reinterpret_cast<char*>(&answer) + got, sizeof answer - got);
+        const ssize_t n = read(probe.Output(), reinterpret_cast<char*>(&answer) + got, sizeof answer - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
         if (got == sizeof answer) break;
     }
-    close(pipeEnds[0]);
-    kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    probe.Stop();
     if (got != sizeof answer) return ModuleProbe::TooSlow;
     if (!answer.loaded) return ModuleProbe::NotAModule;
     *seconds = answer.seconds;
     return ModuleProbe::Loaded;
+}
+
+// A module refused at its load is named on standard error, with the reason.
+void TellRefused(const AudioSource& source, const char* why) {
+    const std::string name = !source.name.empty() ? source.name : !source.fileName.empty() ? source.fileName : "from memory";
+    const std::string line = "Module " + name + " refused: " + why + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 class ModuleDecoder final : public AudioDecoder {
@@ -193,14 +187,17 @@ public:
             return false;
         }
         double seconds = 0.0;
-        const ModuleProbe probe = ProbeModule(bytes, &seconds);
+        const ModuleProbe probe = probeModules ? ProbeModule(bytes, &seconds) : ModuleProbe::NotRun;
         if (probe == ModuleProbe::NotAModule || probe == ModuleProbe::TooSlow) {
+            TellRefused(source, probe == ModuleProbe::TooSlow
+                                    ? "the module library's load took longer than the engine allows"
+                                    : "the module library cannot read it");
             *error = AudioError::FileForm;
             return false;
         }
         try {
             // Where no child could be made, the load runs here unbounded rather than no music at all.
-            module_ = std::make_unique<openmpt::module_ext>(bytes, log_, kModuleControls);
+            module_ = std::make_unique<openmpt::module_ext>(bytes, log_, ModuleControls());
             interactive_ = static_cast<openmpt::ext::interactive*>(module_->get_interface(openmpt::ext::interactive_id));
             if (probe == ModuleProbe::NotRun) seconds = module_->get_duration_seconds();
         } catch (const std::exception&) {
@@ -331,6 +328,8 @@ std::unique_ptr<AudioDecoder> OpenSoundFile(const AudioSource& source, AudioErro
     if (!decoder->Open(source, error)) return nullptr;
     return decoder;
 }
+
+void ProbeModules(bool probe) { probeModules = probe; }
 
 std::unique_ptr<AudioDecoder> OpenModule(const AudioSource& source, int rate, AudioError* error) {
     auto decoder = std::make_unique<ModuleDecoder>();
