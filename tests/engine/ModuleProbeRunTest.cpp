@@ -1,7 +1,7 @@
 // The built program loading the modules of its resource script: each is first loaded by the probe
-// program, a fresh process of one thread that holds nothing of the game's but its three standard
-// descriptors, dumps no core, leads a group of its own and has the load's share of processor
-// time. A module the loader would work on for minutes is refused with a line on standard error
+// program, a process of one thread started with exec that holds nothing of the game's but its
+// three standard descriptors, dumps no core, leads a group of its own and gives a load its share
+// of processor time. A module the loader would work on for minutes is refused with a line on standard error
 // that names it and says why; a good one loads, and the game plays on.
 #include <gtest/gtest.h>
 
@@ -34,13 +34,15 @@ TEST_F(ModuleProbeRunTest, AStallingModuleIsRefusedByAProbeThatHoldsNothingOfThe
     test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
     ASSERT_TRUE(run.Started());
 
-    // The stalling module's probe, once it has set its limits (it does so before reading input).
+    // The probe, once it has set the limit of a load's processor time (its soft limit: the
+    // seconds it may have used once the load's share is spent).
     test::ProcessEntry probe;
     ASSERT_TRUE(run.WaitFor(
         [&] {
             for (const test::ProcessEntry& process : test::Processes()) {
                 if (process.parent != run.Pid() || process.program != "ostrin-probe") continue;
-                if (test::Limit(process.pid, "Max cpu time") != "2 3") continue;
+                const std::string cpu = test::Limit(process.pid, "Max cpu time");
+                if (cpu.empty() || cpu.rfind("unlimited", 0) == 0) continue;
                 probe = process;
                 return true;
             }

@@ -11,7 +11,7 @@
 
 #include <poll.h>
 #include <sndfile.h>
-#include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,10 +23,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/openal/ModuleProbe.h"
@@ -124,47 +126,97 @@ enum class ModuleProbe { Loaded, NotAModule, TooSlow, NotRun };
 
 bool probeModules = true;
 
+// Sends all of `size` bytes; false where the probe has gone.
+bool SendAll(int socket, const void* data, size_t size) {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = send(socket, at, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The probe program, started once and kept for the modules after: a start costs far more than a
+// small module's load. It is tied to the thread that started it, so a load from another thread
+// starts it anew. A probe that runs out of time has ended; the next load starts another.
+class ModuleProber {
+public:
+    ModuleProbe Probe(const std::vector<char>& bytes, double* seconds) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (starter_ != std::this_thread::get_id()) Stop();
+        if (socket_ < 0 && !Start()) return ModuleProbe::NotRun;
+        const ModuleProbeRequest request{bytes.size()};
+        ModuleProbeAnswer answer;
+        size_t got = 0;
+        // The probe reads the whole request before it loads, so a send fails only where it has
+        // gone (a previous load that ended it): the request goes once more to a new one.
+        if (!SendAll(socket_, &request, sizeof request) || !SendAll(socket_, bytes.data(), bytes.size())) {
+            Stop();
+            if (!Start() || !SendAll(socket_, &request, sizeof request) || !SendAll(socket_, bytes.data(), bytes.size())) {
+                Stop();
+                return ModuleProbe::NotRun;
+            }
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kModuleLoadWallSeconds);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd wait{socket_, POLLIN, 0};
+            const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            const ssize_t n = read(socket_, reinterpret_cast<char*>(&answer) + got, sizeof answer - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+            if (got == sizeof answer) break;
+        }
+        if (got != sizeof answer) {
+            Stop();
+            return ModuleProbe::TooSlow;
+        }
+        if (!answer.loaded) return ModuleProbe::NotAModule;
+        *seconds = answer.seconds;
+        return ModuleProbe::Loaded;
+    }
+
+private:
+    bool Start() {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+        const bool started = probe_.Start(posix::HelperProgram("ostrin-probe"), {std::to_string(kModuleLoadCpuSeconds)}, ends[1]);
+        close(ends[1]);
+        if (!started) {
+            close(ends[0]);
+            return false;
+        }
+        socket_ = ends[0];
+        starter_ = std::this_thread::get_id();
+        return true;
+    }
+
+    void Stop() {
+        probe_.Stop();
+        if (socket_ >= 0) close(socket_);
+        socket_ = -1;
+    }
+
+    std::mutex mutex_;
+    posix::HelperProcess probe_;
+    int socket_ = -1;
+    std::thread::id starter_;
+};
+
 // Loads the module in the probe program, which the kernel stops after its share of processor time
 // (a machine's load does not change the verdict; the wall-clock bound is for a probe that waits
 // on something); *seconds is the length the library answered.
 ModuleProbe ProbeModule(const std::vector<char>& bytes, double* seconds) {
-    const std::string program = posix::HelperProgram("ostrin-probe");
-    if (program.empty()) return ModuleProbe::NotRun;
-    const int input = memfd_create("module", MFD_CLOEXEC);
-    if (input < 0) return ModuleProbe::NotRun;
-    size_t put = 0;
-    while (put < bytes.size()) {
-        const ssize_t n = write(input, bytes.data() + put, bytes.size() - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        put += static_cast<size_t>(n);
-    }
-    posix::HelperProcess probe;
-    const bool started = put == bytes.size() && lseek(input, 0, SEEK_SET) == 0 &&
-                         probe.Start(program, {std::to_string(kModuleLoadCpuSeconds)}, input);
-    close(input);
-    if (!started) return ModuleProbe::NotRun;
-    ModuleProbeAnswer answer;
-    size_t got = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kModuleLoadWallSeconds);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd wait{probe.Output(), POLLIN, 0};
-        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        const ssize_t n = read(probe.Output(), reinterpret_cast<char*>(&answer) + got, sizeof answer - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-        if (got == sizeof answer) break;
-    }
-    probe.Stop();
-    if (got != sizeof answer) return ModuleProbe::TooSlow;
-    if (!answer.loaded) return ModuleProbe::NotAModule;
-    *seconds = answer.seconds;
-    return ModuleProbe::Loaded;
+    // Never destroyed: a load may come while the process ends; the probe ends with the game.
+    static ModuleProber* const prober = new ModuleProber;
+    return prober->Probe(bytes, seconds);
 }
 
 // A module refused at its load is named on standard error, with the reason.

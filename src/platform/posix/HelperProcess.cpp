@@ -44,10 +44,8 @@ std::string HelperProgram(const std::string& name) {
     return {};
 }
 
-bool HelperProcess::Start(const std::string& program, const std::vector<std::string>& arguments, int input) {
+bool HelperProcess::Start(const std::string& program, const std::vector<std::string>& arguments, int channel) {
     if (pid_ > 0 || program.empty()) return false;
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
     std::vector<std::string> words = {program, std::to_string(::getpid())};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -56,11 +54,13 @@ bool HelperProcess::Start(const std::string& program, const std::vector<std::str
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (input >= 0)
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    else
+    if (channel >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, channel, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, channel, STDOUT_FILENO);
+    } else {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // Its own process group, and the signals the game handles or blocks back at their defaults.
     posix_spawnattr_t attributes;
@@ -76,13 +76,8 @@ bool HelperProcess::Start(const std::string& program, const std::vector<std::str
     const int failed = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (failed) {
-        ::close(pipeEnds[0]);
-        return false;
-    }
+    if (failed) return false;
     pid_ = pid;
-    output_ = pipeEnds[0];
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     return true;
 }
@@ -115,10 +110,8 @@ int HelperProcess::Stop() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
-    if (output_ >= 0) ::close(output_);
     if (pidfd_ >= 0) ::close(pidfd_);
-    pid_ = -1;
-    output_ = pidfd_ = -1;
+    pid_ = pidfd_ = -1;
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

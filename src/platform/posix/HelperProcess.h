@@ -23,10 +23,9 @@ public:
     ~HelperProcess() { Stop(); }
 
     // Starts `program` with the arguments after the ones every helper takes first; its standard
-    // input reads `input` (-1: nothing), its standard output is Output(), its standard error is
-    // the game's.
-    bool Start(const std::string& program, const std::vector<std::string>& arguments, int input = -1);
-    int Output() const { return output_; }
+    // input and output are `channel` (a socket whose other end the caller keeps), or nothing
+    // where none is given; its standard error is the game's.
+    bool Start(const std::string& program, const std::vector<std::string>& arguments, int channel = -1);
     pid_t Pid() const { return pid_; }
     // The helper has ended (it is not reaped yet, so its group cannot be reused meanwhile).
     bool Ended() const;
@@ -38,7 +37,6 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int output_ = -1;
     int pidfd_ = -1;
 };
 
