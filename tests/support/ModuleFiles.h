@@ -4,10 +4,12 @@
 
 namespace OstrinEngine::platform {
 
-// A four-channel module of `orders` orders, each its own pattern with one looped square-wave note.
-inline std::string MakeModule(int orders) {
-    std::string mod(20, '\0');
-    mod.replace(0, 4, "test");
+// The start of a four-channel MOD: its title, one sample of 32 words looped whole, thirty empty
+// ones, the song's length and its order table (`orders` entries). Its patterns follow, then
+// ModuleSquareWave(), the sample's data.
+inline std::string ModuleHead(const std::string& title, int orders, const std::string& orderTable) {
+    std::string mod = title;
+    mod.resize(20, '\0');
     std::string sample(30, '\0');
     sample[23] = 32;  // length in words
     sample[25] = 64;  // volume
@@ -16,9 +18,22 @@ inline std::string MakeModule(int orders) {
     for (int i = 1; i < 31; ++i) mod += std::string(30, '\0');
     mod += char(orders);
     mod += char(127);
-    std::string order(128, '\0');
-    for (int i = 0; i < orders; ++i) order[size_t(i)] = char(i);
-    mod += order + "M.K.";
+    std::string order = orderTable;
+    order.resize(128, '\0');
+    return mod + order + "M.K.";
+}
+
+inline std::string ModuleSquareWave() {
+    std::string wave;
+    for (int i = 0; i < 64; ++i) wave += char(i < 32 ? 100 : -100);
+    return wave;
+}
+
+// A four-channel module of `orders` orders, each its own pattern with one looped square-wave note.
+inline std::string MakeModule(int orders) {
+    std::string order;
+    for (int i = 0; i < orders; ++i) order += char(i);
+    std::string mod = ModuleHead("test", orders, order);
     for (int p = 0; p < orders; ++p) {
         std::string pattern(64 * 4 * 4, '\0');
         const int period = 428;
@@ -27,8 +42,7 @@ inline std::string MakeModule(int orders) {
         pattern[2] = char(0x10);
         mod += pattern;
     }
-    for (int i = 0; i < 64; ++i) mod += char(i < 32 ? 100 : -100);
-    return mod;
+    return mod + ModuleSquareWave();
 }
 
 }  // namespace OstrinEngine::platform

@@ -1,8 +1,9 @@
 // The built program with a box up on a private X server (the box that a save failed, shown while
 // playing; the test limits the size of the files the program may write): the box is a program of
 // its own that holds none of the game's descriptors, the save folder's lock included. A quit
-// signal closes it and the game goes on to its exit save; a game killed outright takes its box
-// with it, and the next start is not refused. Skipped where Xvfb is missing.
+// signal closes it (its text then goes to standard error) and the game goes on to its exit save;
+// a game killed outright takes its box with it, and the next start is not refused. Skipped where
+// Xvfb is missing.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -66,9 +67,9 @@ protected:
     }
 };
 
-TEST_F(MessageBoxTest, AQuitSignalClosesTheBoxAndTheGameSavesAtExit) {
+TEST_F(MessageBoxTest, AQuitSignalClosesTheBoxAndAKilledGameTakesItsBoxWithIt) {
     if (!test::OnPath("Xvfb") || !test::OnPath("xwininfo")) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
-    const int signals[] = {SIGTERM, SIGHUP};
+    const int signals[] = {SIGTERM, SIGHUP, SIGKILL};
     for (const int signal : signals) {
         SCOPED_TRACE(signal);
         std::remove((game / "progress.txt").c_str());
@@ -89,6 +90,20 @@ TEST_F(MessageBoxTest, AQuitSignalClosesTheBoxAndTheGameSavesAtExit) {
         }
         EXPECT_EQ(box.group, box.pid);
 
+        if (signal == SIGKILL) {
+            run->Signal(SIGKILL);
+            run->Wait(std::chrono::seconds(120));
+            EXPECT_TRUE(testing::WaitUntil([&] { return test::GroupMembers(box.pid).empty(); }, std::chrono::seconds(60)))
+                << test::GroupMembers(box.pid).size() << " processes of the box remain";
+            EXPECT_TRUE(testing::WaitUntil([&] { return !ErrorBoxShown(x); }, std::chrono::seconds(60)));
+            // The save folder is free: the next start, headless, plays.
+            std::remove((game / "progress.txt").c_str());
+            test::ProgramRun next(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
+            ASSERT_TRUE(next.WaitFor([&] { return Progress().find("level 2\n") != std::string::npos; })) << Errors() << Log();
+            next.Signal(SIGTERM);
+            EXPECT_EQ(next.Wait(std::chrono::seconds(120)), 0) << Errors() << Log();
+            continue;
+        }
         // The folder can be written again, as once a full disk has room.
         const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
         ASSERT_EQ(prlimit(run->Pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
@@ -98,31 +113,10 @@ TEST_F(MessageBoxTest, AQuitSignalClosesTheBoxAndTheGameSavesAtExit) {
         EXPECT_NE(Profile().find("bulk"), std::string::npos) << "the exit save was written";
         EXPECT_TRUE(test::GroupMembers(box.pid).empty());
         EXPECT_FALSE(ErrorBoxShown(x));
+        // Closed unread: its text is on standard error.
+        EXPECT_NE(Errors().find("Message box [Error]: The players' progress could not be saved"), std::string::npos)
+            << Errors();
     }
-}
-
-TEST_F(MessageBoxTest, AGameKilledWithABoxUpTakesTheBoxWithItAndTheNextStartIsNotRefused) {
-    if (!test::OnPath("Xvfb") || !test::OnPath("xwininfo")) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
-    testing::WriteFile(game / "case.txt", "wait");
-    test::XServer x;
-    ASSERT_TRUE(x.Running()) << "Xvfb did not start";
-    auto run = StartOn(x);
-    ASSERT_TRUE(run->Started());
-    const test::ProcessEntry box = BoxUp(*run, x);
-    ASSERT_GT(box.pid, 0) << Errors() << Progress();
-
-    run->Signal(SIGKILL);
-    run->Wait(std::chrono::seconds(120));
-    EXPECT_TRUE(testing::WaitUntil([&] { return test::GroupMembers(box.pid).empty(); }, std::chrono::seconds(60)))
-        << test::GroupMembers(box.pid).size() << " processes of the box remain";
-    EXPECT_TRUE(testing::WaitUntil([&] { return !ErrorBoxShown(x); }, std::chrono::seconds(60)));
-
-    // The save folder is free: the next start, headless, plays.
-    std::remove((game / "progress.txt").c_str());
-    test::ProgramRun next(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
-    ASSERT_TRUE(next.WaitFor([&] { return Progress().find("level 2\n") != std::string::npos; })) << Errors() << Log();
-    next.Signal(SIGTERM);
-    EXPECT_EQ(next.Wait(std::chrono::seconds(120)), 0) << Errors() << Log();
 }
 
 }  // namespace

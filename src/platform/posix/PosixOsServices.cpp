@@ -1,11 +1,11 @@
 // Decision: the application folder, against which the core resolves relative file names, is the
 // working folder the program starts in (the game folder), not the folder of the program's file.
-// Decision: a message box is shown by the box program (ostrin-box) where there is a display and
-// written to standard error when headless or where no box could be shown; the application writes
-// its warnings to the log as well, so a headless run keeps them. A box is a process of its own,
-// never a fork of the game: it holds none of the game's descriptors, the save folder's lock
-// included, and ends with the game; a quit signal or a lost display closes it and the game goes on
-// to its exit.
+// Decision: a message box is shown by the box program (ostrin-box) where there is a display, and
+// written to standard error when headless, where no box could be shown or where the desktop closed
+// it by ending the game; the application writes its warnings to the log as well, so a headless run
+// keeps them. A box is a process of its own, never a fork of the game: it holds none of the game's
+// descriptors, the save folder's lock included, and ends with the game; a quit signal or a lost
+// display closes it and the game goes on to its exit.
 #include "platform/posix/PosixOsServices.h"
 
 #include <SDL.h>
@@ -135,18 +135,20 @@ bool StartProgram(const std::vector<std::string>& arguments) {
 }
 
 // Shows the box from the box program and waits until it is closed, or until the desktop ends the
-// game, which closes it; false where it could not be shown.
+// game, which closes it; false where it could not be shown or was closed unread.
 bool ShowBox(const std::string& caption, const std::string& text, MessageBoxKind kind) {
     const char* kindName = kind == MessageBoxKind::Error     ? "error"
                            : kind == MessageBoxKind::Warning ? "warning"
                                                              : "info";
+    // A desktop that is ending the session gets no box to wait for.
+    if (QuitAskedFromOutside()) return false;
     posix::HelperProcess box;
     if (!box.Start(posix::HelperProgram("ostrin-box"), {kindName, caption, text})) return false;
     constexpr int kQuitCheckMilliseconds = 50;
     while (!box.WaitEnded(kQuitCheckMilliseconds)) {
         if (QuitAskedFromOutside()) {
             box.Stop();
-            return true;
+            return false;
         }
     }
     return box.Stop() == 0;
