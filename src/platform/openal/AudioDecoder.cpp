@@ -152,7 +152,8 @@ public:
         ModuleProbeAnswer answer;
         size_t got = 0;
         // The probe reads the whole request before it loads, so a send fails only where it has
-        // gone (a previous load that ended it): the request goes once more to a new one.
+        // gone meanwhile (ended from outside, or with a thread of the same number that started
+        // it): the request goes once more, to a new one.
         if (!SendAll(socket_, &request, sizeof request) || !SendAll(socket_, bytes.data(), bytes.size())) {
             Stop();
             if (!Start() || !SendAll(socket_, &request, sizeof request) || !SendAll(socket_, bytes.data(), bytes.size())) {
