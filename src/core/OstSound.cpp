@@ -75,7 +75,7 @@ uint32_t OST_Impl::LoadSound(const char* fileNameOrData, uint32_t size, Open ope
     void* data = Resource_Load(fileNameOrData, &fileSize);
     if (!data) return 0;
     // The library keeps its own copy of the bytes.
-    const uint32_t handle = open(AudioSource::Memory(data, fileSize));
+    const uint32_t handle = open(AudioSource::Memory(data, fileSize, fileNameOrData));
     Resource_Free(data);
     return handle;
 }

@@ -12,7 +12,7 @@ template <class Open>
 ostAudioHandle LoadWith(const std::string& fileName, Open open) {
     std::string data;
     if (!ReadResourceFile(fileName, data)) return 0;
-    return open(platform::AudioSource::Memory(data.data(), data.size()));
+    return open(platform::AudioSource::Memory(data.data(), data.size(), fileName));
 }
 
 platform::AudioHandle ToLibrary(ostAudioHandle handle) { return static_cast<platform::AudioHandle>(handle); }

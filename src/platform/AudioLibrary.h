@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace OstrinEngine::platform {
 
@@ -73,9 +74,12 @@ struct AudioSource {
     std::string fileName;
     const void* data = nullptr;
     size_t size = 0;
+    std::string name;  // what a message calls it (its resource's file name), where not fileName
 
-    static AudioSource File(std::string name) { return {std::move(name), nullptr, 0}; }
-    static AudioSource Memory(const void* bytes, size_t length) { return {std::string(), bytes, length}; }
+    static AudioSource File(std::string name) { return {std::move(name), nullptr, 0, {}}; }
+    static AudioSource Memory(const void* bytes, size_t length, std::string name = {}) {
+        return {std::string(), bytes, length, std::move(name)};
+    }
 };
 
 class IAudioLibrary {

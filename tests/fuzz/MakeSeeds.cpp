@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "../support/ParticleFiles.h"
-#include "../support/StallingModules.h"
 #include "TestVideoWriter.h"
 #include "scene/particles/ParticleSystem.h"
 #include "script/ScriptPackKeys.h"
@@ -197,8 +196,8 @@ void Sounds() {
     Write("fuzz_sound", "tone.flac", Sound(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 0.1));
     Write("fuzz_sound", "tone.ogg", Sound(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 0.1));
     Write("fuzz_module", "tune.mod", Module());
-    Write("fuzz_module", "tempo-in-loops.mod", testing::MakeModuleWithTempoInLoops(0x60, false));
-    Write("fuzz_module", "tempo-in-loops-cut-short.mod", testing::MakeModuleWithTempoInLoops(0x20, true));
+    // Not the modules of StallingModules.h: the target loads in its own process, where they would
+    // run for minutes; the probe that refuses them has its run test (ModuleProbeRunTest).
 }
 
 void Videos() {

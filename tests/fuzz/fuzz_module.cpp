@@ -1,11 +1,13 @@
 // Tracker modules in memory (MOD, S3M, XM, IT, ...), through our decoder and the OpenAL library
 // over it: decoded, moved by order and row and by time, volumes set, then loaded as music,
-// played and mixed.
+// played and mixed. The decoder itself, in this process: the probe program that bounds a load's
+// time in the game would cost a process an input.
 #include "FuzzSound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace OstrinEngine;
     using namespace OstrinEngine::fuzz;
+    platform::ProbeModules(false);
     const platform::AudioSource source = platform::AudioSource::Memory(data, size);
     platform::AudioError error = platform::AudioError::Ok;
     if (std::unique_ptr<AudioDecoder> module = platform::OpenModule(source, kRate, &error)) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ModuleFiles.h"
 #include "UtilTestSupport.h"
 #include "platform/openal/AlAudioLibrary.h"
 
@@ -53,33 +54,6 @@ inline void WriteSound(const std::string& path, int format, const Signal& signal
 
 constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-
-// A four-channel module of `orders` orders, each its own pattern with one looped square-wave note.
-inline std::string MakeModule(int orders) {
-    std::string mod(20, '\0');
-    mod.replace(0, 4, "test");
-    std::string sample(30, '\0');
-    sample[23] = 32;  // length in words
-    sample[25] = 64;  // volume
-    sample[29] = 32;  // loop length in words
-    mod += sample;
-    for (int i = 1; i < 31; ++i) mod += std::string(30, '\0');
-    mod += char(orders);
-    mod += char(127);
-    std::string order(128, '\0');
-    for (int i = 0; i < orders; ++i) order[size_t(i)] = char(i);
-    mod += order + "M.K.";
-    for (int p = 0; p < orders; ++p) {
-        std::string pattern(64 * 4 * 4, '\0');
-        const int period = 428;
-        pattern[0] = char(0x00 | (period >> 8));  // sample 1, upper bits
-        pattern[1] = char(period & 0xFF);
-        pattern[2] = char(0x10);
-        mod += pattern;
-    }
-    for (int i = 0; i < 64; ++i) mod += char(i < 32 ? 100 : -100);
-    return mod;
-}
 
 inline double Rms(const std::vector<float>& stereo, int channel, size_t fromFrame = 0, size_t toFrame = SIZE_MAX) {
     toFrame = std::min(toFrame, stereo.size() / 2);

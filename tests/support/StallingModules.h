@@ -4,24 +4,16 @@
 // has the loader walk the whole song to judge its timing. For the tests and the fuzz seeds.
 #include <string>
 
+#include "ModuleFiles.h"
+
 namespace OstrinEngine::testing {
 
 // tempo: the Fxx parameter (0x20 and above sets the tempo). cutShort: the order table also names a
 // pattern that the file does not hold.
 inline std::string MakeModuleWithTempoInLoops(int tempo, bool cutShort) {
-    std::string mod(20, '\0');
-    mod.replace(0, 5, "stall");
-    std::string sample(30, '\0');
-    sample[23] = 32;  // length in words
-    sample[25] = 64;  // volume
-    sample[29] = 32;  // loop length in words
-    mod += sample;
-    for (int i = 1; i < 31; ++i) mod += std::string(30, '\0');
-    mod += char(1);  // one order
-    mod += char(127);
-    std::string order(128, '\0');
+    std::string order(2, '\0');
     if (cutShort) order[1] = char(4);
-    mod += order + "M.K.";
+    std::string mod = platform::ModuleHead("stall", 1, order);
     std::string pattern(64 * 4 * 4, '\0');
     auto cell = [&](int row, int channel, int effect, int parameter) {
         pattern[size_t(row * 16 + channel * 4 + 2)] = char(effect);
@@ -36,9 +28,7 @@ inline std::string MakeModuleWithTempoInLoops(int tempo, bool cutShort) {
         cell(62 - channel, channel, 0x0E, 0x6F);                   // loop back, fifteen times
     }
     cell(2, 1, 0x0F, tempo);
-    mod += pattern;
-    for (int i = 0; i < 64; ++i) mod += char(i < 32 ? 100 : -100);
-    return mod;
+    return mod + pattern + platform::ModuleSquareWave();
 }
 
 }  // namespace OstrinEngine::testing

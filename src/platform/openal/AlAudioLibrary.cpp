@@ -355,11 +355,18 @@ bool AlAudioLibrary::StreamFree(AudioHandle handle) {
 }
 
 AudioHandle AlAudioLibrary::ModuleLoad(const AudioSource& source, uint32_t flags) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
     Impl& self = *impl_;
-    if (!self.device) return self.Fail(AudioError::Init);
+    int rate = 0;
+    {
+        std::lock_guard<std::mutex> lock(self.mutex);
+        if (!self.device) return self.Fail(AudioError::Init);
+        rate = self.outputRate;
+    }
+    // The load waits on the module probe: the sound playing meanwhile needs the lock.
     AudioError error = AudioError::Ok;
-    std::unique_ptr<AudioDecoder> decoder = OpenModule(source, self.outputRate, &error);
+    std::unique_ptr<AudioDecoder> decoder = OpenModule(source, rate, &error);
+    std::lock_guard<std::mutex> lock(self.mutex);
+    if (!self.device || self.outputRate != rate) return self.Fail(AudioError::Init);
     if (!decoder) return self.Fail(error);
     return self.AddStream(std::move(decoder), true, flags);
 }

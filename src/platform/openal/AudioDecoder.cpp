@@ -2,32 +2,37 @@
 // say, counted before anything is kept; it is held once as 16-bit mono buffers (its one side, or
 // its left and its right), which a channel's two sources, placed hard left and hard right, play. A
 // module whose length the library answers as endless or beyond any real song plays as a stream of
-// unknown length. A module is loaded first in a child process with kModuleLoadCpuSeconds of
-// processor time: the library's loader may walk the whole song (a MOD with tempo commands, whose
-// pattern loops can make that walk last minutes), and nothing stops a library call once started but
-// the end of its process. One that runs out of time is refused; the engine goes on without it.
+// unknown length. A module is loaded first in the probe program (ostrin-probe) with
+// kModuleLoadCpuSeconds of processor time: the library's loader may walk the whole song (a MOD with
+// tempo commands, whose pattern loops can make that walk last minutes), and nothing stops a library
+// call once started but the end of its process. One that runs out of time is refused; the engine
+// goes on without it.
 #include "platform/openal/AudioDecoder.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sndfile.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/openal/ModuleProbe.h"
+#include "platform/posix/HelperProcess.h"
 
 namespace OstrinEngine::platform {
 namespace {
@@ -117,68 +122,110 @@ private:
     std::unique_ptr<MemoryFile> memory_;
 };
 
-// Without the load of every subsong's length, which the child has measured already.
-const std::map<std::string, std::string> kModuleControls{{"load.skip_subsongs_init", "1"}};
-
 enum class ModuleProbe { Loaded, NotAModule, TooSlow, NotRun };
 
-struct ProbeAnswer {
-    char loaded = 0;
-    double seconds = 0.0;
+bool probeModules = true;
+
+// Sends all of `size` bytes; false where the probe has gone.
+bool SendAll(int socket, const void* data, size_t size) {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = send(socket, at, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The probe program, started once and kept for the modules after: a start costs far more than a
+// small module's load. It is tied to the thread that started it, so a load from another thread
+// starts it anew. A probe that runs out of time has ended; the next load starts another.
+class ModuleProber {
+public:
+    ModuleProbe Probe(const std::vector<char>& bytes, double* seconds) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (starter_ != std::this_thread::get_id()) Stop();
+        if (socket_ < 0 && !Start()) return ModuleProbe::NotRun;
+        const ModuleProbeRequest request{bytes.size()};
+        ModuleProbeAnswer answer;
+        size_t got = 0;
+        // The probe reads the whole request before it loads, so a send fails only where it has
+        // gone meanwhile (ended from outside, or with a thread of the same number that started
+        // it): the request goes once more, to a new one.
+        if (!SendAll(socket_, &request, sizeof request) || !SendAll(socket_, bytes.data(), bytes.size())) {
+            Stop();
+            if (!Start() || !SendAll(socket_, &request, sizeof request) || !SendAll(socket_, bytes.data(), bytes.size())) {
+                Stop();
+                return ModuleProbe::NotRun;
+            }
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kModuleLoadWallSeconds);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd wait{socket_, POLLIN, 0};
+            const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            const ssize_t n = read(socket_, reinterpret_cast<char*>(&answer) + got, sizeof answer - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+            if (got == sizeof answer) break;
+        }
+        if (got != sizeof answer) {
+            Stop();
+            return ModuleProbe::TooSlow;
+        }
+        if (!answer.loaded) return ModuleProbe::NotAModule;
+        *seconds = answer.seconds;
+        return ModuleProbe::Loaded;
+    }
+
+private:
+    bool Start() {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+        const bool started = probe_.Start(posix::HelperProgram("ostrin-probe"), {std::to_string(kModuleLoadCpuSeconds)}, ends[1]);
+        close(ends[1]);
+        if (!started) {
+            close(ends[0]);
+            return false;
+        }
+        socket_ = ends[0];
+        starter_ = std::this_thread::get_id();
+        return true;
+    }
+
+    void Stop() {
+        probe_.Stop();
+        if (socket_ >= 0) close(socket_);
+        socket_ = -1;
+    }
+
+    std::mutex mutex_;
+    posix::HelperProcess probe_;
+    int socket_ = -1;
+    std::thread::id starter_;
 };
 
-// Loads the module in a child process that the kernel stops after its share of processor time (a
-// machine's load does not change the verdict; the wall-clock bound is for a child that waits on
-// something); *seconds is the length the library answered.
+// Loads the module in the probe program, which the kernel stops after its share of processor time
+// (a machine's load does not change the verdict; the wall-clock bound is for a probe that waits
+// on something); *seconds is the length the library answered.
 ModuleProbe ProbeModule(const std::vector<char>& bytes, double* seconds) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return ModuleProbe::NotRun;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        return ModuleProbe::NotRun;
-    }
-    if (child == 0) {
-        close(pipeEnds[0]);
-        const rlimit cpu{kModuleLoadCpuSeconds, kModuleLoadCpuSeconds + 1};
-        setrlimit(RLIMIT_CPU, &cpu);
-        ProbeAnswer answer;
-        try {
-            std::ostringstream log;
-            openmpt::module module(bytes, log, kModuleControls);
-            answer.seconds = module.get_duration_seconds();
-            answer.loaded = 1;
-        } catch (...) {
-        }
-        const ssize_t written = write(pipeEnds[1], &answer, sizeof answer);
-        _exit(written == ssize_t(sizeof answer) ? 0 : 1);  // no exit handler of the parent's runs twice
-    }
-    close(pipeEnds[1]);
-    ProbeAnswer answer;
-    size_t got = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kModuleLoadWallSeconds);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd wait{pipeEnds[0], POLLIN, 0};
-        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        const ssize_t n = read(pipeEnds[0], reinterpret_cast<char*>(&answer) + got, sizeof answer - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-        if (got == sizeof answer) break;
-    }
-    close(pipeEnds[0]);
-    kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    if (got != sizeof answer) return ModuleProbe::TooSlow;
-    if (!answer.loaded) return ModuleProbe::NotAModule;
-    *seconds = answer.seconds;
-    return ModuleProbe::Loaded;
+    // Never destroyed: a load may come while the process ends; the probe ends with the game.
+    static ModuleProber* const prober = new ModuleProber;
+    return prober->Probe(bytes, seconds);
+}
+
+// A module refused at its load is named on standard error, with the reason.
+void TellRefused(const AudioSource& source, const char* why) {
+    const std::string name = !source.name.empty() ? source.name : !source.fileName.empty() ? source.fileName : "from memory";
+    const std::string line = "Module " + name + " refused: " + why + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 class ModuleDecoder final : public AudioDecoder {
@@ -193,14 +240,17 @@ public:
             return false;
         }
         double seconds = 0.0;
-        const ModuleProbe probe = ProbeModule(bytes, &seconds);
+        const ModuleProbe probe = probeModules ? ProbeModule(bytes, &seconds) : ModuleProbe::NotRun;
         if (probe == ModuleProbe::NotAModule || probe == ModuleProbe::TooSlow) {
+            TellRefused(source, probe == ModuleProbe::TooSlow
+                                    ? "the module library's load took longer than the engine allows"
+                                    : "the module library cannot read it");
             *error = AudioError::FileForm;
             return false;
         }
         try {
             // Where no child could be made, the load runs here unbounded rather than no music at all.
-            module_ = std::make_unique<openmpt::module_ext>(bytes, log_, kModuleControls);
+            module_ = std::make_unique<openmpt::module_ext>(bytes, log_, ModuleControls());
             interactive_ = static_cast<openmpt::ext::interactive*>(module_->get_interface(openmpt::ext::interactive_id));
             if (probe == ModuleProbe::NotRun) seconds = module_->get_duration_seconds();
         } catch (const std::exception&) {
@@ -331,6 +381,8 @@ std::unique_ptr<AudioDecoder> OpenSoundFile(const AudioSource& source, AudioErro
     if (!decoder->Open(source, error)) return nullptr;
     return decoder;
 }
+
+void ProbeModules(bool probe) { probeModules = probe; }
 
 std::unique_ptr<AudioDecoder> OpenModule(const AudioSource& source, int rate, AudioError* error) {
     auto decoder = std::make_unique<ModuleDecoder>();

@@ -64,6 +64,10 @@ int64_t ModuleFramesAt(double seconds, int rate);
 constexpr int kModuleLoadCpuSeconds = 2;
 constexpr int kModuleLoadWallSeconds = 60;
 
+// Whether OpenModule loads a module in the probe program first (the default). A fuzz target of the
+// decoder turns it off: a module then loads here, without a bound on its time.
+void ProbeModules(bool probe);
+
 // Null with *error set when the source cannot be opened or decoded.
 std::unique_ptr<AudioDecoder> OpenSoundFile(const AudioSource& source, AudioError* error);
 std::unique_ptr<AudioDecoder> OpenModule(const AudioSource& source, int rate, AudioError* error);

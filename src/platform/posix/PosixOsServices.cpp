@@ -1,8 +1,11 @@
 // Decision: the application folder, against which the core resolves relative file names, is the
 // working folder the program starts in (the game folder), not the folder of the program's file.
-// Decision: a message box is shown with SDL where there is a display and written to standard error
-// when headless; the application writes its warnings to the log as well, so a headless run keeps
-// them.
+// Decision: a message box is shown by the box program (ostrin-box) where there is a display, and
+// written to standard error when headless, where no box could be shown or where the desktop closed
+// it by ending the game; the application writes its warnings to the log as well, so a headless run
+// keeps them. A box is a process of its own, never a fork of the game: it holds none of the game's
+// descriptors, the save folder's lock included, and ends with the game; a quit signal or a lost
+// display closes it and the game goes on to its exit.
 #include "platform/posix/PosixOsServices.h"
 
 #include <SDL.h>
@@ -23,6 +26,7 @@
 #include "platform/PathResolver.h"
 #include "platform/QuitSignals.h"
 #include "platform/posix/DesktopWallpaper.h"
+#include "platform/posix/HelperProcess.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/RegistryStore.h"
 
@@ -128,6 +132,26 @@ bool StartProgram(const std::vector<std::string>& arguments) {
         }
     }).detach();
     return true;
+}
+
+// Shows the box from the box program and waits until it is closed, or until the desktop ends the
+// game, which closes it; false where it could not be shown or was closed unread.
+bool ShowBox(const std::string& caption, const std::string& text, MessageBoxKind kind) {
+    const char* kindName = kind == MessageBoxKind::Error     ? "error"
+                           : kind == MessageBoxKind::Warning ? "warning"
+                                                             : "info";
+    // A desktop that is ending the session gets no box to wait for.
+    if (QuitAskedFromOutside()) return false;
+    posix::HelperProcess box;
+    if (!box.Start(posix::HelperProgram("ostrin-box"), {kindName, caption, text})) return false;
+    constexpr int kQuitCheckMilliseconds = 50;
+    while (!box.WaitEnded(kQuitCheckMilliseconds)) {
+        if (QuitAskedFromOutside()) {
+            box.Stop();
+            return false;
+        }
+    }
+    return box.Stop() == 0;
 }
 
 }  // namespace
@@ -333,12 +357,7 @@ int PosixOsServices::PowerStatus() {
 }
 
 void PosixOsServices::MessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind) {
-    if (HasRealDisplay()) {
-        const Uint32 flags = kind == MessageBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
-                             : kind == MessageBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
-                                                               : SDL_MESSAGEBOX_INFORMATION;
-        if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0) return;
-    }
+    if (HasRealDisplay() && ShowBox(caption, text, kind)) return;
     const std::string line = "Message box [" + caption + "]: " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

@@ -2,12 +2,17 @@
 // modules on which the library's loader would work for minutes, refused in bounded time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "AudioTestSupport.h"
+#include "ProcessTable.h"
 #include "StallingModules.h"
 #include "platform/openal/AlAudioLibrary.h"
 #include "platform/openal/AudioDecoder.h"
@@ -65,6 +70,39 @@ TEST(ModuleLoadTest, ModulesTheLoaderWouldWorkOnForMinutesAreRefused) {
     EXPECT_EQ(OpenModule(AudioSource::Memory(text.data(), text.size()), kRate, &error), nullptr);
     EXPECT_EQ(error, AudioError::FileForm);
     EXPECT_NE(audio.ModuleLoad(AudioSource::Memory(song.data(), song.size()), 0), 0u) << int(audio.ErrorCode());
+    EXPECT_TRUE(audio.Free());
+}
+
+// The probe runs outside the library's lock: while a stalling module is probed, the library answers
+// another thread (the sound playing on) before the load is over.
+TEST(ModuleLoadTest, TheLibraryAnswersWhileAModuleIsProbed) {
+    AlAudioLibrary audio;
+    ASSERT_TRUE(audio.Init(kNoSoundDevice, kRate, 0, nullptr)) << int(audio.ErrorCode());
+    const std::string song = MakeModule(1);
+    const AudioHandle playing = audio.ModuleLoad(AudioSource::Memory(song.data(), song.size()), 0);
+    ASSERT_NE(playing, 0u);
+    ASSERT_TRUE(audio.ChannelPlay(playing, true));
+
+    const std::string stall = testing::MakeModuleWithTempoInLoops(0x60, false);
+    std::atomic<bool> loadOver{false};
+    AudioHandle refused = 1;
+    std::thread load([&] {
+        refused = audio.ModuleLoad(AudioSource::Memory(stall.data(), stall.size()), 0);
+        loadOver = true;
+    });
+    const bool probing = testing::WaitUntil([] {
+        for (const test::ProcessEntry& process : test::Processes())
+            if (process.parent == getpid() && process.program == "ostrin-probe") return true;
+        return false;
+    });
+    ChannelInfo info{};
+    const bool answered = audio.ChannelGetInfo(playing, &info);
+    const bool answeredDuringTheLoad = !loadOver;
+    load.join();
+    EXPECT_TRUE(probing);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(answeredDuringTheLoad);
+    EXPECT_EQ(refused, 0u);
     EXPECT_TRUE(audio.Free());
 }
 

@@ -1,0 +1,123 @@
+// The built program with a box up on a private X server (the box that a save failed, shown while
+// playing; the test limits the size of the files the program may write): the box is a program of
+// its own that holds none of the game's descriptors, the save folder's lock included. A quit
+// signal closes it (its text then goes to standard error) and the game goes on to its exit save;
+// a game killed outright takes its box with it, and the next start is not refused. Skipped where
+// Xvfb is missing.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineRunFixture.h"
+#include "ProcessTable.h"
+#include "XServer.h"
+
+namespace OstrinEngine {
+namespace {
+
+class MessageBoxTest : public testing::EngineRunFixture {
+protected:
+    void SetUp() override { Pack("", "savefailure"); }
+
+    std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
+    std::string Errors() const { return testing::ReadFile(game / "stderr.txt"); }
+    std::string Profile() const {
+        return testing::ReadFile(home / "data/Harwick/Duskvane_Thornquell/Saves/Anna_profile.xml");
+    }
+
+    // The program on `x`, with files limited to 64 KiB (a write past that fails, EFBIG), so that
+    // its first save fails and it shows the box.
+    std::unique_ptr<test::ProgramRun> StartOn(const test::XServer& x) {
+        auto environment = Environment();
+        environment["SDL_VIDEODRIVER"] = "";
+        environment["WAYLAND_DISPLAY"] = "";
+        environment["DISPLAY"] = x.Display();
+        rlimit kept{};
+        getrlimit(RLIMIT_FSIZE, &kept);
+        rlimit limited = kept;
+        limited.rlim_cur = std::min<rlim_t>(64 * 1024, kept.rlim_max);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const auto keptSignal = std::signal(SIGXFSZ, SIG_IGN);
+        auto run = std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), environment, game / "stderr.txt");
+        setrlimit(RLIMIT_FSIZE, &kept);
+        std::signal(SIGXFSZ, keptSignal);
+        return run;
+    }
+
+    // A window titled "Error" is on the screen.
+    static bool ErrorBoxShown(const test::XServer& x) {
+        return x.Tool("xwininfo -root -tree").find("\"Error\": (") != std::string::npos;
+    }
+
+    // The box program the game started, once its window is on the screen.
+    static test::ProcessEntry BoxUp(test::ProgramRun& run, const test::XServer& x) {
+        test::ProcessEntry box;
+        const bool up = run.WaitFor(
+            [&] {
+                for (const test::ProcessEntry& process : test::Processes())
+                    if (process.parent == run.Pid() && process.program == "ostrin-box") box = process;
+                return box.pid > 0 && ErrorBoxShown(x);
+            },
+            std::chrono::seconds(120));
+        return up ? box : test::ProcessEntry{};
+    }
+};
+
+TEST_F(MessageBoxTest, AQuitSignalClosesTheBoxAndAKilledGameTakesItsBoxWithIt) {
+    if (!test::OnPath("Xvfb") || !test::OnPath("xwininfo")) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    const int signals[] = {SIGTERM, SIGHUP, SIGKILL};
+    for (const int signal : signals) {
+        SCOPED_TRACE(signal);
+        std::remove((game / "progress.txt").c_str());
+        testing::WriteFile(game / "case.txt", "wait");
+        test::XServer x;
+        ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+        auto run = StartOn(x);
+        ASSERT_TRUE(run->Started());
+        const test::ProcessEntry box = BoxUp(*run, x);
+        ASSERT_GT(box.pid, 0) << Errors() << Progress();
+        // Beyond its three standard ones, the box holds only what it opened itself (its connection
+        // to the server, a pipe to its own child): nothing the game holds, nothing of the saves.
+        const auto gameHolds = test::DescriptorTargets(run->Pid());
+        for (const auto& [fd, target] : test::DescriptorTargets(box.pid)) {
+            EXPECT_EQ(target.find(home.Path()), std::string::npos) << fd << " " << target;
+            if (fd <= 2) continue;
+            for (const auto& [gameFd, gameTarget] : gameHolds) EXPECT_NE(target, gameTarget) << fd << " is the game's " << gameFd;
+        }
+        EXPECT_EQ(box.group, box.pid);
+
+        if (signal == SIGKILL) {
+            run->Signal(SIGKILL);
+            run->Wait(std::chrono::seconds(120));
+            EXPECT_TRUE(testing::WaitUntil([&] { return test::GroupMembers(box.pid).empty(); }, std::chrono::seconds(60)))
+                << test::GroupMembers(box.pid).size() << " processes of the box remain";
+            EXPECT_TRUE(testing::WaitUntil([&] { return !ErrorBoxShown(x); }, std::chrono::seconds(60)));
+            // The save folder is free: the next start, headless, plays.
+            std::remove((game / "progress.txt").c_str());
+            test::ProgramRun next(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
+            ASSERT_TRUE(next.WaitFor([&] { return Progress().find("level 2\n") != std::string::npos; })) << Errors() << Log();
+            next.Signal(SIGTERM);
+            EXPECT_EQ(next.Wait(std::chrono::seconds(120)), 0) << Errors() << Log();
+            continue;
+        }
+        // The folder can be written again, as once a full disk has room.
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ASSERT_EQ(prlimit(run->Pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+        run->Signal(signal);
+        EXPECT_EQ(run->Wait(std::chrono::seconds(120)), 0) << Errors() << Log();
+        EXPECT_NE(Progress().find("PerformExit\n"), std::string::npos) << Progress();
+        EXPECT_NE(Profile().find("bulk"), std::string::npos) << "the exit save was written";
+        EXPECT_TRUE(test::GroupMembers(box.pid).empty());
+        EXPECT_FALSE(ErrorBoxShown(x));
+        // Closed unread: its text is on standard error.
+        EXPECT_NE(Errors().find("Message box [Error]: The players' progress could not be saved"), std::string::npos)
+            << Errors();
+    }
+}
+
+}  // namespace
+}  // namespace OstrinEngine
