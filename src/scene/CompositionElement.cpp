@@ -226,7 +226,8 @@ void CCompositionElement::UpdateOwnTransform(int frame, uint64_t frameCount) {
     const bool parentChanged = (parent ? parent->worldTransformNumber_ : 0) != builtOnNumber_;
 
     const CEntity* entityParent = GetParent();
-    const float x = Screen().flatX, y = Screen().flatY;
+    // Flat: through the parents, without a parent the own position.
+    const float x = entityParent ? Screen().flatX : GetX(), y = entityParent ? Screen().flatY : GetY();
     const float sx = entityParent ? entityParent->GetScrScaleX() * GetScaleX() : GetScaleX();
     const float sy = entityParent ? entityParent->GetScrScaleY() * GetScaleY() : GetScaleY();
     const float angle = entityParent ? entityParent->GetScrAngle() + GetAngle() : GetAngle();
