@@ -339,28 +339,28 @@ private:
 
     void PlaceLastWord() {
         if (Fits(withLast_)) {
-            JoinLine(withLast_);
+            JoinLine();
         } else {
             if (!lineEmpty_) EndLine();
             // Alone on a line, measured with the blank before it as any word is.
             if (Fits(MeasureOf(" " + last_))) {
-                JoinLine(MeasureOf(last_));
+                JoinLine();
             } else if (!last_.empty()) {
-                JoinLine(MeasureOf(last_));
+                JoinLine();
                 EndLine();
             }
         }
         StartLastWord();
     }
 
-    void JoinLine(const ostFont::SRunningWidth& measured) {
+    void JoinLine() {
         if (lineEmpty_) {
             line_ = MeasureOf(last_);
             if (keepText_) lineText_ = last_;
             lineEmpty_ = last_.empty();
             return;
         }
-        line_ = measured;
+        line_ = withLast_;
         if (keepText_) {
             lineText_ += ' ';
             lineText_ += last_;
