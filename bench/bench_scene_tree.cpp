@@ -23,6 +23,13 @@
 //             the siblings' linearly; the bytes are printed beside
 //   effectors DestroyEffectors on a parent of as many effectors as other children, taking turns,
 //             then the update that deletes them
+//   alleffectors  the same on a parent whose children are all effectors
+//   elementchain  composition elements in one sequence, each hanging below the one before
+//             (SetParentElement): a frame where nothing moved, then one where the chain's top
+//             moved (the mean of a few each)
+//   explode   CTextEntity:ExplodeText of "../" repeated, one word of many sentences, then of
+//             "AB. " repeated, short sentences cut into pages (a font of 8 x 8 glyphs, pages of
+//             200 x 100)
 //   elements  RemoveElement on each element of a sequence, first to last, then on another
 //             sequence's, last to first
 //   moved     game objects moved and turned every frame as bench/scene's script does (SetXY,
@@ -31,9 +38,10 @@
 // Without arguments every section runs: chains of 2500 and 20000 links, 50000 and 200000
 // children, 150 and 600 game objects, 50000 and 200000 to hide and detach, 25000 and 100000 texts,
 // 50 and 200 buttons, 50000 and 200000 nested or sibling sequences, 500 and 2000 rewound, 2000
-// and 8000 dumped, 20000 and 80000 effectors, 20000 and 80000 elements, 10000 and 50000 moved
-// objects. Only game objects and buttons draw, on the real OpenGL device (headless
-// unless a video driver is chosen); the rest run without one.
+// and 8000 dumped, 20000 and 80000 effectors (with others or alone), 20000 and 80000 elements,
+// 10000 and 50000 moved objects, chains of 1000 and 4000 elements, 1000 and 4000 repeats
+// exploded. Only game objects and buttons draw, on the real OpenGL device (headless unless a
+// video driver is chosen), and the exploded texts' font loads there; the rest run without one.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -324,12 +332,12 @@ Times RewindNested(int depth) {
     return times;
 }
 
-// Effectors and other children taking turns below one parent.
-Times DestroyEffectors(int effectors) {
+// Effectors, and other children taking turns with them, below one parent.
+Times DestroyEffectors(int effectors, bool others) {
     CEntityManager manager;
     CEntity* parent = Queued();
     for (int i = 0; i < effectors; ++i) {
-        Queued()->AttachTo(parent);
+        if (others) Queued()->AttachTo(parent);
         auto* effector = new CEffector();
         CEntityManager::Enqueue(effector);
         effector->AttachTo(parent);
@@ -365,6 +373,79 @@ Times RemoveElements(int elements) {
         for (auto it = made.rbegin(); it != made.rend(); ++it) backward->RemoveElement(*it);
     });
     manager.Update(0.01f);
+    return times;
+}
+
+Times ElementChain(int count) {
+    CEntityManager manager;
+    CRenderContext context;
+    SetRenderContext(&context);
+    CCompositionSequence* sequence = CreateCompositionSequence();
+    CCompositionElement* top = nullptr;
+    CCompositionElement* previous = nullptr;
+    for (int i = 0; i < count; ++i) {
+        auto* element = new CCompositionElement(nullptr);
+        element->SetX(1.0f);
+        if (previous) element->SetParentElement(previous);
+        if (!top) top = element;
+        sequence->AddElement(element);
+        previous = element;
+    }
+    sequence->AttachTo(CreateRenderedEntity());
+    sequence->Play();
+    manager.Update(0.01f);
+    const auto frame = [&] {
+        manager.Update(0.01f);
+        context.NextFrame();
+        manager.Render();
+    };
+    frame();
+    constexpr int kFrames = 4;
+    Times times;
+    times.first = Time([&] {
+                      for (int i = 0; i < kFrames; ++i) frame();
+                  }) /
+                  kFrames;
+    float x = 0.0f;
+    times.second = Time([&] {
+                       for (int i = 0; i < kFrames; ++i) {
+                           top->SetX(x += 1.0f);
+                           frame();
+                       }
+                   }) /
+                   kFrames;
+    SetRenderContext(nullptr);
+    return times;
+}
+
+// A font of every printable ASCII character, 8 x 8, advance 8; its description's path.
+std::string WriteFont(const std::string& folder) {
+    std::ofstream description(folder + "/bench.fnt");
+    description << "info face=\"Bench\" size=8\n"
+                   "common lineHeight=8 base=7 scaleW=8 scaleH=8 pages=1 packed=0\n"
+                   "page id=0 file=\"bench.png\"\n"
+                   "chars count=95\n";
+    for (int code = 32; code < 127; ++code)
+        description << "char id=" << code << " x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=15\n";
+    OstrinEngine::testing::WriteSolidPicture(folder + "/bench.png", 8, 8, 0xFFFFFFFF);
+    return folder + "/bench.fnt";
+}
+
+std::string g_font;
+
+Times Explode(int repeats) {
+    CEntityManager manager(g_drawing.core);
+    CTextEntity* text = CTextEntity::Create(g_font, "");
+    std::string word, sentences;
+    for (int i = 0; i < repeats; ++i) {
+        word += "../";
+        sentences += "AB. ";
+    }
+    Times times;
+    size_t pages = 0;
+    times.first = Time([&] { pages += text->ExplodeText(word, 200.0f, 100.0f).size(); });
+    times.second = Time([&] { pages += text->ExplodeText(sentences, 200.0f, 100.0f).size(); });
+    benchmark::DoNotOptimize(pages);
     return times;
 }
 
@@ -470,8 +551,17 @@ void Run(const std::string& section, const int sizes[2]) {
         Print("DumpEntities: a chain, siblings", "entities", sizes, times);
         std::printf("  the chain's dump: %ju and %ju bytes\n", g_dumpBytes[0], g_dumpBytes[1]);
     } else if (section == "effectors") {
-        for (int i = 0; i < 2; ++i) times[i] = DestroyEffectors(sizes[i]);
+        for (int i = 0; i < 2; ++i) times[i] = DestroyEffectors(sizes[i], true);
         Print("DestroyEffectors: the call, the deletion", "effectors", sizes, times);
+    } else if (section == "alleffectors") {
+        for (int i = 0; i < 2; ++i) times[i] = DestroyEffectors(sizes[i], false);
+        Print("DestroyEffectors, effectors alone: the call, the deletion", "effectors", sizes, times);
+    } else if (section == "elementchain") {
+        for (int i = 0; i < 2; ++i) times[i] = ElementChain(sizes[i]);
+        Print("chain of elements: still frame, moved frame", "elements", sizes, times);
+    } else if (section == "explode") {
+        for (int i = 0; i < 2; ++i) times[i] = Explode(sizes[i]);
+        Print("ExplodeText: one word, short sentences", "repeats", sizes, times);
     } else if (section == "elements") {
         for (int i = 0; i < 2; ++i) times[i] = RemoveElements(sizes[i]);
         Print("RemoveElement one by one: forward, backward", "elements", sizes, times);
@@ -486,7 +576,7 @@ void Run(const std::string& section, const int sizes[2]) {
 
 int main(int argc, char** argv) {
     if (argc != 1 && argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: %s [chain|queued|children|objects|hide|texts|buttons|nested|siblings|rewind|dump|effectors|elements|moved [SMALL LARGE]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [chain|queued|children|objects|hide|texts|buttons|nested|siblings|rewind|dump|effectors|alleffectors|elements|elementchain|explode|moved [SMALL LARGE]]\n", argv[0]);
         return 2;
     }
     const std::string run = std::string(P_tmpdir) + "/bench_scene_tree-" + std::to_string(getpid());
@@ -501,14 +591,16 @@ int main(int argc, char** argv) {
                                 {"objects", 150, 600},    {"hide", 50000, 200000}, {"texts", 25000, 100000},
                                 {"buttons", 50, 200},     {"nested", 50000, 200000}, {"siblings", 50000, 200000},
                                 {"rewind", 500, 2000},    {"dump", 2000, 8000},    {"effectors", 20000, 80000},
-                                {"elements", 20000, 80000}, {"moved", 10000, 50000}};
+                                {"alleffectors", 20000, 80000}, {"elements", 20000, 80000},
+                                {"elementchain", 1000, 4000}, {"explode", 1000, 4000}, {"moved", 10000, 50000}};
     for (const Section& section : sections) {
         if (argc > 1 && section.name != std::string(argv[1])) continue;
         const std::string name = section.name;
-        if ((name == "objects" || name == "buttons" || name == "moved") && !StartDrawing(run)) {
+        if ((name == "objects" || name == "buttons" || name == "moved" || name == "explode") && !StartDrawing(run)) {
             std::fprintf(stderr, "no graphics: %s skipped\n", section.name);
             continue;
         }
+        if (name == "explode" && g_font.empty()) g_font = WriteFont(run);
         const int sizes[2] = {argc == 4 ? std::atoi(argv[2]) : section.small,
                               argc == 4 ? std::atoi(argv[3]) : section.large};
         Run(section.name, sizes);

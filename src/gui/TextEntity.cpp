@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/OST.h"
 #include "core/gfx/Font.h"
@@ -166,13 +167,17 @@ float CTextEntity::GetTextHeight() {
     return font->GetHeight() * scale * GetSpacing() * static_cast<float>(lines);
 }
 
+void CTextEntity::ApplyMeasureSettings(ostFont& font) const {
+    font.SetScale(GetEffectiveScale());
+    font.SetRotation(GetScrAngle());
+    if (trackingSet_) font.SetTracking(tracking_);
+}
+
 float CTextEntity::MeasureWidth(const std::string* text) {
     ostFont* font = font_.Get();
     if (!font) return 0.0f;
     FontSettings saved(*font);
-    font->SetScale(GetEffectiveScale());
-    font->SetRotation(GetScrAngle());
-    if (trackingSet_) font->SetTracking(tracking_);
+    ApplyMeasureSettings(*font);
     if (!text && boxWidth_ != -1.0f && boxHeight_ != -1.0f) return boxWidth_;
     return font->GetStringWidthUtf8(text ? *text : text_);
 }
@@ -255,59 +260,192 @@ void CTextEntity::Render() {
     }
 }
 
-std::vector<std::string> CTextEntity::LayoutPages(const std::string& text, float width, float height) {
-    const std::vector<std::string> words = ExplodeString(" ", text);
-    const ostFont* font = font_.Get();
-    const float lineHeight =
-        font ? GetScrScale() * font->GetScale() * font->GetHeight() * font->GetSpacing() * scale_ : 0.0f;
-    std::vector<std::string> pages, pageLines;
-    std::string line;
-    size_t next = 0;
-    while (next < words.size()) {
-        while (next < words.size() && GetWidth(line + " " + words[next]) < width) {
-            if (!line.empty()) line += ' ';
-            line += words[next++];
+namespace {
+
+// What the pages of a text are cut by: the box, the height of a line and the text's measure (the
+// font with the entity's measuring settings applied, none without a font, and the screen scale).
+struct PageRules {
+    const ostFont* font;
+    float width, height, lineHeight, screenScale;
+};
+
+// A text laid out into pages as it grows at its end: lines are filled word by word while the line
+// with the next word measures less than the width (a word that does not fit an empty line takes
+// a line of its own), and a page takes lines while those before measure less than the height.
+// The words placed stay where they are; only the last one, which the next piece may lengthen,
+// waits, with the measure of its line so far, so that each piece added is measured once.
+class PageLayout {
+public:
+    // With `keepText` the pages' texts are kept, for Pages().
+    PageLayout(const PageRules& rules, bool keepText) : rules_(rules), keepText_(keepText) { StartLastWord(); }
+
+    void Append(const std::string& piece) {
+        for (size_t start = 0;;) {
+            const size_t space = piece.find(' ', start);
+            const std::string part = piece.substr(start, space == std::string::npos ? std::string::npos : space - start);
+            last_ += part;
+            if (rules_.font) rules_.font->AddToWidth(withLast_, Utf8ToUtf16(part));
+            if (space == std::string::npos) return;
+            // Blanks in a row part no words.
+            if (!last_.empty()) PlaceLastWord();
+            start = space + 1;
         }
-        // A word wider than the page on its own takes a line of its own, so the walk moves on.
-        if (line.empty()) line = words[next++];
-        if (!pageLines.empty() && static_cast<float>(pageLines.size()) * lineHeight >= height) {
-            pages.push_back(JoinWithSpaces(pageLines));
-            pageLines.clear();
-        }
-        pageLines.push_back(line);
-        line.clear();
     }
-    pages.push_back(JoinWithSpaces(pageLines));
-    return pages;
-}
+
+    // Whether the text so far fills no more than one page.
+    bool OnePage() const {
+        // The line breaks that placing the last word and ending its line would add.
+        int breaks = 0;
+        if (!lineEmpty_)
+            breaks = Fits(withLast_) || last_.empty() ? 1 : 2;
+        else if (!last_.empty())
+            breaks = 1;
+        size_t onPage = linesOnPage_;
+        for (int i = 0; i < breaks; ++i) {
+            if (PageFull(onPage)) return false;
+            ++onPage;
+        }
+        return !pageBroken_;
+    }
+
+    std::vector<std::string> Pages() {
+        if (!last_.empty() || !lineEmpty_) PlaceLastWord();
+        if (!lineEmpty_) EndLine();
+        pages_.push_back(JoinWithSpaces(pageLines_));
+        pageLines_.clear();
+        return std::move(pages_);
+    }
+
+private:
+    float Measure(const ostFont::SRunningWidth& running) const {
+        return (rules_.font ? rules_.font->WidthOf(running) : 0.0f) * rules_.screenScale;
+    }
+    bool Fits(const ostFont::SRunningWidth& running) const { return Measure(running) < rules_.width; }
+    ostFont::SRunningWidth MeasureOf(const std::string& text) const {
+        ostFont::SRunningWidth running;
+        if (rules_.font) rules_.font->AddToWidth(running, Utf8ToUtf16(text));
+        return running;
+    }
+    bool PageFull(size_t linesOnPage) const {
+        return linesOnPage > 0 && static_cast<float>(linesOnPage) * rules_.lineHeight >= rules_.height;
+    }
+
+    // The next word is measured on the line and a blank.
+    void StartLastWord() {
+        last_.clear();
+        withLast_ = line_;
+        if (rules_.font) rules_.font->AddToWidth(withLast_, u" ");
+    }
+
+    void PlaceLastWord() {
+        if (Fits(withLast_)) {
+            JoinLine();
+        } else {
+            if (!lineEmpty_) EndLine();
+            // Alone on a line, measured with the blank before it as any word is.
+            if (Fits(MeasureOf(" " + last_))) {
+                JoinLine();
+            } else if (!last_.empty()) {
+                JoinLine();
+                EndLine();
+            }
+        }
+        StartLastWord();
+    }
+
+    void JoinLine() {
+        if (lineEmpty_) {
+            line_ = MeasureOf(last_);
+            if (keepText_) lineText_ = last_;
+            lineEmpty_ = last_.empty();
+            return;
+        }
+        line_ = withLast_;
+        if (keepText_) {
+            lineText_ += ' ';
+            lineText_ += last_;
+        }
+    }
+
+    void EndLine() {
+        if (PageFull(linesOnPage_)) {
+            pageBroken_ = true;
+            if (keepText_) pages_.push_back(JoinWithSpaces(pageLines_));
+            pageLines_.clear();
+            linesOnPage_ = 0;
+        }
+        ++linesOnPage_;
+        if (keepText_) pageLines_.push_back(std::move(lineText_));
+        lineText_.clear();
+        line_ = ostFont::SRunningWidth();
+        lineEmpty_ = true;
+    }
+
+    PageRules rules_;
+    bool keepText_;
+    bool pageBroken_ = false;
+    size_t linesOnPage_ = 0;
+    // The line so far, its measure, and the last word with the measure of the line, a blank and it.
+    bool lineEmpty_ = true;
+    std::string lineText_;
+    ostFont::SRunningWidth line_;
+    std::string last_;
+    ostFont::SRunningWidth withLast_;
+    std::vector<std::string> pageLines_, pages_;
+};
+
+}  // namespace
 
 std::vector<std::string> CTextEntity::ExplodeText(const std::string& text, float width, float height) {
     const std::vector<std::string> pieces = SplitKeepingSeparators({".", "!", "?", "..."}, text);
+    ostFont* font = font_.Get();
+    const float lineHeight =
+        font ? GetScrScale() * font->GetScale() * font->GetHeight() * font->GetSpacing() * scale_ : 0.0f;
+    const PageRules rules{font, width, height, lineHeight, GetScrScale()};
+    // Measured as GetWidth measures, for the whole call.
+    std::optional<FontSettings> saved;
+    if (font) {
+        saved.emplace(*font);
+        ApplyMeasureSettings(*font);
+    }
+    const auto layOut = [&rules](const std::string& part) {
+        PageLayout layout(rules, true);
+        layout.Append(part);
+        return layout.Pages();
+    };
+
     std::vector<std::string> result;
     // A carried-on rest can need several pages itself: it is emitted page by page.
     const auto emitPages = [&](const std::string& current) {
-        const std::vector<std::string> pages = LayoutPages(current, width, height);
+        const std::vector<std::string> pages = layOut(current);
         if (pages.size() < 2)
             result.push_back(current);
         else
             result.insert(result.end(), pages.begin(), pages.end());
     };
+    // The sentences that fit one page so far, laid out as they come.
     std::string current;
+    PageLayout fit(rules, false);
     for (size_t i = 0; i < pieces.size();) {
-        const std::vector<std::string> pages = LayoutPages(current + pieces[i], width, height);
-        if (pages.size() < 2) {
+        fit.Append(pieces[i]);
+        if (fit.OnePage()) {
             current += pieces[i++];
-        } else if (!current.empty()) {
+            continue;
+        }
+        fit = PageLayout(rules, false);
+        if (!current.empty()) {
             emitPages(current);
             current.clear();
-        } else {
-            result.push_back(pages[0]);
-            current = JoinWithSpaces(pages, 1);
-            ++i;
+            continue;
         }
+        const std::vector<std::string> pages = layOut(pieces[i]);
+        result.push_back(pages[0]);
+        current = JoinWithSpaces(pages, 1);
+        fit.Append(current);
+        ++i;
     }
     if (!current.empty()) {
-        const std::vector<std::string> pages = LayoutPages(current, width, height);
+        const std::vector<std::string> pages = layOut(current);
         result.insert(result.end(), pages.begin(), pages.end());
     }
     return result;

@@ -96,7 +96,8 @@ private:
     class FontSettings;
     // False, with a log line, when the cache has no such font: the entity is left without one.
     bool LoadFont(const std::string& fileName);
-    std::vector<std::string> LayoutPages(const std::string& text, float width, float height);
+    // The font's scale, rotation and tracking as the entity measures its texts.
+    void ApplyMeasureSettings(ostFont& font) const;
     float MeasureWidth(const std::string* text);
 
     CResourceManager::FontHandle font_;

@@ -65,13 +65,6 @@ private:
 
 constexpr float kTwoPi = 6.2831855f;
 
-// A picture's rectangle in texels, as the core counts them in whole numbers: not a number is 0,
-// and beyond any texture stops at a bound every pixel count holds.
-float TexelMeasure(float value) {
-    constexpr float kFarthest = 16777216.0f;
-    return std::isnan(value) ? 0.0f : std::clamp(value, -kFarthest, kFarthest);
-}
-
 }  // namespace
 
 CAnimation* CreateScriptAnimation(const std::string& fileName, float x, float y, float w, float h, int frames,

@@ -203,20 +203,31 @@ void CCompositionElement::UpdateTransform() {
     CRenderContext* context = GetRenderContext();
     if (!context) return;
     const int frame = context->GetFrame();
+    const uint64_t count = context->GetFrameCount();
+    // Up to the nearest element brought up to date in this frame on its parent's present
+    // transform, then down again: each element is looked at once a frame, whatever the chain.
     WalkStack<CCompositionElement*> chain;
-    for (CCompositionElement* at = this; at && at->transformStamp_ != frame; at = at->GetParentElement())
+    for (CCompositionElement* at = this; at && !at->IsTransformCurrent(count); at = at->GetParentElement())
         chain.push_back(at);
-    for (; !chain.empty(); chain.pop_back()) chain.back()->UpdateOwnTransform(frame);
+    for (; !chain.empty(); chain.pop_back()) chain.back()->UpdateOwnTransform(frame, count);
 }
 
-void CCompositionElement::UpdateOwnTransform(int frame) {
+bool CCompositionElement::IsTransformCurrent(uint64_t frameCount) const {
+    const CCompositionElement* parent = GetParentElement();
+    return checkedFrame_ == frameCount && !transformDirty_ &&
+           builtOnNumber_ == (parent ? parent->worldTransformNumber_ : 0);
+}
+
+void CCompositionElement::UpdateOwnTransform(int frame, uint64_t frameCount) {
+    checkedFrame_ = frameCount;
     CCompositionElement* parent = GetParentElement();
     // Against the parent's transform this one was last built on: an element not drawn (hidden)
     // while its parent moved finds the change whenever it is drawn again.
     const bool parentChanged = (parent ? parent->worldTransformNumber_ : 0) != builtOnNumber_;
 
     const CEntity* entityParent = GetParent();
-    const float x = Screen().flatX, y = Screen().flatY;
+    // Flat: through the parents, without a parent the own position.
+    const float x = entityParent ? Screen().flatX : GetX(), y = entityParent ? Screen().flatY : GetY();
     const float sx = entityParent ? entityParent->GetScrScaleX() * GetScaleX() : GetScaleX();
     const float sy = entityParent ? entityParent->GetScrScaleY() * GetScaleY() : GetScaleY();
     const float angle = entityParent ? entityParent->GetScrAngle() + GetAngle() : GetAngle();

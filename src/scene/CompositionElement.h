@@ -113,7 +113,10 @@ private:
     // Something within this element is clean: neither it nor the sequences holding it are wholly
     // dirty any more.
     void NotWhollyDirty();
-    void UpdateOwnTransform(int frame);
+    // Whether the transform was brought up to date in that frame (a count of the render
+    // context's) and nothing it was built on changed since.
+    bool IsTransformCurrent(uint64_t frameCount) const;
+    void UpdateOwnTransform(int frame, uint64_t frameCount);
 
     bool blendColorSet_ = false;
     bool transformDirty_ = true;
@@ -129,7 +132,10 @@ private:
     size_t sequenceSlot_ = 0;  // in that sequence's elements
     float cachedX_ = 0.0f, cachedY_ = 0.0f, cachedScaleX_ = 0.0f, cachedScaleY_ = 0.0f, cachedAngle_ = 0.0f;
     float hotX_ = 0.0f, hotY_ = 0.0f;
+    // The render-context frame whose drawing last rebuilt the transform (the frame before when it
+    // found nothing changed), and the frame count at which it was last brought up to date.
     int transformStamp_ = -1;
+    uint64_t checkedFrame_ = 0;
     // The number of the last world transform built, and that of the parent element's which it
     // was built on (0: none).
     uint64_t worldTransformNumber_ = 0;

@@ -71,6 +71,10 @@ private:
 // element are good only while it stands still.
 uint64_t g_screenGeneration = 1;
 
+// Rises whenever a child joins a parent's children or moves to their end, the only changes that
+// reorder them (closing holes keeps their order).
+uint64_t g_childMoves = 0;
+
 }  // namespace
 
 // --- Life --------------------------------------------------------------------------------------
@@ -447,6 +451,7 @@ void CEntity::AttachTo(CEntity* parent) {
     // does not hold it.
     childSlot_ = parent->children_.size();
     parent->children_.push_back(this);
+    ++g_childMoves;
     parent_ = parent;
     ScreenChanged();
     RefreshRenderList();
@@ -495,6 +500,7 @@ void CEntity::MoveChildToBack(CEntity* child) {
     child->TakeOutOfParent();
     child->childSlot_ = children_.size();
     children_.push_back(child);
+    ++g_childMoves;
 }
 
 // --- Destruction -------------------------------------------------------------------------------
@@ -564,30 +570,24 @@ void CEntity::DestroyChildren() {
 }
 
 void CEntity::DestroyEffectors() {
-    // Each time the first effector among the children, searched from the last child passed over
-    // (those before it are no effectors), so that the whole is one pass over the list. Closing
-    // holes only moves that child forward; a hook that takes it away or to the back starts the
-    // search from the first again.
-    CEntity* passed = nullptr;
+    // Each time the first effector among the children, searched on from the child that followed
+    // the last one (those before it are holes or no effectors), so that the whole is one pass
+    // over the list. Closing holes moves that child forward with the others; a hook that takes it
+    // away, or attaches or moves any child meanwhile, starts the search from the first again.
     size_t at = 0;
     for (;;) {
-        CEntity* effector = nullptr;
-        for (; at < children_.size(); ++at) {
-            CEntity* child = children_[at];
-            if (!child) continue;
-            if (child->IsEffector()) {
-                effector = child;
-                break;
-            }
-            passed = child;
-        }
-        if (!effector) return;
-        const size_t passedSlot = passed ? passed->childSlot_ : 0;
+        while (at < children_.size() && !(children_[at] && children_[at]->IsEffector())) ++at;
+        if (at == children_.size()) return;
+        CEntity* effector = children_[at];
+        CEntity* next = nullptr;
+        for (size_t i = at + 1; i < children_.size() && !next; ++i) next = children_[i];
+        const uint64_t moves = g_childMoves;
         effector->Destroy();
         effector->Detach();
-        const bool stays = passed && passed->parent_ == this && passed->childSlot_ <= passedSlot;
-        if (!stays) passed = nullptr;
-        at = passed ? passed->childSlot_ + 1 : 0;
+        if (g_childMoves != moves || (next && next->parent_ != this))
+            at = 0;
+        else
+            at = next ? next->childSlot_ : children_.size();
     }
 }
 

@@ -127,8 +127,10 @@ public:
     static uint64_t ScreenGeneration();
 
     bool IsDestroyed() const { return destroyed_; }
-    bool IsHidden() const { return Screen().hidden; }
-    bool IsPaused() const { return Screen().paused; }
+    // Without a parent, the own flags: no walk through parent elements, whose values change far
+    // more often than these.
+    bool IsHidden() const { return parent_ ? Screen().hidden : hidden_; }
+    bool IsPaused() const { return parent_ ? Screen().paused : paused_; }
     bool IsVisible() const;
     bool IsActive() const;
     bool IsRespondable() const;

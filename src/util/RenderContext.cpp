@@ -18,6 +18,7 @@ void CRenderContext::CRenderState::Set(float v0, float v1, float v2, float v3) {
 }
 
 void CRenderContext::NextFrame() {
+    ++frameCount_;
     if (++frame_ > 1000) frame_ = 1;
 }
 

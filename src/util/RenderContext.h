@@ -1,6 +1,7 @@
 #pragma once
 // What the render walk shares: a frame counter that cycles 1..1000 and a stack of render
 // states (four floats each, a rectangle-like record that starts at zero).
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -25,6 +26,8 @@ public:
     // Counts 1..1000 and starts over at 1.
     void NextFrame();
     int GetFrame() const { return frame_; }
+    // The frames begun so far, which never starts over.
+    uint64_t GetFrameCount() const { return frameCount_; }
 
     void PushState();
     // Nothing happens on an empty stack.
@@ -36,6 +39,7 @@ public:
 
 private:
     int frame_ = 0;
+    uint64_t frameCount_ = 0;
     std::deque<std::unique_ptr<CRenderState>> states_;  // top at the back
 };
 

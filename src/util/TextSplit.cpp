@@ -24,13 +24,19 @@ std::vector<std::string> SplitKeepingSeparators(const std::vector<std::string>& 
     const std::string trimmed = text.substr(first, last - first);
 
     std::vector<std::string> pieces;
+    // Each separator's first place at or after the start: searched again only once the pieces
+    // pass it, so that the text is searched once for each separator. An empty separator would
+    // match everywhere and never move on: it is never found.
+    std::vector<size_t> next;
+    for (const std::string& separator : separators)
+        next.push_back(separator.empty() ? std::string::npos : trimmed.find(separator));
     size_t start = 0;
     for (;;) {
         size_t found = std::string::npos, length = 0;
-        for (const std::string& separator : separators) {
-            // An empty separator would match everywhere and never move on.
-            if (separator.empty()) continue;
-            const size_t at = trimmed.find(separator, start);
+        for (size_t s = 0; s < separators.size(); ++s) {
+            const std::string& separator = separators[s];
+            if (next[s] != std::string::npos && next[s] < start) next[s] = trimmed.find(separator, start);
+            const size_t at = next[s];
             if (at == std::string::npos) continue;
             if (found == std::string::npos || at < found || (at == found && separator.size() > length)) {
                 found = at;

@@ -68,7 +68,8 @@ void ostAnimation::SetTexture(ostTexture texture) {
 }
 
 void ostAnimation::SetTextureRect(float x, float y, float w, float h) {
-    ostSprite::SetTextureRect(x, y, w, h);
+    // Scripts set it (an animation's own, a slider's numbers); the frames count in whole texels.
+    ostSprite::SetTextureRect(TexelMeasure(x), TexelMeasure(y), TexelMeasure(w), TexelMeasure(h));
     SetFrame(currentFrame_);
 }
 

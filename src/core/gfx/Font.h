@@ -109,6 +109,17 @@ public:
     // The widest line, without the justify rule.
     float GetStringWidthUtf8(const std::string& text);
     float GetLineWidth(const std::u16string& text, bool allLines = false) { return LineWidthFrom(text, 0, allLines); }
+    // The widest line of a text that grows at its end, each piece measured once as it is added:
+    // WidthOf gives what GetLineWidth(text, true) gives for the whole text so far. A "<" waits for
+    // its ">" (a tag, which measures nothing); until one comes it measures as a character.
+    struct SRunningWidth {
+        float widest = 0.0f, width = 0.0f;  // the lines before the last, and the last so far
+        bool inLineBreak = false;           // line feeds and returns after a line feed: one break
+        bool inTag = false;                 // after a "<" that no ">" closed yet
+        float widestAtTag = 0.0f, widthAtTag = 0.0f;  // as they were before that "<"
+    };
+    void AddToWidth(SRunningWidth& running, const std::u16string& piece, size_t from = 0) const;
+    float WidthOf(const SRunningWidth& running) const;
     // (glyph spacing y + height) × spacing × scale: the distance between lines.
     float GetLineHeight() const;
     // Lines of the text wrapped at blanks to width w (line feeds count too).

@@ -178,17 +178,15 @@ float ostFont::Advance(const SGlyph& glyph) const {
 }
 
 float ostFont::LineWidthFrom(const std::u16string& text, size_t start, bool allLines, CTagFinder* tags) const {
+    if (allLines) {
+        SRunningWidth running;
+        AddToWidth(running, text, start);
+        return WidthOf(running);
+    }
     CTagFinder own(text);
     if (!tags) tags = &own;
-    float width = 0.0f, widest = 0.0f;
-    for (size_t i = start; i < text.size();) {
-        if (text[i] == u'\n') {
-            if (!allLines) break;
-            widest = std::max(widest, width);
-            width = 0.0f;
-            while (i < text.size() && (text[i] == u'\n' || text[i] == u'\r')) ++i;
-            continue;
-        }
+    float width = 0.0f;
+    for (size_t i = start; i < text.size() && text[i] != u'\n';) {
         const size_t tagEnd = tags->End(i);
         if (tagEnd != std::u16string::npos) {
             i = tagEnd + 1;
@@ -199,7 +197,46 @@ float ostFont::LineWidthFrom(const std::u16string& text, size_t start, bool allL
         i += length;
         if (glyph) width += Advance(*glyph);
     }
-    return std::max(widest, width) * scale_ * proportion_;
+    return std::max(0.0f, width) * scale_ * proportion_;
+}
+
+void ostFont::AddToWidth(SRunningWidth& running, const std::u16string& piece, size_t from) const {
+    for (size_t i = from; i < piece.size();) {
+        const char16_t unit = piece[i];
+        if (running.inLineBreak && (unit == u'\n' || unit == u'\r')) {
+            ++i;
+            continue;
+        }
+        running.inLineBreak = false;
+        if (unit == u'\n') {
+            running.widest = std::max(running.widest, running.width);
+            running.width = 0.0f;
+            running.inLineBreak = true;
+            ++i;
+            continue;
+        }
+        if (running.inTag && unit == u'>') {
+            // It was a tag after all: nothing from its "<" on counts.
+            running.inTag = false;
+            running.widest = running.widestAtTag;
+            running.width = running.widthAtTag;
+            ++i;
+            continue;
+        }
+        if (!running.inTag && unit == u'<') {
+            running.inTag = true;
+            running.widestAtTag = running.widest;
+            running.widthAtTag = running.width;
+        }
+        size_t length = 0;
+        const SGlyph* glyph = GlyphOrQuestionMark(CodeAt(piece, i, &length));
+        i += length;
+        if (glyph) running.width += Advance(*glyph);
+    }
+}
+
+float ostFont::WidthOf(const SRunningWidth& running) const {
+    return std::max(running.widest, running.width) * scale_ * proportion_;
 }
 
 void ostFont::Extend(SLineMeasure& line, const std::u16string& text, size_t from, size_t to) const {

@@ -23,6 +23,11 @@ void SetCornerCoords(ostVertex* corners, float ostVertex::*u, float ostVertex::*
 
 }  // namespace
 
+float TexelMeasure(float value) {
+    constexpr float kFarthest = 16777216.0f;
+    return std::isnan(value) ? 0.0f : std::clamp(value, -kFarthest, kFarthest);
+}
+
 ostSprite::ostSprite(ostTexture texture, float x, float y, float w, float h) {
     quad_.tex = texture;
     quad_.blend = BLEND_DEFAULT;

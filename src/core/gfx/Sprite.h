@@ -14,6 +14,11 @@
 
 namespace OstrinEngine {
 
+// A measure of a picture's rectangle in texels as it enters from a script: the core counts them
+// in whole numbers, so not a number is 0 and what lies beyond any texture stops at a bound that
+// every pixel count holds (2^24).
+float TexelMeasure(float value);
+
 // Scripts reach a sprite that an entity owns through a weak handle.
 class ostSprite : public CWeakTarget {
 public:

@@ -53,6 +53,9 @@ TEST(SplitKeepingSeparatorsTest, CutsAfterTheEarliestAndLongestSeparator) {
         {{"..."}, "a.b...", {"a.b..."}},
         {{"."}, "   ", {}},
         {{".", ""}, "no stop", {"no stop"}},
+        // Each separator found again after the pieces pass where it was found.
+        {{"?", ".", "..."}, "a.b...c?d.e", {"a.", "b...", "c?", "d.", "e"}},
+        {{"..", "."}, "a...b..", {"a..", ".", "b.."}},
     };
     for (const Case& c : cases) EXPECT_EQ(SplitKeepingSeparators(c.separators, c.text), c.pieces) << c.text;
 }

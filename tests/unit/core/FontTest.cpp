@@ -86,6 +86,47 @@ TEST(FontTest, WidthsAsNumbers) {
     }
 }
 
+// A text measured as it grows, piece by piece, measures what it measures whole, wherever it is
+// cut: across a tag (which a ">" closes only once it comes), a line break of line feeds and
+// returns, or a "<" that nothing closes.
+TEST(FontTest, ATextMeasuredPieceByPieceMeasuresAsWhole) {
+    const struct Case {
+        std::u16string text;
+        float width;
+    } cases[] = {
+        {u"A<color:ff0000>B</color>", 22},
+        {u"A<B", 30},                 // "<" measures as "?"
+        {u"A<B\nAAA>BB", 34},         // the tag spans the line feed
+        {u"AA<<B>>A", 38},            // the first ">" closes it; the second is a character
+        {u"<A\nB", 18},
+        {u"A\n\r\nBB", 24},
+        {u"A\r\nB", 18},              // a return before a line feed is a character
+        {u"BB\n\nA<x\n>", 24},
+        {u"A\U0001F600B", 42},
+        {u"", 0},
+    };
+    for (const Case& c : cases) {
+        auto font = MetricsFont();
+        font->SetScale(1.5f);
+        const float whole = 1.5f * c.width;
+        EXPECT_FLOAT_EQ(font->GetLineWidth(c.text, true), whole);
+        for (size_t first = 0; first <= c.text.size(); ++first) {
+            for (size_t second = first; second <= c.text.size(); ++second) {
+                // Never inside a character.
+                const auto inside = [&](size_t at) {
+                    return at > 0 && at < c.text.size() && c.text[at] >= 0xDC00 && c.text[at] <= 0xDFFF;
+                };
+                if (inside(first) || inside(second)) continue;
+                ostFont::SRunningWidth running;
+                font->AddToWidth(running, c.text.substr(0, first));
+                font->AddToWidth(running, c.text.substr(first, second - first));
+                font->AddToWidth(running, c.text.substr(second));
+                EXPECT_EQ(font->WidthOf(running), whole) << first << " " << second;
+            }
+        }
+    }
+}
+
 TEST(FontTest, MissingGlyphsWithoutQuestionMarkAreSkipped) {
     auto font = MetricsFont(false);
     EXPECT_EQ(font->GetStringWidth(u"AZ"), 10.0f);

@@ -2,7 +2,14 @@
 // value, while idle and while dragged.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "PictureFiles.h"
+#include "ScriptTestSupport.h"
+#include "core/OST.h"
+#include "core/res/CResourceManager.h"
 #include "gui/Slider.h"
+#include "scene/EntityManager.h"
 
 namespace OstrinEngine {
 namespace {
@@ -32,6 +39,66 @@ TEST(SliderTest, KnobPositionAndDigitFollowTheShownValue) {
     slider.SetKnobSize(300);  // wider than the track: no travel either, and no reversed one
     EXPECT_EQ(slider.ValueAt(100.0f), 0.0f);
     EXPECT_EQ(slider.ValueAt(305.0f), 1.0f);
+}
+
+// Frame sizes from scripts, as an animation's own rectangle or a slider's digits: the frames
+// count in whole texels, so what is not a number is 0 and what lies beyond any texture stops at
+// 2^24, where the numbers enter, before any frame is chosen (which the sanitizers watch).
+class SliderScriptTest : public testing::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        BuildPack({{"Data/Scripts/InitGame.lua", "-- the game manager's first script"}});
+        fakes_.os->moduleFileName = Folder() / "ostrin";
+        core = ostCreate();
+        core->System_SetStateBool(OST_WINDOWED, true);
+        ASSERT_TRUE(core->System_Initiate());
+        ASSERT_TRUE(testing::WriteSolidPicture(Folder() / "Data/Digits.png", 40, 4, 0xFFFFFFFF));
+        manager = std::make_unique<CEntityManager>();
+    }
+    void TearDown() override {
+        manager.reset();
+        CResourceManager::Instance().Purge();
+        if (core) core->Release();
+        ScriptTest::TearDown();
+    }
+
+    std::unique_ptr<CEntityManager> manager;
+    OST* core = nullptr;
+};
+
+TEST_F(SliderScriptTest, FrameSizesStopWhereTheyEnter) {
+    ASSERT_TRUE(Host().DoString(R"(
+        local bound = 2^24
+        local cases = {{2^31, bound}, {-2^31, -bound}, {0/0, 0}, {1/0, bound}, {-1/0, -bound}, {2^100, bound},
+                       {-2^100, -bound}, {4, 4}}
+        wrong = ""
+        for _, case in ipairs(cases) do
+            local given, kept = case[1], case[2]
+            local a = CreateAnimation("Data/Digits.png", 0, 0, 4, 4, 10, 10)
+            a:SetTextureRect(given, given, given, given)
+            a:SetFrame(7)
+            a:Play()
+            a:SetFrame(3)
+            if a:GetWidth() ~= kept or a:GetHeight() ~= kept or a:GetFrame() ~= 3 then
+                wrong = wrong .. " SetTextureRect(" .. tostring(given) .. "): " .. a:GetWidth()
+            end
+            DeleteAnimation(a)
+
+            local slider = CreateSlider()
+            slider:SetValue(0.5)
+            slider:SetNumbersTexture("Data/Digits.png", given, given)
+            local digits = slider:GetNumbersAnimation()
+            digits:SetFrame(5)
+            if digits:GetWidth() ~= kept or digits:GetHeight() ~= kept or digits:GetFrame() ~= 5 then
+                wrong = wrong .. " SetNumbersTexture(" .. tostring(given) .. "): " .. digits:GetWidth()
+            end
+            slider:Destroy()
+        end
+    )")) << LogText();
+    EXPECT_EQ(GlobalText("wrong"), "");
+    manager->Update(0.0f);
+    EXPECT_EQ(LogEntries("Error"), std::vector<std::string>{});
 }
 
 }  // namespace

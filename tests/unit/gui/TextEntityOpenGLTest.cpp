@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/res/CResourceManager.h"
 #include "gui/TextEntity.h"
 #include "scene/EntityManager.h"
+#include "util/TextSplit.h"
 
 namespace OstrinEngine {
 namespace {
@@ -153,11 +156,101 @@ TEST_F(TextEntityOpenGLTest, PagesCutAtSentencesAndNeverHang) {
         {"two lines a page", "AB AB AB AB.", 40.0f, 16.0f, {"AB AB", "AB AB."}},
         {"a word wider than the page gets a line of its own", "ABCABC ABCABC", 10.0f, 8.0f, {"ABCABC", "ABCABC"}},
         {"an ellipsis ends one sentence", "AB... BA.", 1000.0f, 100.0f, {"AB... BA."}},
+        // A sentence that starts inside a word lengthens it: "A AB.C" is 40 wide, a line too many.
+        {"a word across sentences", "A AB.C AB.", 40.0f, 8.0f, {"A AB.", "C AB."}},
+        {"a long word after a short one", "A ABABAB.AB.AB.", 30.0f, 16.0f, {"A ABABAB.AB.AB."}},
+        {"blanks in a row part no words", "AB   AB.  AB.", 41.0f, 8.0f, {"AB   AB.", "AB."}},
+        // Tags measure nothing, and neither do characters the font lacks ("<", "." and ">").
+        {"tags measure nothing", "<AB> AB.", 30.0f, 8.0f, {"<AB> AB."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(text->ExplodeText(c.text, c.width, c.height), c.expected);
     }
+}
+
+// The definition of the pages: each sentence joins the text so far while that text, laid out
+// whole (lines filled word by word while the line measures less than the width, pages of lines
+// while those before measure less than the height), fills one page. ExplodeText lays the text
+// out as it grows, once; on texts of every kind and any settings it cuts the same pages.
+TEST_F(TextEntityOpenGLTest, PagesAreThoseOfTheTextLaidOutWhole) {
+    CTextEntity* text = CreateTextEntityWOLocalization(fontFile, "");
+    using Pages = std::vector<std::string>;
+    const auto join = [](const Pages& parts, size_t first) {
+        std::string joined;
+        for (size_t i = first; i < parts.size(); ++i) joined += (i > first ? " " : "") + parts[i];
+        return joined;
+    };
+    const auto layOut = [&](const std::string& whole, float width, float height) {
+        const float lineHeight = text->GetScrScale() * Font().GetScale() * Font().GetHeight() * Font().GetSpacing() *
+                                 text->GetScale();
+        const std::vector<std::string> words = ExplodeString(" ", whole);
+        Pages pages, lines;
+        std::string line;
+        for (size_t next = 0; next < words.size();) {
+            while (next < words.size() && text->GetWidth(line + " " + words[next]) < width)
+                line += (line.empty() ? "" : " ") + words[next++];
+            if (line.empty() && next < words.size()) line = words[next++];
+            if (!lines.empty() && static_cast<float>(lines.size()) * lineHeight >= height) {
+                pages.push_back(join(lines, 0));
+                lines.clear();
+            }
+            lines.push_back(line);
+            line.clear();
+        }
+        pages.push_back(join(lines, 0));
+        return pages;
+    };
+    const auto explode = [&](const std::string& whole, float width, float height) {
+        Pages result;
+        std::string current;
+        const Pages pieces = SplitKeepingSeparators({".", "!", "?", "..."}, whole);
+        for (size_t i = 0; i < pieces.size();) {
+            const Pages pages = layOut(current + pieces[i], width, height);
+            if (pages.size() < 2) {
+                current += pieces[i++];
+            } else if (!current.empty()) {
+                const Pages own = layOut(current, width, height);
+                if (own.size() < 2)
+                    result.push_back(current);
+                else
+                    result.insert(result.end(), own.begin(), own.end());
+                current.clear();
+            } else {
+                result.push_back(pages[0]);
+                current = join(pages, 1);
+                ++i;
+            }
+        }
+        if (!current.empty()) {
+            const Pages pages = layOut(current, width, height);
+            result.insert(result.end(), pages.begin(), pages.end());
+        }
+        return result;
+    };
+
+    const char* const tokens[] = {"A", "B", "C", "AB", "ABCABC", " ", " ", " ", "  ", ".", "!", "?", "...", "<", ">", "\n"};
+    std::mt19937 random(57);
+    int compared = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string whole;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) whole += tokens[random() % std::size(tokens)];
+        const float tracking = round % 3 == 0 ? 0.0f : round % 3 == 1 ? 3.0f : -9.0f;
+        text->SetTracking(tracking);
+        text->CEntity::SetScale(round % 2 ? 1.0f : 1.5f);
+        for (float width : {9.0f, 30.0f, 56.0f, 1000.0f}) {
+            for (float height : {0.0f, 8.0f, 20.0f}) {
+                SCOPED_TRACE("\"" + whole + "\" " + std::to_string(width) + " x " + std::to_string(height) +
+                             ", tracking " + std::to_string(tracking));
+                ASSERT_EQ(text->ExplodeText(whole, width, height), explode(whole, width, height));
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 150 * 12);
+    EXPECT_FLOAT_EQ(Font().GetScale(), 1.0f) << "the shared font as it was";
+    EXPECT_FLOAT_EQ(Font().GetTracking(), 0.0f);
 }
 
 TEST_F(TextEntityOpenGLTest, AStringTableTextDrawsLiterallyAndLeavesTheSharedFontAsItWas) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "GlTestFixture.h"
 #include "core/res/CResourceManager.h"
@@ -125,6 +126,76 @@ TEST_F(CompositionOpenGLTest, AnElementShownAgainFollowsWhereItsParentMovedMeanw
     }
     EXPECT_GT(std::abs(hidden->GetQuad().v[0].x - 56.0f), 10.0f) << "not at the body's old right";
     EXPECT_EQ(Pixel(57, 37), kBlack) << "nothing drawn where the flags were";
+}
+
+// A chain of elements, each hanging a tenth of a pixel right of the one before, whatever order the
+// sequence lists them in: after its top moves and turns, every element stands where the chain
+// puts it in that same frame; the last, not shown meanwhile, and the whole chain drawn again
+// exactly a thousand frames later (when the render context's frame number comes round again),
+// follow it too.
+TEST_F(CompositionOpenGLTest, AChainOfElementsFollowsItsTopInTheFrameItMoves) {
+    constexpr int kLength = 2000;
+    constexpr float kStep = 0.1f;
+    for (const bool parentsFirst : {true, false}) {
+        SCOPED_TRACE(parentsFirst ? "parents listed first" : "children listed first");
+        CCompositionSequence* sequence = CreateCompositionSequence();
+        std::vector<CCompositionElement*> chain;
+        for (int i = 0; i < kLength; ++i) {
+            CCompositionElement* element = CreateCompositionElement("Data/red.png");
+            element->SetHotSpot(0, 0);
+            if (i > 0) {
+                element->SetX(kStep);
+                ASSERT_TRUE(element->SetParentElement(chain.back()));
+            }
+            chain.push_back(element);
+        }
+        for (int i = 0; i < kLength; ++i) sequence->AddElement(chain[parentsFirst ? i : kLength - 1 - i]);
+        CCompositionElement* top = chain.front();
+        CCompositionElement* last = chain.back();
+        top->SetXY(10, 20);
+        sequence->AttachTo(CreateRenderedEntity());
+        sequence->Play();
+        manager->Update(0.0f);
+        // Element i's top-left corner is at the top's plus i steps along the top's x axis.
+        const auto expectAlong = [&](float x, float y, float cosine, float sine, size_t shown) {
+            for (size_t i = 0; i < shown; ++i) {
+                const ostVertex& corner = chain[i]->GetQuad().v[0];
+                ASSERT_NEAR(corner.x, x + cosine * kStep * static_cast<float>(i), 1e-2f) << i;
+                ASSERT_NEAR(corner.y, y + sine * kStep * static_cast<float>(i), 1e-2f) << i;
+            }
+        };
+        DrawFrame();
+        expectAlong(10, 20, 1, 0, chain.size());
+        EXPECT_EQ(Pixel(212, 21), kRed) << "the last element drawn at the chain's end";
+        DrawFrame();
+        expectAlong(10, 20, 1, 0, chain.size());
+
+        last->SetVisible(false);
+        top->SetXY(30, 40);
+        DrawFrame();
+        expectAlong(30, 40, 1, 0, chain.size() - 1);
+        top->SetAngle(1.5707964f);
+        DrawFrame();
+        expectAlong(30, 40, 0, 1, chain.size() - 1);
+        last->SetVisible(true);
+        DrawFrame();
+        expectAlong(30, 40, 0, 1, chain.size());
+
+        // Moved and drawn, then moved again and not drawn for 999 frames: drawn again in the frame
+        // whose number it was built in last.
+        top->SetXY(35, 40);
+        DrawFrame();
+        expectAlong(35, 40, 0, 1, chain.size());
+        top->SetAngle(0);
+        top->SetXY(50, 60);
+        for (int i = 0; i < 999; ++i) context.NextFrame();
+        DrawFrame();
+        expectAlong(50, 60, 1, 0, chain.size());
+        EXPECT_EQ(Pixel(252, 61), kRed);
+        EXPECT_EQ(Pixel(212, 21), kBlack) << "nothing left where the chain was";
+        sequence->GetParent()->Destroy();
+        manager->Update(0.0f);
+    }
 }
 
 // Not a number as an opacity is refused where it enters, so no draw turns it into a colour.

@@ -343,6 +343,70 @@ TEST_F(EntityTest, DestroyEffectorsTakesTheFirstEffectorEachTimeAndKeepsTheOther
         EXPECT_EQ(entity->IsDestroyed(), entity->effector) << entity->GetName();
 }
 
+// In every mix of effectors and other children, the effectors go in the order of the children
+// and the others stay in theirs; so too when an effector's going takes the child after it away
+// or moves one to the end.
+TEST_F(EntityTest, DestroyEffectorsInEveryMixOfChildren) {
+    struct Child : CEntity {
+        Child(int number, bool effector, std::vector<int>* log) : number(number), effector(effector), log(log) {}
+        bool IsEffector() const override { return effector; }
+        void OnDestroy() override {
+            log->push_back(number);
+            if (hook) hook();
+        }
+        int number;
+        bool effector;
+        std::vector<int>* log;
+        std::function<void()> hook;
+    };
+    const struct Mix {
+        const char* what;
+        bool (*effector)(int);
+    } mixes[] = {
+        {"all effectors", [](int) { return true; }},
+        {"one other child first", [](int i) { return i > 0; }},
+        {"one other child last", [](int i) { return i < 2999; }},
+        {"taking turns", [](int i) { return i % 2 == 0; }},
+        {"runs of three", [](int i) { return (i / 3) % 2 == 0; }},
+        {"no effectors", [](int) { return false; }},
+    };
+    for (const Mix& mix : mixes) {
+        SCOPED_TRACE(mix.what);
+        std::vector<int> destroyed, expectedDestroyed, expectedKept;
+        std::vector<std::unique_ptr<Child>> children;
+        Child parent(-1, false, &destroyed);
+        for (int i = 0; i < 3000; ++i) {
+            children.push_back(std::make_unique<Child>(i, mix.effector(i), &destroyed));
+            children.back()->AttachTo(&parent);
+            (mix.effector(i) ? expectedDestroyed : expectedKept).push_back(i);
+        }
+        parent.DestroyEffectors();
+        EXPECT_EQ(destroyed, expectedDestroyed);
+        std::vector<int> kept;
+        for (const CEntity* child : parent.GetChildren()) kept.push_back(static_cast<const Child*>(child)->number);
+        EXPECT_EQ(kept, expectedKept);
+    }
+
+    // Effectors 0, 1, 3, 4, 6; 2 and 5 others. 1 takes 2, the child after it, away; 3 moves 5 to
+    // the end and 6 joins there after it.
+    std::vector<int> destroyed;
+    std::vector<std::unique_ptr<Child>> children;
+    Child parent(-1, false, &destroyed);
+    for (int i = 0; i < 7; ++i) {
+        children.push_back(std::make_unique<Child>(i, i != 2 && i != 5, &destroyed));
+        if (i < 6) children.back()->AttachTo(&parent);
+    }
+    children[1]->hook = [&] { children[2]->Detach(); };
+    children[3]->hook = [&] {
+        children[5]->AttachTo(&parent);
+        children[6]->AttachTo(&parent);
+    };
+    parent.DestroyEffectors();
+    EXPECT_EQ(destroyed, (std::vector<int>{0, 1, 3, 4, 6}));
+    ASSERT_EQ(parent.GetChildren().size(), 1u);
+    EXPECT_EQ(parent.GetChildren()[0], children[5].get());
+}
+
 TEST_F(EntityTest, DestroyChildrenTakesTheLastChildEachTime) {
     struct Named : CEntity {
         Named(const std::string& name, std::vector<std::string>* log) : log(log) { SetName(name); }
