@@ -258,6 +258,7 @@ void GameApp::PerformExit() {
     // The frame is still updated after the close and the scripts of the teardown run: an event
     // that loops there must end as the one that held the close up did.
     CScriptManager::KeepQuitRequest();
+    CScriptManager::LiftMemoryCeiling();
     CScriptManager::Instance().CallFunction("PerformExit");
     if (PlayerProfilesManager::Exists()) {
         const PlayerProfilesManager& players = PlayerProfilesManager::Instance();
