@@ -545,10 +545,11 @@ void CScriptManager::SetGlobalObject(const std::string& name, const luabind::obj
     }
 }
 
+// Swapped in: assigning would take a second reference and let the first go.
 bool CScriptManager::GetGlobalInShield(lua_State* L, const std::string& name, luabind::object* result) {
     lua_pushlstring(L, name.data(), name.size());
     const bool found = ProtectedCall(L, kGetGlobalThunk, 1, 1) == 0;
-    if (found) *result = luabind::object(luabind::from_stack(L, -1));
+    if (found) luabind::object(luabind::from_stack(L, -1)).swap(*result);
     lua_pop(L, 1);
     return found;
 }
@@ -561,7 +562,7 @@ bool CScriptManager::LookUpInShield(lua_State* L, const luabind::object& target,
         lua_pushnil(L);
     lua_pushlstring(L, key.data(), key.size());
     const bool found = ProtectedCall(L, kIndexThunk, 2, 1) == 0;
-    if (found) *result = luabind::object(luabind::from_stack(L, -1));
+    if (found) luabind::object(luabind::from_stack(L, -1)).swap(*result);
     lua_pop(L, 1);
     return found;
 }
@@ -691,7 +692,7 @@ luabind::object CScriptManager::Anchor(const luabind::object& value) {
     try {
         Shielded(L, [&] {
             value.push(L);
-            anchored = luabind::object(luabind::from_stack(L, -1));
+            luabind::object(luabind::from_stack(L, -1)).swap(anchored);
         });
     } catch (const luabind::error&) {
         // No room for the reference: the calling script fails as on its own allocation.
