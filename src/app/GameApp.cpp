@@ -259,6 +259,7 @@ void GameApp::PerformExit() {
     // The frame is still updated after the close and the scripts of the teardown run: when the
     // desktop ends the game, an event that loops there must end as the one that held the close up did.
     CScriptManager::KeepQuitRequest();
+    CScriptManager::LiftMemoryCeiling();
     CScriptManager::Instance().CallFunction("PerformExit");
     if (PlayerProfilesManager::Exists()) {
         platform::SaveBeingWritten exitSave(platform::SaveBeingWritten::Kind::Exit);

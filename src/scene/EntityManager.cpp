@@ -99,16 +99,18 @@ CEntityManager::~CEntityManager() {
     renderHoles_ = 0;
     for (CEntity* entity : focusStack_) entity->focusCount_ = 0;
     focusStack_.clear();
-    // A destructor may queue new entities; they are deleted too.
+    // A destructor may queue new entities; they are deleted too. The lists are taken over, not
+    // copied: the teardown may come after a script used up the memory, and a destructor that
+    // throws ends the process.
     while (!all_.empty() || !pending_.empty() || !unqueued_.empty()) {
-        std::vector<CEntity*> doomed;
-        doomed.swap(all_);
-        doomed.insert(doomed.end(), pending_.begin(), pending_.end());
-        doomed.insert(doomed.end(), unqueued_.begin(), unqueued_.end());
+        std::vector<CEntity*> doomed[] = {std::move(all_), std::move(pending_), std::move(unqueued_)};
+        all_.clear();
         pending_.clear();
         unqueued_.clear();
-        for (CEntity* entity : doomed) entity->registry_ = CEntity::Registry::None;
-        for (CEntity* entity : doomed) DeleteEntity(entity);
+        for (const auto& list : doomed)
+            for (CEntity* entity : list) entity->registry_ = CEntity::Registry::None;
+        for (const auto& list : doomed)
+            for (CEntity* entity : list) DeleteEntity(entity);
     }
     if (g_current == this) g_current = nullptr;
 }
@@ -162,12 +164,13 @@ bool CEntityManager::EnqueueAdopted(CEntity* entity) {
 
 void CEntityManager::DeleteHeldEntities() {
     while (!g_heldQueued.empty() || !g_heldAdopted.empty()) {
-        std::vector<CEntity*> doomed;
-        doomed.swap(g_heldQueued);
-        doomed.insert(doomed.end(), g_heldAdopted.begin(), g_heldAdopted.end());
+        std::vector<CEntity*> doomed[] = {std::move(g_heldQueued), std::move(g_heldAdopted)};
+        g_heldQueued.clear();
         g_heldAdopted.clear();
-        for (CEntity* entity : doomed) entity->registry_ = CEntity::Registry::None;
-        for (CEntity* entity : doomed) DeleteEntity(entity);
+        for (const auto& list : doomed)
+            for (CEntity* entity : list) entity->registry_ = CEntity::Registry::None;
+        for (const auto& list : doomed)
+            for (CEntity* entity : list) DeleteEntity(entity);
     }
 }
 

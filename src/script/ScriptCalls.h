@@ -30,13 +30,15 @@ void CScriptManager::CallFunction(const ScriptCallee& callee, const Args&... arg
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
     CScriptRun run(L);
-    luabind::object function = GetGlobal(callee.Name());
-    if (!function.is_valid()) {
-        ReportFailedCall(callee);
-        return;
-    }
+    // The look-up and the call under one protected call.
+    luabind::object function;
+    bool found = false;
     try {
-        luabind::call_function<void>(function, args...);
+        Shielded(L, [&] {
+            found = GetGlobalInShield(L, callee.Name(), &function);
+            if (found) luabind::call_function<void>(function, args...);
+        });
+        if (!found) ReportFailedCall(callee);
     } catch (const luabind::error&) {
         ReportFailedCall(callee);
     } catch (const luabind::cast_failed&) {
@@ -56,13 +58,15 @@ luabind::object CScriptManager::CallFunctionWithResult(const ScriptCallee& calle
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
     CScriptRun run(L);
-    luabind::object function = GetGlobal(callee.Name());
-    if (!function.is_valid()) {
-        ReportFailedCall(callee);
-        return luabind::object();
-    }
+    luabind::object function, result;
+    bool found = false;
     try {
-        return luabind::call_function<luabind::object>(function, args...);
+        Shielded(L, [&] {
+            found = GetGlobalInShield(L, callee.Name(), &function);
+            if (found) result = luabind::call_function<luabind::object>(function, args...);
+        });
+        if (!found) ReportFailedCall(callee);
+        return result;
     } catch (const luabind::error&) {
         ReportFailedCall(callee);
     } catch (const luabind::cast_failed&) {
@@ -85,7 +89,7 @@ void CScriptManager::SetGlobal(const std::string& name, const T& value) {
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
     try {
-        SetGlobalObject(name, luabind::object(L, value));
+        Shielded(L, [&] { SetGlobalObject(name, luabind::object(L, value)); });
     } catch (const luabind::error&) {
     } catch (const luabind::cast_failed&) {
     } catch (const std::exception& e) {
@@ -104,13 +108,15 @@ void CallScriptMethod(const ScriptCallee& callee, const luabind::object& object,
     lua_State* L = host.GetState();
     CLuaStackGuard guard(L);
     CScriptRun run(L);
+    // The look-up and the call under one protected call.
     luabind::object method;
-    if (!host.LookUp(object, callee.Name(), &method)) {
-        CScriptManager::ReportFailedCall(callee);
-        return;
-    }
+    bool found = false;
     try {
-        luabind::call_function<void>(method, object, args...);
+        CScriptManager::Shielded(L, [&] {
+            found = CScriptManager::LookUpInShield(L, object, callee.Name(), &method);
+            if (found) luabind::call_function<void>(method, object, args...);
+        });
+        if (!found) CScriptManager::ReportFailedCall(callee);
     } catch (const luabind::error&) {
         CScriptManager::ReportFailedCall(callee);
     } catch (const luabind::cast_failed&) {
@@ -127,25 +133,27 @@ void CallScriptMethod(const std::string& name, const luabind::object& object, co
 
 // The same call for the events whose errors are passed on: the error is reported as usual and
 // then, when a script made the call that raised the event, raised again in that script (a
-// luabind::error that the bound function's wrapper turns back into a Lua error); otherwise it
-// is dropped after the report.
+// luabind::error that the bound function's wrapper turns back into a Lua error on the thread
+// that called it, a coroutine's own); otherwise it is dropped after the report.
 template <class... Args>
 void CallScriptMethodPassingErrors(const ScriptCallee& callee, const luabind::object& object, const Args&... args) {
     CScriptManager& host = CScriptManager::Instance();
     lua_State* L = host.GetState();
+    lua_State* caller = CScriptManager::RunningThread();
     const int top = lua_gettop(L);
     CScriptRun run(L);
     luabind::object method;
-    if (!host.LookUp(object, callee.Name(), &method)) {
-        CScriptManager::ReportFailedCall(callee);
-        return;
-    }
+    bool found = false;
     try {
-        luabind::call_function<void>(method, object, args...);
+        CScriptManager::Shielded(L, [&] {
+            found = CScriptManager::LookUpInShield(L, object, callee.Name(), &method);
+            if (found) luabind::call_function<void>(method, object, args...);
+        });
+        if (!found) CScriptManager::ReportFailedCall(callee);
     } catch (const luabind::error&) {
         CScriptManager::ReportFailedCall(callee);
         if (host.IsScriptRunning()) {
-            // Exactly the error value stays, on top, for the wrapper to raise.
+            // Exactly the error value, on top of the caller's stack, for the wrapper to raise.
             if (lua_gettop(L) > top) {
                 lua_pushvalue(L, -1);
                 lua_replace(L, top + 1);
@@ -153,6 +161,7 @@ void CallScriptMethodPassingErrors(const ScriptCallee& callee, const luabind::ob
             } else {
                 lua_pushstring(L, ("error in " + callee.Name()).c_str());
             }
+            if (caller && caller != L) lua_xmove(L, caller, 1);
             throw;
         }
         lua_settop(L, top);

@@ -16,20 +16,29 @@
 // which Lua keeps and so pushes without allocating) are a Lua error. 8 MiB of address space are
 // kept aside and given back at the first failed allocation, so the report, the log and the rest of
 // the frame find room. No exception crosses Lua's C frames: the block pools answer null, and the
-// message handler drops a report that found no memory.
+// message handler drops a report that found no memory. Every call of the engine into Lua runs its
+// pushes (names, arguments, references) inside a protected call of its own (Shielded), whose
+// function and message handler are made once and pushed from the registry: a Lua at its limit
+// fails that call with "not enough memory" instead of ending the process in Lua's panic. Once Lua
+// itself found no memory it may hold no more than it held then, so that the room kept aside serves
+// the engine and its exit save rather than the script that filled the memory; the close lifts that
+// bound, so that PerformExit runs.
 #include "script/ScriptManager.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <new>
 #include <set>
 #include <utility>
 
 #include <lua.hpp>
+#include <luabind/error.hpp>
 #include <luabind/exception_handler.hpp>
 
 #include "platform/QuitSignals.h"
@@ -53,16 +62,19 @@ void (*g_queueBindings)(CDeferredCallQueue&) = nullptr;
 
 // The error value as text. A value that is neither a string nor a number (a table handed to
 // `error`, for one) is described instead of being read as a null string. Numbers are converted
-// on a copy: converting in place would change the error value the caller gets back.
+// as Lua writes them, without making a Lua string: converting in place would change the error
+// value the caller gets back, and a copy could find no memory outside a protected call.
 std::string ErrorValueText(lua_State* L, int index) {
     int type = lua_type(L, index);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-        lua_pushvalue(L, index);
+    if (type == LUA_TSTRING) {
         size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        std::string result(text, length);
-        lua_pop(L, 1);
-        return result;
+        const char* text = lua_tolstring(L, index, &length);
+        return std::string(text, length);
+    }
+    if (type == LUA_TNUMBER) {
+        char text[LUAI_MAXNUMBER2STR];
+        std::snprintf(text, sizeof text, LUA_NUMBER_FMT, lua_tonumber(L, index));
+        return text;
     }
     return std::string("(error object is a ") + lua_typename(L, type) + " value)";
 }
@@ -251,6 +263,12 @@ void QuitHook(lua_State* L, lua_Debug*) {
 // holds address space, which is what a memory limit counts.
 constexpr size_t kMemoryReserveBytes = 8u << 20;
 void* g_memoryReserve = nullptr;
+// What Lua holds, and what it may hold: once Lua itself found no memory, what it held then, so
+// that the kept room it freed goes to the engine (reports, the exit save) and not to the script
+// that filled the memory, until the room is kept again or the close lifts the bound.
+size_t g_luaBytes = 0;
+constexpr size_t kUnbounded = SIZE_MAX;
+size_t g_luaCeiling = kUnbounded;
 
 // Taken again only where twice as much is to be had: taken at the edge of a limit, it would
 // leave the rest of the frame the room it was freed to give.
@@ -260,6 +278,7 @@ void TakeMemoryReserve() {
     if (!probe) return;
     std::free(probe);
     g_memoryReserve = std::malloc(kMemoryReserveBytes);
+    if (g_memoryReserve) g_luaCeiling = kUnbounded;
 }
 
 void ReleaseMemoryReserve() {
@@ -272,19 +291,6 @@ void ReleaseMemoryReserve() {
 void PushOutOfMemory(lua_State* L, const std::bad_alloc&) {
     ReleaseMemoryReserve();
     lua_pushliteral(L, "not enough memory");
-}
-
-// Runs `function` on the `nargs` values on top of the stack, under the host's message handler.
-int ProtectedCall(lua_State* L, lua_CFunction function, int nargs, int nresults) {
-    CScriptRun run(L);
-    int base = lua_gettop(L) - nargs;
-    lua_pushcfunction(L, &CScriptManager::OnPcallError);
-    lua_insert(L, base + 1);
-    lua_pushcfunction(L, function);
-    lua_insert(L, base + 2);
-    int result = lua_pcall(L, nargs, nresults, base + 1);
-    lua_remove(L, base + 1);
-    return result;
 }
 
 int IndexThunk(lua_State* L) {  // target, key -> target[key]
@@ -300,6 +306,62 @@ int GetGlobalThunk(lua_State* L) {  // name -> _G[name]
 int SetGlobalThunk(lua_State* L) {  // name, value
     lua_settable(L, LUA_GLOBALSINDEX);
     return 0;
+}
+
+// A work of Shielded, run by ShieldedThunk with the work's address as its argument.
+struct ShieldedWork {
+    void (*run)(void*);
+    void* work;
+    std::exception_ptr failure;
+};
+
+// No exception crosses Lua's frames: the work's is kept and thrown again once the protected call
+// has returned. luabind's error keeps the script's error value on top, which is raised so that
+// it reaches the caller's stack.
+int ShieldedThunk(lua_State* L) {
+    auto& shielded = *static_cast<ShieldedWork*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    bool raise = false;
+    try {
+        shielded.run(shielded.work);
+    } catch (const luabind::error&) {
+        shielded.failure = std::current_exception();
+        raise = true;
+    } catch (...) {
+        shielded.failure = std::current_exception();
+    }
+    if (!raise) return 0;
+    if (lua_gettop(L) == 0) lua_pushnil(L);
+    return lua_error(L);
+}
+
+// The functions the engine calls Lua through, made when the state opens and kept in its registry,
+// so that pushing one allocates nothing.
+enum Premade { kShieldedThunk, kMessageHandler, kIndexThunk, kGetGlobalThunk, kSetGlobalThunk, kPremadeCount };
+int g_premade[kPremadeCount];
+
+void MakePremade(lua_State* L) {
+    const lua_CFunction functions[kPremadeCount] = {&ShieldedThunk, &CScriptManager::OnPcallError, &IndexThunk,
+                                                    &GetGlobalThunk, &SetGlobalThunk};
+    for (int i = 0; i < kPremadeCount; ++i) {
+        lua_pushcfunction(L, functions[i]);
+        g_premade[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+}
+
+void PushPremade(lua_State* L, Premade which) { lua_rawgeti(L, LUA_REGISTRYINDEX, g_premade[which]); }
+
+// Runs the thunk on the `nargs` values on top of the stack, under the host's message handler.
+int ProtectedCall(lua_State* L, Premade thunk, int nargs, int nresults) {
+    CScriptRun run(L);
+    int base = lua_gettop(L) - nargs;
+    PushPremade(L, kMessageHandler);
+    lua_insert(L, base + 1);
+    PushPremade(L, thunk);
+    lua_insert(L, base + 2);
+    int result = lua_pcall(L, nargs, nresults, base + 1);
+    lua_remove(L, base + 1);
+    return result;
 }
 
 // Lua ends the process after this; the log keeps the reason.
@@ -351,11 +413,18 @@ void* AllocateForLua(void* pool, void* block, size_t oldSize, size_t newSize) {
     auto& memory = *static_cast<BlockPool*>(pool);
     if (newSize == 0) {
         memory.Free(block, oldSize);
+        g_luaBytes -= oldSize;
         return nullptr;
     }
+    if (newSize > oldSize && g_luaBytes - oldSize + newSize > g_luaCeiling) return nullptr;
     void* resized = memory.Resize(block, oldSize, newSize);
-    // Lua fails the script with its own message; the report of it gets the kept room.
-    if (!resized) ReleaseMemoryReserve();
+    if (!resized) {
+        // Lua fails the script with its own message; the report of it gets the kept room.
+        if (g_memoryReserve) g_luaCeiling = g_luaBytes;
+        ReleaseMemoryReserve();
+        return nullptr;
+    }
+    g_luaBytes = g_luaBytes - oldSize + newSize;
     return resized;
 }
 
@@ -371,6 +440,7 @@ CScriptManager::CScriptManager() : memory_(std::make_unique<BlockPool>()) {
     }();
     (void)outOfMemoryHandled;
     TakeMemoryReserve();
+    MakePremade(state_);
     luaL_openlibs(state_);
     WatchCoroutines(state_);
     g_mainThread = state_;
@@ -390,6 +460,8 @@ CScriptManager::~CScriptManager() {
     g_runningThread = nullptr;
     if (state_) lua_close(state_);
     ReleaseMemoryReserve();
+    g_luaBytes = 0;
+    g_luaCeiling = kUnbounded;
     // The next host's scripts owe nothing to this one's close.
     g_quitKept = false;
     g_quitAsked.store(false);
@@ -434,61 +506,106 @@ void CScriptManager::ReportFailure(lua_State* L) {
 void CScriptManager::RunFile(const std::string& path) {
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
-    lua_pushliteral(L, "dofile");
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    lua_pushlstring(L, path.data(), path.size());
     CScriptRun run(L);
-    if (lua_pcall(L, 1, 0, 0) != 0) ReportFailure(L);
+    try {
+        Shielded(L, [&] {
+            lua_pushliteral(L, "dofile");
+            lua_rawget(L, LUA_GLOBALSINDEX);
+            lua_pushlstring(L, path.data(), path.size());
+            if (lua_pcall(L, 1, 0, 0) != 0) lua_error(L);
+        });
+    } catch (const luabind::error&) {
+    }
 }
 
 void CScriptManager::SetGlobalNumber(const std::string& name, double value) {
     lua_State* L = GetState();
-    SetGlobalObject(name, luabind::object(L, value));
+    try {
+        Shielded(L, [&] { SetGlobalObject(name, luabind::object(L, value)); });
+    } catch (const luabind::error&) {
+    }
 }
 
 void CScriptManager::SetGlobalString(const std::string& name, const std::string& value) {
     lua_State* L = GetState();
-    SetGlobalObject(name, luabind::object(L, value));
+    try {
+        Shielded(L, [&] { SetGlobalObject(name, luabind::object(L, value)); });
+    } catch (const luabind::error&) {
+    }
 }
 
 void CScriptManager::SetGlobalObject(const std::string& name, const luabind::object& value) {
     lua_State* L = GetState();
     CLuaStackGuard guard(L);
-    lua_pushlstring(L, name.data(), name.size());
-    if (value.is_valid())
-        value.push(L);
-    else
-        lua_pushnil(L);
-    ProtectedCall(L, &SetGlobalThunk, 2, 0);
+    try {
+        Shielded(L, [&] {
+            lua_pushlstring(L, name.data(), name.size());
+            if (value.is_valid())
+                value.push(L);
+            else
+                lua_pushnil(L);
+            ProtectedCall(L, kSetGlobalThunk, 2, 0);
+        });
+    } catch (const luabind::error&) {
+    }
 }
 
-luabind::object CScriptManager::GetGlobal(const std::string& name) {
-    lua_State* L = GetState();
-    CLuaStackGuard guard(L);
+// Swapped in: assigning would take a second reference and let the first go.
+bool CScriptManager::GetGlobalInShield(lua_State* L, const std::string& name, luabind::object* result) {
     lua_pushlstring(L, name.data(), name.size());
-    if (ProtectedCall(L, &GetGlobalThunk, 1, 1) != 0) return luabind::object();
-    return luabind::object(luabind::from_stack(L, -1));
+    const bool found = ProtectedCall(L, kGetGlobalThunk, 1, 1) == 0;
+    if (found) luabind::object(luabind::from_stack(L, -1)).swap(*result);
+    lua_pop(L, 1);
+    return found;
 }
 
-bool CScriptManager::IsGlobalTrue(const std::string& name) {
-    lua_State* L = GetState();
-    CLuaStackGuard guard(L);
-    lua_pushlstring(L, name.data(), name.size());
-    if (ProtectedCall(L, &GetGlobalThunk, 1, 1) != 0) return false;
-    return lua_toboolean(L, -1) != 0;
-}
-
-bool CScriptManager::LookUp(const luabind::object& target, const std::string& key, luabind::object* result) {
-    lua_State* L = GetState();
-    CLuaStackGuard guard(L);
+bool CScriptManager::LookUpInShield(lua_State* L, const luabind::object& target, const std::string& key,
+                                    luabind::object* result) {
     if (target.is_valid())
         target.push(L);
     else
         lua_pushnil(L);
     lua_pushlstring(L, key.data(), key.size());
-    if (ProtectedCall(L, &IndexThunk, 2, 1) != 0) return false;
-    *result = luabind::object(luabind::from_stack(L, -1));
-    return true;
+    const bool found = ProtectedCall(L, kIndexThunk, 2, 1) == 0;
+    if (found) luabind::object(luabind::from_stack(L, -1)).swap(*result);
+    lua_pop(L, 1);
+    return found;
+}
+
+luabind::object CScriptManager::GetGlobal(const std::string& name) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    luabind::object value;
+    try {
+        Shielded(L, [&] { GetGlobalInShield(L, name, &value); });
+    } catch (const luabind::error&) {
+    }
+    return value;
+}
+
+bool CScriptManager::IsGlobalTrue(const std::string& name) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    bool isTrue = false;
+    try {
+        Shielded(L, [&] {
+            lua_pushlstring(L, name.data(), name.size());
+            isTrue = ProtectedCall(L, kGetGlobalThunk, 1, 1) == 0 && lua_toboolean(L, -1) != 0;
+        });
+    } catch (const luabind::error&) {
+    }
+    return isTrue;
+}
+
+bool CScriptManager::LookUp(const luabind::object& target, const std::string& key, luabind::object* result) {
+    lua_State* L = GetState();
+    CLuaStackGuard guard(L);
+    bool found = false;
+    try {
+        Shielded(L, [&] { found = LookUpInShield(L, target, key, result); });
+    } catch (const luabind::error&) {
+    }
+    return found;
 }
 
 std::string CScriptManager::ScriptPosition() {
@@ -546,6 +663,8 @@ void CScriptManager::KeepQuitRequest() {
     if (lua_State* L = g_runningThread.load(); L && L != g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
 }
 
+void CScriptManager::LiftMemoryCeiling() { g_luaCeiling = kUnbounded; }
+
 void CScriptManager::SetQuitGrace(std::chrono::nanoseconds grace) { g_quitGrace = grace; }
 
 CScriptRun::CScriptRun(lua_State* L) : previous_(g_runningThread.load()) {
@@ -575,11 +694,35 @@ luabind::object CScriptManager::Anchor(const luabind::object& value) {
     // The registry is shared by every thread of the state, so the reference can be re-taken on
     // the main thread, which lives as long as the host.
     lua_State* L = state_;
-    value.push(L);
-    luabind::object anchored(luabind::from_stack(L, -1));
-    lua_pop(L, 1);
+    luabind::object anchored;
+    try {
+        Shielded(L, [&] {
+            value.push(L);
+            luabind::object(luabind::from_stack(L, -1)).swap(anchored);
+        });
+    } catch (const luabind::error&) {
+        // No room for the reference: the calling script fails as on its own allocation.
+        lua_pop(L, 1);
+        throw std::bad_alloc();
+    }
     return anchored;
 }
+
+void CScriptManager::RunShielded(lua_State* L, void (*run)(void*), void* work) {
+    ShieldedWork shielded{run, work, nullptr};
+    PushPremade(L, kShieldedThunk);
+    lua_pushlightuserdata(L, &shielded);
+    const int status = lua_pcall(L, 1, 0, 0);
+    if (shielded.failure) std::rethrow_exception(shielded.failure);
+    if (status == 0) return;
+    if (g_host)
+        g_host->ReportFailure(L);
+    else
+        ReportError(L);
+    throw luabind::error(L);
+}
+
+lua_State* CScriptManager::RunningThread() { return g_runningThread.load(); }
 
 void CScriptManager::ReportError() { ReportError(GetState()); }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <luabind/lua_include.hpp>
@@ -123,6 +124,10 @@ public:
     // desktop asked, every script from now on runs under it, the close's scripts with the grace
     // anew; the player's own quit leaves them unbounded.
     static void KeepQuitRequest();
+    // Once Lua has run out of memory it may hold no more than it held then, so that the room the
+    // engine keeps for itself stays the engine's; the close lifts that bound, so that the game's
+    // PerformExit can run and let go of what the game holds.
+    static void LiftMemoryCeiling();
     // On the game thread's CPU time (platform::QuitGraceClock); kQuitScriptCpuSeconds unless set.
     static void SetQuitGrace(std::chrono::nanoseconds grace);
 
@@ -148,6 +153,29 @@ public:
     // luabind's pcall error callback: the message handler of every call luabind makes into Lua.
     static int OnPcallError(lua_State* L);
 
+    // Runs `work()`, which pushes onto `L` (the host's state) and calls into Lua, inside a
+    // protected call, so that Lua running out of memory while the engine pushes a name, an
+    // argument or a reference is an error of this call rather than a panic of the process.
+    // A Lua error raised by the work itself (the work's own pushes, or an error it raises with
+    // lua_error) is reported and thrown as luabind::error with the error value on top of `L`;
+    // an exception thrown by the work is thrown again as it was. Values the work pushes are gone
+    // after it; it keeps what it needs as objects. A luabind::error the work throws keeps its
+    // error value on top of `L`.
+    template <class Work>
+    static void Shielded(lua_State* L, Work&& work) {
+        RunShielded(L, [](void* w) { (*static_cast<std::remove_reference_t<Work>*>(w))(); }, &work);
+    }
+
+    // GetGlobal and LookUp inside a work of Shielded, which protects them already: false when the
+    // look-up raised an error (reported), and the stack as it was.
+    static bool GetGlobalInShield(lua_State* L, const std::string& name, luabind::object* result);
+    static bool LookUpInShield(lua_State* L, const luabind::object& target, const std::string& key,
+                               luabind::object* result);
+
+    // The thread of the host's state that runs now: the main thread, or the coroutine a script
+    // resumed. A bound function that passes an error on raises it there.
+    static lua_State* RunningThread();
+
 private:
     CScriptManager();
     ~CScriptManager();
@@ -157,6 +185,7 @@ private:
     void SetGlobalObject(const std::string& name, const luabind::object& value);
 
     static void Destroy(bool dropQueuedCalls);
+    static void RunShielded(lua_State* L, void (*run)(void*), void* work);
     // The console line and the report of the error on top of the stack of `L`.
     void ReportFailure(lua_State* L);
     // An exception other than luabind's two (an unregistered class, memory) is logged.

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GameAppFixture.h"
 #include "PictureFiles.h"
@@ -551,6 +553,35 @@ TEST_F(LevelScreenTest, LevelErrorsRaisedWhileDeletingAreReportedAndDropped) {
               EXPECT_EQ(CGameManager::Instance().GetCurrentScreen(), nullptr);
           }}},
          true);
+}
+
+// A level event that fails reaches the script that called load_level as its error, from the
+// main thread and from a coroutine alike (resumed, wrapped, one inside another, or not caught
+// inside the coroutine at all).
+TEST_F(LevelScreenTest, ALevelEventErrorReachesTheCallingScriptInACoroutineToo) {
+    const std::string load = "load_level('CLoadFails', 'Data/Scripts/Levels/Broken.lua')";
+    const std::string caught = "ok, message = pcall(function() " + load + " end)";
+    const std::vector<std::pair<std::string, std::string>> callers = {
+        {"main thread", caught},
+        {"coroutine.resume", "coroutine.resume(coroutine.create(function() " + caught + " end))"},
+        {"coroutine.wrap", "coroutine.wrap(function() " + caught + " end)()"},
+        {"a coroutine in a coroutine",
+         "coroutine.wrap(function() coroutine.resume(coroutine.create(function() " + caught + " end)) end)()"},
+        {"not caught in the coroutine", "ok, message = coroutine.resume(coroutine.create(function() " + load + " end))"},
+    };
+    Steps steps;
+    int frame = 3;
+    for (const auto& [name, chunk] : callers)
+        steps[frame++] = [name = name, chunk = chunk] {
+            SCOPED_TRACE(name);
+            Lua("ok, message = nil, nil " + chunk);
+            EXPECT_FALSE(Host().IsGlobalTrue("ok"));
+            const luabind::object message = Host().GetGlobal("message");
+            ASSERT_EQ(luabind::type(message), LUA_TSTRING);
+            EXPECT_NE(luabind::object_cast<std::string>(message).find("OnLoaded failed"), std::string::npos)
+                << luabind::object_cast<std::string>(message);
+        };
+    Play(steps, true);
 }
 
 // A level or screen whose function failed has an empty object: every event raised on it later

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -300,36 +301,70 @@ rlim_t AddressSpace(pid_t pid) {
     return 0;
 }
 
-// Engine objects made until the memory limit (set on the running game, some room above what it
-// holds) is reached: the script ends with Lua's own error, which the log holds under the limit,
-// and the game goes on; still under the limit, its next timer lets the objects go, and it closes
-// as usual, saving.
-TEST_F(QuitRunTest, EngineObjectsUntilMemoryRunsOutEndTheScriptAndTheGameGoesOn) {
+// Memory used up under a limit set on the running game (some room above what it holds). Engine
+// objects made until it is reached end the script with Lua's own error, which the log holds
+// under the limit, and the game goes on; a script that fills Lua's own memory, catching the
+// failure, leaves the engine's later calls into Lua (frame after frame) failing as errors of those
+// calls, never a panic. Whether the memory is given back first or the quit comes at the limit, the
+// game ends through its PerformExit and its exit save, with status 0: the teardown too runs at the
+// limit, over a million entities.
+TEST_F(QuitRunTest, MemoryUsedUpEndsTheScriptTheGameGoesOnAndEndsThroughItsExitSave) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator aborts under an address-space limit, before the engine can answer";
 #endif
-    Ask("exhaust");
-    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
-    ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.WaitFor([&] { return Progressed("started"); })) << Progress() << Log();
-    rlimit kept{};
-    ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, nullptr, &kept), 0);
-    const rlim_t holds = AddressSpace(run.Pid());
-    ASSERT_GT(holds, 0u);
-    rlimit limited = kept;
-    limited.rlim_cur = std::min<rlim_t>(holds + (96u << 20), kept.rlim_max);
-    ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, &limited, nullptr), 0);
-    testing::WriteFile(game / "go.txt", "");
-    ASSERT_TRUE(run.WaitFor([&] { return Log().find("\tError: Lua error: not enough memory") != std::string::npos; },
-                            std::chrono::seconds(180)))
-        << Progress() << Log();
-    testing::WriteFile(game / "lifted.txt", "");
-    ASSERT_TRUE(run.WaitFor([&] { return Progressed("released"); })) << Progress() << Log();
-    ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, &kept, nullptr), 0);
-    run.Signal(SIGTERM);
-    EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
-    EXPECT_TRUE(Progressed("PerformExit")) << Progress();
-    EXPECT_EQ(SavedRecord(Saved(), "first"), "0") << "the close saved the player";
+    // The script found the limit, and the engine's calls into Lua failed in frames after.
+    const auto heldAtTheLimit = [&] {
+        return !testing::ReadFile(game / "limit.txt").empty() &&
+               Log().find("times: Lua error: not enough memory") != std::string::npos;
+    };
+    const auto failed = [&] { return Log().find("\tError: Lua error: not enough memory") != std::string::npos; };
+    // Room enough for the teardown's old copy of a list of a million loose entities to fail.
+    constexpr rlim_t kSmallRoom = 96u << 20, kLargeRoom = 768u << 20;
+    struct Case {
+        const char* name;
+        const char* ask;
+        rlim_t room;
+        const char* saved;
+        bool lift;
+        std::function<bool()> atTheLimit;
+    };
+    const std::vector<Case> cases = {
+        {"engine objects, memory given back, then a quit", "exhaust", kSmallRoom, "exhausting", true, failed},
+        {"engine objects, a quit at the limit", "exhaust", kLargeRoom, "exhausting", false, failed},
+        {"engine objects kept loose, a quit at the limit", "exhaust loose", kLargeRoom, "exhausting", false, failed},
+        {"Lua's memory held at its limit, a quit", "Lua memory", kSmallRoom, "hoarding", false, heldAtTheLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(game / "progress.txt");
+        std::filesystem::remove(game / "go.txt");
+        std::filesystem::remove(game / "lifted.txt");
+        std::filesystem::remove(game / "limit.txt");
+        std::filesystem::remove_all(home / "data");
+        Ask(c.ask);
+        test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor([&] { return Progressed("started"); })) << Progress() << Log();
+        rlimit kept{};
+        ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, nullptr, &kept), 0);
+        const rlim_t holds = AddressSpace(run.Pid());
+        ASSERT_GT(holds, 0u);
+        rlimit limited = kept;
+        limited.rlim_cur = std::min<rlim_t>(holds + c.room, kept.rlim_max);
+        ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, &limited, nullptr), 0);
+        testing::WriteFile(game / "go.txt", "");
+        ASSERT_TRUE(run.WaitFor(c.atTheLimit, std::chrono::seconds(180))) << Progress() << Log();
+        if (c.lift) {
+            testing::WriteFile(game / "lifted.txt", "");
+            ASSERT_TRUE(run.WaitFor([&] { return Progressed("released"); })) << Progress() << Log();
+            ASSERT_EQ(prlimit(run.Pid(), RLIMIT_AS, &kept, nullptr), 0);
+        }
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << Log();
+        EXPECT_EQ(Log().find("Lua panic"), std::string::npos) << Log();
+        EXPECT_TRUE(Progressed("PerformExit")) << Progress();
+        EXPECT_EQ(SavedRecord(Saved(), "first"), c.saved) << "the close saved the player";
+    }
 }
 
 }  // namespace
