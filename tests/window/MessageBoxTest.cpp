@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +120,35 @@ TEST_F(MessageBoxTest, AQuitSignalClosesTheBoxAndAKilledGameTakesItsBoxWithIt) {
         EXPECT_NE(Errors().find("Message box [Error]: The players' progress could not be saved"), std::string::npos)
             << Errors();
     }
+}
+
+// The box program alone: its text, one long line (a save folder's path within a sentence, a word
+// longer than a line), is broken into lines, so that the box fits the screen.
+TEST(MessageBoxProgramTest, ALongLineIsBrokenSoThatTheBoxFitsTheScreen) {
+    if (!test::OnPath("Xvfb") || !test::OnPath("xwininfo")) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    test::XServer x;
+    ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+    const std::string file = "/home/someone/.local/share/" + std::string(40, 'a') + "/Saves/Players.xml";
+    const std::string text = "The players list goes on past its end (line 7, column 16), which its next save does not keep: " +
+                             file + " as it was is kept as " + file + ".20261215-184959. " + std::string(150, 'b');
+    testing::TempFolder folder;
+    const std::string box = (std::filesystem::path(OSTRIN_PROGRAM).parent_path() / "ostrin-box").string();
+    test::ProgramRun run(box, folder.Path(), {{"DISPLAY", x.Display()}, {"SDL_VIDEODRIVER", ""}, {"WAYLAND_DISPLAY", ""}}, "",
+                         {std::to_string(getpid()), "warning", "Warning", text});
+    std::string tree;
+    ASSERT_TRUE(run.WaitFor(
+        [&] {
+            tree = x.Tool("xwininfo -root -tree");
+            return tree.find("\"Warning\": (") != std::string::npos;
+        },
+        std::chrono::seconds(120)))
+        << "no box";
+    const size_t entry = tree.find("\"Warning\": (");
+    const int width = std::stoi(tree.substr(tree.find_first_of("0123456789", tree.find(')', entry))));
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, 1280) << tree.substr(entry, 80);
+    run.Signal(SIGTERM);
+    EXPECT_TRUE(run.WaitFor([&] { return run.HasExited(); }, std::chrono::seconds(120)));
 }
 
 }  // namespace
