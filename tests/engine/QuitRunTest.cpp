@@ -242,10 +242,12 @@ TEST_F(QuitRunTest, EachEndingRunsItsScriptsAndItsExitSaveAsFarAsItsBoundLets) {
         for (const char* mark : c.progress) EXPECT_TRUE(Progressed(mark)) << mark << "\n" << Progress();
         EXPECT_EQ(SavedRecord(Saved(), "first"), c.saved);
         EXPECT_EQ(Log().find(kInterrupted), std::string::npos) << Log();
-        if (c.logged)
-            EXPECT_NE(Log().find(std::string(kOverdue)), std::string::npos) << Log();
-        if (c.logged) EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
-        if (!c.logged) EXPECT_EQ(Log().find(kOverdue), std::string::npos) << Log();
+        if (c.logged) {
+            EXPECT_NE(Log().find(kOverdue), std::string::npos) << Log();
+            EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        } else {
+            EXPECT_EQ(Log().find(kOverdue), std::string::npos) << Log();
+        }
         if (unread >= 0) close(unread);
         std::remove(pipe.c_str());
     }
