@@ -136,7 +136,10 @@ std::optional<std::chrono::nanoseconds> g_quitDeadline;
 
 void QuitHook(lua_State* L, lua_Debug*);
 
-void SetQuitChecks(lua_State* L, int instructions) { lua_sethook(L, &QuitHook, LUA_MASKCOUNT, instructions); }
+// Calls are watched too: a loop over slow C functions runs few instructions between them.
+void SetQuitChecks(lua_State* L, int instructions) {
+    lua_sethook(L, &QuitHook, LUA_MASKCOUNT | LUA_MASKCALL, instructions);
+}
 
 void Watch(lua_State* L) {
     const int instructions = g_pastDeadline ? 1 : kQuitCheckInstructions;

@@ -185,7 +185,8 @@ std::string OneProcessor() {
 
 // Each ending, told by what happens to the scripts and the exit save. The player's own Quit bounds
 // no script: a close and a screen's teardown that work longer than a desktop's grace run to their
-// end. The desktop's quit waits for a script blocked in a C call and then saves; it lets an exit
+// end. The desktop's quit waits for a script blocked in a C call and then saves; past its bound it
+// ends a script at its next call, however few instructions run between them; it lets an exit
 // save of a large profile finish however long the game, sharing one core with a busy program, takes
 // to build it; and it ends a game stuck writing to a standard error that nobody reads, within its
 // bound, saying what it waited for and what became of the exit save.
@@ -200,11 +201,14 @@ TEST_F(QuitRunTest, EachEndingRunsItsScriptsAndItsExitSaveAsFarAsItsBoundLets) {
         std::vector<const char*> progress;
         const char* saved;    // the player's first state on the disk
         const char* logged;   // the reason the quit was cut, if it was
+        bool interrupted = false;  // a script was ended by the bound
     };
     const Case cases[] = {
         {"the player's Quit", "player quit", nullptr, false, false, 0, {"PerformExit", "OnBeforeDestroy"}, "closed", nullptr},
         {"SIGTERM while a script waits in a C call", "blocked in a C call", "looping", false, false, 0,
          {"slept", "PerformExit"}, "blocked", nullptr},
+        {"SIGTERM while a script calls slow C functions without end", "slow calls", "looping", false, false, 0, {},
+         "slow calls", nullptr, true},
         {"SIGTERM with a large profile on a busy core", "large profile", "changed", true, false, 0, {"PerformExit"}, "large",
          nullptr},
         {"SIGTERM with standard error a full pipe", "full standard error", "looping", false, true, 1, {}, "(missing)",
@@ -241,7 +245,7 @@ TEST_F(QuitRunTest, EachEndingRunsItsScriptsAndItsExitSaveAsFarAsItsBoundLets) {
         EXPECT_EQ(run.Wait(std::chrono::seconds(180)), c.status) << Progress() << Log();
         for (const char* mark : c.progress) EXPECT_TRUE(Progressed(mark)) << mark << "\n" << Progress();
         EXPECT_EQ(SavedRecord(Saved(), "first"), c.saved);
-        EXPECT_EQ(Log().find(kInterrupted), std::string::npos) << Log();
+        EXPECT_EQ(Log().find(kInterrupted) != std::string::npos, c.interrupted) << Log();
         if (c.logged) {
             EXPECT_NE(Log().find(kOverdue), std::string::npos) << Log();
             EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
