@@ -965,10 +965,17 @@ TEST_F(PlayerProfilesTest, AProfileThatCannotBeReadIsNeverMovedOrSavedOver) {
         EXPECT_EQ(testing::ReadFile(Saves("Bob_profile.xml")), bob) << c.what;
         EXPECT_FALSE(fs::exists(Saves("Damaged"))) << c.what;
 
+        // Two saves of Bob now: the one saved apart is the later (its date, else its file's time,
+        // which is set apart here: both may fall in one second and one tick of the clock). It is
+        // played, and the earlier one, with its progress, is kept.
+        fs::last_write_time(Saves("Bob_profile.xml"), fs::last_write_time(Saves("Bob_profile.xml")) - std::chrono::hours(1));
         PlayerProfilesManager& again = Restart();
         EXPECT_EQ(again.GetProfilesCount(), 2) << c.what;
         EXPECT_EQ(again.GetPendingName(), "Bob") << c.what;
-        EXPECT_EQ(again.GetPlayer("Bob")->gameState.GetState("level")->Get(0), "5") << c.what;
+        EXPECT_EQ(again.GetPlayer("Bob")->gameState.GetState("level")->Get(0), "") << c.what;
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(Saves("Damaged"))) kept.push_back(testing::ReadFile(entry.path()));
+        EXPECT_THAT(kept, ElementsAre(bob)) << c.what;
         for (const auto& entry : fs::directory_iterator(Saves()))
             if (entry.is_directory()) fs::remove_all(entry.path());
     }
