@@ -12,18 +12,13 @@
 #include <cstring>
 #include <string>
 
-#include "EngineRunFixture.h"
+#include "SaveFailureGame.h"
 
 namespace OstrinEngine {
 namespace {
 
-class SaveFailureRunTest : public testing::EngineRunFixture {
+class SaveFailureRunTest : public testing::SaveFailureGame {
 protected:
-    void SetUp() override { Pack("", "savefailure"); }
-
-    std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
-    std::string Errors() const { return testing::ReadFile(game / "stderr.txt"); }
-    std::string Profile() const { return home / "data/Harwick/Duskvane_Thornquell/Saves/Anna_profile.xml"; }
 
     static size_t Count(const std::string& text, const std::string& part) {
         size_t count = 0;

@@ -15,23 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "EngineRunFixture.h"
+#include "SaveFailureGame.h"
 #include "ProcessTable.h"
 #include "XServer.h"
 
 namespace OstrinEngine {
 namespace {
 
-class MessageBoxTest : public testing::EngineRunFixture {
+class MessageBoxTest : public testing::SaveFailureGame {
 protected:
-    void SetUp() override { Pack("", "savefailure"); }
-
-    std::string Progress() const { return testing::ReadFile(game / "progress.txt"); }
-    std::string Errors() const { return testing::ReadFile(game / "stderr.txt"); }
-    std::string Profile() const {
-        return testing::ReadFile(home / "data/Harwick/Duskvane_Thornquell/Saves/Anna_profile.xml");
-    }
-
     // The program on `x`, with files limited to 64 KiB (a write past that fails, EFBIG), so that
     // its first save fails and it shows the box.
     std::unique_ptr<test::ProgramRun> StartOn(const test::XServer& x) {
@@ -113,7 +105,7 @@ TEST_F(MessageBoxTest, AQuitSignalClosesTheBoxAndAKilledGameTakesItsBoxWithIt) {
         run->Signal(signal);
         EXPECT_EQ(run->Wait(std::chrono::seconds(120)), 0) << Errors() << Log();
         EXPECT_NE(Progress().find("PerformExit\n"), std::string::npos) << Progress();
-        EXPECT_NE(Profile().find("bulk"), std::string::npos) << "the exit save was written";
+        EXPECT_NE(testing::ReadFile(Profile()).find("bulk"), std::string::npos) << "the exit save was written";
         EXPECT_TRUE(test::GroupMembers(box.pid).empty());
         EXPECT_FALSE(ErrorBoxShown(x));
         // Closed unread: its text is on standard error.
