@@ -7,9 +7,9 @@
 // - a script that runs when the request comes, and each script of the close, has a grace of
 //   kQuitScriptCpuSeconds of the game thread's own CPU time, saves left out (QuitGraceClock),
 //   then ends with a Lua error (the script host); other programs' load never shortens it;
-// - kQuitBoundSeconds after the first request every script ends at its next instruction
-//   (QuitBoundPassed), and kAfterBoundSeconds later the process is ended, status 1, by the
-//   watchdog, unless a save is being written (SaveBeingWritten);
+// - kQuitBoundSeconds after the first request, the exit save's own time left out, every script
+//   ends at its next instruction (QuitBoundPassed), and kAfterBoundSeconds later the process is
+//   ended, status 1, by the watchdog, unless a save is being written (SaveBeingWritten);
 // - a save is never cut within kSaveBoundSeconds of its start, and one that ends past the bound
 //   leaves the game kAfterBoundSeconds more to reach and make its exit save;
 // - nothing lets the game outlive kQuitCapSeconds: a desktop sends SIGKILL after 90 (systemd).
@@ -17,6 +17,7 @@
 // standard error and the log with write(2) alone, so a game thread stuck writing to an output
 // nobody reads cannot hold it up, and ends the process within a second whatever the writes do.
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace OstrinEngine::platform {
@@ -59,6 +60,7 @@ public:
 private:
     Kind kind_;
     bool made_ = false;
+    int64_t exitStarted_ = 0;  // CLOCK_MONOTONIC, nanoseconds
 };
 
 // The log file the watchdog's report is appended to (the log's own format); the log tells it each

@@ -51,6 +51,13 @@ long long DateKey(const std::string& text) {
     return ((((year * 100LL + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
 }
 
+// The file's own clock, to its finest tick: two saves of one second are told apart.
+fs::file_time_type WrittenAt(const std::string& path) {
+    std::error_code error;
+    const fs::file_time_type at = fs::last_write_time(path, error);
+    return error ? fs::file_time_type::min() : at;
+}
+
 std::time_t ModifiedAt(const std::string& path) {
     std::error_code error;
     const fs::file_time_type at = fs::last_write_time(path, error);
@@ -159,7 +166,7 @@ void PlayerProfilesManager::SettleTwoCopies(PlayerProfile& player, const std::st
     const long long ownKey = DateKey(ownDate), apartKey = DateKey(apartDate);
     const bool apartNewer = ownKey >= 0 && apartKey >= 0 && ownKey != apartKey
                                 ? apartKey > ownKey
-                                : ModifiedAt(apartFile) > ModifiedAt(own);
+                                : WrittenAt(apartFile) > WrittenAt(own);
     const std::string newer = apartNewer ? apartFile : own, older = apartNewer ? own : apartFile;
     const std::string newerDate = Shown(apartNewer ? apartDate : ownDate, newer);
     const std::string olderDate = Shown(apartNewer ? ownDate : apartDate, older);

@@ -257,9 +257,10 @@ TEST_F(QuitRunTest, EachEndingRunsItsScriptsAndItsExitSaveAsFarAsItsBoundLets) {
     }
 }
 
-// The watchdog lets an exit save that is being written finish, however late: the game is held
-// still (SIGSTOP) while it writes its exit save until the bound is long past, then let go. Held
-// anywhere else, the game would be ended at once; a hold that missed the save is tried again.
+// The watchdog lets an exit save that is being written finish, however late, and the scripts after
+// it keep their time: the game is held still (SIGSTOP) while it writes its exit save until the
+// bound is long past, then let go. Held anywhere else, the game would be ended at once; a hold that
+// missed the save is tried again.
 TEST_F(QuitRunTest, TheBoundNeverCutsAnExitSaveBeingWritten) {
     const std::string saves = home / "data/Harwick/Duskvane_Thornquell/Saves";
     bool held = false;
@@ -295,6 +296,8 @@ TEST_F(QuitRunTest, TheBoundNeverCutsAnExitSaveBeingWritten) {
         EXPECT_TRUE(Progressed("PerformExit")) << Progress();
         EXPECT_EQ(SavedRecord(Saved(), "first"), "large");
         EXPECT_EQ(Log().find(kOverdue), std::string::npos) << Log();
+        // The save's time is not the scripts': the teardown after it is not cut.
+        EXPECT_EQ(Log().find(kInterrupted), std::string::npos) << Log();
     }
     EXPECT_TRUE(held) << "the game was never held while it wrote its exit save";
 }

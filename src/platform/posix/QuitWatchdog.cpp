@@ -5,7 +5,8 @@
 // and it is generous, since a desktop waits 90 s before it kills: a script blocked 15 s in a C call
 // still gets the close and the exit save. A save (the exit save from building its documents to its
 // last rename, and a script's own) is never cut within its own bound, and the game is given a few
-// seconds after one to reach its exit save. Past the bound the watchdog formats its report first,
+// seconds after one to reach its exit save. The exit save's time is not counted against the
+// bound: a large profile on a busy machine does not leave the teardown after it cut. Past the bound the watchdog formats its report first,
 // then writes it from another thread with write(2) alone (no stdio, no log lock: the game thread
 // may hold them, blocked on a full pipe) and ends the process with _exit(1) a second later at
 // most, whatever the writes do: no destructor or exit handler runs, and a save cut short is left
@@ -53,6 +54,10 @@ std::atomic<int> g_savesBeingWritten{0};
 std::atomic<Nanoseconds> g_saveStarted{0};
 std::atomic<Nanoseconds> g_saveEnded{0};
 std::atomic<ExitSave> g_exitSave{ExitSave::NotReached};
+// The wall time the exit save took: the bound's clock stands still while it is written, so the
+// teardown after a slow exit save keeps its time. Added before g_exitSave leaves Writing, and read
+// after it, so that a watchdog that sees the save ended sees its time too.
+std::atomic<Nanoseconds> g_exitSaveTook{0};
 Nanoseconds g_saveCpuStarted = 0;
 Nanoseconds g_cpuInSaves = 0;
 
@@ -82,9 +87,16 @@ bool Wake(const Nanoseconds* deadline) {
     }
 }
 
+// When the scripts' bound passes, the request having come at `asked`; none while the exit save is
+// being written.
+Nanoseconds BoundAt(Nanoseconds asked) {
+    if (g_exitSave.load() == ExitSave::Writing) return INT64_MAX;
+    return asked + g_exitSaveTook.load() + kQuitBoundSeconds * kSecond;
+}
+
 // When the watchdog ends the process, the request having come at `asked`.
 Nanoseconds Deadline(Nanoseconds asked) {
-    Nanoseconds deadline = asked + (kQuitBoundSeconds + kAfterBoundSeconds) * kSecond;
+    Nanoseconds deadline = asked + g_exitSaveTook.load() + (kQuitBoundSeconds + kAfterBoundSeconds) * kSecond;
     if (g_savesBeingWritten.load() > 0) deadline = std::max(deadline, g_saveStarted.load() + kSaveBoundSeconds * kSecond);
     const Nanoseconds ended = g_saveEnded.load();
     if (ended > asked + kQuitBoundSeconds * kSecond) deadline = std::max(deadline, ended + kAfterBoundSeconds * kSecond);
@@ -195,7 +207,8 @@ void Watch() {
     Nanoseconds sampledAt = asked, cpu = Read(g_gameCpuClock);
     for (;;) {
         const Nanoseconds now = Now();
-        if (now >= asked + kQuitBoundSeconds * kSecond) g_boundPassed = true;
+        const Nanoseconds boundAt = BoundAt(asked);
+        if (now >= boundAt) g_boundPassed = true;
         const Nanoseconds deadline = Deadline(asked);
         if (now >= deadline) {
             const bool busy = Read(g_gameCpuClock) - cpu > (now - sampledAt) / 10;  // a wait uses none
@@ -206,7 +219,7 @@ void Watch() {
         cpu = Read(g_gameCpuClock);
         // Woken at the bound, and half a second before the end to look at the game's thread once
         // more; a further signal posts again, and only the stop ends the wait.
-        Nanoseconds until = g_boundPassed.load() ? deadline : asked + kQuitBoundSeconds * kSecond;
+        Nanoseconds until = g_boundPassed.load() ? deadline : std::min(boundAt, deadline);
         if (until - now > kSecond / 2) until = std::min(until, deadline - kSecond / 2);
         if (Wake(&until) && g_stopping.load()) return;
     }
@@ -226,17 +239,25 @@ SaveBeingWritten::SaveBeingWritten(Kind kind) : kind_(kind) {
         g_saveStarted = Now();
         g_saveCpuStarted = Read(CLOCK_THREAD_CPUTIME_ID);
     }
-    if (kind_ == Kind::Exit) g_exitSave = ExitSave::Writing;
+    if (kind_ == Kind::Exit) {
+        exitStarted_ = Now();
+        g_exitSave = ExitSave::Writing;
+    }
     ++g_savesBeingWritten;
 }
 
 SaveBeingWritten::~SaveBeingWritten() {
-    if (kind_ == Kind::Exit) g_exitSave = made_ ? ExitSave::Made : ExitSave::NotMade;
+    if (kind_ == Kind::Exit) {
+        g_exitSaveTook = g_exitSaveTook.load() + (Now() - exitStarted_);
+        g_exitSave = made_ ? ExitSave::Made : ExitSave::NotMade;
+    }
     if (g_savesBeingWritten.load() == 1) {
         g_cpuInSaves += Read(CLOCK_THREAD_CPUTIME_ID) - g_saveCpuStarted;
         g_saveEnded = Now();
     }
     --g_savesBeingWritten;
+    // The deadline moved: the watchdog, asleep until the save's own, looks again.
+    if (g_savesBeingWritten.load() == 0 && g_watching.load() && g_armed.load()) sem_post(&g_wake);
 }
 
 void SaveBeingWritten::Made(bool made) { made_ = made; }
@@ -259,6 +280,7 @@ void StartQuitWatchdog() {
     g_boundPassed = false;
     g_exitSave = ExitSave::NotReached;
     g_saveEnded = 0;
+    g_exitSaveTook = 0;
     pthread_getcpuclockid(pthread_self(), &g_gameCpuClock);
     const time_t now = time(nullptr);
     tm local{};
