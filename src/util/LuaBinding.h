@@ -13,6 +13,8 @@
 #include <luabind/exception_handler.hpp>
 #include <luabind/luabind.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <type_traits>
@@ -179,16 +181,21 @@ using LuaDirectCall = LuaDirectCallOf<Class, decltype(Method), Method>;
 namespace luabind::detail {
 
 // What Lua keeps of a weak handle: the one place where every use from Lua is checked.
+//
+// Decision: the holder fits the 32 bytes the binding library keeps inside each Lua value; a larger
+// one it would take from an unchecked malloc, one per handle a script is given (at the memory
+// limit, a null it builds into). So it keeps the handle and the object's dynamic class, and finds
+// the most derived object again when it casts (the object is alive then); the last cast is cached
+// in the base's tail padding as the target's id, the score and the pointer's offset, where they fit.
 template <class T, class Pointee>
 class pointer_holder<OstrinEngine::CWeakHandle<T>, Pointee> : public instance_holder {
 public:
     using Handle = OstrinEngine::CWeakHandle<T>;
 
-    pointer_holder(Handle handle, class_id dynamicClass, void* dynamicPointer)
-        : instance_holder(false),
-          handle_(std::move(handle)),
-          dynamicClass_(dynamicClass),
-          dynamicPointer_(dynamicPointer) {}
+    pointer_holder(Handle handle, class_id dynamicClass, void*)
+        : instance_holder(false), handle_(std::move(handle)), dynamicClass_(dynamicClass) {
+        static_assert(sizeof(pointer_holder) <= 32, "kept inside the Lua value: the library's instance buffer");
+    }
 
     std::pair<void*, int> get(cast_graph const& casts, class_id target) const override {
         // The handle itself, for a binding that takes one: it may read null, and may be asked.
@@ -203,15 +210,20 @@ public:
         }
         // The same target gives the same pointer for as long as the object lives: the cast is
         // made once (a search of the class graph, most of a call's cost into a derived class).
-        if (target != castTarget_ || !castPointer_) {
-            const std::pair<void*, int> cast = casts.cast(object, registered_class<T>::id, target, dynamicClass_,
-                                                          dynamicPointer_);
-            if (!cast.first) return cast;
-            castTarget_ = target;
-            castPointer_ = cast.first;
-            castScore_ = cast.second;
+        char* const base = reinterpret_cast<char*>(object);
+        if (castTarget_ != kNoCast && target == castTarget_) return {base + castOffset_, castScore_};
+        void* dynamicPointer = object;
+        if constexpr (std::is_polymorphic_v<T>) dynamicPointer = dynamic_cast<void*>(object);
+        const std::pair<void*, int> cast = casts.cast(object, registered_class<T>::id, target, dynamicClass_, dynamicPointer);
+        if (!cast.first) return cast;
+        const std::ptrdiff_t offset = static_cast<char*>(cast.first) - base;
+        if (target < kNoCast && cast.second >= INT8_MIN && cast.second <= INT8_MAX && offset >= INT32_MIN &&
+            offset <= INT32_MAX) {
+            castTarget_ = static_cast<std::uint16_t>(target);
+            castScore_ = static_cast<std::int8_t>(cast.second);
+            castOffset_ = static_cast<std::int32_t>(offset);
         }
-        return {castPointer_, castScore_};
+        return cast;
     }
 
     // A value that a script's constructor made (the binding library names the class as Pointee)
@@ -225,12 +237,13 @@ public:
     void release() override { throw std::runtime_error("luabind: a weak handle cannot pass ownership"); }
 
 private:
+    static constexpr std::uint16_t kNoCast = UINT16_MAX;
+    // Declared first, so that they share the padding after the base's flag.
+    mutable std::int8_t castScore_ = 0;
+    mutable std::uint16_t castTarget_ = kNoCast;
+    mutable std::int32_t castOffset_ = 0;
     mutable Handle handle_;
     class_id dynamicClass_;
-    void* dynamicPointer_;  // the most derived object, taken while it lived
-    mutable class_id castTarget_ = 0;
-    mutable void* castPointer_ = nullptr;
-    mutable int castScore_ = 0;
 };
 
 }  // namespace luabind::detail

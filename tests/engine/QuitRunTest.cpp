@@ -340,6 +340,7 @@ TEST_F(QuitRunTest, MemoryUsedUpEndsTheScriptTheGameGoesOnAndEndsThroughItsExitS
     const std::vector<Case> cases = {
         {"engine objects, memory given back, then a quit", "exhaust", kSmallRoom, "exhausting", true, failed},
         {"engine objects, a quit at the limit", "exhaust", kLargeRoom, "exhausting", false, failed},
+        {"engine objects kept loose, a quit at the limit", "exhaust loose", kLargeRoom, "exhausting", false, failed},
         {"Lua's memory held at its limit, a quit", "Lua memory", kSmallRoom, "hoarding", false, heldAtTheLimit},
     };
     for (const Case& c : cases) {
