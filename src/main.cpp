@@ -17,8 +17,5 @@ int main() {
             saveFailure = application.GetExitSaveFailure();
         }
     }
-    process.TellExitSaveFailure(saveFailure);
-    const int status = started && saveFailure.empty() ? 0 : 1;
-    process.SetExitStatus(status);
-    return status;
+    return process.End(started, saveFailure);
 }

@@ -49,14 +49,16 @@ CEngineProcess::~CEngineProcess() {
     platform::Shutdown();
 }
 
-void CEngineProcess::TellExitSaveFailure(const std::string& why) {
-    if (why.empty()) return;
-    const std::string text = why + "\nWhat was done since the last save is lost.";
+int CEngineProcess::End(bool started, const std::string& exitSaveFailure) {
+    exitStatus_ = started && exitSaveFailure.empty() ? 0 : 1;
+    if (exitSaveFailure.empty()) return exitStatus_;
+    const std::string text = exitSaveFailure + "\nWhat was done since the last save is lost.";
     // The log may be on the disk that failed. A desktop that is ending the session shows no box.
     if (platform::QuitAskedFromOutside())
         std::fprintf(stderr, "%s\n", text.c_str());
     else
         platform::Os().MessageBox("Error", text, platform::MessageBoxKind::Error);
+    return exitStatus_;
 }
 
 CEngine* CEngine::Current() { return g_engine; }

@@ -26,11 +26,11 @@ public:
     CEngineProcess(const CEngineProcess&) = delete;
     CEngineProcess& operator=(const CEngineProcess&) = delete;
 
-    // Why the players' progress was not saved at exit (nothing when empty): in a box when the
-    // player ended the game, on standard error when the desktop or a lost display did.
-    void TellExitSaveFailure(const std::string& why);
-    // The program's status, for the end that skips the platform's after a lost display.
-    void SetExitStatus(int status) { exitStatus_ = status; }
+    // The program's status, 1 after a failed start or a failed exit save, kept for the end that
+    // skips the platform's after a lost display. The failure (`exitSaveFailure`, why the
+    // progress was not saved) is told in a box when the player ended the game, on standard error
+    // when the desktop or a lost display did.
+    int End(bool started, const std::string& exitSaveFailure);
 
 private:
     int exitStatus_ = 0;
