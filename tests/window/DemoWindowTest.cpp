@@ -43,18 +43,23 @@ protected:
     // A click on a button or an object of the room once the game can take it: the game says the
     // pointer is on it, and the pointer is still there. The game puts the pointer back where it
     // last saw it when it takes a release, so a release it takes late (a loaded machine) moves
-    // the pointer away from where it was sent since; a person moves it again.
+    // the pointer away from where it was sent since, before or after the game saw it there; a
+    // person moves it again.
     bool ClickOn(int px, int py, const std::string& name) {
+        const std::string line = "Sample game: pointer on " + name;
+        const auto there = [&] {
+            const auto pointer = x->ShellValues("xdotool getmouselocation --shell");
+            return pointer.at("X") == px && pointer.at("Y") == py;
+        };
         bool ready = false;
         for (int tries = 0; tries < 5 && !ready; ++tries) {
             const size_t from = Log().size();
             Xdo("mousemove --sync " + std::to_string(px) + " " + std::to_string(py));
-            if (!Said("pointer on " + name, from)) return false;
-            const auto pointer = x->ShellValues("xdotool getmouselocation --shell");
-            ready = pointer.at("X") == px && pointer.at("Y") == py;
+            run->WaitFor([&] { return Log().find(line, from) != std::string::npos || !there(); });
+            ready = Log().find(line, from) != std::string::npos && there();
         }
-        EXPECT_TRUE(ready) << "the pointer never stayed on " << name;
-        Xdo("mousedown 1 sleep 0.1 mouseup 1");
+        EXPECT_TRUE(ready) << "the game never said \"pointer on " << name << "\" with the pointer still there\n" << Log();
+        if (ready) Xdo("mousedown 1 sleep 0.1 mouseup 1");
         return ready;
     }
     // Waits until the game's log has the sample game's line, after `from` bytes.
