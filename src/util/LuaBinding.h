@@ -214,7 +214,8 @@ public:
         if (castTarget_ != kNoCast && target == castTarget_) return {base + castOffset_, castScore_};
         void* dynamicPointer = object;
         if constexpr (std::is_polymorphic_v<T>) dynamicPointer = dynamic_cast<void*>(object);
-        const std::pair<void*, int> cast = casts.cast(object, registered_class<T>::id, target, dynamicClass_, dynamicPointer);
+        const std::pair<void*, int> cast =
+            casts.cast(object, registered_class<T>::id, target, dynamicClass_, dynamicPointer);
         if (!cast.first) return cast;
         const std::ptrdiff_t offset = static_cast<char*>(cast.first) - base;
         if (target < kNoCast && cast.second >= INT8_MIN && cast.second <= INT8_MAX && offset >= INT32_MIN &&

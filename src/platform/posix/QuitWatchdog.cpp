@@ -6,11 +6,11 @@
 // still gets the close and the exit save. A save (the exit save from building its documents to its
 // last rename, and a script's own) is never cut within its own bound, and the game is given a few
 // seconds after one to reach its exit save. The exit save's time is not counted against the
-// bound: a large profile on a busy machine does not leave the teardown after it cut. Past the bound the watchdog formats its report first,
-// then writes it from another thread with write(2) alone (no stdio, no log lock: the game thread
-// may hold them, blocked on a full pipe) and ends the process with _exit(1) a second later at
-// most, whatever the writes do: no destructor or exit handler runs, and a save cut short is left
-// as its temporary file, the file it replaces whole.
+// bound: a large profile on a busy machine does not leave the teardown after it cut. Past the
+// bound the watchdog formats its report first, then writes it from another thread with write(2)
+// alone (no stdio, no log lock: the game thread may hold them, blocked on a full pipe) and ends
+// the process with _exit(1) a second later at most, whatever the writes do: no destructor or exit
+// handler runs, and a save cut short is left as its temporary file, the file it replaces whole.
 #include "platform/posix/QuitWatchdog.h"
 
 #include <errno.h>
