@@ -733,22 +733,23 @@ TEST_F(PlayerProfilesTest, AListThatCannotBeReadIsNeverSavedOver) {
         const char* what;
         std::function<void()> spoil, mend;
         const char* why;
+        std::string bytes;  // what the list holds once spoilt
     };
     std::vector<Case> cases = {
         {"larger than a save may be", [&] { testing::WriteFile(Saves("Players.xml"), list + std::string(17 << 20, ' ')); },
-         [] {}, "larger than the 16 MB"},
+         [] {}, "larger than the 16 MB", list + std::string(17 << 20, ' ')},
         {"a read that fails", [&] { fakes_.os->openErrors[Saves("Players.xml")] = EIO; },
-         [&] { fakes_.os->openErrors.clear(); }, std::strerror(EIO)},
+         [&] { fakes_.os->openErrors.clear(); }, std::strerror(EIO), list},
     };
     // Root reads whatever the mode says.
     if (geteuid() != 0)
         cases.push_back({"no permission", [&] { fs::permissions(Saves("Players.xml"), fs::perms::none); },
                          [&] { fs::permissions(Saves("Players.xml"), fs::perms::owner_read | fs::perms::owner_write); },
-                         std::strerror(EACCES)});
+                         std::strerror(EACCES), list});
     for (const Case& c : cases) {
         testing::WriteFile(Saves("Players.xml"), list);
         c.spoil();
-        const std::string spoiled = testing::ReadFile(Saves("Players.xml"));
+        const std::string& spoiled = c.bytes;
         ::testing::internal::CaptureStderr();
         PlayerProfilesManager& players = Restart();
         const std::string error = ::testing::internal::GetCapturedStderr();
@@ -946,6 +947,9 @@ TEST_F(PlayerProfilesTest, AProfileThatCannotBeReadIsNeverMovedOrSavedOver) {
                          [&] { fs::permissions(Saves("Bob_profile.xml"), fs::perms::owner_read | fs::perms::owner_write); },
                          std::strerror(EACCES)});
     for (const Case& c : cases) {
+        // Each case from the saves as they were made above.
+        testing::WriteFile(Saves("Players.xml"), list);
+        testing::WriteFile(Saves("Bob_profile.xml"), bob);
         c.spoil();
         ::testing::internal::CaptureStderr();
         PlayerProfilesManager& players = Restart();
