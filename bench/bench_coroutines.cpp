@@ -12,10 +12,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "ThreadClock.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 
 using namespace OstrinEngine;
+using OstrinBench::ThreadMs;
 
 namespace {
 
@@ -47,13 +49,6 @@ const char* const kSetUp = R"(
         return total
     end
 )";
-
-// Processor milliseconds of this thread: other programs on the machine do not count.
-double ThreadMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // Milliseconds of the best of several runs of `function`(rounds).
 double Best(const char* function, int rounds) {

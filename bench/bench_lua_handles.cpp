@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/ScriptBindings.h"
+#include "ThreadClock.h"
 #include "script/ScriptManager.h"
 #include "util/Log.h"
 
@@ -29,6 +30,7 @@ extern "C" void* malloc(size_t size) {
 }
 
 using namespace OstrinEngine;
+using OstrinBench::ThreadMs;
 
 namespace {
 
@@ -49,12 +51,6 @@ const char* const kSetUp = R"(
         return sum
     end
 )";
-
-double ThreadMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 }  // namespace
 

@@ -4,9 +4,7 @@
 // shows no box and says it on standard error alone. Headless, a box is written to standard error
 // and never waits.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -26,20 +24,7 @@ protected:
         return count;
     }
 
-    // The program, started with files limited to 64 KiB; a write past that fails (EFBIG)
-    // instead of raising the signal.
-    std::unique_ptr<test::ProgramRun> Start() {
-        rlimit kept{};
-        getrlimit(RLIMIT_FSIZE, &kept);
-        rlimit limited = kept;
-        limited.rlim_cur = std::min<rlim_t>(64 * 1024, kept.rlim_max);
-        setrlimit(RLIMIT_FSIZE, &limited);
-        const auto keptSignal = std::signal(SIGXFSZ, SIG_IGN);
-        auto run = std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
-        setrlimit(RLIMIT_FSIZE, &kept);
-        std::signal(SIGXFSZ, keptSignal);
-        return run;
-    }
+    std::unique_ptr<test::ProgramRun> Start() { return StartWithSmallFiles(Environment()); }
 };
 
 TEST_F(SaveFailureRunTest, AFailedSaveIsToldInABoxOnceWhilePlayingAndAgainAtExit) {

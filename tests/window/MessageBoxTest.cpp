@@ -24,23 +24,13 @@ namespace {
 
 class MessageBoxTest : public testing::SaveFailureGame {
 protected:
-    // The program on `x`, with files limited to 64 KiB (a write past that fails, EFBIG), so that
-    // its first save fails and it shows the box.
+    // The program on `x`; its first save fails, and it shows the box.
     std::unique_ptr<test::ProgramRun> StartOn(const test::XServer& x) {
         auto environment = Environment();
         environment["SDL_VIDEODRIVER"] = "";
         environment["WAYLAND_DISPLAY"] = "";
         environment["DISPLAY"] = x.Display();
-        rlimit kept{};
-        getrlimit(RLIMIT_FSIZE, &kept);
-        rlimit limited = kept;
-        limited.rlim_cur = std::min<rlim_t>(64 * 1024, kept.rlim_max);
-        setrlimit(RLIMIT_FSIZE, &limited);
-        const auto keptSignal = std::signal(SIGXFSZ, SIG_IGN);
-        auto run = std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), environment, game / "stderr.txt");
-        setrlimit(RLIMIT_FSIZE, &kept);
-        std::signal(SIGXFSZ, keptSignal);
-        return run;
+        return StartWithSmallFiles(environment);
     }
 
     // A window titled "Error" is on the screen.
