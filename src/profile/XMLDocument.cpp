@@ -63,6 +63,9 @@ std::string PrepareForParser(const std::string& text) {
     };
     char quote = 0;
     bool inTag = false;
+    // The next "?>" is looked for once per stretch it ends, not once per "<?" before it: a file
+    // of "<?" alone would otherwise be searched to its end from each.
+    size_t instructionEnd = 0;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (!inTag && c == '<') {
@@ -72,7 +75,9 @@ std::string PrepareForParser(const std::string& text) {
                 copyThrough(i, "-->");
             } else if (text.compare(i, 2, "<?") == 0 && !(StartsWithIgnoringCase(text, i, "<?xml") && i + 5 < text.size() &&
                                                           (IsBlank(text[i + 5]) || text[i + 5] == '?'))) {
-                const size_t end = text.find("?>", i + 2);
+                if (instructionEnd != std::string::npos && instructionEnd < i + 2)
+                    instructionEnd = text.find("?>", i + 2);
+                const size_t end = instructionEnd;
                 if (end == std::string::npos) {
                     copyThrough(i, ">");
                 } else {
