@@ -249,6 +249,17 @@ int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& ro
         *why = "its content goes on past " + past;
         return XMLDocument::kErrorStopsEarly;
     }
+    // The parser reads on past a second root or a stray end tag as nodes of their own. Comments
+    // (processing instructions among them, made comments above) are kept by no save anywhere.
+    for (const TiXmlNode* node = first ? first->NextSibling() : nullptr; node; node = node->NextSibling()) {
+        if (node->ToComment()) continue;
+        const char* what = node->ToElement()       ? "a second root element"
+                           : node->ToDeclaration() ? "a declaration"
+                           : node->ToText()        ? "character data"
+                                                   : "an end tag or other markup";
+        past = "line " + std::to_string(node->Row()) + ", column " + std::to_string(node->Column()) + ", " + what;
+        break;
+    }
     if (pastRoot) *pastRoot = past;
     // Only a declaration or comments: it parses, and there is no element to make a root of.
     if (!first) return 0;

@@ -198,11 +198,12 @@ TEST_F(XMLDocumentTest, AFileWithoutAnElementLoadsAsAnEmptyRootWithErrorIdZero) 
 }
 
 // Content the parser stops short of before the root would read as nothing and be saved over: the
-// file is damaged. After a whole root it is read as the parser reads it, the root kept, and said.
-// Blanks and zero bytes at the very end are not content, nor are comments; a processing
-// instruction is well formed wherever it stands, whatever it holds. Markup repeated over a
-// quarter of a megabyte reads in a small part of the bound, as a pass that searches the rest of
-// the text from each repeat cannot.
+// file is damaged. After a whole root it is read as the parser reads it, the root kept, and said,
+// whether the parser stops there or reads on (a second root, a stray end tag). Blanks and zero
+// bytes at the very end are not content, nor are comments; a processing instruction is well
+// formed wherever it stands, whatever it holds. Markup repeated over a quarter of a megabyte reads
+// in a small part of the bound, as a pass that searches the rest of the text from each repeat
+// cannot.
 TEST_F(XMLDocumentTest, ContentTheReaderStopsShortOfIsDamageOnlyBeforeTheRoot) {
     const std::string root = "<Root><Child Key=\"1\"/></Root>";
     const auto repeated = [](const std::string& part) {
@@ -216,8 +217,13 @@ TEST_F(XMLDocumentTest, ContentTheReaderStopsShortOfIsDamageOnlyBeforeTheRoot) {
         std::string text;
         Outcome outcome;
     } cases[] = {
+        {root + "\r\n<Root><Child Key=\"2\"/></Root>", ReadWithContentPast},
+        {root + "\r\n</Root>", ReadWithContentPast},
+        {root + "<?xml version=\"1.0\"?>", ReadWithContentPast},
+        {root + "<![CDATA[x]]>", ReadWithContentPast},
         {root + "<!-- a note --><!---->\r\n", Read},
         {repeated("<?a>") + root, Read},
+        {root + repeated("<?a>"), ReadWithContentPast},
         {repeated("<?a?>") + root, Read},
         {repeated("<!a>") + root, Read},
         {"<!--" + repeated("<!--") + "-->" + root, Read},
