@@ -6,6 +6,9 @@
 //   SavePlayers  the players' save as it is: all profiles written and flushed, renamed, one
 //                flush of the folder, then the list
 // Each prints the flushes one save asked for and its time, the best of five saves.
+// Then what reading one file costs, at 256 KiB and 1 MiB (processor time, the best of three):
+//   ordinary     a profile of that size, as the engine writes it
+//   "<?a>"       a file of "<?a>" alone, which the reader once searched to its end from each
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "ThreadClock.h"
 #include "app/ScriptBindings.h"
 #include "profile/PlayerProfilesManager.h"
 #include "script/ScriptManager.h"
@@ -80,6 +84,41 @@ void Run(int players, const std::string& folder) {
                 oneByOne.flushes, oneByOne.ms, together.flushes, together.ms);
 }
 
+// Processor milliseconds of one read of the file, the best of three; a read that takes seconds
+// is not repeated.
+double ReadMs(const std::string& path) {
+    double best = 1e30;
+    for (int round = 0; round < 3 && (round == 0 || best < 2000); ++round) {
+        XMLDocument document("");
+        const double start = OstrinBench::ThreadMs();
+        document.Load(path);
+        best = std::min(best, OstrinBench::ThreadMs() - start);
+    }
+    return best;
+}
+
+void RunReads(const std::string& folder) {
+    std::printf("reading one file, processor time, best of three\n");
+    for (const size_t size : {size_t{256} * 1024, size_t{1024} * 1024}) {
+        std::string ordinary = "<PlayerProfile>\r\n    <Name>Anna</Name>\r\n    <Data>\r\n        <GameStates Key=\"Main\">\r\n";
+        for (int i = 0; ordinary.size() < size - 64; ++i)
+            ordinary += "            <GameState Key=\"state" + std::to_string(i) + "\" Value=\"" + std::to_string(i * 7) + "\"/>\r\n";
+        ordinary += "        </GameStates>\r\n    </Data>\r\n</PlayerProfile>";
+        std::string instructions;
+        while (instructions.size() < size) instructions += "<?a>";
+        const std::string path = folder + "/read.xml";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(ordinary.data(), 1, ordinary.size(), file);
+        std::fclose(file);
+        const double ordinaryMs = ReadMs(path);
+        file = std::fopen(path.c_str(), "wb");
+        std::fwrite(instructions.data(), 1, instructions.size(), file);
+        std::fclose(file);
+        const double instructionsMs = ReadMs(path);
+        std::printf("  %5zu KiB  ordinary: %9.1f ms   \"<?a>\": %9.1f ms\n", size / 1024, ordinaryMs, instructionsMs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +134,7 @@ int main(int argc, char** argv) {
     CScriptManager::SetBindings(&QueueScriptBindings);
     std::printf("one save of all players, best of five\n");
     for (int players : sizes) Run(players, folder);
+    RunReads(folder);
     PlayerProfilesManager::Destroy();
     CScriptManager::Shutdown();
     CLog::Instance().SetPath("");

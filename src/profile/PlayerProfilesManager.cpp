@@ -163,18 +163,32 @@ void PlayerProfilesManager::ReadList() {
     }
     players_.clear();
     const std::shared_ptr<XMLDocument::XMLElement> profiles = list.GetRootElementPtr()->FindLastElement("ProfilesList");
-    if (!profiles) {
-        // It names nobody: the intact profiles beside it are listed again, and the file as it is
-        // is kept.
+    if (!profiles || list.GetRootElement()->GetName() != "ProfilesMain") {
+        // It names nobody, or is some other file: the intact profiles beside it are listed
+        // again, and the file as it is is kept.
         last_players_load_result_ = "profiles list corrupted";
-        if (!files_.MoveAside(listPath, "The players list names no players"))
-            files_.SaveApartFrom("The players list " + platform::Os().ResolvePath(listPath) +
-                                 " names no players and cannot be moved aside");
+        const std::string what = profiles ? "The players list is another file, its root not ProfilesMain"
+                                          : "The players list names no players";
+        if (!files_.MoveAside(listPath, what))
+            files_.SaveApartFrom(what + " (" + platform::Os().ResolvePath(listPath) + "), and it cannot be moved aside");
         return;
     }
-    if (!list.ContentPastRoot().empty())
-        files_.CopyAside(listPath, "The players list goes on past its end (" + list.ContentPastRoot() +
-                                       "), which its next save does not keep");
+    if (!list.ContentPastRoot().empty()) {
+        const std::string what = "The players list " + platform::Os().ResolvePath(listPath) + " goes on past its end (" +
+                                 list.ContentPastRoot() + "), which its next save does not keep";
+        if (!files_.CopyAside(listPath, what)) {
+            files_.SaveApartFrom(what + ", and it cannot be copied aside");
+            return;
+        }
+    }
+    // A profile that cannot be read or kept as it is: nothing is moved or saved over, and this
+    // run's players are saved apart.
+    const auto saveApart = [this](const std::string& why) {
+        players_.clear();
+        last_players_load_result_.clear();
+        files_.ForgetDeletions();
+        files_.SaveApartFrom(why);
+    };
     std::string pending;
     for (const XMLDocument::XMLElement* child : profiles->GetElements()) {
         if (child->GetName() == "CurrentProfile") {
@@ -211,13 +225,9 @@ void PlayerProfilesManager::ReadList() {
         const int error = profile.GetErrorId();
         if (error == XMLDocument::kErrorReadingFile) {
             // There, but not readable now (permission, a failing disk): not damaged, so as with
-            // the list nothing is moved or saved over, and this run's players are saved apart.
-            players_.clear();
-            pending.clear();
-            last_players_load_result_.clear();
-            files_.ForgetDeletions();
-            files_.SaveApartFrom("the profile " + platform::Os().ResolvePath(path) + " cannot be read (" +
-                                 profile.GetErrorText() + ")");
+            // the list nothing is moved or saved over.
+            saveApart("the profile " + platform::Os().ResolvePath(path) + " cannot be read (" + profile.GetErrorText() +
+                      ")");
             return;
         }
         // Deleted by a save cut short before its list was written: the deletion goes on.
@@ -225,20 +235,30 @@ void PlayerProfilesManager::ReadList() {
             if (pending == name) pending.clear();
             continue;
         }
-        if (error == XMLDocument::kErrorOpeningFile || IsXmlDocumentCorrupted(profile, "Data")) {
+        const std::string& root = profile.GetRootElement()->GetName();
+        if (error == XMLDocument::kErrorOpeningFile || IsXmlDocumentCorrupted(profile, "Data") ||
+            root != kXmlPlayerProfile) {
             if (pending == name) pending.clear();
             last_players_load_result_ = "profile corrupted:" + name;
             const std::string why = error == XMLDocument::kErrorOpeningFile ? "missing"
                                     : error != 0 ? "damaged (" + profile.GetErrorText() + ")"
-                                                 : "damaged (its check does not match)";
+                                    : root != kXmlPlayerProfile
+                                        ? "damaged (its root is " + (root.empty() ? "missing" : PrintableName(root)) +
+                                              ", not " + kXmlPlayerProfile + ")"
+                                        : "damaged (its check does not match)";
             CLog::Instance().WarningToStandardErrorOnly("The profile of " + PrintableName(name) + " is " + why +
                                                         "; the player is dropped.");
             files_.MoveDamagedAside(path);
             continue;
         }
-        if (!profile.ContentPastRoot().empty())
-            files_.CopyAside(path, "The profile of " + PrintableName(name) + " goes on past its end (" +
-                                       profile.ContentPastRoot() + "), which its next save does not keep");
+        if (!profile.ContentPastRoot().empty()) {
+            const std::string what = "The profile of " + PrintableName(name) + " goes on past its end (" +
+                                     profile.ContentPastRoot() + "), which its next save does not keep";
+            if (!files_.CopyAside(path, what)) {
+                saveApart(what + ", and it cannot be copied aside");
+                return;
+            }
+        }
         PlayerProfile* player = MakeProfile(name);
         PlayerOptions::Load(player->options, path);
         players_.push_back(player);

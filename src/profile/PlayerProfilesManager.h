@@ -95,7 +95,10 @@ private:
     // An intact profile whose name differs from a listed player's only in letter case.
     void KeepTwinAside(const std::string& file, const std::string& name, const PlayerProfile& listed);
     // Two intact copies of one player's profile that differ: the newer stays the player's.
-    void SettleTwoCopies(PlayerProfile& player, const std::string& apartFile);
+    void SettleTwoCopies(PlayerProfile& player, const std::string& apartFile, const std::string& apartPastRoot);
+    // A copy of a profile that goes on past its root (where, in pastRoot), before anything saves
+    // over it; false when it could not be made.
+    bool KeepPastRoot(const std::string& file, const std::string& name, const std::string& pastRoot);
     PlayerProfile* AdoptProfile(const std::string& name);
 
     std::vector<PlayerProfile*> players_;

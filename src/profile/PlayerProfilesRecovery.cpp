@@ -26,10 +26,12 @@ namespace fs = std::filesystem;
 
 // The player a whole profile is of: it parses, its check holds and the name it holds is the
 // file's but for letter case (a player added again in other letter case is saved in the file of
-// the name deleted). Empty for any other file; *date gets its "ModifyDate".
-std::string IntactProfileName(const std::string& path, std::string* date = nullptr) {
+// the name deleted). Empty for any other file; *date gets its "ModifyDate", *pastRoot where it
+// goes on past its root.
+std::string IntactProfileName(const std::string& path, std::string* date = nullptr, std::string* pastRoot = nullptr) {
     XMLDocument document("");
     if (!document.Load(path) || IsXmlDocumentCorrupted(document, kXmlData)) return {};
+    if (pastRoot) *pastRoot = document.ContentPastRoot();
     const XMLDocument::XMLElement* root = document.GetRootElement();
     const XMLDocument::XMLElement* named = root->FindElement("Name");
     if (root->GetName() != kXmlPlayerProfile || !named || !EqualIgnoringCase(named->GetText(), PlayerSaveFiles::NameOf(path)) ||
@@ -92,6 +94,13 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool PlayerProfilesManager::KeepPastRoot(const std::string& file, const std::string& name, const std::string& pastRoot) {
+    return pastRoot.empty() ||
+           files_.CopyAside(file, "The profile of " + PrintableName(name) + " goes on past its end (" + pastRoot +
+                                      "), which its next save does not keep",
+                            files_.Folder() + "Damaged");
+}
+
 PlayerProfile* PlayerProfilesManager::AdoptProfile(const std::string& name) {
     PlayerProfile* player = MakeProfile(name);
     PlayerOptions::Load(player->options, ProfilePath(name));
@@ -104,12 +113,15 @@ void PlayerProfilesManager::RecoverProfiles() {
         // A listed player's own file was read with the list.
         const PlayerProfile* listed = GetPlayer(PlayerSaveFiles::NameOf(file));
         if (listed && PlayerSaveFiles::IsSameFile(listed->gameState.GetPath(), file)) continue;
-        const std::string name = IntactProfileName(file);
+        std::string pastRoot;
+        const std::string name = IntactProfileName(file, nullptr, &pastRoot);
         if (name.empty()) continue;
         if (listed) {
             KeepTwinAside(file, name, *listed);
             continue;
         }
+        // Unlisted, it is saved over by no one.
+        if (!KeepPastRoot(file, name, pastRoot)) continue;
         AdoptProfile(name);
         CLog::Instance().WarningToStandardErrorOnly("The player " + PrintableName(name) + ", whose intact profile " + file +
                                                     " no players list names, is listed again.");
@@ -126,16 +138,18 @@ void PlayerProfilesManager::KeepTwinAside(const std::string& file, const std::st
 }
 
 void PlayerProfilesManager::RecoverApartProfile(const std::string& file) {
-    const std::string name = IntactProfileName(file);
+    std::string pastRoot;
+    const std::string name = IntactProfileName(file, nullptr, &pastRoot);
     if (name.empty()) return;
     if (PlayerProfile* player = FindExact(name)) {
-        SettleTwoCopies(*player, file);
+        SettleTwoCopies(*player, file, pastRoot);
         return;
     }
     if (const PlayerProfile* same = GetPlayer(name)) {
         KeepTwinAside(file, name, *same);
         return;
     }
+    if (!KeepPastRoot(file, name, pastRoot)) return;
     // What lies at the player's place is no listed player's, and intact it would have been
     // listed: it is kept aside, as AddPlayer does.
     if (!files_.MoveAside(ProfilePath(name), "An unlisted damaged profile in the way of " + PrintableName(name) +
@@ -153,7 +167,8 @@ void PlayerProfilesManager::RecoverApartProfile(const std::string& file) {
                               ", is listed again: the profile is now " + target + ".");
 }
 
-void PlayerProfilesManager::SettleTwoCopies(PlayerProfile& player, const std::string& apartFile) {
+void PlayerProfilesManager::SettleTwoCopies(PlayerProfile& player, const std::string& apartFile,
+                                            const std::string& apartPastRoot) {
     const std::string own = platform::Os().ResolvePath(player.gameState.GetPath());
     std::error_code error;
     if (SameBytes(own, apartFile)) {
@@ -167,6 +182,7 @@ void PlayerProfilesManager::SettleTwoCopies(PlayerProfile& player, const std::st
     const bool apartNewer = ownKey >= 0 && apartKey >= 0 && ownKey != apartKey
                                 ? apartKey > ownKey
                                 : WrittenAt(apartFile) > WrittenAt(own);
+    if (apartNewer && !KeepPastRoot(apartFile, player.name, apartPastRoot)) return;
     const std::string newer = apartNewer ? apartFile : own, older = apartNewer ? own : apartFile;
     const std::string newerDate = Shown(apartNewer ? apartDate : ownDate, newer);
     const std::string olderDate = Shown(apartNewer ? ownDate : apartDate, older);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -189,17 +190,31 @@ bool PlayerSaveFiles::MoveAside(const std::string& path, const std::string& what
     return true;
 }
 
-void PlayerSaveFiles::CopyAside(const std::string& path, const std::string& what) {
+bool PlayerSaveFiles::CopyAside(const std::string& path, const std::string& what, const std::string& damagedFolder) {
     const fs::path real(platform::Os().ResolvePath(path));
-    const fs::path target = AsideTarget(real, "");
-    std::error_code error;
-    fs::copy_file(real, target, error);
+    const fs::path target = AsideTarget(real, damagedFolder);
+    // Written as a save is, so the copy and its name are on the disk before the save that drops
+    // what it keeps.
+    std::string bytes;
+    errno = 0;
+    int error = 0;
+    if (std::FILE* file = platform::Os().OpenRegularFile(real.string())) {
+        char buffer[8192];
+        for (size_t n = 0; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) bytes.append(buffer, n);
+        if (std::ferror(file)) error = errno ? errno : EIO;
+        std::fclose(file);
+    } else {
+        error = errno ? errno : ENOENT;
+    }
+    if (!error) error = platform::Os().ReplaceFiles({{target.string(), bytes}})[0];
     if (error) {
-        CLog::Instance().ErrorToStandardErrorOnly("Save " + real.string() + " could not be copied aside: " + error.message());
-        return;
+        CLog::Instance().ErrorToStandardErrorOnly(what + ", and it could not be copied aside to " + target.string() + ": " +
+                                                  std::strerror(error));
+        return false;
     }
     CLog::Instance().WarningToStandardErrorOnly(what + ": " + real.string() + " copied to " + target.string());
     NoteSetAside(what + ": " + real.string() + " as it was is kept as " + target.string() + ".");
+    return true;
 }
 
 void PlayerSaveFiles::MoveAllProfilesAside() {

@@ -61,8 +61,10 @@ public:
                    const std::string& damagedFolder = "", bool noted = true);
     bool MoveDamagedAside(const std::string& path) { return MoveAside(path, "A damaged save was moved aside"); }
     void MoveAllProfilesAside();
-    // A copy of a save as it is into "Damaged", for what its next save will not keep.
-    void CopyAside(const std::string& path, const std::string& what);
+    // A copy of a save as it is into "Damaged" beside it (or into `damagedFolder`), for what its
+    // next save will not keep, on the disk before this returns. False, said on standard error,
+    // when it cannot be made: the save must then not be written over.
+    bool CopyAside(const std::string& path, const std::string& what, const std::string& damagedFolder = "");
     // From now until TakeSetAside, what is set aside is gathered, a sentence each, for one box.
     void StartNoting() { noting_ = true; }
     void NoteSetAside(const std::string& sentence) {

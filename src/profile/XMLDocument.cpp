@@ -63,6 +63,9 @@ std::string PrepareForParser(const std::string& text) {
     };
     char quote = 0;
     bool inTag = false;
+    // The next "?>" is looked for once per stretch it ends, not once per "<?" before it: a file
+    // of "<?" alone would otherwise be searched to its end from each.
+    size_t instructionEnd = 0;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (!inTag && c == '<') {
@@ -72,7 +75,9 @@ std::string PrepareForParser(const std::string& text) {
                 copyThrough(i, "-->");
             } else if (text.compare(i, 2, "<?") == 0 && !(StartsWithIgnoringCase(text, i, "<?xml") && i + 5 < text.size() &&
                                                           (IsBlank(text[i + 5]) || text[i + 5] == '?'))) {
-                const size_t end = text.find("?>", i + 2);
+                if (instructionEnd != std::string::npos && instructionEnd < i + 2)
+                    instructionEnd = text.find("?>", i + 2);
+                const size_t end = instructionEnd;
                 if (end == std::string::npos) {
                     copyThrough(i, ">");
                 } else {
@@ -243,6 +248,17 @@ int ParseFileText(std::string text, std::shared_ptr<XMLDocument::XMLElement>& ro
     if (!past.empty() && !first) {
         *why = "its content goes on past " + past;
         return XMLDocument::kErrorStopsEarly;
+    }
+    // The parser reads on past a second root or a stray end tag as nodes of their own. Comments
+    // (processing instructions among them, made comments above) are kept by no save anywhere.
+    for (const TiXmlNode* node = first ? first->NextSibling() : nullptr; node; node = node->NextSibling()) {
+        if (node->ToComment()) continue;
+        const char* what = node->ToElement()       ? "a second root element"
+                           : node->ToDeclaration() ? "a declaration"
+                           : node->ToText()        ? "character data"
+                                                   : "an end tag or other markup";
+        past = "line " + std::to_string(node->Row()) + ", column " + std::to_string(node->Column()) + ", " + what;
+        break;
     }
     if (pastRoot) *pastRoot = past;
     // Only a declaration or comments: it parses, and there is no element to make a root of.

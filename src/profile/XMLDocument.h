@@ -92,8 +92,9 @@ public:
     int GetErrorId() const { return errorId_; }
     // Why the last load failed, in words; empty after a load that succeeded.
     const std::string& GetErrorText() const { return errorText_; }
-    // Where the last load found content after the whole root element, which it read as the
-    // parser does, past it; empty when there was none. A save of the tree does not keep it.
+    // Where the last load found content after the whole root element (anything but blanks and
+    // comments), which it read as the parser does, past it; empty when there was none. A save of
+    // the tree does not keep it.
     const std::string& ContentPastRoot() const { return contentPastRoot_; }
 
     static constexpr int kErrorOpeningFile = 2;

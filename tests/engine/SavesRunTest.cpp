@@ -156,6 +156,12 @@ protected:
         }
         return true;
     }
+    // The root element's start and end tags renamed.
+    static std::string Renamed(std::string text, const std::string& root, const std::string& to) {
+        text.replace(text.find("<" + root + ">") + 1, root.size(), to);
+        text.replace(text.rfind("</" + root + ">") + 2, root.size(), to);
+        return text;
+    }
     static size_t Count(const std::string& text, const std::string& part) {
         size_t count = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -340,7 +346,9 @@ TEST_F(SavesRunTest, AFileTheReaderStopsShortOfIsKeptWholeAsDamaged) {
         const char* file;
         std::string before;
         const char* result;
+        const char* root = nullptr;  // the profile's root renamed to this
     } cases[] = {
+        {"a profile of another root", "Anna_profile.xml", "", "profile corrupted:Anna", "Progress"},
         {"a stray byte after the list's declaration", "Players.xml", "<?xml version=\"1.0\"?>x", "profiles list corrupted"},
         {"an entity declared before the list", "Players.xml", "<!DOCTYPE ProfilesMain [<!ENTITY e \"x\">]>",
          "profiles list corrupted"},
@@ -353,7 +361,7 @@ TEST_F(SavesRunTest, AFileTheReaderStopsShortOfIsKeptWholeAsDamaged) {
         Forget();
         CreateAnna();
         const std::string anna = testing::ReadFile(Saves("Anna_profile.xml"));
-        const std::string spoiled = c.before + testing::ReadFile(Saves(c.file));
+        const std::string spoiled = c.before + (c.root ? Renamed(anna, "PlayerProfile", c.root) : testing::ReadFile(Saves(c.file)));
         testing::WriteFile(Saves(c.file), spoiled);
 
         ASSERT_EQ(RunAndStop(), 0) << c.what << Errors();
@@ -666,6 +674,10 @@ TEST_F(SavesRunTest, ContentPastAWholeRootKeepsEveryPlayer) {
         {"a byte after the list's root", "Players.xml", "", "x", true},
         {"a letter after the list's final newline", "Players.xml", "", "\r\nx", true},
         {"damage after the list's root", "Players.xml", "", std::string("\0\x17garbage", 9), true},
+        {"a second root after the list", "Players.xml", "", "\r\n<ProfilesMain/>", true},
+        {"a stray end tag after the list", "Players.xml", "", "\r\n</ProfilesMain>", true},
+        {"a second root after the profile", "Anna_profile.xml", "", "<PlayerProfile><Name>Bob</Name></PlayerProfile>", true},
+        {"a stray end tag after the profile", "Anna_profile.xml", "", "</PlayerProfile>\r\n", true},
         {"a byte after the profile's root", "Anna_profile.xml", "", "x", true},
         {"a letter after the profile's final newline", "Anna_profile.xml", "", "\r\nx", true},
         {"a processing instruction holding > before the list", "Players.xml", pi + "\r\n", "", false},
@@ -703,14 +715,48 @@ TEST_F(SavesRunTest, ContentPastAWholeRootKeepsEveryPlayer) {
     }
 }
 
+// Content past a root that cannot be copied aside ("Damaged" a file) is never saved over: the run
+// saves apart and its box says so. Once the copy can be made, it holds the file as it was, and
+// the progress saved apart is played.
+TEST_F(SavesRunTest, ContentPastARootThatCannotBeCopiedAsideIsNeverSavedOver) {
+    for (const char* file : {"Players.xml", "Anna_profile.xml"}) {
+        Forget();
+        CreateAnna();
+        ASSERT_EQ(RunAsking("level 7"), 0) << file;
+        const std::string spoiled = testing::ReadFile(Saves(file)) + "\r\n<Extra/>";
+        testing::WriteFile(Saves(file), spoiled);
+        testing::WriteFile(Saves("Damaged"), "not a folder");
+        const std::map<std::string, std::string> before = Files(Saves(""));
+
+        ASSERT_EQ(RunAsking("level 8"), 0) << file << Errors();
+        EXPECT_TRUE(Files(Saves("")) == before) << file << ": every file beside the list is as it was";
+        EXPECT_NE(Errors().find("cannot be copied aside. Nothing beside " + Saves("Players.xml") + " is moved or saved over"),
+                  std::string::npos)
+            << file << ": " << Errors();
+        EXPECT_EQ(Count(Errors(), "Message box [Warning]: "), 1u) << file << ": " << Errors();
+        ASSERT_EQ(ApartFolders().size(), 1u) << file;
+
+        fs::remove(Saves("Damaged"));
+        ASSERT_EQ(RunAndStop(), 0) << file << Errors();
+        EXPECT_NE(Trace().rfind("PerformExit\nfound level=8\nstarted\nPerformExit\n"), std::string::npos)
+            << file << ": " << Trace();
+        const std::map<std::string, std::string> kept = Files(Saves("Damaged"));
+        EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const auto& entry) {
+            return entry.first.rfind(std::string(file) + ".", 0) == 0 && entry.second == spoiled;
+        })) << file << ": the file as it was, byte for byte";
+    }
+}
+
 // A list that parses but names nobody is unreadable: the intact profiles beside it are listed in
 // the same run, none is moved aside as an earlier profile of a new player, and the list is kept.
 TEST_F(SavesRunTest, AListThatNamesNobodyLeavesThePlayersBesideItListed) {
     const struct {
         const char* what;
         std::string list;
+        const char* root = nullptr;  // else the list as saved, its root renamed to this
     } cases[] = {
         {"another root", "<Settings><Volume>3</Volume></Settings>"},
+        {"another root around the players", "", "Players"},
         {"a declaration alone", "<?xml version=\"1.0\"?>\r\n"},
         {"an empty players list", "<ProfilesMain/>"},
     };
@@ -718,16 +764,19 @@ TEST_F(SavesRunTest, AListThatNamesNobodyLeavesThePlayersBesideItListed) {
         Forget();
         CreateAnna();
         ASSERT_EQ(RunAsking("level 7"), 0) << c.what;
-        testing::WriteFile(Saves("Players.xml"), c.list);
+        const std::string list = c.root ? Renamed(testing::ReadFile(Saves("Players.xml")), "ProfilesMain", c.root) : c.list;
+        testing::WriteFile(Saves("Players.xml"), list);
 
         ASSERT_EQ(RunAsking("play Anna\nlist"), 0) << c.what << Errors();
         EXPECT_NE(Trace().rfind("PerformExit\nfound level=7\nplayers=Anna\nstarted\nPerformExit\n"), std::string::npos)
             << c.what << ": " << Trace();
         const std::map<std::string, std::string> kept = Files(Saves("Damaged"));
         ASSERT_EQ(kept.size(), 1u) << c.what << ": only the list is set aside";
-        EXPECT_EQ(kept.begin()->second, c.list) << c.what;
+        EXPECT_EQ(kept.begin()->second, list) << c.what;
         EXPECT_NE(testing::ReadFile(Saves("Players.xml")).find("<Profile Key=\"Anna\"/>"), std::string::npos) << c.what;
-        EXPECT_NE(Errors().find("Message box [Warning]: The players list names no players"), std::string::npos)
+        EXPECT_NE(Errors().find(c.root ? "Message box [Warning]: The players list is another file"
+                                        : "Message box [Warning]: The players list names no players"),
+                  std::string::npos)
             << c.what << ": " << Errors();
         ASSERT_EQ(RunAndStop(), 0) << c.what;
         EXPECT_NE(Trace().rfind("PerformExit\nfound level=7\nstarted\nPerformExit\n"), std::string::npos) << c.what;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,14 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kGenerou
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Processor time of the calling thread: what a pass costs, whatever else the machine runs. A
+// bound on it is for work that grows out of all proportion, never a tight time.
+inline double ThreadProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // A fresh folder below the system's temporary folder, removed with everything in it.

@@ -198,16 +198,39 @@ TEST_F(XMLDocumentTest, AFileWithoutAnElementLoadsAsAnEmptyRootWithErrorIdZero) 
 }
 
 // Content the parser stops short of before the root would read as nothing and be saved over: the
-// file is damaged. After a whole root it is read as the parser reads it, the root kept, and said.
-// Blanks and zero bytes at the very end are not content; a processing instruction is well formed
-// wherever it stands, whatever it holds.
+// file is damaged. After a whole root it is read as the parser reads it, the root kept, and said,
+// whether the parser stops there or reads on (a second root, a stray end tag). Blanks and zero
+// bytes at the very end are not content, nor are comments; a processing instruction is well
+// formed wherever it stands, whatever it holds. Markup repeated over a quarter of a megabyte reads
+// in a small part of the bound, as a pass that searches the rest of the text from each repeat
+// cannot.
 TEST_F(XMLDocumentTest, ContentTheReaderStopsShortOfIsDamageOnlyBeforeTheRoot) {
     const std::string root = "<Root><Child Key=\"1\"/></Root>";
+    const auto repeated = [](const std::string& part) {
+        std::string text;
+        while (text.size() < 256 * 1024) text += part;
+        return text;
+    };
+    const std::string inRoot = "<Root><Child Key=\"1\"/>";
     enum Outcome { Damaged, Read, ReadWithContentPast };
     const struct {
         std::string text;
         Outcome outcome;
     } cases[] = {
+        {root + "\r\n<Root><Child Key=\"2\"/></Root>", ReadWithContentPast},
+        {root + "\r\n</Root>", ReadWithContentPast},
+        {root + "<?xml version=\"1.0\"?>", ReadWithContentPast},
+        {root + "<![CDATA[x]]>", ReadWithContentPast},
+        {root + "<!-- a note --><!---->\r\n", Read},
+        {repeated("<?a>") + root, Read},
+        {root + repeated("<?a>"), ReadWithContentPast},
+        {repeated("<?a?>") + root, Read},
+        {repeated("<!a>") + root, Read},
+        {"<!--" + repeated("<!--") + "-->" + root, Read},
+        {inRoot + repeated("<![CDATA[") + "]]></Root>", Read},
+        {inRoot + repeated("&#") + "</Root>", Read},
+        {inRoot + repeated("&#1") + "</Root>", Read},
+        {inRoot + repeated("\"'") + "</Root>", Read},
         {"<?xml version=\"1.0\"?>x" + root, Damaged},
         {"<?xml version=\"1.0\"?>\r\n]" + root, Damaged},
         {"<!DOCTYPE Root [<!ENTITY e \"x\">]>" + root, Damaged},
@@ -225,18 +248,21 @@ TEST_F(XMLDocumentTest, ContentTheReaderStopsShortOfIsDamageOnlyBeforeTheRoot) {
         {"<Root><?pi a>b?><Child Key=\"1\"/></Root>", Read},
     };
     for (const auto& c : cases) {
+        const std::string shown = c.text.substr(0, 80);
         testing::WriteFile(Path("file.xml"), c.text);
         XMLDocument document("Kept");
-        EXPECT_EQ(document.Load(Path("file.xml")), c.outcome != Damaged) << c.text;
-        EXPECT_EQ(document.GetErrorId(), c.outcome == Damaged ? XMLDocument::kErrorStopsEarly : 0) << c.text;
-        EXPECT_EQ(document.ContentPastRoot().empty(), c.outcome != ReadWithContentPast) << c.text;
+        const double start = testing::ThreadProcessorSeconds();
+        EXPECT_EQ(document.Load(Path("file.xml")), c.outcome != Damaged) << shown;
+        EXPECT_LT(testing::ThreadProcessorSeconds() - start, 5.0) << shown;
+        EXPECT_EQ(document.GetErrorId(), c.outcome == Damaged ? XMLDocument::kErrorStopsEarly : 0) << shown;
+        EXPECT_EQ(document.ContentPastRoot().empty(), c.outcome != ReadWithContentPast) << shown;
         if (c.outcome == Damaged) {
-            EXPECT_THAT(document.GetErrorText(), ::testing::HasSubstr("goes on past")) << c.text;
-            EXPECT_EQ(document.GetRootElement()->GetName(), "Kept") << c.text;
+            EXPECT_THAT(document.GetErrorText(), ::testing::HasSubstr("goes on past")) << shown;
+            EXPECT_EQ(document.GetRootElement()->GetName(), "Kept") << shown;
         } else {
-            EXPECT_EQ(document.GetRootElement()->GetName(), "Root") << c.text;
-            ASSERT_EQ(document.GetRootElement()->GetElements().size(), 1u) << c.text;
-            EXPECT_EQ(document.GetRootElement()->GetElements()[0]->GetAttributeValue("Key"), "1") << c.text;
+            EXPECT_EQ(document.GetRootElement()->GetName(), "Root") << shown;
+            ASSERT_EQ(document.GetRootElement()->GetElements().size(), 1u) << shown;
+            EXPECT_EQ(document.GetRootElement()->GetElements()[0]->GetAttributeValue("Key"), "1") << shown;
         }
     }
     // A value that holds what looks like a processing instruction keeps it.
