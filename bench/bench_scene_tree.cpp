@@ -1,5 +1,6 @@
 // bench_scene_tree [SECTION [SMALL LARGE]]: the entity tree's costs that grow with its shape, each
-// at two sizes side by side so that the growth shows.
+// at two sizes side by side so that the growth shows. `bench_scene_tree guard` (a ctest) fails
+// when one of the costs that grow linearly grows faster (see Guard).
 //   chain     every entity attached to the one made before it, as scripts make rendered entities
 //             (adopted: never updated): building it, then the first frame (the render's sort)
 //   queued    the same chain of queued entities, which the first update takes in
@@ -44,7 +45,9 @@
 // video driver is chosen), and the exploded texts' font loads there; the rest run without one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +59,7 @@
 #include <unistd.h>
 
 #include "BenchCore.h"
+#include "ThreadClock.h"
 #include "PictureFiles.h"
 #include "core/OST_Impl.h"
 #include "core/gfx/Sprite.h"
@@ -78,23 +82,27 @@ namespace {
 std::atomic<unsigned long long> g_allocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Out of line, each of them: inlined into a container's code, a malloc() or free() would meet
+// the operator that pairs with it, which the compiler takes for a mismatched pair.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* block = std::malloc(size != 0 ? size : 1)) return block;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size != 0 ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 using namespace OstrinEngine;
 
@@ -102,8 +110,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The guard weighs the thread's processor time, which other programs on the machine leave alone.
+bool g_threadClock = false;
+
 // Milliseconds that `step` took.
 double Time(const std::function<void()>& step) {
+    if (g_threadClock) {
+        const double start = OstrinBench::ThreadMs();
+        step();
+        return OstrinBench::ThreadMs() - start;
+    }
     const auto start = Clock::now();
     step();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -505,105 +521,148 @@ Times Dump(int count, int slot) {
     return times;
 }
 
-void Print(const char* title, const char* unit, const int sizes[2], const Times times[2]) {
-    std::printf("%-44s %10s %12s %14s\n", title, "first ms", "second ms", "us per item");
-    for (int i = 0; i < 2; ++i)
-        std::printf("  %7d %-34s %10.1f %12.1f %14.3f\n", sizes[i], unit, times[i].first, times[i].second,
-                    1000.0 * (times[i].first + times[i].second) / sizes[i]);
-    const double growth = (times[1].first + times[1].second) / (times[0].first + times[0].second);
-    std::printf("  growth x%.1f for x%.1f the %s\n", growth, static_cast<double>(sizes[1]) / sizes[0], unit);
+// What each section measures and prints, and its sizes when none are given.
+struct Section {
+    const char* name;
+    const char* title;
+    const char* unit;
+    int small, large;
+    bool draws;  // needs the OpenGL device
+};
+const Section kSections[] = {
+    {"chain", "chain of rendered entities: build, frame", "links", 2500, 20000, false},
+    {"queued", "chain of queued entities: build, frame", "links", 2500, 20000, false},
+    {"children", "DestroyChildren: the call, the deletion", "children", 50000, 200000, false},
+    {"objects", "chain of game objects: build, frame", "objects", 150, 600, true},
+    {"hide", "one by one: Hide, Detach", "entities", 50000, 200000, false},
+    {"texts", "dropped text entities: make, frame", "texts", 25000, 100000, false},
+    {"buttons", "stacked buttons: make, frame", "buttons", 50, 200, true},
+    {"nested", "nested sequences: build, frame", "sequences", 50000, 200000, false},
+    {"siblings", "sibling sequences: build, frame", "sequences", 50000, 200000, false},
+    {"rewind", "nested sequences: Rewind(end), Rewind(time)", "sequences", 500, 2000, false},
+    {"dump", "DumpEntities: a chain, siblings", "entities", 2000, 8000, false},
+    {"effectors", "DestroyEffectors: the call, the deletion", "effectors", 20000, 80000, false},
+    {"alleffectors", "DestroyEffectors, effectors alone: the call, the deletion", "effectors", 20000, 80000, false},
+    {"elements", "RemoveElement one by one: forward, backward", "elements", 20000, 80000, false},
+    {"elementchain", "chain of elements: still frame, moved frame", "elements", 1000, 4000, false},
+    {"explode", "ExplodeText: one word, short sentences", "repeats", 1000, 4000, true},
+    {"moved", "moved and turned objects: make, frame", "objects", 10000, 50000, true},
+};
+
+// One section at one size; `slot` (0 or 1) keeps what the table prints beside the times.
+Times Measure(const std::string& section, int size, int slot) {
+    if (section == "chain") return Chain(size, [] { return CreateRenderedEntity(); });
+    if (section == "queued") return Chain(size, &Queued);
+    if (section == "children") return DestroyChildren(size);
+    if (section == "objects") return GameObjectChain(size);
+    if (section == "hide") return HideAndDetach(size);
+    if (section == "texts") return DroppedTexts(size);
+    if (section == "buttons") return StackedButtons(size);
+    if (section == "nested") return SequenceFrames(size, true);
+    if (section == "siblings") return SequenceFrames(size, false);
+    if (section == "rewind") return RewindNested(size);
+    if (section == "dump") return Dump(size, slot);
+    if (section == "effectors") return DestroyEffectors(size, true);
+    if (section == "alleffectors") return DestroyEffectors(size, false);
+    if (section == "elementchain") return ElementChain(size);
+    if (section == "explode") return Explode(size);
+    if (section == "elements") return RemoveElements(size);
+    return MovedObjects(size, slot);
 }
 
-void Run(const std::string& section, const int sizes[2]) {
+void Run(const Section& section, const int sizes[2]) {
     Times times[2];
-    if (section == "chain") {
-        for (int i = 0; i < 2; ++i) times[i] = Chain(sizes[i], [] { return CreateRenderedEntity(); });
-        Print("chain of rendered entities: build, frame", "links", sizes, times);
-    } else if (section == "queued") {
-        for (int i = 0; i < 2; ++i) times[i] = Chain(sizes[i], &Queued);
-        Print("chain of queued entities: build, frame", "links", sizes, times);
-    } else if (section == "children") {
-        for (int i = 0; i < 2; ++i) times[i] = DestroyChildren(sizes[i]);
-        Print("DestroyChildren: the call, the deletion", "children", sizes, times);
-    } else if (section == "objects") {
-        for (int i = 0; i < 2; ++i) times[i] = GameObjectChain(sizes[i]);
-        Print("chain of game objects: build, frame", "objects", sizes, times);
-    } else if (section == "hide") {
-        for (int i = 0; i < 2; ++i) times[i] = HideAndDetach(sizes[i]);
-        Print("one by one: Hide, Detach", "entities", sizes, times);
-    } else if (section == "texts") {
-        for (int i = 0; i < 2; ++i) times[i] = DroppedTexts(sizes[i]);
-        Print("dropped text entities: make, frame", "texts", sizes, times);
-    } else if (section == "buttons") {
-        for (int i = 0; i < 2; ++i) times[i] = StackedButtons(sizes[i]);
-        Print("stacked buttons: make, frame", "buttons", sizes, times);
-    } else if (section == "nested") {
-        for (int i = 0; i < 2; ++i) times[i] = SequenceFrames(sizes[i], true);
-        Print("nested sequences: build, frame", "sequences", sizes, times);
-    } else if (section == "siblings") {
-        for (int i = 0; i < 2; ++i) times[i] = SequenceFrames(sizes[i], false);
-        Print("sibling sequences: build, frame", "sequences", sizes, times);
-    } else if (section == "rewind") {
-        for (int i = 0; i < 2; ++i) times[i] = RewindNested(sizes[i]);
-        Print("nested sequences: Rewind(end), Rewind(time)", "sequences", sizes, times);
-    } else if (section == "dump") {
-        for (int i = 0; i < 2; ++i) times[i] = Dump(sizes[i], i);
-        Print("DumpEntities: a chain, siblings", "entities", sizes, times);
+    for (int i = 0; i < 2; ++i) times[i] = Measure(section.name, sizes[i], i);
+    std::printf("%-44s %10s %12s %14s\n", section.title, "first ms", "second ms", "us per item");
+    for (int i = 0; i < 2; ++i)
+        std::printf("  %7d %-34s %10.1f %12.1f %14.3f\n", sizes[i], section.unit, times[i].first, times[i].second,
+                    1000.0 * (times[i].first + times[i].second) / sizes[i]);
+    const double growth = (times[1].first + times[1].second) / (times[0].first + times[0].second);
+    std::printf("  growth x%.1f for x%.1f the %s\n", growth, static_cast<double>(sizes[1]) / sizes[0], section.unit);
+    if (section.name == std::string("dump"))
         std::printf("  the chain's dump: %ju and %ju bytes\n", g_dumpBytes[0], g_dumpBytes[1]);
-    } else if (section == "effectors") {
-        for (int i = 0; i < 2; ++i) times[i] = DestroyEffectors(sizes[i], true);
-        Print("DestroyEffectors: the call, the deletion", "effectors", sizes, times);
-    } else if (section == "alleffectors") {
-        for (int i = 0; i < 2; ++i) times[i] = DestroyEffectors(sizes[i], false);
-        Print("DestroyEffectors, effectors alone: the call, the deletion", "effectors", sizes, times);
-    } else if (section == "elementchain") {
-        for (int i = 0; i < 2; ++i) times[i] = ElementChain(sizes[i]);
-        Print("chain of elements: still frame, moved frame", "elements", sizes, times);
-    } else if (section == "explode") {
-        for (int i = 0; i < 2; ++i) times[i] = Explode(sizes[i]);
-        Print("ExplodeText: one word, short sentences", "repeats", sizes, times);
-    } else if (section == "elements") {
-        for (int i = 0; i < 2; ++i) times[i] = RemoveElements(sizes[i]);
-        Print("RemoveElement one by one: forward, backward", "elements", sizes, times);
-    } else if (section == "moved") {
-        for (int i = 0; i < 2; ++i) times[i] = MovedObjects(sizes[i], i);
-        Print("moved and turned objects: make, frame", "objects", sizes, times);
+    if (section.name == std::string("moved"))
         std::printf("  heap allocations a frame: %.0f and %.0f\n", g_allocationsPerFrame[0], g_allocationsPerFrame[1]);
+}
+
+bool Prepare(const Section& section, const std::string& run) {
+    if (section.draws && !StartDrawing(run)) {
+        std::fprintf(stderr, "no graphics: %s skipped\n", section.name);
+        return false;
     }
+    if (section.name == std::string("explode") && g_font.empty()) g_font = WriteFont(run);
+    return true;
+}
+
+// The guard: sections whose cost grows linearly, each at a size and four times that size; it
+// fails when the larger costs more than 12 times the smaller, which a cost that grows with the
+// square of the size does (16 times) and a linear one does not. The thread's processor time,
+// the best of a few repetitions of each size, and the comparison tried again before it fails,
+// so that a loaded machine does not fail it: a quadratic cost fails every try.
+struct Guarded {
+    const char* section;
+    int small;
+    bool first, second;  // the steps it weighs: the other one's cost is not linear by its nature
+};
+const Guarded kGuarded[] = {
+    {"effectors", 2000, true, true}, {"alleffectors", 1000, true, true}, {"elementchain", 1000, true, true},
+    {"explode", 4000, false, true},  {"children", 2000, true, true},     {"hide", 2000, true, true},
+};
+
+int Guard(const std::string& run) {
+    g_threadClock = true;
+    constexpr double kLimit = 12.0;
+    constexpr int kRepetitions = 5, kTries = 4;
+    bool passed = true;
+    for (const Guarded& guarded : kGuarded) {
+        const Section* section = nullptr;
+        for (const Section& candidate : kSections)
+            if (candidate.name == std::string(guarded.section)) section = &candidate;
+        if (!Prepare(*section, run)) return 1;
+        const int sizes[2] = {guarded.small, 4 * guarded.small};
+        double cost[2] = {0, 0}, growth = 0;
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            for (int i = 0; i < 2; ++i) {
+                cost[i] = HUGE_VAL;
+                for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+                    const Times times = Measure(section->name, sizes[i], i);
+                    cost[i] = std::min(cost[i], (guarded.first ? times.first : 0) + (guarded.second ? times.second : 0));
+                }
+            }
+            growth = cost[1] / std::max(cost[0], 0.001);
+            std::printf("%-13s %7d and %7d %-10s %9.2f and %9.2f ms: x%.1f\n", section->name, sizes[0], sizes[1],
+                        section->unit, cost[0], cost[1], growth);
+            if (growth <= kLimit) break;
+        }
+        if (growth > kLimit) {
+            std::fprintf(stderr, "%s: four times the %s cost x%.1f the time, more than x%.0f\n", section->name,
+                         section->unit, growth, kLimit);
+            passed = false;
+        }
+    }
+    return passed ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool guard = argc == 2 && argv[1] == std::string("guard");
     if (argc != 1 && argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: %s [chain|queued|children|objects|hide|texts|buttons|nested|siblings|rewind|dump|effectors|alleffectors|elements|elementchain|explode|moved [SMALL LARGE]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [guard|chain|queued|children|objects|hide|texts|buttons|nested|siblings|rewind|dump|effectors|alleffectors|elements|elementchain|explode|moved [SMALL LARGE]]\n", argv[0]);
         return 2;
     }
     const std::string run = std::string(P_tmpdir) + "/bench_scene_tree-" + std::to_string(getpid());
     std::filesystem::create_directories(run);
     CLog::Instance().SetPath(run + "/Log.txt");
 
-    struct Section {
-        const char* name;
-        int small, large;
-    };
-    const Section sections[] = {{"chain", 2500, 20000},   {"queued", 2500, 20000}, {"children", 50000, 200000},
-                                {"objects", 150, 600},    {"hide", 50000, 200000}, {"texts", 25000, 100000},
-                                {"buttons", 50, 200},     {"nested", 50000, 200000}, {"siblings", 50000, 200000},
-                                {"rewind", 500, 2000},    {"dump", 2000, 8000},    {"effectors", 20000, 80000},
-                                {"alleffectors", 20000, 80000}, {"elements", 20000, 80000},
-                                {"elementchain", 1000, 4000}, {"explode", 1000, 4000}, {"moved", 10000, 50000}};
-    for (const Section& section : sections) {
-        if (argc > 1 && section.name != std::string(argv[1])) continue;
-        const std::string name = section.name;
-        if ((name == "objects" || name == "buttons" || name == "moved" || name == "explode") && !StartDrawing(run)) {
-            std::fprintf(stderr, "no graphics: %s skipped\n", section.name);
-            continue;
-        }
-        if (name == "explode" && g_font.empty()) g_font = WriteFont(run);
+    int status = 0;
+    if (guard) status = Guard(run);
+    for (const Section& section : kSections) {
+        if (guard || (argc > 1 && section.name != std::string(argv[1]))) continue;
+        if (!Prepare(section, run)) continue;
         const int sizes[2] = {argc == 4 ? std::atoi(argv[2]) : section.small,
                               argc == 4 ? std::atoi(argv[3]) : section.large};
-        Run(section.name, sizes);
+        Run(section, sizes);
     }
 
     if (g_drawing.core) {
@@ -612,5 +671,5 @@ int main(int argc, char** argv) {
     }
     CLog::Instance().SetPath("");
     std::filesystem::remove_all(run);
-    return 0;
+    return status;
 }

@@ -51,10 +51,7 @@ CParticleSystemEntity* CParticleSystemEntity::Make(const std::string& fileName, 
     const ostAnimation* animation = FindAnimation(animationName, "Particle system \"" + fileName + "\"");
     if (!animation) return nullptr;
     auto* entity = new CParticleSystemEntity(Unregistered{});
-    if (!entity->Load(fileName, animation)) {
-        delete entity;
-        return nullptr;
-    }
+    entity->Load(fileName, animation);
     return entity;
 }
 
@@ -64,19 +61,14 @@ CParticleSystemEntity* CParticleSystemEntity::Create(const std::string& fileName
     return entity;
 }
 
-bool CParticleSystemEntity::Load(const std::string& fileName, const ostAnimation* animation) {
-    std::unique_ptr<qimParticleSystem> system = qimParticleSystem::Create(fileName, animation);
-    if (!system) {
-        ReleaseSystem();
-        return false;
-    }
+void CParticleSystemEntity::Load(const std::string& fileName, const ostAnimation* animation) {
     if (!system_) {
         ++g_liveSystems;
         if (g_liveSystems > kLiveSystemWarning)
             CLog::Instance().Warning("Too many particle systems created: " + std::to_string(g_liveSystems));
     }
-    system_ = std::move(system);
-    return true;
+    system_.reset();
+    system_ = std::make_unique<qimParticleSystem>(fileName, animation);
 }
 
 void CParticleSystemEntity::SetGeneration(bool on) {

@@ -26,16 +26,16 @@ public:
     ~CParticleSystemEntity() override;
 
     // A loaded entity, not yet handed to the manager: the caller queues it. Null, with a log
-    // line, when the animation resource does not exist or the file is damaged.
+    // line, when the animation resource does not exist; a file that gives no parameters (missing,
+    // foreign, damaged) gives a system that emits nothing.
     static CParticleSystemEntity* Make(const std::string& fileName, const std::string& animationName);
     // Make, queued in the entity manager.
     static CParticleSystemEntity* Create(const std::string& fileName, const std::string& animationName);
 
     void Update(float dt) override;
     void Render() override;
-    // Replaces the system with one read from the file, drawn with a copy of `animation`. False,
-    // leaving the entity without a system, when the file is damaged.
-    virtual bool Load(const std::string& fileName, const ostAnimation* animation);
+    // Replaces the system with one read from the file, drawn with a copy of `animation`.
+    virtual void Load(const std::string& fileName, const ostAnimation* animation);
 
     // On: fires the system; off: stops its emission, live particles go on. Either way the first
     // update fires nothing more.

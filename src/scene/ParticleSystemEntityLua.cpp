@@ -12,7 +12,7 @@
 namespace OstrinEngine {
 namespace {
 
-// Nil, with a log line, when the animation resource does not exist or the file is damaged.
+// Nil, with a log line, when the animation resource does not exist.
 CEntityHandle<CParticleSystemEntity> CreateParticleSystemEntity(const std::string& fileName,
                                                                 const std::string& animationName) {
     return CParticleSystemEntity::Create(fileName, animationName);

@@ -1,5 +1,6 @@
 #include "script/ChunkNames.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -13,7 +14,7 @@ struct Registry {
     std::unordered_map<std::string, std::string> fileOfText;
     // Lua's short name of a chunk -> the files whose text gives it, last loaded last.
     std::map<std::string, std::vector<std::string>> filesOfChunk;
-    std::vector<std::pair<std::string, std::string>> loading;  // chunk, file; innermost last
+    std::vector<std::pair<std::string, std::string>> loading;  // chunk, file; two a file, innermost last
 };
 
 // Made by the first script loaded and ended with the host (Forget), not by static destruction.
@@ -24,16 +25,42 @@ Registry& Names() {
     return *g_names;
 }
 
-// Lua's own short name of a chunk named by its text, asked of Lua rather than copied from it.
-std::string ChunkOf(lua_State* L, const std::string& text) {
+// Lua's own short names of a chunk named by its text, asked of Lua rather than copied from it:
+// a running chunk's, and a syntax error's, which cuts a long first line later. The second is a
+// failed compile's message less the part that follows the name, measured under a short name.
+std::pair<std::string, std::string> ChunksOf(lua_State* L, const std::string& text) {
     const int top = lua_gettop(L);
-    std::string chunk;
+    std::pair<std::string, std::string> chunks;
     if (luaL_loadbuffer(L, "", 0, text.c_str()) == 0) {
         lua_Debug info;
-        if (lua_getinfo(L, ">S", &info)) chunk = info.short_src;
+        if (lua_getinfo(L, ">S", &info)) chunks.first = info.short_src;
     }
     lua_settop(L, top);
-    return chunk;
+    const auto failure = [&](const char* name) {
+        const char* message = luaL_loadbuffer(L, "?", 1, name) != 0 ? lua_tostring(L, -1) : nullptr;
+        std::string failed = message ? message : "";
+        lua_settop(L, top);
+        return failed;
+    };
+    const std::string named = failure(text.c_str());
+    const std::string plain = failure("?");
+    const size_t rest = plain.size() - std::min(plain.size(), std::string("[string \"?\"]").size());
+    chunks.second = named.size() > rest ? named.substr(0, named.size() - rest) : chunks.first;
+    return chunks;
+}
+
+// Remembers the file under both of its chunk's names, and answers them.
+std::pair<std::string, std::string> Add(lua_State* L, const std::string& text, const std::string& file) {
+    Registry& names = Names();
+    names.fileOfText[text.c_str()] = file;
+    const std::pair<std::string, std::string> chunks = ChunksOf(L, text);
+    for (const std::string* chunk : {&chunks.first, &chunks.second}) {
+        std::vector<std::string>& files = names.filesOfChunk[*chunk];
+        const auto known = std::find(files.begin(), files.end(), file);
+        if (known != files.end()) files.erase(known);
+        files.push_back(file);
+    }
+    return chunks;
 }
 
 void Replace(std::string& text, const std::string& what, const std::string& with) {
@@ -43,26 +70,16 @@ void Replace(std::string& text, const std::string& what, const std::string& with
 
 }  // namespace
 
-void CChunkNames::Remember(lua_State* L, const std::string& text, const std::string& file) {
-    Registry& names = Names();
-    names.fileOfText[text.c_str()] = file;
-    std::vector<std::string>& files = names.filesOfChunk[ChunkOf(L, text)];
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        if (*it == file) {
-            files.erase(it);
-            break;
-        }
-    }
-    files.push_back(file);
-}
+void CChunkNames::Remember(lua_State* L, const std::string& text, const std::string& file) { Add(L, text, file); }
 
 CChunkNames::Loading::Loading(lua_State* L, const std::string& text, const std::string& file) {
-    Remember(L, text, file);
-    Names().loading.emplace_back(ChunkOf(L, text), file);
+    const std::pair<std::string, std::string> chunks = Add(L, text, file);
+    Names().loading.emplace_back(chunks.first, file);
+    Names().loading.emplace_back(chunks.second, file);
 }
 
 CChunkNames::Loading::~Loading() {
-    if (g_names && !g_names->loading.empty()) g_names->loading.pop_back();
+    for (int i = 0; i < 2 && g_names && !g_names->loading.empty(); ++i) g_names->loading.pop_back();
 }
 
 std::string CChunkNames::FileOfSource(const char* source) {

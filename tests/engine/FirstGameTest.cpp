@@ -1,15 +1,21 @@
 // The tutorial's finished game (examples/first-game, docs/FIRST-GAME.md), so that the tutorial
 // cannot rot: played in-process on the fake window with a player's clicks (the picture's click
 // plays the sound, the button leads to the second screen, the saved value is there on the next
-// start), and run by tools/run-game with the built program, headless, as an author runs it.
+// start), and run by tools/run-game with the built program, headless, as an author runs it. The
+// room chapter's code that names its file is that file's code, so that the page typed as written
+// runs as the room game does.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <algorithm>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "EngineRunFixture.h"
 #include "GameAppFixture.h"
@@ -152,6 +158,47 @@ TEST_F(RunGameTest, RunsTheRoomGameFromItsFolderHeadless) {
                                  "Room game: the book is in place", "Room game: goodbye",
                                  "Graphic engine is shutdown."});
     EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+}
+
+// The lines of Lua code, each without its indentation and comment; blank lines are left out.
+std::vector<std::string> CodeLines(const std::string& text) {
+    static const std::regex comment(R"(^\s+|\s*--.*$|\s+$)");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        line = std::regex_replace(line, comment, "");
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// A block whose first line names a file below examples/room-game is that file's code, with "..."
+// where the page leaves lines out: a line dropped without one (the panel's SetLayer, say) fails.
+TEST(FirstGamePageTest, TheRoomChaptersCodeIsTheRoomGamesWithLeftOutLinesMarked) {
+    const std::string page = testing::ReadFile(OSTRIN_TEST_SOURCE_DIR "/../docs/FIRST-GAME.md");
+    const size_t chapter = page.find("\n## 7. A room");
+    ASSERT_NE(chapter, std::string::npos) << "docs/FIRST-GAME.md has no room chapter";
+    const std::regex named("```lua\n-- (Scripts/\\S+\\.lua)\n([^`]*)```");
+    int blocks = 0;
+    for (auto it = std::sregex_iterator(page.begin() + static_cast<std::ptrdiff_t>(chapter), page.end(), named);
+         it != std::sregex_iterator(); ++it, ++blocks) {
+        const std::string path = (*it)[1].str();
+        const std::string file = testing::ReadFile(OSTRIN_TEST_SOURCE_DIR "/../examples/room-game/" + path);
+        ASSERT_FALSE(file.empty()) << path;
+        const std::vector<std::string> example = CodeLines(file);
+        std::vector<std::vector<std::string>> parts(1);
+        for (const std::string& line : CodeLines((*it)[2].str())) {
+            if (line == "...") parts.emplace_back();
+            else parts.back().push_back(line);
+        }
+        for (const std::vector<std::string>& part : parts) {
+            std::string shown;
+            for (const std::string& line : part) shown += line + "\n";
+            EXPECT_NE(std::search(example.begin(), example.end(), part.begin(), part.end()), example.end())
+                << "the page's lines for " << path << " are not the example's, line for line:\n" << shown;
+        }
+    }
+    EXPECT_GE(blocks, 3) << "the room chapter's named blocks were not found";
 }
 
 }  // namespace

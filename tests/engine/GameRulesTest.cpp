@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <map>
+#include <random>
 #include <string>
 
 #include "EngineRunFixture.h"
@@ -23,12 +24,16 @@ protected:
         for (const char* picture : {"Held", "Kept", "Other"})
             ASSERT_TRUE(testing::WriteSolidPicture(game / ("Data/Pictures/" + std::string(picture) + ".png"), 8, 8,
                                                    0xFFFFFFFF));
-        // A sound particle file cut inside its second graph, and one that declares more points
-        // than a graph holds.
+        // A sound particle file cut inside its second graph, one that declares more points than
+        // a graph holds, and 200 bytes of noise.
         testing::WriteFile(game / "Data/Particles/Short.psi", testing::SampleVersion11().substr(0, 40));
         testing::ByteWriter damaged;
         damaged.Text("SPSF").U16(11).U8(0).I16(0).U8(0).F32(1).U8(0).I16(10).U8(0).U8(0).U8(0).U8(0).U8(51);
         testing::WriteFile(game / "Data/Particles/Damaged.psi", damaged.bytes);
+        std::mt19937 random(20240611);
+        std::string noise(200, '\0');
+        for (char& byte : noise) byte = static_cast<char>(random() & 0xFF);
+        testing::WriteFile(game / "Data/Particles/Noise.psi", noise);
         testing::WriteFile(game / "Data/Video/Damaged.ogv", std::string(4096, '\x5A'));
     }
     std::map<std::string, std::string> Results() const { return KeyValueLines("results.txt"); }
@@ -37,7 +42,8 @@ protected:
 };
 
 TEST_F(GameRulesTest, ScriptsSeeTheRulesOfNamesKeysTexturesParticlesVideosAndAttachedElements) {
-    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment());
+    const std::string errors = game / "stderr.txt";
+    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment(), errors);
     // The probe game ends itself; a run that never gets there is stopped.
     if (!run.WaitFor([&] { return Log().find("Graphic engine is shutdown.") != std::string::npos; }))
         run.Signal(SIGTERM);
@@ -60,8 +66,10 @@ TEST_F(GameRulesTest, ScriptsSeeTheRulesOfNamesKeysTexturesParticlesVideosAndAtt
         {"GetString.63 characters", "whole"},
         {"PreCacheTexture.in use", "true"},
         {"PreCacheTexture.new", "true"},
-        {"particles.short file", "true"},
-        {"particles.damaged file", "false"},
+        {"particles.short file", "300"},
+        {"particles.damaged file", "0"},
+        {"particles.missing file", "0"},
+        {"particles.random bytes", "0"},
         {"done", "true"},
     };
     EXPECT_EQ(Results(), expected);
@@ -72,8 +80,17 @@ TEST_F(GameRulesTest, ScriptsSeeTheRulesOfNamesKeysTexturesParticlesVideosAndAtt
     ASSERT_NE(released, std::string::npos) << log;
     EXPECT_LT(At("Info: Free data\\pictures\\held.png"), released) << log;
     EXPECT_GT(At("Info: Free data\\pictures\\kept.png"), released) << log;
-    // The particle file that ends early is read up to its end.
+    // The particle file that ends early is read up to its end. Those that give no parameters are
+    // told on standard error alone, each with its file and why.
     EXPECT_NE(At("Warning: Particle file Data\\Particles\\Short.psi ends early"), std::string::npos) << log;
+    const std::string told = testing::ReadFile(errors);
+    for (const std::string& line :
+         {std::string("Damaged particle file Data\\Particles\\Damaged.psi: graph pLifeMin has 51 points"),
+          std::string("Particle file Data\\Particles\\Missing.psi is not there"),
+          std::string("Particle file Data\\Particles\\Noise.psi is not a particle file")}) {
+        EXPECT_NE(told.find("Warning: " + line), std::string::npos) << line << "\n" << told;
+        EXPECT_EQ(log.find(line), std::string::npos) << line;
+    }
     // Videos that give no clip say why.
     EXPECT_NE(At("Warning: Wrong video file name is specified: \"Data\\Video\\Missing.ogv\""), std::string::npos)
         << log;

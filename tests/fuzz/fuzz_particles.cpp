@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const ostAnimation picture(nullptr, 4, 0.0f, 0.0f, 0.0f, 8.0f, 8.0f);
-    if (std::unique_ptr<qimParticleSystem> system = qimParticleSystem::Create("fuzz.psf", &picture)) {
+    {
+        const auto system = std::make_unique<qimParticleSystem>("fuzz.psf", &picture);
         system->TrackBoundingBox(true);
         system->FireAt(100.0f, 80.0f);
         for (int step = 0; step < 12; ++step) {

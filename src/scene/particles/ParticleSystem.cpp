@@ -107,13 +107,6 @@ qimParticleSystem::~qimParticleSystem() {
     movePath_.Clear();
 }
 
-std::unique_ptr<qimParticleSystem> qimParticleSystem::Create(const std::string& fileName,
-                                                             const ostAnimation* animation) {
-    qimParticleSystemInfo block;
-    if (ReadParticleFile(fileName, block) == EParticleFileRead::Damaged) return nullptr;
-    return std::make_unique<qimParticleSystem>(block, animation);
-}
-
 void qimParticleSystem::Build() {
     if (info.gParticle) {
         info.gParticle->SetFrame(info.gFrame);

@@ -59,10 +59,6 @@ public:
     qimParticleSystem& operator=(const qimParticleSystem& other);
     ~qimParticleSystem();
 
-    // A system read from the file; null, with one log line, when the file is damaged. A
-    // missing file gives a system of default parameters, which emits nothing.
-    static std::unique_ptr<qimParticleSystem> Create(const std::string& fileName, const ostAnimation* animation);
-
     // The parameters; assigning them takes a copy of their picture, not the picture itself.
     qimParticleSystemInfo info;
 
@@ -94,7 +90,7 @@ public:
     void RenderEmitterImage();
 
     // Particle files. ReadSPSF fills the block only when the whole file is sound; a missing,
-    // unrecognised or damaged file leaves it as it was (a damaged one logs why).
+    // unrecognised or damaged file leaves it as it was (standard error says why).
     static bool ReadSPSF(const std::string& fileName, qimParticleParameters& info);
     static EParticleFileRead ReadParticleFile(const std::string& fileName, qimParticleParameters& info);
     // The block as a version-11 file.

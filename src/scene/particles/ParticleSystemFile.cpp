@@ -255,26 +255,30 @@ void qimParticleSystem::PrepareGraphs(qimParticleParameters& info) {
 }
 
 EParticleFileRead qimParticleSystem::ReadParticleFile(const std::string& fileName, qimParticleParameters& info) {
+    // The log has no line for a file that gives no parameters; the author is told which and why.
+    const auto unused = [&](EParticleFileRead result, const std::string& why) {
+        CLog::Instance().WarningToStandardErrorOnly(why + "; its particle system has default parameters and emits nothing.");
+        return result;
+    };
     ResourceMemoryReader file;
-    if (!file.Open(fileName)) return EParticleFileRead::Missing;
+    if (!file.Open(fileName)) return unused(EParticleFileRead::Missing, "Particle file " + fileName + " is not there");
     char magic[4] = {};
     uint16_t version = 0;
     SpsfReader in(file);
-    if (!file.Read(magic, sizeof magic)) return EParticleFileRead::Missing;
+    const std::string foreign = "Particle file " + fileName + " is not a particle file (it begins with neither SPSF nor SPS1)";
+    if (!file.Read(magic, sizeof magic)) return unused(EParticleFileRead::Missing, foreign);
     if (std::memcmp(magic, "SPSF", 4) == 0) {
         version = in.Number<uint16_t>();
     } else if (std::memcmp(magic, "SPS1", 4) == 0) {
         in.Number<uint16_t>();
         version = kVersion10;
     } else {
-        return EParticleFileRead::Missing;
+        return unused(EParticleFileRead::Missing, foreign);
     }
     qimParticleParameters read;
     ReadBlock(in, version, read);
-    if (!in.Fault().empty()) {
-        CLog::Instance().Warning("Damaged particle file " + fileName + ": " + in.Fault());
-        return EParticleFileRead::Damaged;
-    }
+    if (!in.Fault().empty())
+        return unused(EParticleFileRead::Damaged, "Damaged particle file " + fileName + ": " + in.Fault());
     if (in.Ended())
         CLog::Instance().Warning("Particle file " + fileName +
                                   " ends early: the fields past its end keep their defaults");

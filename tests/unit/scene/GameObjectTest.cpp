@@ -243,7 +243,8 @@ TEST_F(GameObjectTest, ParticleListErrorsLogTheirWarningsAndChangeNothing) {
 TEST_F(GameObjectTest, ParticleEntitiesCountSystemsAndFireOnTheirFirstUpdate) {
     CParticleSystemEntity* entity = CParticleSystemEntity::Create(F("fx.psf"), "spark");
     ASSERT_NE(entity, nullptr);
-    ASSERT_TRUE(entity->Load(F("fx.psf"), spark.get()));
+    entity->Load(F("fx.psf"), spark.get());
+    ASSERT_NE(entity->GetParticleSystem(), nullptr);
     EXPECT_EQ(CParticleSystemEntity::GetLiveSystemCount(), 1) << "loaded twice, counted once";
     manager->Update(0.1f);  // joins
     EXPECT_EQ(entity->GetParticleSystem()->GetGraphTime(), qimParticleSystem::kNotEmitting);
@@ -260,14 +261,20 @@ TEST_F(GameObjectTest, ParticleEntitiesCountSystemsAndFireOnTheirFirstUpdate) {
     manager->Update(0.1f);
     EXPECT_GT(quiet->GetParticleSystem()->GetParticlesAlive(), 0);
 
-    // A damaged file makes no entity: its first graph declares 51 points, more than a graph
-    // holds. (A file that only ends early is read up to its end.)
+    // A damaged file makes an entity whose system has the defaults and emits nothing: its first
+    // graph declares 51 points, more than a graph holds. (A file that only ends early is read up
+    // to its end.)
     testing::ByteWriter bad;
     bad.Text("SPSF").U16(11).U8(0).I16(0).U8(0).F32(1).U8(0).I16(10).U8(0).U8(0).U8(0).U8(0).U8(51);
     testing::WriteFile(F("bad.psf"), bad.bytes);
-    EXPECT_EQ(CParticleSystemEntity::Create(F("bad.psf"), "spark"), nullptr);
-    EXPECT_EQ(CParticleSystemEntity::GetLiveSystemCount(), 2);
+    CParticleSystemEntity* damaged = CParticleSystemEntity::Create(F("bad.psf"), "spark");
+    ASSERT_NE(damaged, nullptr);
+    for (int i = 0; i < 3; ++i) manager->Update(0.1f);
+    ASSERT_NE(damaged->GetParticleSystem(), nullptr);
+    EXPECT_EQ(damaged->GetParticleSystem()->GetParticlesAlive(), 0);
+    EXPECT_EQ(CParticleSystemEntity::GetLiveSystemCount(), 3);
     entity->Destroy();
+    damaged->Destroy();
     manager->Update(0.1f);
     EXPECT_EQ(CParticleSystemEntity::GetLiveSystemCount(), 1);
 }

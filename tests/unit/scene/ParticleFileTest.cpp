@@ -1,6 +1,6 @@
 // Particle files: byte-exact round trips of both versions through the engine's reader and
 // writer, what the older version reads as, files that end early read up to their end, and
-// damaged files refused with one log line.
+// damaged files refused with one line on standard error.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -21,6 +21,11 @@ protected:
     EParticleFileRead Read(const std::string& bytes, qimParticleParameters& info, const std::string& name = "p.psi") {
         WriteFile(temp / name, bytes);
         return qimParticleSystem::ReadParticleFile(name, info);
+    }
+    static int CountOf(const std::string& text, const std::string& what) {
+        int count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+        return count;
     }
 };
 
@@ -97,11 +102,18 @@ TEST_F(ParticleFileTest, OddButSoundRecords) {
 TEST_F(ParticleFileTest, MissingOrForeignFilesKeepTheBlockWithoutALogLine) {
     qimParticleParameters info;
     info.ePartLimit = 77;
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(qimParticleSystem::ReadParticleFile("absent.psi", info), EParticleFileRead::Missing);
-    EXPECT_EQ(Read("PNG\x0D\x0A", info), EParticleFileRead::Missing);
-    EXPECT_EQ(Read("SP", info), EParticleFileRead::Missing);
+    EXPECT_EQ(Read("PNG\x0D\x0A", info, "picture.psi"), EParticleFileRead::Missing);
+    EXPECT_EQ(Read("SP", info, "short.psi"), EParticleFileRead::Missing);
+    const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(info.ePartLimit, 77);
-    EXPECT_EQ(LogCount("particle file"), 0u);
+    EXPECT_EQ(LogCount("article file"), 0u);
+    // The author is told which file and why.
+    for (const std::string& line : {std::string("Particle file absent.psi is not there;"),
+                                    std::string("Particle file picture.psi is not a particle file"),
+                                    std::string("Particle file short.psi is not a particle file")})
+        EXPECT_NE(told.find("Warning: " + line), std::string::npos) << line << "\n" << told;
 }
 
 // Every field past the end keeps the value it had: the defaults, a graph's one point (0, 0).
@@ -173,11 +185,11 @@ TEST_F(ParticleFileTest, AFileThatEndsEarlyKeepsTheDefaultsPastItsEnd) {
         c.check(info);
         EXPECT_EQ(LogCount("Warning: Particle file " + name + " ends early"), 1u);
         EXPECT_EQ(LogCount("Damaged particle file"), 0u);
-        EXPECT_NE(qimParticleSystem::Create(name, animation.get()), nullptr);
+        EXPECT_EQ(qimParticleSystem(name, animation.get()).info.ePartLimit, info.ePartLimit);
     }
 }
 
-TEST_F(ParticleFileTest, DamagedFilesAreRefusedWithOneLogLine) {
+TEST_F(ParticleFileTest, DamagedFilesAreRefusedWithOneLineOnStandardError) {
     const std::string sound = SampleVersion11();
     ByteWriter tooManyPoints;
     tooManyPoints.Text("SPSF").U16(11).U8(0).I16(0).U8(0).F32(1).U8(0).I16(10).U8(0).U8(0).U8(0);
@@ -213,22 +225,23 @@ TEST_F(ParticleFileTest, DamagedFilesAreRefusedWithOneLogLine) {
         const std::string name = "damaged" + std::to_string(i) + ".psi";
         qimParticleParameters info;
         info.ePartLimit = 77;
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(Read(c.bytes, info, name), EParticleFileRead::Damaged);
         EXPECT_EQ(info.ePartLimit, 77);  // nothing of the file taken
-        EXPECT_EQ(LogCount("Warning: Damaged particle file " + name + ": " + c.reason), 1u);
-        // No system either.
-        EXPECT_EQ(qimParticleSystem::Create(name, animation.get()), nullptr);
-        EXPECT_EQ(LogCount("Damaged particle file " + name), 2u);
+        // A system of it has the defaults, as one of a missing file: it emits nothing.
+        qimParticleSystem system(name, animation.get());
+        system.Fire();
+        system.Update(1.0f);
+        EXPECT_EQ(system.GetParticlesAlive(), 0);
+        EXPECT_EQ(system.info.ePartLimit, 0);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CountOf(told, "Warning: Damaged particle file " + name + ": " + c.reason + "; "), 1) << told;
+        EXPECT_EQ(LogCount("Damaged particle file"), 0u);
     }
-    // A sound file makes a system.
+    // A sound file makes a system that emits.
     WriteFile(temp / "sound.psi", sound);
-    EXPECT_NE(qimParticleSystem::Create("sound.psi", animation.get()), nullptr);
-    // So does a missing one: default parameters that emit nothing.
-    std::unique_ptr<qimParticleSystem> missing = qimParticleSystem::Create("absent.psi", animation.get());
-    ASSERT_NE(missing, nullptr);
-    missing->Fire();
-    missing->Update(1.0f);
-    EXPECT_EQ(missing->GetParticlesAlive(), 0);
+    qimParticleSystem system("sound.psi", animation.get());
+    EXPECT_EQ(system.info.ePartLimit, 300);
 }
 
 }  // namespace

@@ -119,15 +119,19 @@ TEST_F(ScriptLoaderTest, PackedScriptWithAnErrorStillCountsAsLoadedAndNamesItsel
 // Two scripts that begin with the same line have the same chunk name in Lua's messages. Standard
 // error names the file that failed, from the running frames (a function called by the engine),
 // from the script being loaded (a chunk that does not compile or fails at its top level); a chunk
-// run by engine code without either is named by every file it may be.
+// run by engine code without either is named by every file it may be. Lua cuts a long first line
+// shorter in a runtime error than in a syntax error; both name the file.
 TEST_F(ScriptLoaderTest, StandardErrorNamesTheFileOfAChunkThatSharesItsFirstLine) {
     const std::string chunk = "[string \"-- one header for every script...\"]";
+    const std::string header = "-- Scripts/Data/Rooms/Cellar: the cellar, its lamp, its door and the well below";
     BuildPack({{"Data/Scripts/A.lua", "-- one header for every script\nfunction A() error('in A') end\n"},
                {"Data/Scripts/B.lua", "-- one header for every script\n\nfunction B() error('in B') end\n"},
                {"Data/Scripts/C.lua", "-- one header for every script\nlocal = 1\n"},
-               {"Data/Scripts/D.lua", "-- one header for every script\n\n\nerror('in D')\n"}});
+               {"Data/Scripts/D.lua", "-- one header for every script\n\n\nerror('in D')\n"},
+               {"Data/Scripts/Long.lua", header + "\nfunction Long() error('in Long') end\n"},
+               {"Data/Scripts/LongBroken.lua", header + "\n\nlocal = 1\n"}});
     InstallDofile();
-    Host().DoString("dofile('Data/Scripts/A.lua') dofile('Data/Scripts/B.lua')");
+    Host().DoString("dofile('Data/Scripts/A.lua') dofile('Data/Scripts/B.lua') dofile('Data/Scripts/Long.lua')");
     const struct {
         std::function<void()> run;
         std::string logged, told;
@@ -137,6 +141,10 @@ TEST_F(ScriptLoaderTest, StandardErrorNamesTheFileOfAChunkThatSharesItsFirstLine
         {[&] { Host().CallFunction("A"); }, chunk + ":2: in A", "Data/Scripts/A.asc:2: in A"},
         {[&] { Host().DoString("dofile('Data/Scripts/C.lua')"); }, chunk + ":2:", "Data/Scripts/C.asc:2:"},
         {[&] { Host().DoString("dofile('Data/Scripts/D.lua')"); }, chunk + ":4: in D", "Data/Scripts/D.asc:4: in D"},
+        {[&] { Host().CallFunction("Long"); }, "[string \"" + header.substr(0, 43) + "...\"]:2: in Long",
+         "Data/Scripts/Long.asc:2: in Long"},
+        {[&] { Host().DoString("dofile('Data/Scripts/LongBroken.lua')"); },
+         "[string \"" + header.substr(0, 63) + "...\"]:3:", "Data/Scripts/LongBroken.asc:3:"},
     };
     for (const auto& c : cases) {
         const size_t before = LogEntries("Error").size();
