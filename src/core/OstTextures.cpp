@@ -204,7 +204,11 @@ ostTexture OST_Impl::Texture_Load(const char* fileNameOrData, uint32_t size, boo
         if (checked) {
             check = CheckPicture(*checked, bytes, size);
         } else if (!DeclaredSize(format, bytes, size, &check.width, &check.height)) {
-            check.width = check.height = 0;
+            // Without a size nothing bounds what the loader would make of the file. The fuzz
+            // build that tries every loader reads it all the same, as it reads refused formats.
+#ifndef OSTRIN_FUZZ_EVERY_LOADER
+            return refuse("refused: its size cannot be read from its header");
+#endif
         }
         if (check.width > 0 && !TextureSizeFits(gfx, check.width, check.height))
             return refuse(SizeRefusal(check.width, check.height));

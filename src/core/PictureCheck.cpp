@@ -1,10 +1,11 @@
 // Decision: pictures from outside are bounded before they are decoded, so a small file can neither
-// crash a decoder nor take gigabytes. BMP, JPEG, PNG, TGA, DDS, SGI, HDR, TIFF and JPEG 2000 reach
-// the image library once their headers have been held against the format's rules and the file's
-// size (JPEG 2000 against an estimate of what its decoder allocates); a JPEG's metadata
-// segments are left out of what the library reads (it parses them with code of its own). Any other
-// format waits until its loader has survived a fuzz run of its own (ReadingOf) and is refused with
-// a log line until then. Floating-point samples are tone mapped, 16-bit ones scaled by their
+// crash a decoder nor take gigabytes. BMP, JPEG, PNG, TGA, DDS, SGI, HDR, TIFF, PNM and JPEG 2000
+// reach the image library once their headers have been held against the format's rules and the
+// file's size (JPEG 2000 against an estimate of what its decoder allocates); a JPEG's metadata
+// segments are left out of what the library reads (it parses them with code of its own). Any
+// other format waits until its loader has survived a fuzz run of its own (ReadingOf) and is
+// refused with a log line until then; one that has, but whose size the library's header read
+// cannot give, is refused too. Floating-point samples are tone mapped, 16-bit ones scaled by their
 // range, other numbers spread over their own range as grey.
 #include "core/PictureCheck.h"
 
@@ -446,6 +447,63 @@ PictureCheck CheckHdr(const Bytes& bytes, const uint8_t* data, size_t size) {
     return Sized(width, height);
 }
 
+// --- PNM --------------------------------------------------------------------------------------
+
+// The loader reads each number of the header into an int without a bound and makes no bitmap
+// header of a size it cannot hold, so nothing but the engine bounds it: a width of 4294967295 in
+// an 80-byte PBM made it write past its bitmap. The header as the format defines it: the magic
+// number, then width, height and (but for bitmaps) the greatest sample value in decimal, between
+// blanks and comments that run from '#' to a line feed, each number ended by a blank; the raw
+// formats' pixels follow that blank. Raw pixels are all in the file; plain ones take at least a
+// character a bit, or a digit and a blank a sample.
+PictureCheck CheckPnm(const Bytes& bytes) {
+    if (!bytes.Has(0, 2) || bytes.U8(0) != 'P' || bytes.U8(1) < '1' || bytes.U8(1) > '6')
+        return Fault("it lacks the PNM magic number");
+    const uint32_t kind = bytes.U8(1) - '0';
+    const bool bits = kind == 1 || kind == 4, raw = kind >= 4;
+    const uint64_t channels = kind == 3 || kind == 6 ? 3 : 1;
+    static const char* const kFields[] = {"width", "height", "greatest sample value"};
+    int64_t numbers[3] = {0, 0, 0};
+    size_t at = 2;
+    for (int field = 0; field < (bits ? 2 : 3); ++field) {
+        for (;;) {
+            if (bytes.Has(at, 1) && std::isspace(bytes.U8(at))) {
+                ++at;
+            } else if (bytes.Has(at, 1) && bytes.U8(at) == '#') {
+                // The loader ends a comment at a line feed alone.
+                while (bytes.Has(at, 1) && bytes.U8(at) != '\n') ++at;
+            } else {
+                break;
+            }
+        }
+        if (!bytes.Has(at, 1) || !std::isdigit(bytes.U8(at)))
+            return Fault(std::string("its ") + kFields[field] + " is missing");
+        // Far beyond every bound below, and far from wrapping.
+        constexpr int64_t kLargest = int64_t{1} << 40;
+        for (; bytes.Has(at, 1) && std::isdigit(bytes.U8(at)); ++at)
+            numbers[field] = std::min(numbers[field] * 10 + (bytes.U8(at) - '0'), kLargest);
+        // The loader takes the character after each number as its end, and raw pixels start
+        // after it: a comment there would be read as the loader does not.
+        if (!bytes.Has(at, 1) || !std::isspace(bytes.U8(at)))
+            return Fault(std::string("its ") + kFields[field] + " is not followed by a blank");
+    }
+    const int64_t width = numbers[0], height = numbers[1], greatest = bits ? 1 : numbers[2];
+    if (!SidesInRange(width, height))
+        return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) + " is not a picture's");
+    if (greatest < 1 || greatest > 65535)
+        return Fault("its greatest sample value " + std::to_string(greatest) + " is not 1 to 65535");
+    const auto w = static_cast<uint64_t>(width), h = static_cast<uint64_t>(height);
+    const uint64_t pixelsAt = at + (raw ? 1 : 0);
+    bool whole;
+    if (raw) {
+        const uint64_t rowBytes = bits ? (w + 7) / 8 : w * channels * (greatest > 255 ? 2 : 1);
+        whole = bytes.HasItems(pixelsAt, h, rowBytes);
+    } else {
+        whole = bytes.HasItems(pixelsAt, h, w * channels * (bits ? 1 : 2) - (bits ? 0 : 1));
+    }
+    return whole ? Sized(width, height) : Fault(kShortPixels, width, height);
+}
+
 // --- TIFF -------------------------------------------------------------------------------------
 
 // A TIFF's first directory in either byte order, classic or big. The loader reads separate planes
@@ -543,10 +601,20 @@ private:
 
 // --- JPEG 2000 --------------------------------------------------------------------------------
 
-// The coding choices of a code stream that decide how many structures the decoder allocates:
-// the smallest code blocks and precincts named anywhere in it, and the most resolution levels.
+// The coding choices of a code stream that decide how many structures the decoder allocates. A
+// resolution level is kept by how many halvings it lies below its component, so styles of
+// different level counts meet where their sizes do: there the smallest precincts any style names,
+// and whether some style has its lowest level there (one band of that size) or a level of detail
+// (three bands of half that size). Code blocks are the smallest named anywhere.
 struct J2kCoding {
-    uint32_t blockWidth = 15, blockHeight = 15, precinctWidth = 15, precinctHeight = 15, levels = 0;
+    static constexpr uint32_t kMaxLevels = 32;
+    uint32_t blockWidth = 15, blockHeight = 15, levels = 0;
+    uint8_t precinctWidth[kMaxLevels + 1], precinctHeight[kMaxLevels + 1];
+    bool lowest[kMaxLevels + 1] = {}, detail[kMaxLevels + 1] = {};
+    J2kCoding() {
+        std::fill(std::begin(precinctWidth), std::end(precinctWidth), uint8_t{15});
+        std::fill(std::begin(precinctHeight), std::end(precinctHeight), uint8_t{15});
+    }
 };
 
 // A coding style segment (COD, or COC when `component` is set): its levels, code-block exponents
@@ -557,24 +625,71 @@ bool ReadJ2kCodingStyle(const Bytes& bytes, size_t body, size_t length, bool com
     const size_t spAt = styleAt + 1 + (component ? 0 : 4);
     if (spAt + 5 > body + length) return false;
     const uint32_t style = bytes.U8(styleAt), levels = bytes.U8(spAt);
-    if (levels > 32) return false;
+    if (levels > J2kCoding::kMaxLevels) return false;
+    if ((style & 1) && spAt + 5 + levels + 1 > body + length) return false;
     coding.levels = std::max(coding.levels, levels);
     coding.blockWidth = std::min(coding.blockWidth, bytes.U8(spAt + 1) + 2u);
     coding.blockHeight = std::min(coding.blockHeight, bytes.U8(spAt + 2) + 2u);
-    if (style & 1) {
-        if (spAt + 5 + levels + 1 > body + length) return false;
-        for (uint32_t r = 0; r <= levels; ++r) {
-            const uint32_t sizes = bytes.U8(spAt + 5 + r);
-            coding.precinctWidth = std::min(coding.precinctWidth, sizes & 15);
-            coding.precinctHeight = std::min(coding.precinctHeight, sizes >> 4);
-        }
+    for (uint32_t r = 0; r <= levels; ++r) {
+        const uint32_t below = levels - r;
+        (r == 0 ? coding.lowest : coding.detail)[below] = true;
+        if (!(style & 1)) continue;  // precincts of 2^15, as initialised
+        const uint8_t sizes = static_cast<uint8_t>(bytes.U8(spAt + 5 + r));
+        coding.precinctWidth[below] = std::min<uint8_t>(coding.precinctWidth[below], sizes & 15);
+        coding.precinctHeight[below] = std::min<uint8_t>(coding.precinctHeight[below], sizes >> 4);
     }
     return true;
 }
 
+// One axis of a code stream's reference grid: the picture's [start, end) and its tiles, the first
+// at tileStart.
+struct J2kAxis {
+    uint64_t start, end, tileStart, tileSize, tiles;
+};
+
+// The cells of 2^exponent the decoder lays over one axis of a component subsampled by `step`, at
+// `below` halvings (in a band of half that size where `band`), tile by tile: each tile lays its own
+// from the grid's origin, so a tile's edge may split one in two.
+uint64_t J2kAxisCells(const J2kAxis& axis, uint64_t step, uint32_t below, bool band, uint32_t exponent) {
+    const auto halved = [below](uint64_t value) { return (value + (uint64_t{1} << below) - 1) >> below; };
+    uint64_t cells = 0;
+    for (uint64_t i = 0; i < axis.tiles; ++i) {
+        const uint64_t from = std::max(axis.start, axis.tileStart + i * axis.tileSize);
+        const uint64_t to = std::min(axis.end, axis.tileStart + (i + 1) * axis.tileSize);
+        uint64_t first = halved((from + step - 1) / step), end = halved((to + step - 1) / step);
+        if (band) first >>= 1, end = (end + 1) >> 1;
+        if (end > first) cells += ((end + (uint64_t{1} << exponent) - 1) >> exponent) - (first >> exponent);
+    }
+    return cells;
+}
+
+// The precincts and code blocks the decoder makes for a component subsampled by dx and dy, level
+// by level.
+void CountJ2kStructures(const J2kCoding& coding, const J2kAxis& across, const J2kAxis& down, uint64_t dx, uint64_t dy,
+                        uint64_t* precincts, uint64_t* blocks) {
+    const auto area = [&](uint32_t below, bool band, uint32_t w, uint32_t h) {
+        return J2kAxisCells(across, dx, below, band, w) * J2kAxisCells(down, dy, below, band, h);
+    };
+    for (uint32_t below = 0; below <= coding.levels; ++below) {
+        const uint32_t pw = coding.precinctWidth[below], ph = coding.precinctHeight[below];
+        if (coding.lowest[below]) {
+            *precincts += area(below, false, pw, ph);
+            *blocks += area(below, false, std::min(coding.blockWidth, pw), std::min(coding.blockHeight, ph));
+        }
+        if (coding.detail[below]) {
+            // The decoder takes no precinct of one sample here; a band's precinct is half the
+            // level's, and its code blocks no larger.
+            const uint32_t bandW = std::max(pw, 1u) - 1, bandH = std::max(ph, 1u) - 1;
+            *precincts += area(below, false, bandW + 1, bandH + 1);
+            *blocks += 3 * area(below, true, std::min(coding.blockWidth, bandW), std::min(coding.blockHeight, bandH));
+        }
+    }
+}
+
 // The code stream's SIZ (size, tiles, components) and every coding style of its main header and
-// tile-part headers, held against what decoding them would cost.
-PictureCheck CheckJ2k(const Bytes& bytes, size_t at, size_t end) {
+// tile-part headers, held against what decoding them would cost. A JP2 palette makes components
+// of its own: `paletteBytes` a sample of the largest component.
+PictureCheck CheckJ2k(const Bytes& bytes, size_t at, size_t end, uint64_t paletteBytes = 0) {
     if (!bytes.Has(at, 4) || bytes.Be16(at) != 0xFF4F || bytes.Be16(at + 2) != 0xFF51)
         return Fault("its code stream does not start with its size segment");
     const size_t siz = at + 4;
@@ -594,13 +709,12 @@ PictureCheck CheckJ2k(const Bytes& bytes, size_t at, size_t end) {
         return Fault("its size " + std::to_string(width) + " x " + std::to_string(height) + " is not a picture's");
     // The stream's numbers are of 32 bits and the sides at most a million: no sum or product below
     // comes near wrapping 64 bits.
-    const uint64_t tiles = ((x - tileX0 + tileW - 1) / tileW) * ((y - tileY0 + tileH - 1) / tileH);
-    uint64_t samples = 0;
+    const uint64_t tilesAcross = (x - tileX0 + tileW - 1) / tileW, tilesDown = (y - tileY0 + tileH - 1) / tileH;
+    const uint64_t tiles = tilesAcross * tilesDown;
     for (uint32_t c = 0; c < components; ++c) {
         const uint32_t depth = (bytes.U8(siz + 38 + 3 * c) & 0x7F) + 1;
-        const uint64_t dx = bytes.U8(siz + 39 + 3 * c), dy = bytes.U8(siz + 40 + 3 * c);
-        if (depth > 16 || dx == 0 || dy == 0) return Fault("a component's depth or sampling is not read");
-        samples += ((x + dx - 1) / dx - (x0 + dx - 1) / dx) * ((y + dy - 1) / dy - (y0 + dy - 1) / dy);
+        if (depth > 16 || bytes.U8(siz + 39 + 3 * c) == 0 || bytes.U8(siz + 40 + 3 * c) == 0)
+            return Fault("a component's depth or sampling is not read");
     }
 
     // The main header, then each tile-part header; the packets between are skipped.
@@ -640,15 +754,19 @@ PictureCheck CheckJ2k(const Bytes& bytes, size_t at, size_t end) {
     if (!coded) return Fault("its code stream has no coding style", width, height);
 
     // The decoder's own structures, as measured on it: about 6 bytes a sample, 400 a code block,
-    // 1 KiB a precinct, 8 KiB a tile's component. Blocks are bounded by their precinct: half its
-    // size beyond the lowest resolution.
-    const uint32_t blockW = std::min(coding.blockWidth, coding.precinctWidth > 0 ? coding.precinctWidth - 1 : 0);
-    const uint32_t blockH = std::min(coding.blockHeight, coding.precinctHeight > 0 ? coding.precinctHeight - 1 : 0);
-    const uint64_t perTile = uint64_t{components} * (coding.levels + 1);
+    // 1 KiB a precinct (with its bands), 8 KiB a tile's component; a palette's samples besides.
     if (tiles > 4096) return Fault("its " + std::to_string(tiles) + " tiles are more than 4096", width, height);
-    const uint64_t blocks = (samples >> (blockW + blockH)) + tiles * perTile * 3;
-    const uint64_t precincts = ((2 * samples) >> (coding.precinctWidth + coding.precinctHeight)) + tiles * perTile;
-    const uint64_t cost = 6 * samples + 400 * blocks + 1024 * precincts + 8192 * tiles * components;
+    const J2kAxis across{x0, x, tileX0, tileW, tilesAcross}, down{y0, y, tileY0, tileH, tilesDown};
+    uint64_t samples = 0, largest = 0, precincts = 0, blocks = 0;
+    for (uint32_t c = 0; c < components; ++c) {
+        const uint64_t dx = bytes.U8(siz + 39 + 3 * c), dy = bytes.U8(siz + 40 + 3 * c);
+        const uint64_t count = ((x + dx - 1) / dx - (x0 + dx - 1) / dx) * ((y + dy - 1) / dy - (y0 + dy - 1) / dy);
+        samples += count;
+        largest = std::max(largest, count);
+        CountJ2kStructures(coding, across, down, dx, dy, &precincts, &blocks);
+    }
+    const uint64_t cost =
+        6 * samples + paletteBytes * largest + 400 * blocks + 1024 * precincts + 8192 * tiles * components;
     if (cost > static_cast<uint64_t>(kMaxPictureDecodeBytes))
         return Fault("decoding it would take " + std::to_string(cost >> 20) + " MiB, more than the " +
                          std::to_string(kMaxPictureDecodeBytes >> 20) + " MiB a picture may",
@@ -680,6 +798,7 @@ PictureCheck CheckJp2(const Bytes& bytes, size_t size) {
         return true;
     };
     bool header = false;
+    uint64_t paletteBytes = 0;
     for (size_t at = 0, body = 0, next = 0; at < size; at = next) {
         if (!box(at, size, &body, &next)) return Fault("a box runs past the end of the file");
         if (bytes.Equals(at + 4, "jp2h", 4)) {
@@ -696,16 +815,22 @@ PictureCheck CheckJp2(const Bytes& bytes, size_t size) {
                         return Fault("its " + std::to_string(components) + " components are not a picture's one to four");
                     header = true;
                 } else if (bytes.Equals(inner + 4, "pclr", 4)) {
-                    // A palette makes a whole component of the picture's size for each of its columns.
+                    // A palette makes a whole component of the picture's size for each of its
+                    // columns: the decoder's number a sample, and the bitmap's at the column's depth.
                     if (innerNext - innerBody < 3) return Fault("its palette is cut short");
                     const uint32_t columns = bytes.U8(innerBody + 2);
                     if (columns < 1 || columns > 4)
-                        return Fault("its palette's " + std::to_string(columns) + " columns are not a picture's one to four");
+                        return Fault("its palette's " + std::to_string(columns) +
+                                     " columns are not a picture's one to four");
+                    if (innerNext - innerBody < 3 + columns) return Fault("its palette is cut short");
+                    paletteBytes = 0;
+                    for (uint32_t i = 0; i < columns; ++i)
+                        paletteBytes += 4 + ((bytes.U8(innerBody + 3 + i) & 0x7F) + 1 + 7) / 8;
                 }
             }
         } else if (bytes.Equals(at + 4, "jp2c", 4)) {
             if (!header) return Fault("its code stream comes before its image header");
-            return CheckJ2k(bytes, body, next);
+            return CheckJ2k(bytes, body, next, paletteBytes);
         }
     }
     return Fault("it has no code stream");
@@ -732,6 +857,7 @@ PictureCheck CheckPicture(PictureFormat format, const uint8_t* data, size_t size
         case PictureFormat::Tiff: return TiffReader(bytes).Check();
         case PictureFormat::J2k: return CheckJ2k(bytes, 0, data ? size : 0);
         case PictureFormat::Jp2: return CheckJp2(bytes, data ? size : 0);
+        case PictureFormat::Pnm: return CheckPnm(bytes);
     }
     return Fault("its format is not read");
 }
@@ -748,6 +874,13 @@ std::optional<PictureFormat> CheckedFormatOf(int imageLibraryFormat) {
     case FIF_TIFF: return PictureFormat::Tiff;
     case FIF_J2K: return PictureFormat::J2k;
     case FIF_JP2: return PictureFormat::Jp2;
+    // Every PNM picture is told as PBM; the other names are the library's own for its kinds.
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW: return PictureFormat::Pnm;
     default: return std::nullopt;
     }
 }
@@ -762,12 +895,6 @@ PictureReading ReadingOf(int imageLibraryFormat) {
     // The loaders that survived a fuzz run of their own (ten minutes or more each); the others'
     // damaged files write past a buffer, allocate gigabytes or stall.
     switch (imageLibraryFormat) {
-    case FIF_PBM:  // every PNM picture reads as this one; the others are named for the table
-    case FIF_PBMRAW:
-    case FIF_PGM:
-    case FIF_PGMRAW:
-    case FIF_PPM:
-    case FIF_PPMRAW:
     case FIF_PFM:
     case FIF_WEBP: return PictureReading::Cleared;
     default: return PictureReading::Refused;

@@ -3,7 +3,7 @@
 // numbers, so a small damaged file could make it write past its buffers or ask for absurd
 // allocations. The usual formats of a game's textures have their headers held against the
 // format's rules and against the bytes the file really has; the formats whose loaders cannot read
-// a header alone (SGI, JPEG 2000) or misread one (HDR, TIFF) are read here first.
+// a header alone (SGI, JPEG 2000) or misread one (HDR, TIFF, PNM) are read here first.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,7 +15,7 @@ struct FIBITMAP;
 
 namespace OstrinEngine {
 
-enum class PictureFormat { Bmp, Jpeg, Png, Targa, Dds, Sgi, Hdr, Tiff, J2k, Jp2 };
+enum class PictureFormat { Bmp, Jpeg, Png, Targa, Dds, Sgi, Hdr, Tiff, J2k, Jp2, Pnm };
 
 // Neither side of a picture is ever longer: the decoders refuse more (PNG), and the products of
 // sides, depths and rows stay far from overflowing.

@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <climits>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "CoreTestFixture.h"
@@ -338,6 +340,12 @@ TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLi
          "refused: its 62500 tiles are more than 4096"},
         {"193-byte JP2 of one-sample code blocks asking for 1.7 GB", CorpusPicture("jp2-precincts-of-gigabytes.jp2"),
          "refused: decoding it would take"},
+        {"80-byte PBM of width 4294967295 that made the loader write past its bitmap",
+         CorpusPicture("pbm-width-of-4294967295.pbm"), "refused: its size 4294967295 x 4 is not a picture's"},
+        {"PFM of width 4294967295, whose size the image library cannot read",
+         CorpusPicture("pfm-width-of-4294967295.pfm"), "refused: its size cannot be read from its header"},
+        {"242-byte JP2 of 8192 x 8192 through a palette of four 16-bit columns that took 1.8 GB",
+         CorpusPicture("jp2-palette-of-gigabytes.jp2"), "refused: decoding it would take"},
         // Told from their first bytes; a loader that read them would fail them without the line.
         {"camera RAW", std::string("\0MRM", 4) + std::string(124, '\0'), "refused: the engine reads no RAW pictures"},
         {"JPEG-XR", std::string("II\xBC\x01\x08\0\0\0", 8) + std::string(64, '\0'),
@@ -367,8 +375,30 @@ TEST_F(CoreTexturesTest, PicturesTheImageLibraryWouldMisreadAreRefusedWithALogLi
     core->Texture_Free(texture);
 }
 
-// The formats a game's pictures come in load upright in their colours through the checks; 16-bit
-// samples become 8-bit colours, and JPEG metadata is left out of what the library reads.
+// A bitmap of kPicture's texels, each written by `put` (line, column, 0xAARRGGBB); rows from the
+// top.
+template <typename Put>
+FIBITMAP* PictureOf(FREE_IMAGE_TYPE type, int bpp, Put put) {
+    FIBITMAP* bitmap = FreeImage_AllocateT(type, 3, 2, bpp);
+    for (int y = 0; y < 2; ++y) {
+        BYTE* line = FreeImage_GetScanLine(bitmap, 1 - y);
+        for (int x = 0; x < 3; ++x) put(line, x, kPicture.pixels[y * 3 + x]);
+    }
+    return bitmap;
+}
+
+// kPicture as 16-bit samples, with an alpha of its own or without.
+FIBITMAP* WordPicture(FREE_IMAGE_TYPE type) {
+    return PictureOf(type, type == FIT_RGB16 ? 48 : 64, [type](BYTE* line, int x, uint32_t p) {
+        const WORD r = (p >> 16 & 0xFF) * 257, g = (p >> 8 & 0xFF) * 257, b = (p & 0xFF) * 257;
+        if (type == FIT_RGB16) reinterpret_cast<FIRGB16*>(line)[x] = FIRGB16{r, g, b};
+        else reinterpret_cast<FIRGBA16*>(line)[x] = FIRGBA16{r, g, b, 0xFFFF};
+    });
+}
+
+// The formats a game's pictures come in load upright in their colours through the checks, in each
+// kind the image library writes and by hand; 16-bit samples become 8-bit colours, and JPEG
+// metadata is left out of what the library reads.
 TEST_F(CoreTexturesTest, EveryFormatOfTheGamesPicturesLoadsThroughTheChecks) {
     const Image wordsImage{2, 2, {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}};
     const Image rgba16Image{2, 2, {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFFFFFFFF}};
@@ -386,6 +416,9 @@ TEST_F(CoreTexturesTest, EveryFormatOfTheGamesPicturesLoadsThroughTheChecks) {
                                         JPEG_QUALITYSUPERB);
     const std::string exif = std::string("\xFF\xE1\x00\x10" "Exif\0\0MM\0\x2a\xff\xff\xff\xff", 18) +
                              std::string("\xFF\xFE\x00\x04hi", 6);
+    // Black and white, a bit a texel, by hand: the image library writes its own bitmaps' indices
+    // as they are, which its reader takes as ink.
+    const Image bits{3, 2, {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}};
     const struct {
         const char* what;
         std::string bytes;
@@ -403,6 +436,19 @@ TEST_F(CoreTexturesTest, EveryFormatOfTheGamesPicturesLoadsThroughTheChecks) {
                     FIF_PNG),
          &rgba16Image},
         {"JPEG with Exif and a comment", jpeg.substr(0, 2) + exif + jpeg.substr(2), nullptr},
+        {"ASCII PBM", "P1\n# ink is 1\n3 2\n1 0 1\n0 1 0\n", &bits},
+        {"binary PBM", std::string("P4 3 2\n\xA0\x40", 9), &bits},
+        {"ASCII PGM", SavedBytes(Bitmap(wordsImage, 8), FIF_PGM), &wordsImage},
+        {"binary PGM", SavedBytes(Bitmap(wordsImage, 8), FIF_PGMRAW), &wordsImage},
+        {"ASCII PPM", SavedBytes(Bitmap(kPicture, 24), FIF_PPM), &kPicture},
+        {"binary PPM", SavedBytes(Bitmap(kPicture, 24), FIF_PPMRAW), &kPicture},
+        {"16-bit ASCII PGM", SavedBytes(Samples<uint16_t>(FIT_UINT16, {0, 0x4000, 0x8000, 0xFFFF}), FIF_PGM),
+         &wordsImage},
+        {"16-bit binary PGM", SavedBytes(Samples<uint16_t>(FIT_UINT16, {0, 0x4000, 0x8000, 0xFFFF}), FIF_PGMRAW),
+         &wordsImage},
+        {"16-bit binary PPM", SavedBytes(WordPicture(FIT_RGB16), FIF_PPMRAW), &kPicture},
+        {"PGM of comments, written by hand", "P2\n# by hand\n2 # wide\n2\n# greatest:\n255\n0 64\n128 255\n",
+         &wordsImage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -457,31 +503,10 @@ Image Blocks(const Image& image, int side) {
     return blocks;
 }
 
-// A bitmap of kPicture's texels, each written by `put` (line, column, 0xAARRGGBB); rows from the
-// top.
-template <typename Put>
-FIBITMAP* PictureOf(FREE_IMAGE_TYPE type, int bpp, Put put) {
-    FIBITMAP* bitmap = FreeImage_AllocateT(type, 3, 2, bpp);
-    for (int y = 0; y < 2; ++y) {
-        BYTE* line = FreeImage_GetScanLine(bitmap, 1 - y);
-        for (int x = 0; x < 3; ++x) put(line, x, kPicture.pixels[y * 3 + x]);
-    }
-    return bitmap;
-}
-
 // kPicture as floats: linear light that tone mapping brings to the display.
 FIBITMAP* FloatPicture() {
     return PictureOf(FIT_RGBF, 96, [](BYTE* line, int x, uint32_t p) {
         reinterpret_cast<FIRGBF*>(line)[x] = FIRGBF{(p >> 16 & 0xFF) / 255.0f, (p >> 8 & 0xFF) / 255.0f, (p & 0xFF) / 255.0f};
-    });
-}
-
-// kPicture as 16-bit samples, with an alpha of its own or without.
-FIBITMAP* WordPicture(FREE_IMAGE_TYPE type) {
-    return PictureOf(type, type == FIT_RGB16 ? 48 : 64, [type](BYTE* line, int x, uint32_t p) {
-        const WORD r = (p >> 16 & 0xFF) * 257, g = (p >> 8 & 0xFF) * 257, b = (p & 0xFF) * 257;
-        if (type == FIT_RGB16) reinterpret_cast<FIRGB16*>(line)[x] = FIRGB16{r, g, b};
-        else reinterpret_cast<FIRGBA16*>(line)[x] = FIRGBA16{r, g, b, 0xFFFF};
     });
 }
 
@@ -512,11 +537,6 @@ TEST_F(CoreTexturesTest, EveryFormatWhoseLoaderIsClearedLoadsInItsColours) {
         const Image& expected;
         int tolerance;  // of each channel
     } cases[] = {
-        {"ASCII PPM", SavedBytes(Bitmap(kPicture, 24), FIF_PPM), kPicture, 0},
-        {"binary PPM", SavedBytes(Bitmap(kPicture, 24), FIF_PPMRAW), kPicture, 0},
-        {"binary PGM", SavedBytes(Bitmap(greys, 8), FIF_PGMRAW), greys, 0},
-        {"16-bit PGM", SavedBytes(Samples<uint16_t>(FIT_UINT16, {0, 0x4000, 0x8000, 0xFFFF}), FIF_PGMRAW), greys, 0},
-        {"16-bit PPM", SavedBytes(WordPicture(FIT_RGB16), FIF_PPMRAW), kPicture, 0},
         {"TIFF", SavedBytes(Bitmap(kPicture, 24), FIF_TIFF), kPicture, 0},
         {"paletted TIFF", SavedBytes(Bitmap(greys, 8), FIF_TIFF), greys, 0},
         {"16-bit TIFF with alpha", SavedBytes(WordPicture(FIT_RGBA16), FIF_TIFF), kPicture, 0},
@@ -591,6 +611,39 @@ TEST_F(CoreTexturesTest, Jpeg2000PicturesOf4096By4096WithAlphaLoad) {
                                 c.tolerance)
                         << "row " << y << ", band " << band << ": " << std::hex << got;
             }
+        EXPECT_FALSE(Logged("refused")) << LogText();
+        core->Texture_Free(texture);
+    }
+}
+
+// JPEG 2000 pictures made by another encoder, with precincts named for the highest resolution level
+// and halved at each level below (a 256 x 256 picture with alpha in precincts of 32 was refused as
+// taking 613 MiB where its decoder takes 10 MB), load in their colours.
+TEST_F(CoreTexturesTest, Jpeg2000PicturesMadeWithPrecinctsLoad) {
+    ASSERT_EQ(std::system("command -v opj_compress > /dev/null"), 0) << "tools/bootstrap installs opj_compress";
+    const struct {
+        int width, height;
+        const char* precincts;
+        const char* file;
+    } cases[] = {{256, 256, "[32,32]", "a.jp2"}, {300, 200, "[32,32]", "b.jp2"}, {1024, 1024, "[128,128]", "c.j2k"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Every texel differs from its neighbours, in colour and in alpha.
+        Image image{c.width, c.height, {}};
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                image.pixels.push_back((0x80u + (x + y) % 0x80) << 24 | (x * 7 & 0xFFu) << 16 | (y * 5 & 0xFFu) << 8 |
+                                       ((x ^ y) & 0xFFu));
+        SaveImage(temp / "source.png", image, FIF_PNG, 32);
+        const std::string command = "opj_compress -i '" + temp / "source.png" + "' -o '" + temp / c.file + "' -c " +
+                                    c.precincts + " > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        testing::WriteFile(temp / "Log.txt", "");
+        const ostTexture texture = core->Texture_Load(c.file);
+        ASSERT_NE(texture, nullptr) << LogText();
+        EXPECT_EQ(core->Texture_GetWidth(texture, true), c.width);
+        EXPECT_EQ(core->Texture_GetHeight(texture, true), c.height);
+        EXPECT_EQ(Pixels(texture), image.pixels);
         EXPECT_FALSE(Logged("refused")) << LogText();
         core->Texture_Free(texture);
     }

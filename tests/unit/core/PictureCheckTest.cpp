@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -365,10 +366,12 @@ Bytes WithTilePartSegment(Bytes j2k, const Bytes& segment) {
 }
 
 // A JPEG 2000 code stream of the size given, with `components` components, tiles of the size
-// given (0: one tile), code blocks and precincts of the exponents given (precincts 0: none named)
-// and one empty tile part.
+// given (0: one tile), code blocks and precincts of the exponents given (precincts 0: none named;
+// `halved`: the precincts of the highest level, halved at each level below as encoders write
+// them) and one empty tile part.
 struct J2kShape {
     uint32_t width, height, components = 1, tileWidth = 0, tileHeight = 0, block = 6, precinct = 0;
+    bool halved = false;
 };
 Bytes J2k(const J2kShape& shape) {
     Bytes bytes{0xFF, 0x4F, 0xFF, 0x51};
@@ -382,8 +385,11 @@ Bytes J2k(const J2kShape& shape) {
     PutBe(bytes, 0xFF52, 2), PutBe(bytes, 12 + (shape.precinct ? levels + 1 : 0), 2);
     bytes.insert(bytes.end(), {uint8_t(shape.precinct ? 1 : 0), 0, 0, 1, 0, levels, uint8_t(shape.block - 2),
                                uint8_t(shape.block - 2), 0, 1});
-    for (uint32_t r = 0; shape.precinct && r <= levels; ++r)
-        bytes.push_back(static_cast<uint8_t>(shape.precinct | shape.precinct << 4));
+    for (uint32_t r = 0; shape.precinct && r <= levels; ++r) {
+        const uint32_t below = shape.halved ? levels - r : 0;
+        const uint32_t exponent = std::max(shape.precinct > below ? shape.precinct - below : 0, r > 0 ? 1u : 0u);
+        bytes.push_back(static_cast<uint8_t>(exponent | exponent << 4));
+    }
     PutBe(bytes, 0xFF5C, 2), PutBe(bytes, 3 + 3 * levels + 1, 2), bytes.push_back(0x40);
     for (uint32_t i = 0; i < 3 * levels + 1; ++i) bytes.push_back(8 << 3);
     PutBe(bytes, 0xFF90, 2), PutBe(bytes, 10, 2), PutBe(bytes, 0, 2), PutBe(bytes, 14, 4);
@@ -406,8 +412,9 @@ Bytes Joined(std::initializer_list<Bytes> parts) {
 }
 
 // A JP2 file around a code stream: its header's size and components as given, a palette of
-// `paletteColumns` columns where not 0.
-Bytes Jp2(const Bytes& codeStream, uint32_t width, uint32_t height, uint32_t components, uint32_t paletteColumns = 0) {
+// `paletteColumns` columns of `paletteBits` where not 0.
+Bytes Jp2(const Bytes& codeStream, uint32_t width, uint32_t height, uint32_t components, uint32_t paletteColumns = 0,
+          uint32_t paletteBits = 8) {
     Bytes header;
     PutBe(header, height, 4), PutBe(header, width, 4), PutBe(header, components, 2);
     header.insert(header.end(), {7, 7, 0, 0});
@@ -415,8 +422,8 @@ Bytes Jp2(const Bytes& codeStream, uint32_t width, uint32_t height, uint32_t com
     if (paletteColumns) {
         Bytes palette;
         PutBe(palette, 2, 2), palette.push_back(static_cast<uint8_t>(paletteColumns));
-        for (uint32_t i = 0; i < paletteColumns; ++i) palette.push_back(7);
-        palette.resize(palette.size() + 2 * paletteColumns, 0x80);
+        for (uint32_t i = 0; i < paletteColumns; ++i) palette.push_back(static_cast<uint8_t>(paletteBits - 1));
+        palette.resize(palette.size() + 2 * paletteColumns * ((paletteBits + 7) / 8), 0x80);
         headerBoxes = Joined({headerBoxes, Box("pclr", palette)});
     }
     return Joined({Box("jP  ", {'\r', '\n', 0x87, '\n'}), Box("ftyp", Text("jp2 \0\0\0\0jp2 ")),
@@ -426,8 +433,9 @@ Bytes Jp2(const Bytes& codeStream, uint32_t width, uint32_t height, uint32_t com
 // Pictures the engine reads its own header of: those the image library writes and the
 // reproducers of the faults (each a few hundred bytes that made the library stall, abort, write
 // outside its bitmap or ask for gigabytes), refused before any decoder runs.
-TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders) {
+TEST(PictureCheckTest, HeadersOfSgiHdrTiffPnmAndJpeg2000AreReadBeforeTheirDecoders) {
     const Bytes j2k = SaveToMemory(Pattern(40, 33, 24), FIF_J2K);
+    const Bytes ppm = SaveToMemory(Pattern(13, 5, 24), FIF_PPMRAW);
     const Bytes jp2 = SaveToMemory(Pattern(40, 33, 32), FIF_JP2);
     const Bytes hdr = SaveToMemory(FreeImage_AllocateT(FIT_RGBF, 9, 7), FIF_HDR);
     const Bytes tiffCut = Changed(Tiff(true, TiffTags(8, 1)), [](Bytes& b) { b[8] = 200; });
@@ -522,6 +530,46 @@ TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders)
          BigTiff(1 << 20, (1 << 20) - 12, wrappingCount), 0, 0, "its first directory runs past the end of the file"},
         {"big TIFF of one entry too many", PictureFormat::Tiff, BigTiff(16 + 8 + 20, 16, 2, {{256, 8}}), 0, 0,
          "its first directory runs past the end of the file"},
+        {"ASCII PBM the library writes", PictureFormat::Pnm, SaveToMemory(Pattern(13, 5, 1), FIF_PBM), 13, 5, ""},
+        {"binary PBM", PictureFormat::Pnm, SaveToMemory(Pattern(13, 5, 1), FIF_PBMRAW), 13, 5, ""},
+        {"ASCII PGM", PictureFormat::Pnm, SaveToMemory(Pattern(13, 5, 8), FIF_PGM), 13, 5, ""},
+        {"binary PGM", PictureFormat::Pnm, SaveToMemory(Pattern(13, 5, 8), FIF_PGMRAW), 13, 5, ""},
+        {"ASCII PPM", PictureFormat::Pnm, SaveToMemory(Pattern(13, 5, 24), FIF_PPM), 13, 5, ""},
+        {"binary PPM", PictureFormat::Pnm, ppm, 13, 5, ""},
+        {"16-bit binary PGM", PictureFormat::Pnm, SaveToMemory(FreeImage_AllocateT(FIT_UINT16, 13, 5), FIF_PGMRAW), 13,
+         5, ""},
+        {"16-bit ASCII PPM", PictureFormat::Pnm, SaveToMemory(FreeImage_AllocateT(FIT_RGB16, 13, 5), FIF_PPM), 13, 5,
+         ""},
+        {"16-bit binary PPM", PictureFormat::Pnm, SaveToMemory(FreeImage_AllocateT(FIT_RGB16, 13, 5), FIF_PPMRAW), 13,
+         5, ""},
+        {"PGM of comments between its numbers", PictureFormat::Pnm,
+         Text("P2\n# by hand\n3 # wide\n2\n#greatest 9:\n65535\n0 1 2\n3 4 65535\n"), 3, 2, ""},
+        {"binary PGM whose comment holds numbers", PictureFormat::Pnm,
+         Joined({Text("P5 #1000000 x 1000000\n3\t2\r255\n"), Bytes(6, 0x40)}), 3, 2, ""},
+        {"80-byte PBM of width 4294967295", PictureFormat::Pnm, Joined({Text("P4 4294967295 4\n"), Bytes(64, 0)}), 0, 0,
+         "its size 4294967295 x 4 is not a picture's"},
+        {"PGM of height 2000000", PictureFormat::Pnm, Joined({Text("P5 4 2000000 255\n"), Bytes(8, 0)}), 0, 0,
+         "its size 4 x 2000000 is not a picture's"},
+        {"PPM of a width of 30 digits", PictureFormat::Pnm, Text("P6 123456789012345678901234567890 1 255\n"), 0, 0,
+         "its size 1099511627776 x 1 is not a picture's"},
+        {"PPM of 65536 x 65536 16-bit samples, 2^32 of them in 64 bytes", PictureFormat::Pnm,
+         Joined({Text("P6 65536 65536 65535\n"), Bytes(64, 0)}), 65536, 65536, "its pixels run past the end of the file"},
+        {"PGM without its greatest value", PictureFormat::Pnm, Joined({Text("P5 4 4\n"), Bytes(16, 0)}), 0, 0,
+         "its greatest sample value is missing"},
+        {"PGM of greatest value 70000", PictureFormat::Pnm, Joined({Text("P5 2 2 70000\n"), Bytes(8, 0)}), 0, 0,
+         "its greatest sample value 70000 is not 1 to 65535"},
+        {"PGM of greatest value 0", PictureFormat::Pnm, Joined({Text("P5 2 2 0\n"), Bytes(4, 0)}), 0, 0,
+         "its greatest sample value 0 is not 1 to 65535"},
+        {"PBM of a negative width", PictureFormat::Pnm, Joined({Text("P4 -8 2\n"), Bytes(2, 0)}), 0, 0,
+         "its width is missing"},
+        {"PGM whose comment follows a number unspaced, which the loader reads as that number's end",
+         PictureFormat::Pnm, Joined({Text("P5 4#1000000000\n4 255\n"), Bytes(16, 0)}), 0, 0,
+         "its width is not followed by a blank"},
+        {"PPM whose header is cut", PictureFormat::Pnm, Text("P6 3 2"), 0, 0, "its height is not followed by a blank"},
+        {"PPM cut by a byte", PictureFormat::Pnm, Cut(ppm, 1), 13, 5, "its pixels run past the end of the file"},
+        {"ASCII PGM of fewer samples than its size", PictureFormat::Pnm, Text("P2 100 100 255\n1 2 3\n"), 100, 100,
+         "its pixels run past the end of the file"},
+        {"portable arbitrary map", PictureFormat::Pnm, Text("P7\nWIDTH 4\n"), 0, 0, "it lacks the PNM magic number"},
         {"J2K the library writes", PictureFormat::J2k, j2k, 40, 33, ""},
         {"JP2 the library writes", PictureFormat::Jp2, jp2, 40, 33, ""},
         {"J2K of 1000 x 1000 in 16384 components", PictureFormat::J2k, J2k({1000, 1000, 16384}), 0, 0,
@@ -536,6 +584,16 @@ TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders)
         {"J2K of 4096 x 4096 with alpha in tiles of 256 and code blocks of 16", PictureFormat::J2k,
          J2k({4096, 4096, 4, 256, 256, 4}), 4096, 4096, ""},
         {"J2K of 8192 x 8192 grey", PictureFormat::J2k, J2k({8192, 8192}), 8192, 8192, ""},
+        {"J2K of 256 x 256 with alpha in precincts of 32 halved at each level", PictureFormat::J2k,
+         J2k({256, 256, 4, 0, 0, 6, 5, true}), 256, 256, ""},
+        {"J2K of 300 x 200 with alpha in precincts of 32 halved at each level", PictureFormat::J2k,
+         J2k({300, 200, 4, 0, 0, 6, 5, true}), 300, 200, ""},
+        {"J2K of 1024 x 1024 with alpha in precincts of 128 halved at each level", PictureFormat::J2k,
+         J2k({1024, 1024, 4, 0, 0, 6, 7, true}), 1024, 1024, ""},
+        {"J2K of 2048 x 2048 with alpha in precincts of 32 halved at each level and code blocks of 16",
+         PictureFormat::J2k, J2k({2048, 2048, 4, 0, 0, 4, 5, true}), 2048, 2048, ""},
+        {"J2K of 8192 x 8192 grey in precincts of 32 halved at each level", PictureFormat::J2k,
+         J2k({8192, 8192, 1, 0, 0, 6, 5, true}), 8192, 8192, "decoding it would take"},
         {"JP2 of 4096 x 4096 with alpha", PictureFormat::Jp2, Jp2(J2k({4096, 4096, 4}), 4096, 4096, 4), 4096, 4096,
          ""},
         {"J2K of 8192 x 4096 with alpha", PictureFormat::J2k, J2k({8192, 4096, 4}), 8192, 4096,
@@ -580,6 +638,27 @@ TEST(PictureCheckTest, HeadersOfSgiHdrTiffAndJpeg2000AreReadBeforeTheirDecoders)
     }
 }
 
+// A JP2 palette makes a component of the picture's size for each of its columns. One 8192 x 8192
+// component through four columns of 16 bits took 1.85 GB (1805 MiB) at the peak of its loading,
+// measured by hand: the decoder keeps 4 bytes a sample of each column and the bitmap 2.
+TEST(PictureCheckTest, AJp2PaletteIsChargedForTheComponentsItMakes) {
+    const Bytes grey = J2k({8192, 8192}), plain = Jp2(grey, 8192, 8192, 1);
+    EXPECT_EQ(CheckPicture(PictureFormat::Jp2, plain.data(), plain.size()).fault, "");
+    const Bytes paletted = Jp2(grey, 8192, 8192, 1, 4, 16);
+    const PictureCheck check = CheckPicture(PictureFormat::Jp2, paletted.data(), paletted.size());
+    long long mebibytes = 0;
+    ASSERT_EQ(std::sscanf(check.fault.c_str(), "decoding it would take %lld MiB", &mebibytes), 1) << check.fault;
+    EXPECT_GE(mebibytes, 8192ll * 8192 * 4 * (4 + 2) >> 20);
+    EXPECT_GE(mebibytes, 1805);
+    // A palette whose depths are cut short is no palette.
+    Bytes header;
+    PutBe(header, 64, 4), PutBe(header, 64, 4), PutBe(header, 1, 2), header.insert(header.end(), {7, 7, 0, 0});
+    const Bytes cut = Joined({Box("jP  ", {'\r', '\n', 0x87, '\n'}), Box("ftyp", Text("jp2 \0\0\0\0jp2 ")),
+                              Box("jp2h", Joined({Box("ihdr", header), Box("pclr", {0, 2, 4, 15, 15})})),
+                              Box("jp2c", J2k({64, 64}))});
+    EXPECT_EQ(CheckPicture(PictureFormat::Jp2, cut.data(), cut.size()).fault, "its palette is cut short");
+}
+
 // docs/CONTENT.md's table of picture formats says what the engine does with each format the image
 // library reads: every such format has its row, and each row holds for every format it names.
 TEST(PictureCheckTest, TheTableOfPictureFormatsSaysWhatTheEngineReads) {
@@ -614,9 +693,7 @@ TEST(PictureCheckTest, TheTableOfPictureFormatsSaysWhatTheEngineReads) {
     }
     for (int format = 0; format < FreeImage_GetFIFCount(); ++format) {
         if (!FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format))) continue;
-        const bool named = rows.count(format) > 0;
-        // The binary and other PNM names read as PBM and need no row of their own.
-        EXPECT_TRUE(named || ReadingOf(format) == PictureReading::Cleared)
+        EXPECT_TRUE(rows.count(format) > 0)
             << FreeImage_GetFormatFromFIF(static_cast<FREE_IMAGE_FORMAT>(format)) << " has no row";
     }
 }
