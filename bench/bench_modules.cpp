@@ -104,6 +104,8 @@ bool Decoder(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The probe program is in the build folder, not beside this one.
+    ::setenv("OSTRIN_HELPER_DIR", OSTRIN_HELPER_DIR, 0);
     const int counts[] = {argc > 2 ? std::atoi(argv[1]) : 10, argc > 2 ? std::atoi(argv[2]) : 30};
     const size_t memory = size_t(argc > 3 ? std::atoi(argv[3]) : 300) << 20;
     std::unique_ptr<char[]> held(new char[memory]);
