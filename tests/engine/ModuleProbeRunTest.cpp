@@ -81,7 +81,8 @@ TEST_F(ModuleProbeRunTest, AModuleLargerThanTheProbeTakesIsRefusedUnread) {
     std::filesystem::resize_file(game / "Data/Music/Big.mod", (uint64_t{1} << 31) + 1);
     test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.WaitFor([&] { return Log().find("Sample game: menu shown") != std::string::npos; }, std::chrono::seconds(120)))
+    ASSERT_TRUE(
+        run.WaitFor([&] { return Log().find("Sample game: menu shown") != std::string::npos; }, std::chrono::seconds(120)))
         << testing::ReadFile(game / "stderr.txt") << Log();
     EXPECT_NE(testing::ReadFile(game / "stderr.txt")
                   .find("Module Data\\Music\\Big.mod refused: it is larger than the 2 GiB a module may have\n"),

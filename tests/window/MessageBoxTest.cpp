@@ -132,8 +132,10 @@ TEST_F(MessageBoxTest, AProgramWithoutItsHelpersNamesEachOnceAndWritesItsBoxesTo
     auto run = StartWithSmallFiles(environment, program);
     ASSERT_TRUE(run->Started());
     const std::string box = "Message box [Error]: The players' progress could not be saved";
-    ASSERT_TRUE(run->WaitFor([&] { return Errors().find(box) != std::string::npos && Progress().find("level 2\n") != std::string::npos; },
-                             std::chrono::seconds(120)))
+    const auto boxWrittenAndPlayed = [&] {
+        return Errors().find(box) != std::string::npos && Progress().find("level 2\n") != std::string::npos;
+    };
+    ASSERT_TRUE(run->WaitFor(boxWrittenAndPlayed, std::chrono::seconds(120)))
         << Errors() << Progress();
     EXPECT_FALSE(ErrorBoxShown(x));
     const std::string errors = Errors();

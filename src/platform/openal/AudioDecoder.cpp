@@ -261,9 +261,10 @@ public:
         double seconds = 0.0;
         const ModuleProbe probe = probeModules ? ProbeModule(bytes, &seconds) : ModuleProbe::NotRun;
         if (probe != ModuleProbe::Loaded && probe != ModuleProbe::NotRun) {
-            TellRefused(source, probe == ModuleProbe::TooSlow  ? "the module library's load took longer than the engine allows"
-                                : probe == ModuleProbe::Ended ? "the module probe ended before it read the module"
-                                                              : "the module library cannot read it");
+            const char* why = probe == ModuleProbe::TooSlow ? "the module library's load took longer than the engine allows"
+                              : probe == ModuleProbe::Ended ? "the module probe ended before it read the module"
+                                                            : "the module library cannot read it";
+            TellRefused(source, why);
             *error = AudioError::FileForm;
             return false;
         }

@@ -11,9 +11,9 @@
 
 namespace OstrinEngine::platform::posix {
 
-// The helper program `name` beside the running program, or in the folder OSTRIN_HELPER_DIR names
-// (tests that run the engine in their own process); empty where it is not there, which standard
-// error is told once per helper, with what the game does `without` it.
+// The helper program `name` in the running program's folder, or in the one OSTRIN_HELPER_DIR names
+// where that is an absolute path (tests that run the engine in their own process); empty where it
+// is not there, which standard error is told once per helper, with what the game does `without` it.
 std::string HelperProgram(const std::string& name, const std::string& without);
 
 class HelperProcess {
