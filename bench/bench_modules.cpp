@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <libopenmpt/libopenmpt.hpp>
 #include <memory>
@@ -38,18 +37,8 @@ namespace {
 // probe program, kept between loads).
 double CpuSeconds() {
     double seconds = 0;
-    for (const test::ProcessEntry& process : test::Processes()) {
-        if (process.parent != getpid()) continue;
-        std::ifstream in("/proc/" + std::to_string(process.pid) + "/stat");
-        std::string stat;
-        std::getline(in, stat);
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string field;
-        for (int i = 3; i < 14; ++i) fields >> field;  // up to utime, the 14th
-        long user = 0, system = 0;
-        fields >> user >> system;
-        seconds += double(user + system) / double(sysconf(_SC_CLK_TCK));
-    }
+    for (const test::ProcessEntry& process : test::Processes())
+        if (process.parent == getpid()) seconds += test::CpuSeconds(process.pid);
     for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         rusage usage{};
         getrusage(who, &usage);
@@ -104,6 +93,8 @@ bool Decoder(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The probe program is in the build folder, not beside this one.
+    ::setenv("OSTRIN_HELPER_DIR", OSTRIN_HELPER_DIR, 0);
     const int counts[] = {argc > 2 ? std::atoi(argv[1]) : 10, argc > 2 ? std::atoi(argv[2]) : 30};
     const size_t memory = size_t(argc > 3 ? std::atoi(argv[3]) : 300) << 20;
     std::unique_ptr<char[]> held(new char[memory]);

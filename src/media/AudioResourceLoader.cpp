@@ -1,5 +1,9 @@
 #include "media/AudioResourceLoader.h"
 
+#include <cstdio>
+
+#include "core/CoreReference.h"
+#include "core/OST.h"
 #include "core/ResourceFile.h"
 #include "platform/Platform.h"
 
@@ -28,8 +32,18 @@ ostAudioHandle AudioResourceLoader::Effect_Load(const std::string& fileName) {
 void AudioResourceLoader::Effect_Free(ostAudioHandle effect) { platform::Audio().SampleFree(ToLibrary(effect)); }
 
 ostAudioHandle AudioResourceLoader::Music_Load(const std::string& fileName) {
-    return LoadWith(fileName,
-                    [](const platform::AudioSource& source) { return platform::Audio().ModuleLoad(source, 0); });
+    const auto load = [](const platform::AudioSource& source) { return platform::Audio().ModuleLoad(source, 0); };
+    // A module on disk (the core's rule: disk first, then the packs) goes by its path, so that one
+    // larger than any module loads is refused by its size, unread.
+    const CoreReference core;
+    const std::string path = platform::Os().ResolvePath(core->Resource_MakePath(fileName.c_str()));
+    if (std::FILE* file = platform::Os().OpenRegularFile(path)) {
+        std::fclose(file);
+        platform::AudioSource source = platform::AudioSource::File(path);
+        source.name = fileName;
+        return load(source);
+    }
+    return LoadWith(fileName, load);
 }
 
 void AudioResourceLoader::Music_SetAmplification(ostAudioHandle music, int amplify) {

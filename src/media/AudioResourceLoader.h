@@ -1,7 +1,8 @@
 #pragma once
 // Makes the "Sound", "Music" and "Stream" resources of resource scripts with the audio manager's
 // library: the file is read through the core (disk first, then the attached packs) and handed over
-// in memory. Sounds allow four playbacks at once, a new one taking over the quietest.
+// in memory, but for a module on disk, which the library reads by its path. Sounds allow four
+// playbacks at once, a new one taking over the quietest.
 #include "core/res/ResAudioLoader.h"
 
 namespace OstrinEngine {

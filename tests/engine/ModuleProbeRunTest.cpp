@@ -2,13 +2,15 @@
 // program, a process of one thread started with exec that holds nothing of the game's but its
 // three standard descriptors, dumps no core, leads a group of its own and gives a load its share
 // of processor time. A module the loader would work on for minutes is refused with a line on standard error
-// that names it and says why; a good one loads, and the game plays on.
+// that names it and says why; a good one loads, and the game plays on. One larger than the probe
+// takes is refused by its size, unread.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AudioTestSupport.h"
@@ -19,18 +21,23 @@
 namespace OstrinEngine {
 namespace {
 
-using ModuleProbeRunTest = testing::EngineRunFixture;
+class ModuleProbeRunTest : public testing::EngineRunFixture {
+protected:
+    // The demo game with these modules of Data/Music (name, content) among the resources it loads
+    // at its start, in this order.
+    void DemoWithModules(const std::vector<std::pair<std::string, std::string>>& modules) {
+        std::filesystem::copy(OSTRIN_DEMO_DIR, game.Path(), std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(game / "Data/Music");
+        std::ofstream out(game / "Data/Resources.res", std::ios::app);
+        for (const auto& [name, content] : modules) {
+            testing::WriteFile(game / ("Data/Music/" + name + ".mod"), content);
+            out << "Music " << name << " { filename = \"Data\\Music\\" << name << ".mod\"  resgroup = 1 }\n";
+        }
+    }
+};
 
 TEST_F(ModuleProbeRunTest, AStallingModuleIsRefusedByAProbeThatHoldsNothingOfTheGame) {
-    std::filesystem::copy(OSTRIN_DEMO_DIR, game.Path(), std::filesystem::copy_options::recursive);
-    std::filesystem::create_directories(game / "Data/Music");
-    testing::WriteFile(game / "Data/Music/Stall.mod", testing::MakeModuleWithTempoInLoops(0x60, false));
-    testing::WriteFile(game / "Data/Music/Tune.mod", platform::MakeModule(3));
-    {
-        std::ofstream out(game / "Data/Resources.res", std::ios::app);
-        out << "Music Tune { filename = \"Data\\Music\\Tune.mod\"  resgroup = 1 }\n"
-            << "Music Stall { filename = \"Data\\Music\\Stall.mod\"  resgroup = 1 }\n";
-    }
+    DemoWithModules({{"Tune", platform::MakeModule(3)}, {"Stall", testing::MakeModuleWithTempoInLoops(0x60, false)}});
     test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
     ASSERT_TRUE(run.Started());
 
@@ -65,6 +72,25 @@ TEST_F(ModuleProbeRunTest, AStallingModuleIsRefusedByAProbeThatHoldsNothingOfThe
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << testing::ReadFile(game / "stderr.txt");
     EXPECT_TRUE(test::GroupMembers(probe.pid).empty());
+}
+
+// A sparse file of 2 GiB and a byte that starts as a real module: refused by its size before any of
+// it is read, with its line, and the game starts holding no more memory than a game does.
+TEST_F(ModuleProbeRunTest, AModuleLargerThanTheProbeTakesIsRefusedUnread) {
+    DemoWithModules({{"Big", platform::MakeModule(1)}});
+    std::filesystem::resize_file(game / "Data/Music/Big.mod", (uint64_t{1} << 31) + 1);
+    test::ProgramRun run(OSTRIN_PROGRAM, game.Path(), Environment(), game / "stderr.txt");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(
+        run.WaitFor([&] { return Log().find("Sample game: menu shown") != std::string::npos; }, std::chrono::seconds(120)))
+        << testing::ReadFile(game / "stderr.txt") << Log();
+    EXPECT_NE(testing::ReadFile(game / "stderr.txt")
+                  .find("Module Data\\Music\\Big.mod refused: it is larger than the 2 GiB a module may have\n"),
+              std::string::npos)
+        << testing::ReadFile(game / "stderr.txt");
+    EXPECT_LT(std::stoll("0" + test::StatusField(run.Pid(), "VmHWM")), 1 << 20) << "kB at the most";
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << testing::ReadFile(game / "stderr.txt");
 }
 
 }  // namespace

@@ -95,6 +95,21 @@ inline std::string Limit(pid_t pid, const std::string& name) {
     return {};
 }
 
+// The processor time a process has had, user and system, in seconds.
+inline double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0.0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 14; ++i) fields >> field;  // up to utime, the 14th
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
 // A field of /proc/PID/status ("Threads", ...), as written.
 inline std::string StatusField(pid_t pid, const std::string& name) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");

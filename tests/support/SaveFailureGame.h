@@ -23,14 +23,15 @@ protected:
 
     // The program in `environment`, started with files limited to 64 KiB, so that its first save
     // fails: a write past that fails (EFBIG) instead of raising the signal.
-    std::unique_ptr<test::ProgramRun> StartWithSmallFiles(const std::map<std::string, std::string>& environment) {
+    std::unique_ptr<test::ProgramRun> StartWithSmallFiles(const std::map<std::string, std::string>& environment,
+                                                          const std::string& program = OSTRIN_PROGRAM) {
         rlimit kept{};
         getrlimit(RLIMIT_FSIZE, &kept);
         rlimit limited = kept;
         limited.rlim_cur = std::min<rlim_t>(64 * 1024, kept.rlim_max);
         setrlimit(RLIMIT_FSIZE, &limited);
         const auto keptSignal = std::signal(SIGXFSZ, SIG_IGN);
-        auto run = std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), environment, game / "stderr.txt");
+        auto run = std::make_unique<test::ProgramRun>(program, game.Path(), environment, game / "stderr.txt");
         setrlimit(RLIMIT_FSIZE, &kept);
         std::signal(SIGXFSZ, keptSignal);
         return run;

@@ -2,8 +2,9 @@
 // playing; the test limits the size of the files the program may write): the box is a program of
 // its own that holds none of the game's descriptors, the save folder's lock included. A quit
 // signal closes it (its text then goes to standard error) and the game goes on to its exit save;
-// a game killed outright takes its box with it, and the next start is not refused. Skipped where
-// Xvfb is missing.
+// a game killed outright takes its box with it, and the next start is not refused. A copy of the
+// program without its helper programs writes its boxes to standard error. Skipped where Xvfb is
+// missing.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -15,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "SaveFailureGame.h"
+#include "ModuleFiles.h"
 #include "ProcessTable.h"
+#include "SaveFailureGame.h"
 #include "XServer.h"
 
 namespace OstrinEngine {
@@ -102,6 +104,53 @@ TEST_F(MessageBoxTest, AQuitSignalClosesTheBoxAndAKilledGameTakesItsBoxWithIt) {
         EXPECT_NE(Errors().find("Message box [Error]: The players' progress could not be saved"), std::string::npos)
             << Errors();
     }
+}
+
+// The program copied alone into a folder of its own, with a display: it starts no helper, not even
+// the ones in the folder it was built in, and says so once for each, naming where it looked; its
+// boxes go to standard error, no module is refused, and the game plays on.
+TEST_F(MessageBoxTest, AProgramWithoutItsHelpersNamesEachOnceAndWritesItsBoxesToStandardError) {
+    if (!test::OnPath("Xvfb") || !test::OnPath("xwininfo")) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    testing::TempFolder alone;
+    const std::string program = alone / "ostrin";
+    std::filesystem::copy_file(OSTRIN_PROGRAM, program);
+    // The cursors the engine loads at its start, before the modules (their load stops at a failure).
+    std::filesystem::create_directories(game / "Data/Textures");
+    std::filesystem::copy(OSTRIN_DEMO_DIR "/Data/Textures/Cursors", game / "Data/Textures/Cursors");
+    std::filesystem::create_directories(game / "Data/Music");
+    testing::WriteFile(game / "Data/Music/Tune.mod", platform::MakeModule(1));
+    testing::WriteFile(game / "Data/Resources.res",
+                       "Music One { filename = \"Data\\Music\\Tune.mod\"  resgroup = 1 }\n"
+                       "Music Two { filename = \"Data\\Music\\Tune.mod\"  resgroup = 1 }\n");
+    test::XServer x;
+    ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+    auto environment = Environment();
+    environment["SDL_VIDEODRIVER"] = "";
+    environment["WAYLAND_DISPLAY"] = "";
+    environment["DISPLAY"] = x.Display();
+    environment["OSTRIN_HELPER_DIR"] = "";
+    auto run = StartWithSmallFiles(environment, program);
+    ASSERT_TRUE(run->Started());
+    const std::string box = "Message box [Error]: The players' progress could not be saved";
+    const auto boxWrittenAndPlayed = [&] {
+        return Errors().find(box) != std::string::npos && Progress().find("level 2\n") != std::string::npos;
+    };
+    ASSERT_TRUE(run->WaitFor(boxWrittenAndPlayed, std::chrono::seconds(120)))
+        << Errors() << Progress();
+    EXPECT_FALSE(ErrorBoxShown(x));
+    const std::string errors = Errors();
+    for (const std::string helper : {"ostrin-probe", "ostrin-box"}) {
+        const std::string missing = helper + " is missing (looked for " + (alone / helper) + "): ";
+        const size_t first = errors.find(missing);
+        EXPECT_NE(first, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(helper + " is missing", first + 1), std::string::npos) << errors;
+    }
+    EXPECT_EQ(errors.find("refused"), std::string::npos) << errors;
+
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(run->Pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+    run->Signal(SIGTERM);
+    EXPECT_EQ(run->Wait(std::chrono::seconds(120)), 0) << Errors() << Log();
 }
 
 // The box program alone: its text, one long line (a save folder's path within a sentence, a word

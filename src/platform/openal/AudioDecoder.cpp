@@ -5,13 +5,15 @@
 // unknown length. A module is loaded first in the probe program (ostrin-probe) with
 // kModuleLoadCpuSeconds of processor time: the library's loader may walk the whole song (a MOD with
 // tempo commands, whose pattern loops can make that walk last minutes), and nothing stops a library
-// call once started but the end of its process. One that runs out of time is refused; the engine
-// goes on without it.
+// call once started but the end of its process. One that runs out of time, or that the probe
+// refuses for any other reason, is refused; the engine goes on without it. Only where the probe
+// program is not there does a module load here unbounded, rather than no music at all.
 #include "platform/openal/AudioDecoder.h"
 
 #include <poll.h>
 #include <sndfile.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +44,13 @@ bool ReadWholeFile(const std::string& name, std::vector<char>& bytes) {
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// What a source holds, as far as can be told before it is read; 0 for a file that cannot be asked.
+uint64_t SourceSize(const AudioSource& source) {
+    if (source.data) return source.size;
+    struct stat status{};
+    return ::stat(source.fileName.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
 }
 
 // libsndfile reads from our copy of the bytes through these.
@@ -122,7 +131,7 @@ private:
     std::unique_ptr<MemoryFile> memory_;
 };
 
-enum class ModuleProbe { Loaded, NotAModule, TooSlow, NotRun };
+enum class ModuleProbe { Loaded, NotAModule, TooSlow, Ended, NotRun };
 
 bool probeModules = true;
 
@@ -153,12 +162,14 @@ public:
         size_t got = 0;
         // The probe reads the whole request before it loads, so a send fails only where it has
         // gone meanwhile (ended from outside, or with a thread of the same number that started
-        // it): the request goes once more, to a new one.
+        // it): the request goes once more, to a new one. A new one that takes it no further has
+        // refused it.
         if (!SendAll(socket_, &request, sizeof request) || !SendAll(socket_, bytes.data(), bytes.size())) {
             Stop();
-            if (!Start() || !SendAll(socket_, &request, sizeof request) || !SendAll(socket_, bytes.data(), bytes.size())) {
+            if (!Start()) return ModuleProbe::NotRun;
+            if (!SendAll(socket_, &request, sizeof request) || !SendAll(socket_, bytes.data(), bytes.size())) {
                 Stop();
-                return ModuleProbe::NotRun;
+                return ModuleProbe::Ended;
             }
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kModuleLoadWallSeconds);
@@ -188,7 +199,9 @@ private:
     bool Start() {
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-        const bool started = probe_.Start(posix::HelperProgram("ostrin-probe"), {std::to_string(kModuleLoadCpuSeconds)}, ends[1]);
+        const std::string program =
+            posix::HelperProgram("ostrin-probe", "modules load in the game, with no bound on their time");
+        const bool started = probe_.Start(program, {std::to_string(kModuleLoadCpuSeconds)}, ends[1]);
         close(ends[1]);
         if (!started) {
             close(ends[0]);
@@ -231,6 +244,12 @@ void TellRefused(const AudioSource& source, const char* why) {
 class ModuleDecoder final : public AudioDecoder {
 public:
     bool Open(const AudioSource& source, int rate, AudioError* error) {
+        // Not read at all: the probe would refuse it, and the game loads no module it has not.
+        if (SourceSize(source) > kMostProbedModuleBytes) {
+            TellRefused(source, "it is larger than the 2 GiB a module may have");
+            *error = AudioError::FileForm;
+            return false;
+        }
         std::vector<char> bytes;
         if (source.data) {
             const char* data = static_cast<const char*>(source.data);
@@ -241,10 +260,11 @@ public:
         }
         double seconds = 0.0;
         const ModuleProbe probe = probeModules ? ProbeModule(bytes, &seconds) : ModuleProbe::NotRun;
-        if (probe == ModuleProbe::NotAModule || probe == ModuleProbe::TooSlow) {
-            TellRefused(source, probe == ModuleProbe::TooSlow
-                                    ? "the module library's load took longer than the engine allows"
-                                    : "the module library cannot read it");
+        if (probe != ModuleProbe::Loaded && probe != ModuleProbe::NotRun) {
+            const char* why = probe == ModuleProbe::TooSlow ? "the module library's load took longer than the engine allows"
+                              : probe == ModuleProbe::Ended ? "the module probe ended before it read the module"
+                                                            : "the module library cannot read it";
+            TellRefused(source, why);
             *error = AudioError::FileForm;
             return false;
         }

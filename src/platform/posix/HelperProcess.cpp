@@ -13,8 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -32,15 +36,30 @@ std::string FolderOfRunningProgram() {
 
 bool Executable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
+// The running program's own folder; a test that runs the engine inside its own program names the
+// build folder instead. Never a path fixed at build time, nor one relative to the game's folder:
+// a copy of the program run elsewhere would start whatever someone put there.
+std::string HelperFolder() {
+    const char* named = std::getenv("OSTRIN_HELPER_DIR");
+    if (named && named[0] == '/') return std::string(named) + "/";
+    return FolderOfRunningProgram();
+}
+
 }  // namespace
 
-std::string HelperProgram(const std::string& name) {
-    const std::string beside = FolderOfRunningProgram() + name;
-    if (Executable(beside)) return beside;
-#ifdef OSTRIN_HELPER_BUILD_DIR
-    const std::string built = std::string(OSTRIN_HELPER_BUILD_DIR) + "/" + name;
-    if (Executable(built)) return built;
-#endif
+std::string HelperProgram(const std::string& name, const std::string& without) {
+    const std::string folder = HelperFolder();
+    const std::string path = folder + name;
+    if (!folder.empty() && Executable(path)) return path;
+    static std::mutex mutex;
+    static std::vector<std::string> told;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (std::find(told.begin(), told.end(), name) == told.end()) {
+        told.push_back(name);
+        const std::string line = name + " is missing (looked for " + path + "): " + without + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
     return {};
 }
 

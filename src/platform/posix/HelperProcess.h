@@ -11,9 +11,10 @@
 
 namespace OstrinEngine::platform::posix {
 
-// The helper program `name` beside the running program, else in the build tree the engine was
-// built in (tests that run the engine in their own process); empty when neither has it.
-std::string HelperProgram(const std::string& name);
+// The helper program `name` in the running program's folder, or in the one OSTRIN_HELPER_DIR names
+// where that is an absolute path (tests that run the engine in their own process); empty where it
+// is not there, which standard error is told once per helper, with what the game does `without` it.
+std::string HelperProgram(const std::string& name, const std::string& without);
 
 class HelperProcess {
 public:

@@ -143,7 +143,8 @@ bool ShowBox(const std::string& caption, const std::string& text, MessageBoxKind
     // A desktop that is ending the session gets no box to wait for.
     if (QuitAskedFromOutside()) return false;
     posix::HelperProcess box;
-    if (!box.Start(posix::HelperProgram("ostrin-box"), {kindName, caption, text})) return false;
+    const std::string program = posix::HelperProgram("ostrin-box", "message boxes are written here instead");
+    if (!box.Start(program, {kindName, caption, text})) return false;
     constexpr int kQuitCheckMilliseconds = 50;
     while (!box.WaitEnded(kQuitCheckMilliseconds)) {
         if (QuitAskedFromOutside()) {

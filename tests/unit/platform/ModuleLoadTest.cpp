@@ -2,6 +2,7 @@
 // modules on which the library's loader would work for minutes, refused in bounded time.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,8 @@
 #include "StallingModules.h"
 #include "platform/openal/AlAudioLibrary.h"
 #include "platform/openal/AudioDecoder.h"
+#include "platform/openal/ModuleProbe.h"
+#include "platform/posix/HelperProcess.h"
 
 namespace OstrinEngine::platform {
 namespace {
@@ -71,6 +74,42 @@ TEST(ModuleLoadTest, ModulesTheLoaderWouldWorkOnForMinutesAreRefused) {
     EXPECT_EQ(error, AudioError::FileForm);
     EXPECT_NE(audio.ModuleLoad(AudioSource::Memory(song.data(), song.size()), 0), 0u) << int(audio.ErrorCode());
     EXPECT_TRUE(audio.Free());
+}
+
+// The probe's share of processor time is each load's, not its life's: one probe, given half a
+// second a load (so a second at the most, were it its life's), loads a module again and again until
+// it has had one and a half seconds in all, and loads it every time.
+TEST(ModuleLoadTest, TheProbeGivesEachLoadItsShareOfProcessorTime) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    posix::HelperProcess probe;
+    ASSERT_TRUE(probe.Start(posix::HelperProgram("ostrin-probe", "the test cannot run"), {"0.5"}, ends[1]));
+    close(ends[1]);
+    const std::string song = MakeModule(127);
+    const ModuleProbeRequest request{song.size()};
+    auto sendAll = [&](const void* data, size_t size) {
+        for (const char* at = static_cast<const char*>(data); size > 0;) {
+            const ssize_t n = send(ends[0], at, size, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            at += n;
+            size -= size_t(n);
+        }
+        return true;
+    };
+    int loads = 0;
+    double cpu = 0.0;
+    while (cpu < 1.5) {
+        ModuleProbeAnswer answer;
+        ASSERT_TRUE(sendAll(&request, sizeof request) && sendAll(song.data(), song.size()));
+        ASSERT_EQ(recv(ends[0], &answer, sizeof answer, MSG_WAITALL), ssize_t(sizeof answer))
+            << "the probe ended after " << loads << " loads and " << cpu << " s";
+        ASSERT_EQ(answer.loaded, 1);
+        ++loads;
+        cpu = test::CpuSeconds(probe.Pid());
+    }
+    close(ends[0]);
+    EXPECT_TRUE(probe.WaitEnded(60000));
+    EXPECT_EQ(probe.Stop(), 0);
 }
 
 // The probe runs outside the library's lock: while a stalling module is probed, the library answers
