@@ -1,6 +1,7 @@
 #pragma once
 // Operating-system services: folders, paths, the system description, message boxes, the
 // registry stand-in and opening documents. Real: POSIX, /proc, XDG. Fake: configured by tests.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -67,6 +68,9 @@ public:
     // name or one that nothing else has, written a few bytes, closed and gone. 0, or the errno of
     // the first step that failed.
     virtual int WriteTestFile(const std::string& folder) = 0;
+    // The longest file name, in bytes, that the file system of a folder (a content path) takes;
+    // a folder not made yet is asked of the nearest one above it that is.
+    virtual size_t FileNameLimit(const std::string& folder) = 0;
     // Opens a real path for binary reading when it names a regular file (links followed): a
     // folder, FIFO, socket or device gives null, as a missing file does, and never blocks.
     virtual std::FILE* OpenRegularFile(const std::string& path) = 0;

@@ -62,9 +62,9 @@ void PlayerProfilesManager::Destroy() {
     delete manager;
 }
 
-bool PlayerProfilesManager::CheckName(const std::string& name) {
+bool PlayerProfilesManager::CheckName(const std::string& name) const {
     std::string why;
-    if (IsPlayerNameUsable(name, &why)) return true;
+    if (IsPlayerNameUsable(name, platform::Os().FileNameLimit(files_.Folder()), &why)) return true;
     CLog::Instance().WarningToStandardErrorOnly("Player name \"" + PrintableName(name) + "\" refused: " + why + ".");
     return false;
 }

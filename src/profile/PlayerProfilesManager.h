@@ -79,8 +79,9 @@ private:
     PlayerProfilesManager() = default;
     PlayerProfile* FindExact(const std::string& name) const;
     PlayerProfile* MakeProfile(const std::string& name);
-    // True when the name may become a file name; otherwise a log line says why.
-    static bool CheckName(const std::string& name);
+    // True when the name may become a file name in the saves folder; otherwise a line on
+    // standard error says why.
+    bool CheckName(const std::string& name) const;
     // The player's whole profile, holding the states of `states`.
     std::unique_ptr<XMLDocument> MakeProfileDocument(const PlayerProfile& player, const CGameState& states) const;
     // A script's save of a store to a player's own profile: that player's whole profile, with

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,24 @@ int WriteTestFile(const std::string& folder) {
     if (::close(fd) != 0 && !error) error = errno;
     if (!named.empty()) ::unlink(named.c_str());
     return error;
+}
+
+size_t FileNameLimit(const std::string& folder) {
+    std::string at = folder.empty() ? "." : folder;
+    for (;;) {
+        errno = 0;
+        const long limit = ::pathconf(at.c_str(), _PC_NAME_MAX);
+        if (limit > 0) return static_cast<size_t>(limit);
+        if (errno != ENOENT || at == "/") return NAME_MAX;
+        while (at.size() > 1 && at.back() == '/') at.pop_back();
+        const size_t slash = at.rfind('/');
+        if (slash == std::string::npos) {
+            if (at == ".") return NAME_MAX;
+            at = ".";
+        } else {
+            at = slash == 0 ? "/" : at.substr(0, slash);
+        }
+    }
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {

@@ -22,6 +22,9 @@ std::FILE* OpenRegularFile(const std::string& path);
 // Creates a file in the folder under no name (else under a fresh one), writes a few bytes, closes
 // it and leaves nothing behind: 0, or the first failing step's errno.
 int WriteTestFile(const std::string& folder);
+// pathconf's longest file name for the real folder or, while it is not made, the nearest folder
+// above it; NAME_MAX when the file system does not tell.
+size_t FileNameLimit(const std::string& folder);
 // The whole file; false when it cannot be read. Reads /proc files, whose size stat cannot tell.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes through a temporary file in the same folder and renames it over the target, so a
