@@ -51,12 +51,14 @@ public:
     // Replaces a file's whole content so that a crash or a kill at any moment leaves either the
     // old file or the new one: a temporary file in the same folder, flushed to disk, renamed
     // over the old one. False when any step fails, errno telling why; the old file is then
-    // untouched. A kill in between leaves the temporary file: the path followed by ".tmp-" and
-    // six letters or digits.
+    // untouched, unless the last step, the flush of the folder, failed: the new file is in place
+    // then, but a crash may yet lose it. A kill in between leaves the temporary file: the path
+    // followed by ".tmp-" and six letters or digits.
     virtual bool ReplaceFile(const std::string& path, const std::string& content) = 0;
     // ReplaceFile for several files (path, content), each as safe and with fewer flushes: every
     // file is whole on disk before the first replaces its old one. One errno a file, 0 where it
-    // was replaced; a file that failed keeps its old content.
+    // was replaced; a file that failed keeps its old content, but for a failed flush of its folder
+    // (see ReplaceFile).
     virtual std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) = 0;
     // An advisory lock on a file (created when missing) that this process holds until these
     // services end; the system drops it when the process ends in any way, so a crash never

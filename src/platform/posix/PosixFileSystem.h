@@ -32,7 +32,7 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 bool ReplaceFile(const std::string& path, const std::string& content);
 // The same for several files (path, content) at once: all are written and flushed, then renamed
 // in order, then each folder is flushed once. One errno a file, 0 where it was replaced; a file
-// that failed keeps its old content.
+// that failed keeps its old content, unless only its folder's flush failed.
 std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files);
 // An exclusive advisory lock on the file (created when missing), kept in `held` (real path ->
 // descriptor). The descriptor is close-on-exec, so no program started later inherits the lock.
