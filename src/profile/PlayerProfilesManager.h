@@ -104,6 +104,9 @@ private:
     std::string pendingName_;
     std::string versionText_;
     mutable std::string lastSaveError_;
+    // The longest file name the saves folder takes, and the folder it was asked of.
+    mutable size_t nameLimit_ = 0;
+    mutable std::string nameLimitFolder_;
     // A save finishes the deletions its list makes.
     mutable PlayerSaveFiles files_;
     IPlayerEnvironment* environment_ = nullptr;
