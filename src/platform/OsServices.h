@@ -1,6 +1,7 @@
 #pragma once
 // Operating-system services: folders, paths, the system description, message boxes, the
 // registry stand-in and opening documents. Real: POSIX, /proc, XDG. Fake: configured by tests.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -50,12 +51,14 @@ public:
     // Replaces a file's whole content so that a crash or a kill at any moment leaves either the
     // old file or the new one: a temporary file in the same folder, flushed to disk, renamed
     // over the old one. False when any step fails, errno telling why; the old file is then
-    // untouched. A kill in between leaves the temporary file: the path followed by ".tmp-" and
-    // six letters or digits.
+    // untouched, unless the last step, the flush of the folder, failed: the new file is in place
+    // then, but a crash may yet lose it. A kill in between leaves the temporary file: the path
+    // followed by ".tmp-" and six letters or digits.
     virtual bool ReplaceFile(const std::string& path, const std::string& content) = 0;
     // ReplaceFile for several files (path, content), each as safe and with fewer flushes: every
     // file is whole on disk before the first replaces its old one. One errno a file, 0 where it
-    // was replaced; a file that failed keeps its old content.
+    // was replaced; a file that failed keeps its old content, but for a failed flush of its folder
+    // (see ReplaceFile).
     virtual std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) = 0;
     // An advisory lock on a file (created when missing) that this process holds until these
     // services end; the system drops it when the process ends in any way, so a crash never
@@ -67,6 +70,9 @@ public:
     // name or one that nothing else has, written a few bytes, closed and gone. 0, or the errno of
     // the first step that failed.
     virtual int WriteTestFile(const std::string& folder) = 0;
+    // The longest file name, in bytes, that the file system of a folder (a content path) takes;
+    // a folder not made yet is asked of the nearest one above it that is.
+    virtual size_t FileNameLimit(const std::string& folder) = 0;
     // Opens a real path for binary reading when it names a regular file (links followed): a
     // folder, FIFO, socket or device gives null, as a missing file does, and never blocks.
     virtual std::FILE* OpenRegularFile(const std::string& path) = 0;

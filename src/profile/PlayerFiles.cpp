@@ -43,24 +43,26 @@ bool IsXmlDocumentCorrupted(const XMLDocument& document, const std::string& key)
     return static_cast<uint32_t>(stored) != computed;
 }
 
-bool IsPlayerNameUsable(const std::string& name, std::string* why) {
-    const char* reason = nullptr;
+bool IsPlayerNameUsable(const std::string& name, size_t fileNameLimit, std::string* why) {
+    const size_t longest = fileNameLimit > kLongestNameSuffix ? fileNameLimit - kLongestNameSuffix : 0;
+    std::string reason;
     if (name.empty())
         reason = "it is empty";
-    else if (name.size() > kMaxPlayerNameLength)
-        reason = "it is longer than 64 bytes";
+    else if (name == "." || name == "..")
+        reason = "it names a folder in a path";
     else if (name.find_first_of("/\\") != std::string::npos)
         reason = "it holds a path separator";
-    else if (name.find("..") != std::string::npos)
-        reason = "it holds \"..\"";
+    else if (name.size() > longest)
+        reason = "it is " + std::to_string(name.size()) + " bytes long, and the saves folder's file names leave room for " +
+                 std::to_string(longest);
     else
         for (unsigned char c : name)
             if (c < 0x20 || c == 0x7F) {
                 reason = "it holds a control character";
                 break;
             }
-    if (reason && why) *why = reason;
-    return reason == nullptr;
+    if (!reason.empty() && why) *why = reason;
+    return reason.empty();
 }
 
 bool IsListedNameUsable(const std::string& name, std::string* why) {
@@ -73,10 +75,11 @@ bool IsListedNameUsable(const std::string& name, std::string* why) {
 }
 
 std::string PrintableName(const std::string& name) {
-    std::string out = name.substr(0, kMaxPlayerNameLength);
+    constexpr size_t kShown = 64;
+    std::string out = name.substr(0, kShown);
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    if (name.size() > kMaxPlayerNameLength) out += "...";
+    if (name.size() > kShown) out += "...";
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "profile/PlayerSaveFiles.h"
 #include "profile/XMLDocument.h"
 
 namespace OstrinEngine {
@@ -17,10 +18,14 @@ std::string CrcToText(uint32_t crc);
 // root named key. A missing file (error 2) passes: callers handle it first.
 bool IsXmlDocumentCorrupted(const XMLDocument& document, const std::string& key);
 
-// Names become file names: none may leave the saves folder or hide in its text. Why a name is
-// refused goes into *why.
-constexpr size_t kMaxPlayerNameLength = 64;
-bool IsPlayerNameUsable(const std::string& name, std::string* why);
+// The most the engine adds to a player's name in a file name: the profile's suffix, then for a
+// copy set aside "." + time stamp + "-" + copy number, longer than a save's ".tmp-XXXXXX".
+constexpr size_t kLongestNameSuffix = std::char_traits<char>::length(PlayerSaveFiles::kProfileSuffix) +
+                                      std::char_traits<char>::length(".20240131-235959-2147483647");
+// Names become file names: a new one must name a file of its own in the saves folder, whose file
+// system takes names of at most fileNameLimit bytes, with every suffix the engine adds. Why a
+// name is refused goes into *why.
+bool IsPlayerNameUsable(const std::string& name, size_t fileNameLimit, std::string* why);
 // What a players list may name although the rules for new names refuse it (an older version's
 // or a hand-written list): anything that names a file in the saves folder and nowhere else.
 bool IsListedNameUsable(const std::string& name, std::string* why);

@@ -62,9 +62,14 @@ void PlayerProfilesManager::Destroy() {
     delete manager;
 }
 
-bool PlayerProfilesManager::CheckName(const std::string& name) {
+bool PlayerProfilesManager::CheckName(const std::string& name) const {
     std::string why;
-    if (IsPlayerNameUsable(name, &why)) return true;
+    // Asked once a folder: a player is added at a click, but a script may add many at once.
+    if (nameLimitFolder_ != files_.Folder() || nameLimit_ == 0) {
+        nameLimit_ = platform::Os().FileNameLimit(files_.Folder());
+        nameLimitFolder_ = files_.Folder();
+    }
+    if (IsPlayerNameUsable(name, nameLimit_, &why)) return true;
     CLog::Instance().WarningToStandardErrorOnly("Player name \"" + PrintableName(name) + "\" refused: " + why + ".");
     return false;
 }

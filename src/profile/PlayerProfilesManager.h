@@ -79,8 +79,9 @@ private:
     PlayerProfilesManager() = default;
     PlayerProfile* FindExact(const std::string& name) const;
     PlayerProfile* MakeProfile(const std::string& name);
-    // True when the name may become a file name; otherwise a log line says why.
-    static bool CheckName(const std::string& name);
+    // True when the name may become a file name in the saves folder; otherwise a line on
+    // standard error says why.
+    bool CheckName(const std::string& name) const;
     // The player's whole profile, holding the states of `states`.
     std::unique_ptr<XMLDocument> MakeProfileDocument(const PlayerProfile& player, const CGameState& states) const;
     // A script's save of a store to a player's own profile: that player's whole profile, with
@@ -106,6 +107,9 @@ private:
     std::string pendingName_;
     std::string versionText_;
     mutable std::string lastSaveError_;
+    // The longest file name the saves folder takes, and the folder it was asked of.
+    mutable size_t nameLimit_ = 0;
+    mutable std::string nameLimitFolder_;
     // A save finishes the deletions its list makes.
     mutable PlayerSaveFiles files_;
     IPlayerEnvironment* environment_ = nullptr;

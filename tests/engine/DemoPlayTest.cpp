@@ -147,7 +147,24 @@ TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNe
         EXPECT_EQ(Lua("GM:GetCurrentScreen():GetName()"), "CMainMenu");
         EXPECT_EQ(Cursor(), "CursorDefault");
     });
+    // A name that cannot be a file stays in the field, and the menu says so; dots elsewhere are
+    // a name like any other.
     Click(kNameField);
+    Type("..");
+    Key(VK_RETURN);
+    Await("name refused: ..");
+    Check([] {
+        EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().name:GetText()"), "..");
+        EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().message:GetText()"),
+                  "That name cannot be saved as a file; please choose another.");
+    });
+    Type("\b\bWait...");
+    Key(VK_RETURN);
+    Await("player Wait...");
+    Check([] {
+        EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().message:GetText()"), "");
+        EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().players:GetSelectedName()"), "Wait...");
+    });
     Type("Anna");
     Key(VK_RETURN);
     Await("player Anna");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,14 @@ protected:
         setrlimit(RLIMIT_FSIZE, &kept);
         std::signal(SIGXFSZ, keptSignal);
         return run;
+    }
+    // The program in `environment` on a disk whose every flush of a folder fails (EIO), so that
+    // every save fails once its files are renamed.
+    std::unique_ptr<test::ProgramRun> StartWithFailingFolderFlush(std::map<std::string, std::string> environment) {
+        const char* preloaded = std::getenv("LD_PRELOAD");
+        environment["LD_PRELOAD"] = (preloaded && *preloaded ? std::string(preloaded) + ":" : std::string()) +
+                                    OSTRIN_FAILING_FOLDER_FLUSH;
+        return std::make_unique<test::ProgramRun>(OSTRIN_PROGRAM, game.Path(), environment, game / "stderr.txt");
     }
 };
 

@@ -43,6 +43,8 @@ bool FakeOsServices::ReplaceFile(const std::string& path, const std::string& con
 
 int FakeOsServices::WriteTestFile(const std::string& folder) { return posix::WriteTestFile(folder); }
 
+size_t FakeOsServices::FileNameLimit(const std::string& folder) { return posix::FileNameLimit(ResolvePath(folder)); }
+
 std::FILE* FakeOsServices::OpenRegularFile(const std::string& path) {
     if (const auto injected = openErrors.find(path); injected != openErrors.end()) {
         errno = injected->second;

@@ -47,6 +47,7 @@ public:
     std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) override;
     std::FILE* OpenRegularFile(const std::string& path) override;
     int WriteTestFile(const std::string& folder) override;
+    size_t FileNameLimit(const std::string& folder) override;
     // A real lock on the real file, so that two holders in one test process meet as two
     // processes would.
     FileLock HoldFileLock(const std::string& path, std::string* why) override;

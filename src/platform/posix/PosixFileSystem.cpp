@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,24 @@ int WriteTestFile(const std::string& folder) {
     return error;
 }
 
+size_t FileNameLimit(const std::string& folder) {
+    std::string at = folder.empty() ? "." : folder;
+    for (;;) {
+        errno = 0;
+        const long limit = ::pathconf(at.c_str(), _PC_NAME_MAX);
+        if (limit > 0) return static_cast<size_t>(limit);
+        if (errno != ENOENT || at == "/") return NAME_MAX;
+        while (at.size() > 1 && at.back() == '/') at.pop_back();
+        const size_t slash = at.rfind('/');
+        if (slash == std::string::npos) {
+            if (at == ".") return NAME_MAX;
+            at = ".";
+        } else {
+            at = slash == 0 ? "/" : at.substr(0, slash);
+        }
+    }
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -135,12 +154,21 @@ int WriteTemporary(const std::string& path, const std::string& content, std::str
     return 0;
 }
 
-// The renames themselves reach the disk with the folder's entries.
-void FlushFolder(const std::string& folder) {
+// The renames themselves reach the disk with the folder's entries: 0, or the errno of a flush
+// that failed, which leaves them as unsure as a file's failed flush leaves its content. A folder
+// this process may not open, or a file system that flushes no folders (EINVAL), has nothing
+// more to make last than it had before.
+int FlushFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return 0;
+    int error = 0;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) error = errno;
+        break;
+    }
     ::close(fd);
+    return error;
 }
 
 }  // namespace
@@ -174,7 +202,9 @@ std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::stri
             if (errors[i]) ::unlink(temporaries[i].c_str());
         }
     }
+    // Each renamed file's folder; a folder's failed flush fails every file renamed into it.
     std::vector<std::string> folders;
+    std::vector<size_t> folderOf(files.size(), 0);
     for (size_t i = 0; i < files.size(); ++i) {
         if (errors[i]) continue;
         if (::rename(temporaries[i].c_str(), files[i].first.c_str()) != 0) {
@@ -183,9 +213,13 @@ std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::stri
             continue;
         }
         const std::string folder = FolderOf(files[i].first);
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        folderOf[i] = static_cast<size_t>(std::find(folders.begin(), folders.end(), folder) - folders.begin());
+        if (folderOf[i] == folders.size()) folders.push_back(folder);
     }
-    for (const std::string& folder : folders) FlushFolder(folder);
+    std::vector<int> flushErrors(folders.size());
+    for (size_t f = 0; f < folders.size(); ++f) flushErrors[f] = FlushFolder(folders[f]);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!errors[i] && flushErrors[folderOf[i]]) errors[i] = flushErrors[folderOf[i]];
     return errors;
 }
 

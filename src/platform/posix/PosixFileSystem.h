@@ -22,6 +22,9 @@ std::FILE* OpenRegularFile(const std::string& path);
 // Creates a file in the folder under no name (else under a fresh one), writes a few bytes, closes
 // it and leaves nothing behind: 0, or the first failing step's errno.
 int WriteTestFile(const std::string& folder);
+// pathconf's longest file name for the real folder or, while it is not made, the nearest folder
+// above it; NAME_MAX when the file system does not tell.
+size_t FileNameLimit(const std::string& folder);
 // The whole file; false when it cannot be read. Reads /proc files, whose size stat cannot tell.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes through a temporary file in the same folder and renames it over the target, so a
@@ -29,7 +32,7 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 bool ReplaceFile(const std::string& path, const std::string& content);
 // The same for several files (path, content) at once: all are written and flushed, then renamed
 // in order, then each folder is flushed once. One errno a file, 0 where it was replaced; a file
-// that failed keeps its old content.
+// that failed keeps its old content, unless only its folder's flush failed.
 std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files);
 // An exclusive advisory lock on the file (created when missing), kept in `held` (real path ->
 // descriptor). The descriptor is close-on-exec, so no program started later inherits the lock.

@@ -223,6 +223,8 @@ std::FILE* PosixOsServices::OpenRegularFile(const std::string& path) { return po
 
 int PosixOsServices::WriteTestFile(const std::string& folder) { return posix::WriteTestFile(folder); }
 
+size_t PosixOsServices::FileNameLimit(const std::string& folder) { return posix::FileNameLimit(ResolvePath(folder)); }
+
 std::vector<int> PosixOsServices::ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<std::pair<std::string, std::string>> resolved;
     resolved.reserve(files.size());

@@ -27,6 +27,7 @@ public:
     std::vector<int> ReplaceFiles(const std::vector<std::pair<std::string, std::string>>& files) override;
     std::FILE* OpenRegularFile(const std::string& path) override;
     int WriteTestFile(const std::string& folder) override;
+    size_t FileNameLimit(const std::string& folder) override;
     FileLock HoldFileLock(const std::string& path, std::string* why) override;
     FileLock HoldFolderLock(const std::string& folder, std::string* why) override;
 

@@ -322,23 +322,53 @@ TEST_F(PlayerProfilesTest, DamagedOrMissingProfileDropsThatPlayerOnly) {
     EXPECT_EQ(players.GetCurrPlayer(), nullptr);
 }
 
+// A name is refused only when it cannot name a file of its own in the saves folder, with every
+// suffix the engine adds, on the file system that folder lies on.
 TEST_F(PlayerProfilesTest, NamesThatCannotBeFileNamesAreRefusedWithALogLine) {
-    const std::vector<std::string> refused = {
-        "../escape", "a/b", "a\\b", "..", "x..y", std::string("bell\a"), "tab\tname", "line\nbreak",
-        std::string("nul\0byte", 8), std::string(65, 'n'), "",
+    const size_t longest = static_cast<size_t>(::pathconf(Folder().Path().c_str(), _PC_NAME_MAX)) - kLongestNameSuffix;
+    std::string chinese;
+    for (int i = 0; i < 22; ++i) chinese += "\xE6\xB1\x89";
+    const std::vector<std::string> accepted = {
+        "Wait...", "A..B", chinese, std::string(longest, 'n'), "Anna Lee", "J\xC3\xBCrgen", "O'Neil & \"Co\" <1>",
+        ".hidden", "...",
     };
-    for (const std::string& name : refused) {
+    for (const std::string& name : accepted) EXPECT_TRUE(Players().AddPlayer(name)) << name;
+    const struct {
+        std::string name, why;
+    } refused[] = {
+        {"", "it is empty"},
+        {".", "it names a folder in a path"},
+        {"..", "it names a folder in a path"},
+        {"a/b", "it holds a path separator"},
+        {"../escape", "it holds a path separator"},
+        {"a\\b", "it holds a path separator"},
+        {"bell\a", "it holds a control character"},
+        {"tab\tname", "it holds a control character"},
+        {"line\nbreak", "it holds a control character"},
+        {std::string("nul\0byte", 8), "it holds a control character"},
+        {std::string(longest + 1, 'n'), "it is " + std::to_string(longest + 1) +
+                                            " bytes long, and the saves folder's file names leave room for " +
+                                            std::to_string(longest)},
+        {"WAIT...", "the player \"Wait...\" has that name in other letter case"},
+    };
+    for (const auto& [name, why] : refused) {
         const std::vector<std::string> said = Said([&] { EXPECT_FALSE(Players().AddPlayer(name)) << name; });
         ASSERT_EQ(said.size(), 1u) << name << ": one line";
-        EXPECT_THAT(said.back(), HasSubstr("refused")) << name;
+        EXPECT_THAT(said.back(), AllOf(HasSubstr("refused: "), HasSubstr(why))) << name;
     }
     EXPECT_TRUE(LogEntries().empty());
-    for (const std::string& name : {std::string(64, 'n'), std::string("Anna Lee"), std::string("J\xC3\xBCrgen"),
-                                     std::string("O'Neil & \"Co\" <1>"), std::string(".hidden")})
-        EXPECT_TRUE(Players().AddPlayer(name)) << name;
     ASSERT_TRUE(Players().SavePlayers());
-    EXPECT_EQ(Restart().GetProfilesCount(), 5) << "every accepted name reads back";
-    EXPECT_NE(Players().GetPlayer("O'Neil & \"Co\" <1>"), nullptr);
+    EXPECT_EQ(Restart().GetProfilesCount(), static_cast<int>(accepted.size())) << "every accepted name reads back";
+    for (size_t i = 0; i < accepted.size(); ++i) {
+        EXPECT_EQ(Players().GetPlayers()[i]->name, accepted[i]);
+        EXPECT_TRUE(fs::is_regular_file(Saves(accepted[i] + "_profile.xml"))) << accepted[i];
+    }
+    // The longest name's profile, damaged, is kept in "Damaged" under the longest name the
+    // engine gives a file.
+    testing::WriteFile(Saves(std::string(longest, 'n') + "_profile.xml"), "damaged");
+    Said([&] { EXPECT_EQ(Restart().GetProfilesCount(), static_cast<int>(accepted.size()) - 1); });
+    ASSERT_EQ(Files(Saves("Damaged")).size(), 1u);
+    EXPECT_EQ(Files(Saves("Damaged"))[0].rfind(std::string(longest, 'n') + "_profile.xml.", 0), 0u);
 
     // A hand-edited list cannot lead the engine outside the saves folder either.
     testing::WriteFile(Folder() / "outside_profile.xml", "precious");
@@ -347,7 +377,8 @@ TEST_F(PlayerProfilesTest, NamesThatCannotBeFileNamesAreRefusedWithALogLine) {
                                                  std::regex_replace(list, std::regex("\n"), "\n    ") +
                                                  "\n    <CRC>" + Crc(list) + "</CRC>\n</ProfilesMain>");
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(Restart().GetProfilesCount(), 5) << "the players the list lost are listed again";
+    EXPECT_EQ(Restart().GetProfilesCount(), static_cast<int>(accepted.size()) - 1)
+        << "the players the list lost are listed again";
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Players().GetPlayer("../outside"), nullptr);
     EXPECT_EQ(testing::ReadFile(Folder() / "outside_profile.xml"), "precious");

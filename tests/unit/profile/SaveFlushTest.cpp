@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,10 @@ struct Call {
 
 bool g_watching = false;
 std::vector<Call> g_calls;
-// A flush of a file whose path holds this fails as a disk's write-back error does.
-std::string g_failFlushOf;
+// The flushes that fail, as a disk's write-back error does, by path and whether it is a folder,
+// and with which errno.
+std::function<bool(const std::string& path, bool folder)> g_failFlush;
+int g_flushError = EIO;
 
 std::string PathOf(int fd) {
     char buffer[PATH_MAX + 1];
@@ -52,15 +55,14 @@ std::string Canonical(const std::string& path) {
 extern "C" int fsync(int fd) {
     using Real = int (*)(int);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fsync"));
-    if (!g_failFlushOf.empty() && PathOf(fd).find(g_failFlushOf) != std::string::npos) {
-        errno = EIO;
+    struct stat info {};
+    fstat(fd, &info);
+    if (g_failFlush && g_failFlush(PathOf(fd), S_ISDIR(info.st_mode))) {
+        errno = g_flushError;
         return -1;
     }
-    if (g_watching) {
-        struct stat info {};
-        fstat(fd, &info);
+    if (g_watching)
         g_calls.push_back({"fsync", PathOf(fd), "", S_ISDIR(info.st_mode) ? -1 : static_cast<long long>(info.st_size)});
-    }
     return real(fd);
 }
 
@@ -82,14 +84,18 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         Host();
+        StartManager();
+    }
+    PlayerProfilesManager& StartManager() {
         PlayerProfilesManager::Destroy();
         PlayerProfilesManager& players = PlayerProfilesManager::Instance();
         players.SetVersionText("1.0");
         players.SetPlayersFile(Folder().Path() + "/", PlayerProfilesManager::kPlayersFile);
+        return players;
     }
     void TearDown() override {
         g_watching = false;
-        g_failFlushOf.clear();
+        g_failFlush = nullptr;
         ScriptTest::TearDown();
     }
 
@@ -164,25 +170,47 @@ TEST_F(SaveFlushTest, AProfileThatCannotReplaceItsOldFileIsNotRenamedNorListed) 
     EXPECT_TRUE(fs::is_directory(Folder() / "Saves/Bob_profile.xml/blocked"));
 }
 
-// A disk that reports a write-back error only when the profile's temporary file is flushed: the
-// save answers false and names the file and the error, the old profile stays byte for byte, and
-// the other player's profile and the list are saved.
-TEST_F(SaveFlushTest, AFlushThatFailsLeavesTheOldProfileWhole) {
-    PlayerProfilesManager& players = PlayerProfilesManager::Instance();
-    players.AddPlayer("Anna");
-    players.AddPlayer("Bob");
-    ASSERT_TRUE(players.SavePlayers());
-    const std::string anna = testing::ReadFile(Saves("/Anna_profile.xml"));
-    for (PlayerProfile* player : players.GetPlayers()) player->gameState.AddState("level", "2");
+// A disk that reports a write-back error for one flush: the save answers false and names the
+// first file it leaves unsure and the error, whether that was the file's own flush (its old
+// profile stays byte for byte) or the folder's after the renames; the other player's profile and
+// the list are written all the same. A file system that flushes no folders fails nothing.
+TEST_F(SaveFlushTest, AFlushThatFailsFailsTheSave) {
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&, bool)> fails;
+        int error;
+        bool saved, annaKeptOld;
+    } cases[] = {
+        {"the profile's own", [](const std::string& path, bool) { return path.find("Anna_profile.xml.tmp-") != std::string::npos; },
+         EIO, false, true},
+        {"the saves folder's", [](const std::string&, bool folder) { return folder; }, EIO, false, false},
+        {"a folder on a file system without them", [](const std::string&, bool folder) { return folder; }, EINVAL, true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Folder() / "Saves");
+        PlayerProfilesManager& players = StartManager();
+        players.AddPlayer("Anna");
+        players.AddPlayer("Bob");
+        ASSERT_TRUE(players.SavePlayers());
+        const std::string anna = testing::ReadFile(Saves("/Anna_profile.xml"));
+        for (PlayerProfile* player : players.GetPlayers()) player->gameState.AddState("level", "2");
 
-    g_failFlushOf = "Anna_profile.xml.tmp-";
-    EXPECT_FALSE(players.SavePlayers());
-    g_failFlushOf.clear();
-    EXPECT_THAT(players.GetLastSaveError(), ::testing::EndsWith("/Anna_profile.xml: " + std::string(std::strerror(EIO))));
-    EXPECT_EQ(testing::ReadFile(Saves("/Anna_profile.xml")), anna);
-    EXPECT_NE(testing::ReadFile(Saves("/Bob_profile.xml")).find("\"level\""), std::string::npos);
-    EXPECT_NE(testing::ReadFile(Saves("/Players.xml")).find("Anna"), std::string::npos) << "her old profile is listed";
-    for (const auto& entry : fs::directory_iterator(Saves())) EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos);
+        g_failFlush = c.fails;
+        g_flushError = c.error;
+        EXPECT_EQ(players.SavePlayers(), c.saved);
+        g_failFlush = nullptr;
+        if (!c.saved) {
+            EXPECT_THAT(players.GetLastSaveError(),
+                        ::testing::EndsWith("/Anna_profile.xml: " + std::string(std::strerror(c.error))));
+        }
+        EXPECT_EQ(testing::ReadFile(Saves("/Anna_profile.xml")) == anna, c.annaKeptOld);
+        EXPECT_NE(testing::ReadFile(Saves("/Bob_profile.xml")).find("\"level\""), std::string::npos);
+        EXPECT_NE(testing::ReadFile(Saves("/Players.xml")).find("Anna"), std::string::npos) << "her profile is listed";
+        for (const auto& entry : fs::directory_iterator(Saves()))
+            EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos);
+    }
 }
 
 }  // namespace

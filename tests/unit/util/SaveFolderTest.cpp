@@ -1,8 +1,13 @@
 #include "util/SaveFolder.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -13,6 +18,31 @@
 #include "platform/fake/FakeDisplay.h"
 #include "platform/fake/FakeOsServices.h"
 #include "util/Log.h"
+
+namespace {
+
+// When set, an open of an unnamed file fails with this, as on a file system that has none.
+int g_unnamedOpenError = 0;
+
+}  // namespace
+
+// The engine's own opens resolve to this in this program; it hands on to the C library's.
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    if (g_unnamedOpenError && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = g_unnamedOpenError;
+        return -1;
+    }
+    using Real = int (*)(const char*, int, ...);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "open"));
+    return real(path, flags, mode);
+}
 
 namespace OstrinEngine {
 namespace {
@@ -190,6 +220,31 @@ TEST_F(SaveFolderTest, WriteTestLeavesNoFileBehindAndClashesWithNothing) {
     ScopedCurrentFolder inside(root.Path());
     EXPECT_FALSE(IsFolderWritable(""));
     EXPECT_FALSE(fs::exists(root / "writetest.dat"));
+}
+
+// Where a file system has no unnamed files, the kernel's answer to the unnamed open differs; each
+// sends the test to a named file, which passes there and leaves nothing. Any other failure is the
+// folder's own, and every folder fails alike here.
+TEST_F(SaveFolderTest, AFolderWithoutUnnamedFilesIsTestedWithANamedOne) {
+    const std::string roaming = root.Path() + "/RoamingAppData\\" + kSubPath;
+    const struct {
+        int error;
+        std::string folder;
+    } cases[] = {
+        {0, roaming}, {EOPNOTSUPP, roaming}, {EISDIR, roaming}, {EINVAL, roaming}, {EACCES, ".\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        g_unnamedOpenError = c.error;
+        ::testing::internal::CaptureStderr();
+        const std::string folder = FindSaveFolder(kSubPath, ".");
+        ::testing::internal::GetCapturedStderr();
+        g_unnamedOpenError = 0;
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(os->messageBoxes.empty(), c.folder == roaming) << "a box tells of a folder refused";
+        os->messageBoxes.clear();
+        EXPECT_TRUE(fs::is_empty(root / "RoamingAppData/Harwick/Duskvane_Thornquell")) << "the test leaves nothing";
+    }
 }
 
 TEST(CountLinesTest, LineBreaksPlusOne) {

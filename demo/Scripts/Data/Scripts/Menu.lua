@@ -112,7 +112,15 @@ end
 function Menu:AddPlayer()
     local name = self.name:GetText()
     if name == "" then return end
-    if PlayerProfilesManager:GetPlayer(name) == nil then PlayerProfilesManager:AddPlayer(name) end
+    -- A name that cannot be a file stays in the field to be changed; standard error says why.
+    if PlayerProfilesManager:GetPlayer(name) == nil and not PlayerProfilesManager:AddPlayer(name) then
+        self.message:SetText(GetString("PLAYERS_NAME_REFUSED"))
+        self.refused = true
+        Game.Say("name refused: " .. name)
+        return
+    end
+    if self.refused then self.message:SetText("") end
+    self.refused = nil
     self:SelectPlayer(name)
     self.name:SetText("")
 end
