@@ -19,9 +19,10 @@ std::string CrcToText(uint32_t crc);
 bool IsXmlDocumentCorrupted(const XMLDocument& document, const std::string& key);
 
 // The most the engine adds to a player's name in a file name: the profile's suffix, then for a
-// copy set aside "." + time stamp + "-" + copy number, longer than a save's ".tmp-XXXXXX".
+// copy set aside "." + time stamp + "-" + copy number, which is written as a save is, through a
+// temporary ".tmp-XXXXXX" beside it.
 constexpr size_t kLongestNameSuffix = std::char_traits<char>::length(PlayerSaveFiles::kProfileSuffix) +
-                                      std::char_traits<char>::length(".20240131-235959-2147483647");
+                                      std::char_traits<char>::length(".20240131-235959-2147483647.tmp-XXXXXX");
 // Names become file names: a new one must name a file of its own in the saves folder, whose file
 // system takes names of at most fileNameLimit bytes, with every suffix the engine adds. Why a
 // name is refused goes into *why.

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -363,12 +364,25 @@ TEST_F(PlayerProfilesTest, NamesThatCannotBeFileNamesAreRefusedWithALogLine) {
         EXPECT_EQ(Players().GetPlayers()[i]->name, accepted[i]);
         EXPECT_TRUE(fs::is_regular_file(Saves(accepted[i] + "_profile.xml"))) << accepted[i];
     }
-    // The longest name's profile, damaged, is kept in "Damaged" under the longest name the
-    // engine gives a file.
-    testing::WriteFile(Saves(std::string(longest, 'n') + "_profile.xml"), "damaged");
+    // The longest name's profile is copied aside when it goes on past its root, through a
+    // temporary file of a longer name still, under a copy number where the second is taken (each
+    // second of the next two minutes is); damaged, it is moved there.
+    const std::string longestFile = Saves(std::string(longest, 'n') + "_profile.xml");
+    fs::create_directories(Saves("Damaged"));
+    for (time_t at = time(nullptr), last = at + 120; at <= last; ++at) {
+        char stamp[32];
+        std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", std::localtime(&at));
+        testing::WriteFile(Saves("Damaged/" + std::string(longest, 'n') + "_profile.xml." + stamp), "");
+    }
+    const size_t taken = Files(Saves("Damaged")).size();
+    testing::WriteFile(longestFile, testing::ReadFile(longestFile) + "<Extra/>");
+    Said([&] { EXPECT_EQ(Restart().GetProfilesCount(), static_cast<int>(accepted.size())); });
+    ASSERT_EQ(Files(Saves("Damaged")).size(), taken + 1) << "the copy aside was made";
+    testing::WriteFile(longestFile, "damaged");
     Said([&] { EXPECT_EQ(Restart().GetProfilesCount(), static_cast<int>(accepted.size()) - 1); });
-    ASSERT_EQ(Files(Saves("Damaged")).size(), 1u);
-    EXPECT_EQ(Files(Saves("Damaged"))[0].rfind(std::string(longest, 'n') + "_profile.xml.", 0), 0u);
+    ASSERT_EQ(Files(Saves("Damaged")).size(), taken + 2);
+    for (const std::string& kept : Files(Saves("Damaged")))
+        EXPECT_EQ(kept.rfind(std::string(longest, 'n') + "_profile.xml.", 0), 0u) << kept;
 
     // A hand-edited list cannot lead the engine outside the saves folder either.
     testing::WriteFile(Folder() / "outside_profile.xml", "precious");
