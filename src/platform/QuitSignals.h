@@ -4,9 +4,10 @@
 // The player's own ways out (the game's Quit, the window's close, Alt+F4) end the game through its
 // close (PerformExit, the exit save, the teardown) with no deadline at all. The desktop's ways
 // (SIGTERM, SIGINT, SIGHUP, a lost display) take the same path, bounded:
-// - a script that runs when the request comes, and each script of the close, has a grace of
-//   kQuitScriptCpuSeconds of the game thread's own CPU time, saves left out (QuitGraceClock),
-//   then ends with a Lua error (the script host); other programs' load never shortens it;
+// - a script that runs when the request comes, and each script after it until the close is taken,
+//   has a grace of kQuitScriptCpuSeconds of the game thread's own CPU time, saves left out
+//   (QuitGraceClock), then ends with a Lua error (the script host); the close's scripts have one
+//   such grace anew; other programs' load never shortens it;
 // - kQuitBoundSeconds after the first request, the exit save's own time left out, every script
 //   ends at its next instruction (QuitBoundPassed), and kAfterBoundSeconds later the process is
 //   ended, status 1, by the watchdog, unless a save is being written (SaveBeingWritten);

@@ -1,4 +1,7 @@
 #include "platform/Platform.h"
+
+#include <signal.h>
+
 #include "platform/RenderThreadDevice.h"
 #include "platform/openal/AlAudioLibrary.h"
 #include "platform/opengl/GlDevice.h"
@@ -10,8 +13,28 @@
 #include "platform/theora/TheoraVideoKit.h"
 
 namespace OstrinEngine::platform {
+namespace {
+
+void OnBrokenPipe(int) {}
+
+// A write to a reader that has gone (standard error piped to a closed launcher's logger, to `head`)
+// fails, and the game goes on to its exit save. Caught rather than ignored: every program the game
+// starts (a helper, a desktop program, a script's os.execute) has the default back at its exec, as
+// its pipelines expect. One started with it ignored keeps that.
+void SurviveBrokenPipes() {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction action {};
+    action.sa_handler = &OnBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+}  // namespace
 
 std::unique_ptr<Services> CreateRealServices() {
+    SurviveBrokenPipes();  // before any of the platform's threads or output
     auto services = std::make_unique<Services>();
     services->end = &sdl::Quit;
     services->window = std::make_unique<SdlWindow>();

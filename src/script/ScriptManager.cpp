@@ -4,9 +4,11 @@
 // so a busy machine does not shorten it. A script still running after that ends with a Lua error,
 // reported like any script error, raised again at each later instruction until the outermost script
 // has returned, so a pcall cannot keep it; past the grace a coroutine raises at its first
-// instruction. Once the close is taken the request stands for every later script, so an event
-// raised again after it ends the same way. The player's own quit asks nothing of scripts: the close
-// and the teardown run to their end.
+// instruction. The request stands for every later script, each with a grace of its own until the
+// close is taken, so a long script that follows an interrupted one (StartApplication after
+// InitResources, a timer's chunk after an update) cannot hold the close off; once it is taken, the
+// close's scripts share one grace, so an event raised again after it ends at once. The player's own
+// quit asks nothing of scripts: the close and the teardown run to their end.
 // Only the thread that runs is watched, and only while a request stands: entering and leaving a
 // coroutine (coroutine.resume and the functions coroutine.wrap makes, replaced for that) and each
 // call of the engine into Lua keep the running thread where the signal handler finds it, so an
@@ -107,16 +109,15 @@ bool PushTraceback(lua_State* L) {
     return true;
 }
 
-// Quit requests. A request that comes while scripts run gives them the grace to return on their
-// own; past it the thread that runs raises, and from then on raises at each instruction (a pcall
-// cannot keep it), and every thread that starts or goes on running raises at its first, until the
-// outermost script has returned to the engine, where the request is cleared. Once the close is
-// taken the request is never cleared: every later script runs under it, so an event raised again
-// after the close cannot loop for ever. Threads are watched through a count hook that looks every
-// kQuitCheckInstructions instructions, set only while a request stands: by the signal handler on
-// the main thread and on the thread that runs, and on each thread that starts or goes on running
-// from then on (a hook costs each instruction of its thread a count, so no thread carries one
-// between requests).
+// Quit requests. A request gives the scripts that run the grace to return on their own; past it the
+// thread that runs raises, and from then on raises at each instruction (a pcall cannot keep it),
+// and every thread that starts or goes on running raises at its first, until the outermost script
+// has returned to the engine. The request stands until the host closes: each later outermost
+// script has the grace anew until the close is taken, and the close's scripts share the one it
+// starts. Threads are watched through a count hook that looks every kQuitCheckInstructions
+// instructions, set only once a request came: by the signal handler on the main thread and on the
+// thread that runs, and on each thread that starts or goes on running from then on (a hook costs
+// each instruction of its thread a count, so no thread carries one before).
 constexpr int kQuitCheckInstructions = 1000;
 std::atomic<lua_State*> g_mainThread{nullptr};
 // The thread that runs: the main thread, or the coroutine it resumed, or the one that resumed...
@@ -126,7 +127,7 @@ std::atomic<bool> g_quitAsked{false};
 static_assert(std::atomic<lua_State*>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
                   std::atomic<bool>::is_always_lock_free,
               "read from a signal handler");
-// The close was taken: a request stands until the host closes.
+// The close was taken: its scripts share one grace.
 std::atomic<bool> g_quitKept{false};
 // The grace is over: a thread raises at its first instruction.
 bool g_pastDeadline = false;
@@ -146,22 +147,11 @@ void Watch(lua_State* L) {
     if (lua_gethook(L) != &QuitHook || lua_gethookcount(L) != instructions) SetQuitChecks(L, instructions);
 }
 
-// Takes off a hook left by a request that is over (a thread made while it stood inherits it). A
-// request that comes while the hook is taken off finds it gone, so it is read again after.
-void Unwatch(lua_State* L) {
-    if (lua_gethook(L) != &QuitHook) return;
-    lua_sethook(L, nullptr, 0, 0);
-    if (g_quitAsked.load()) SetQuitChecks(L, kQuitCheckInstructions);
-}
-
 // `L` runs from now on. Marked first, then the request read: a request that comes in between
 // finds the thread marked, one that came before is read here.
 void Running(lua_State* L) {
     g_runningThread.store(L);
-    if (g_quitAsked.load())
-        Watch(L);
-    else
-        Unwatch(L);
+    if (g_quitAsked.load()) Watch(L);
 }
 
 // Calls the library's function (upvalue 1) on the arguments, with `co` marked as the running
@@ -244,11 +234,6 @@ void PushScriptPosition(lua_State* L) {
 }
 
 void QuitHook(lua_State* L, lua_Debug*) {
-    if (!g_quitAsked.load()) {
-        // Left by the last request on a thread that was not running when it ended.
-        Unwatch(L);
-        return;
-    }
     const std::chrono::nanoseconds now = platform::QuitGraceClock();
     if (!g_quitDeadline) g_quitDeadline = now + g_quitGrace;
     if (now < *g_quitDeadline && !platform::QuitBoundPassed()) return;
@@ -647,7 +632,6 @@ bool CScriptManager::IsScriptRunning() {
 }
 
 void CScriptManager::InterruptForQuit() {
-    if (g_runDepth.load() == 0 && !g_quitKept.load()) return;
     g_quitAsked.store(true);
     // The main thread too: the engine may call back into it from a coroutine's call.
     if (lua_State* L = g_mainThread.load()) SetQuitChecks(L, kQuitCheckInstructions);
@@ -682,9 +666,9 @@ CScriptRun::~CScriptRun() {
         if (previous_) Running(previous_);
         return;
     }
-    // A request that came after the script's last instruction must not end the next script.
+    // The next script has a grace of its own, even from a request that came after this one's
+    // last instruction.
     if (!g_quitKept.load()) {
-        g_quitAsked.store(false);
         g_quitDeadline.reset();
         g_pastDeadline = false;
     }

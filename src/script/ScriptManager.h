@@ -117,12 +117,13 @@ public:
     // them through the engine included) get the quit grace to return on their own; one still
     // running after it, or past the quit's bound (platform/QuitSignals.h), ends with a Lua error,
     // raised again at each later instruction until the outermost script has returned to the
-    // engine. Between scripts it does nothing until the close is taken. Safe in a signal handler
-    // on the thread that runs the scripts.
+    // engine. The request stands until the host closes: each later script, until the close is
+    // taken, runs under it with a grace of its own. Safe in a signal handler on the thread that
+    // runs the scripts.
     static void InterruptForQuit();
-    // The close is taken: from now until the host closes, a request stands once made. When the
-    // desktop asked, every script from now on runs under it, the close's scripts with the grace
-    // anew; the player's own quit leaves them unbounded.
+    // The close is taken. When the desktop asked, every script from now on runs under its
+    // request, the close's scripts with one grace anew for them all; the player's own quit leaves
+    // them unbounded.
     static void KeepQuitRequest();
     // Once Lua has run out of memory it may hold no more than it held then, so that the room the
     // engine keeps for itself stays the engine's; the close lifts that bound, so that the game's
@@ -200,8 +201,9 @@ private:
 };
 
 // Marks a call into Lua on the host's state for as long as it lives (runs nest), so that a quit
-// request reaches only a script that runs, and `L` as the thread that runs until the thread that
-// ran before takes over again. Every call the engine makes into Lua holds one.
+// request reaches the script that runs and gives each outermost one its grace, and `L` as the
+// thread that runs until the thread that ran before takes over again. Every call the engine makes
+// into Lua holds one.
 class CScriptRun {
 public:
     explicit CScriptRun(lua_State* L);

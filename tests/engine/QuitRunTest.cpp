@@ -185,18 +185,22 @@ std::string OneProcessor() {
 
 // Each ending, told by what happens to the scripts and the exit save. The player's own Quit bounds
 // no script: a close and a screen's teardown that work longer than a desktop's grace run to their
-// end. The desktop's quit waits for a script blocked in a C call and then saves; past its bound it
-// ends a script at its next call, however few instructions run between them; it lets an exit
-// save of a large profile finish however long the game, sharing one core with a busy program, takes
-// to build it; and it ends a game stuck writing to a standard error that nobody reads, within its
-// bound, saying what it waited for and what became of the exit save.
+// end; a standard error whose reader has gone does not end the game before it. The desktop's quit
+// waits for a script blocked in a C call and then saves; past its bound it ends a script at its
+// next call, however few instructions run between them; it holds each script after the one it
+// interrupted to its grace, up to the close (a long StartApplication after a long InitResources, a
+// long timer's chunk after a long OnUpdate in one frame); it lets an exit save of a large profile
+// finish however long the game, sharing one core with a busy program, takes to build it; and it
+// ends a game stuck writing to a standard error that nobody reads, within its bound, saying what it
+// waited for and what became of the exit save.
 TEST_F(QuitRunTest, EachEndingRunsItsScriptsAndItsExitSaveAsFarAsItsBoundLets) {
+    enum StandardError { File, Unread, ReaderGone };  // a pipe for the two last
     struct Case {
         const char* name;
         const char* script;
         const char* reached;  // progress after which the desktop asks; none: the game quits itself
         bool busyCore;
-        bool fullStandardError;
+        StandardError standardError;
         int status;
         std::vector<const char*> progress;
         const char* saved;    // the player's first state on the disk
@@ -204,14 +208,20 @@ TEST_F(QuitRunTest, EachEndingRunsItsScriptsAndItsExitSaveAsFarAsItsBoundLets) {
         bool interrupted = false;  // a script was ended by the bound
     };
     const Case cases[] = {
-        {"the player's Quit", "player quit", nullptr, false, false, 0, {"PerformExit", "OnBeforeDestroy"}, "closed", nullptr},
-        {"SIGTERM while a script waits in a C call", "blocked in a C call", "looping", false, false, 0,
+        {"the player's Quit", "player quit", nullptr, false, File, 0, {"PerformExit", "OnBeforeDestroy"}, "closed", nullptr},
+        {"the player's Quit after a script error written to a pipe whose reader has gone", "closed standard error", nullptr,
+         false, ReaderGone, 0, {"PerformExit"}, "written", nullptr},
+        {"SIGTERM while a script waits in a C call", "blocked in a C call", "looping", false, File, 0,
          {"slept", "PerformExit"}, "blocked", nullptr},
-        {"SIGTERM while a script calls slow C functions without end", "slow calls", "looping", false, false, 0, {},
+        {"SIGTERM while a script calls slow C functions without end", "slow calls", "looping", false, File, 0, {},
          "slow calls", nullptr, true},
-        {"SIGTERM with a large profile on a busy core", "large profile", "changed", true, false, 0, {"PerformExit"}, "large",
+        {"SIGTERM in a long InitResources, then a long StartApplication", "long start", "looping", false, File, 0, {},
+         "long start", nullptr, true},
+        {"SIGTERM in a long OnUpdate, then a long timer's chunk", "long update, then a timer", "looping", false, File, 0,
+         {}, "timer", nullptr, true},
+        {"SIGTERM with a large profile on a busy core", "large profile", "changed", true, File, 0, {"PerformExit"}, "large",
          nullptr},
-        {"SIGTERM with standard error a full pipe", "full standard error", "looping", false, true, 1, {}, "(missing)",
+        {"SIGTERM with standard error a full pipe", "full standard error", "looping", false, Unread, 1, {}, "(missing)",
          "it waited for a call that did not return (a script waiting in a C call, or an output that nobody reads). Ended "
          "without it; the exit save was not reached"},
     };
@@ -224,7 +234,7 @@ TEST_F(QuitRunTest, EachEndingRunsItsScriptsAndItsExitSaveAsFarAsItsBoundLets) {
         const std::string pipe = game / "stderr.pipe";
         std::remove(pipe.c_str());
         int unread = -1;
-        if (c.fullStandardError) {
+        if (c.standardError != File) {
             ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
             unread = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             ASSERT_GE(unread, 0);
@@ -235,9 +245,14 @@ TEST_F(QuitRunTest, EachEndingRunsItsScriptsAndItsExitSaveAsFarAsItsBoundLets) {
             busy = std::make_unique<test::ProgramRun>("/usr/bin/taskset", game.Path(), Environment(), "",
                                                       std::vector<std::string>{"-c", cpu, "sh", "-c", "while :; do :; done"});
         test::ProgramRun run(c.busyCore ? "/usr/bin/taskset" : OSTRIN_PROGRAM, game.Path(), Environment(),
-                             c.fullStandardError ? pipe : "",
+                             c.standardError != File ? pipe : "",
                              c.busyCore ? std::vector<std::string>{"-c", cpu, OSTRIN_PROGRAM} : std::vector<std::string>{});
         ASSERT_TRUE(run.Started());
+        // The game holds its end of the pipe once started: the reader leaves before it writes.
+        if (c.standardError == ReaderGone) {
+            close(unread);
+            unread = -1;
+        }
         if (c.reached) {
             ASSERT_TRUE(run.WaitFor([&] { return Progressed(c.reached); })) << Progress() << Log();
             run.Signal(SIGTERM);

@@ -140,48 +140,76 @@ TEST_F(ScriptManagerTest, CloseHandlersRunBeforeTheStateCloses) {
 }
 
 // The quit interrupt as the signal handler calls it while a script runs.
+// A request stands until its host closes, each script after it held to a grace of its own.
 class QuitInterruptTest : public ScriptManagerTest {
 protected:
     void SetUp() override {
         ScriptManagerTest::SetUp();
-        luabind::module(L())[
-            luabind::def("Interrupt", luabind::tag_function<void()>([] { CScriptManager::InterruptForQuit(); })),
-            luabind::def("CallInner", luabind::tag_function<void()>([] { CScriptManager::Instance().CallFunction("Inner"); }))
-        ];
+        Bind();
     }
     void TearDown() override {
         CScriptManager::SetQuitGrace(std::chrono::seconds(1));
         ScriptManagerTest::TearDown();
     }
+    // A case of its own: a host that no request has reached yet.
+    void NewHost() {
+        CScriptManager::Shutdown();
+        Bind();
+    }
+    // A grace that no script of a test outlasts, for the scripts after one that was ended (reading
+    // a global is one): each has a grace of its own.
+    static void Spare() { CScriptManager::SetQuitGrace(std::chrono::hours(1)); }
+
+private:
+    void Bind() {
+        luabind::module(L())[
+            luabind::def("Interrupt", luabind::tag_function<void()>([] { CScriptManager::InterruptForQuit(); })),
+            luabind::def("CallInner", luabind::tag_function<void()>([] { CScriptManager::Instance().CallFunction("Inner"); }))
+        ];
+    }
 };
 
 // Past the grace (none here) the script that keeps running ends with an error naming its line,
-// then the script that called it through the engine; nothing is left for the next script, even
-// when the request came after the last instruction of a script.
-TEST_F(QuitInterruptTest, EndsOnlyTheScriptsThatRun) {
+// then the script that called it through the engine. The request stands for each later script,
+// even one that came between scripts or after the last instruction of one: the next script has a
+// grace of its own and is not cut within it; one that runs past its own ends.
+TEST_F(QuitInterruptTest, EndsTheScriptsThatRunAndHoldsEachLaterOneToAGraceOfItsOwn) {
     CScriptManager::SetQuitGrace(std::chrono::seconds(0));
     Host().DoString("function Inner()\n  Interrupt()\n  while true do end\nend", "=inner");
     Host().DoString("CallInner()\nouterDone = true", "=outer");
+    Spare();
     EXPECT_FALSE(Host().IsGlobalTrue("outerDone"));
     EXPECT_THAT(LogEntries("Error"), ElementsAre(StartsWith("Lua error: inner:3: interrupted: the game is quitting"),
                                                  "Lua error: outer:2: interrupted: the game is quitting"));
 
-    CScriptManager::InterruptForQuit();
-    {
-        CScriptRun run(L());
-        CScriptManager::InterruptForQuit();
+    for (bool between : {true, false}) {
+        SCOPED_TRACE(between ? "a request between scripts" : "a request after a script's last instruction");
+        NewHost();
+        if (between) {
+            CScriptManager::InterruptForQuit();
+        } else {
+            CScriptRun run(L());
+            CScriptManager::InterruptForQuit();
+        }
+        const size_t before = LogEntries("Error").size();
+        Spare();
+        EXPECT_TRUE(Host().DoString("for i = 1, 1000000 do end\nafter = true"));
+        EXPECT_TRUE(Host().IsGlobalTrue("after"));
+        // The loop is long rather than endless: a request that is gone fails the test without hanging it.
+        CScriptManager::SetQuitGrace(std::chrono::seconds(0));
+        EXPECT_FALSE(Host().DoString("for i = 1, 3e8 do end\nlater = true", "=later"));
+        Spare();
+        EXPECT_FALSE(Host().IsGlobalTrue("later"));
+        const auto errors = LogEntries("Error");
+        ASSERT_EQ(errors.size(), before + 1);
+        EXPECT_THAT(errors.back(), StartsWith("Lua error: later:1: interrupted: the game is quitting"));
     }
-    Host().DoString("after = true");
-    EXPECT_TRUE(Host().IsGlobalTrue("after"));
-    EXPECT_EQ(LogEntries("Error").size(), 2u);
 }
 
 // However the script loops: a pcall takes the error, and the next instruction raises it again;
 // the thread running when the request comes is watched, a coroutine or not, and so is each one
 // that starts or goes on running while it stands.
 TEST_F(QuitInterruptTest, ReachesLoopsInsidePcallsAndCoroutines) {
-    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
-    Host().DoString("early = coroutine.create(function() while true do end end)");
     const struct {
         const char* name;
         const char* script;
@@ -201,14 +229,19 @@ TEST_F(QuitInterruptTest, ReachesLoopsInsidePcallsAndCoroutines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        NewHost();
+        Host().DoString("early = coroutine.create(function() while true do end end)");
+        CScriptManager::SetQuitGrace(std::chrono::seconds(0));
         const size_t before = LogEntries("Error").size();
         EXPECT_FALSE(Host().DoString(std::string("Interrupt()\n") + c.script + "\nended = true", "=loop"));
+        Spare();
         EXPECT_FALSE(Host().IsGlobalTrue("ended"));
         const auto errors = LogEntries("Error");
         ASSERT_EQ(errors.size(), before + 1);
         EXPECT_THAT(errors.back(), AllOf(StartsWith("Lua error: loop:"), HasSubstr("interrupted: the game is quitting")));
     }
-    // The threads left raising at every instruction are set back once the request is over.
+    // The threads left raising at every instruction are set back for the next script, which has a
+    // grace of its own.
     Host().DoString("for i = 1, 10000 do end\nco = coroutine.wrap(function() for i = 1, 10000 do end return 'done' end)\nresult = co()");
     EXPECT_EQ(GlobalText("result"), "done");
 }
@@ -217,7 +250,6 @@ TEST_F(QuitInterruptTest, ReachesLoopsInsidePcallsAndCoroutines) {
 // coroutine: the engine's call gave the running thread back to the coroutine, so its loop ends. The
 // loop is long rather than endless, so a request that misses it fails the test without hanging it.
 TEST_F(QuitInterruptTest, ReachesACoroutineWhoseCallIntoTheEngineResumedAnother) {
-    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
     const struct {
         const char* name;
         const char* inner;
@@ -228,9 +260,12 @@ TEST_F(QuitInterruptTest, ReachesACoroutineWhoseCallIntoTheEngineResumedAnother)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        NewHost();
         Host().DoString(c.inner);
+        CScriptManager::SetQuitGrace(std::chrono::seconds(0));
         const size_t before = LogEntries("Error").size();
         EXPECT_FALSE(Host().DoString("coroutine.wrap(function()\n  CallInner()\n  Interrupt()\n  for i = 1, 3e8 do end\nend)()\nended = true", "=outer"));
+        Spare();
         EXPECT_FALSE(Host().IsGlobalTrue("ended"));
         const auto errors = LogEntries("Error");
         ASSERT_EQ(errors.size(), before + 1);
@@ -242,38 +277,44 @@ TEST_F(QuitInterruptTest, ReachesACoroutineWhoseCallIntoTheEngineResumedAnother)
 // a few deep end at once instead of running each new coroutine's full count. `made` counts the
 // coroutines; the limit ends the loops of a request that misses them.
 TEST_F(QuitInterruptTest, PastTheGraceANewCoroutineStopsAtOnce) {
-    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
-    Host().DoString(R"(
-        function Retrying(depth)
-            if depth == 0 then return function() while true do end end end
-            local inner = Retrying(depth - 1)
-            return function()
-                while made < 100000 do
-                    made = made + 1
-                    pcall(coroutine.resume, coroutine.create(inner))
-                end
-            end
-        end
-    )");
     for (int depth : {3, 4}) {
         SCOPED_TRACE(depth);
-        Host().DoString("made = 0");
+        NewHost();
+        Host().DoString(R"(
+            function Retrying(depth)
+                if depth == 0 then return function() while true do end end end
+                local inner = Retrying(depth - 1)
+                return function()
+                    while made < 100000 do
+                        made = made + 1
+                        pcall(coroutine.resume, coroutine.create(inner))
+                    end
+                end
+            end
+            made = 0
+        )");
+        CScriptManager::SetQuitGrace(std::chrono::seconds(0));
         EXPECT_FALSE(Host().DoString("Interrupt()\nRetrying(" + std::to_string(depth) + ")()\nended = true", "=retry"));
+        Spare();
         EXPECT_FALSE(Host().IsGlobalTrue("ended"));
         EXPECT_LE(GlobalNumber("made"), 2.0 * depth) << "coroutines made after the grace";
     }
 }
 
-// A coroutine made while a request stood inherits its hook; resumed once the request is over, it
-// carries none.
-TEST_F(QuitInterruptTest, AQuitHookIsGoneFromACoroutineOnceTheRequestIsOver) {
-    CScriptManager::SetQuitGrace(std::chrono::hours(1));
-    Host().DoString("Interrupt()\nco = coroutine.create(function() inside = debug.gethook() or 'none' end)\n"
-                    "made = debug.gethook(co) or 'none'");
+// A coroutine made while a request stands inherits its hook and keeps it in the next script; the
+// threads of the next host carry none.
+TEST_F(QuitInterruptTest, AQuitHookLastsAsLongAsTheRequestItsHostHolds) {
+    Spare();
+    const std::string script = "co = coroutine.create(function() inside = debug.gethook() or 'none' end)\n"
+                               "made = debug.gethook(co) or 'none'";
+    Host().DoString("Interrupt()\n" + script);
     EXPECT_EQ(GlobalText("made"), "external hook");
-    Host().DoString("coroutine.resume(co)\nafter = debug.gethook(co) or 'none'");
+    Host().DoString("coroutine.resume(co)");
+    EXPECT_EQ(GlobalText("inside"), "external hook");
+    NewHost();
+    Host().DoString(script + "\ncoroutine.resume(co)");
+    EXPECT_EQ(GlobalText("made"), "none");
     EXPECT_EQ(GlobalText("inside"), "none");
-    EXPECT_EQ(GlobalText("after"), "none");
 }
 
 // Once the close is taken a request, even one that comes between scripts, stands for every later
@@ -316,15 +357,18 @@ TEST_F(QuitInterruptTest, IdleThreadsCarryNoHookAndCoroutinesBehaveAsBefore) {
         << LogText();
 }
 
-// Within the grace a script that returns on its own is not cut, and the request ends with it.
+// Within the grace a script that returns on its own is not cut; the request stands for the next
+// script, which ends past its own grace (none here).
 TEST_F(QuitInterruptTest, LetsAScriptThatReturnsWithinTheGraceFinish) {
     CScriptManager::SetQuitGrace(std::chrono::hours(1));
     Host().DoString("Interrupt()\nlocal sum = 0\nfor i = 1, 1000000 do sum = sum + i end\nfinished = sum");
     EXPECT_EQ(GlobalNumber("finished"), 500000500000.0);
-    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
-    Host().DoString("for i = 1, 1000000 do end\nnext = true");
-    EXPECT_TRUE(Host().IsGlobalTrue("next"));
     EXPECT_TRUE(LogEntries("Error").empty());
+    CScriptManager::SetQuitGrace(std::chrono::seconds(0));
+    EXPECT_FALSE(Host().DoString("for i = 1, 3e8 do end\nlater = true", "=later"));
+    Spare();
+    EXPECT_FALSE(Host().IsGlobalTrue("later"));
+    EXPECT_THAT(LogEntries("Error"), ElementsAre(StartsWith("Lua error: later:1: interrupted: the game is quitting")));
 }
 
 }  // namespace
