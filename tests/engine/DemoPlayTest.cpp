@@ -156,7 +156,7 @@ TEST_F(DemoPlayTest, APlayerNamesThemselfSolvesTheRoomAndFindsTheProgressOnTheNe
     Check([] {
         EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().name:GetText()"), "..");
         EXPECT_EQ(Lua("Game.menu:GetAssociatedLuaObject().message:GetText()"),
-                  "That name cannot be saved as a file; please choose another.");
+                  "That name cannot be a file name: try another.");
     });
     Type("\b\bWait...");
     Key(VK_RETURN);
