@@ -256,13 +256,9 @@ void PlayerProfilesManager::ReadList() {
             files_.MoveDamagedAside(path);
             continue;
         }
-        if (!profile.ContentPastRoot().empty()) {
-            const std::string what = "The profile of " + PrintableName(name) + " goes on past its end (" +
-                                     profile.ContentPastRoot() + "), which its next save does not keep";
-            if (!files_.CopyAside(path, what)) {
-                saveApart(what + ", and it cannot be copied aside");
-                return;
-            }
+        if (std::string what; !KeepPastRoot(path, name, profile.ContentPastRoot(), &what)) {
+            saveApart(what + ", and it cannot be copied aside");
+            return;
         }
         PlayerProfile* player = MakeProfile(name);
         PlayerOptions::Load(player->options, path);

@@ -98,8 +98,9 @@ private:
     // Two intact copies of one player's profile that differ: the newer stays the player's.
     void SettleTwoCopies(PlayerProfile& player, const std::string& apartFile, const std::string& apartPastRoot);
     // A copy of a profile that goes on past its root (where, in pastRoot), before anything saves
-    // over it; false when it could not be made.
-    bool KeepPastRoot(const std::string& file, const std::string& name, const std::string& pastRoot);
+    // over it; false when it could not be made, *what then saying what was to be kept.
+    bool KeepPastRoot(const std::string& file, const std::string& name, const std::string& pastRoot,
+                      std::string* what = nullptr);
     PlayerProfile* AdoptProfile(const std::string& name);
 
     std::vector<PlayerProfile*> players_;

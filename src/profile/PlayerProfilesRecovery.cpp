@@ -94,11 +94,13 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool PlayerProfilesManager::KeepPastRoot(const std::string& file, const std::string& name, const std::string& pastRoot) {
-    return pastRoot.empty() ||
-           files_.CopyAside(file, "The profile of " + PrintableName(name) + " goes on past its end (" + pastRoot +
-                                      "), which its next save does not keep",
-                            files_.Folder() + "Damaged");
+bool PlayerProfilesManager::KeepPastRoot(const std::string& file, const std::string& name, const std::string& pastRoot,
+                                         std::string* what) {
+    if (pastRoot.empty()) return true;
+    const std::string said =
+        "The profile of " + PrintableName(name) + " goes on past its end (" + pastRoot + "), which its next save does not keep";
+    if (what) *what = said;
+    return files_.CopyAside(file, said, files_.Folder() + "Damaged");
 }
 
 PlayerProfile* PlayerProfilesManager::AdoptProfile(const std::string& name) {

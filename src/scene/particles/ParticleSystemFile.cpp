@@ -265,24 +265,24 @@ EParticleFileRead qimParticleSystem::ReadParticleFile(const std::string& fileNam
     char magic[4] = {};
     uint16_t version = 0;
     SpsfReader in(file);
-    const std::string foreign = "Particle file " + fileName + " is not a particle file (it begins with neither SPSF nor SPS1)";
-    if (!file.Read(magic, sizeof magic)) return unused(EParticleFileRead::Missing, foreign);
-    if (std::memcmp(magic, "SPSF", 4) == 0) {
+    const bool read = file.Read(magic, sizeof magic);
+    if (read && std::memcmp(magic, "SPSF", 4) == 0) {
         version = in.Number<uint16_t>();
-    } else if (std::memcmp(magic, "SPS1", 4) == 0) {
+    } else if (read && std::memcmp(magic, "SPS1", 4) == 0) {
         in.Number<uint16_t>();
         version = kVersion10;
     } else {
-        return unused(EParticleFileRead::Missing, foreign);
+        return unused(EParticleFileRead::Missing,
+                      "Particle file " + fileName + " is not a particle file (it begins with neither SPSF nor SPS1)");
     }
-    qimParticleParameters read;
-    ReadBlock(in, version, read);
+    qimParticleParameters block;
+    ReadBlock(in, version, block);
     if (!in.Fault().empty())
         return unused(EParticleFileRead::Damaged, "Damaged particle file " + fileName + ": " + in.Fault());
     if (in.Ended())
         CLog::Instance().Warning("Particle file " + fileName +
                                   " ends early: the fields past its end keep their defaults");
-    info = read;
+    info = block;
     return EParticleFileRead::Read;
 }
 
